@@ -1,0 +1,36 @@
+// Text routines shared by the tools and the interpreter ("src/up"): line
+// reading, backslash escapes, and skipping blanks and comments. All bytes:
+// a line or text may hold NUL.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+// Reads the next line of f into line, which then ends with exactly one "\n"
+// (a CR before the LF is dropped, a last line without LF gets one).
+// 0: a line was read; 1: end of input, line empty. The file stands at the
+// start of the next line afterwards, so ftello before the call is the line's
+// offset. One forward pass; line's capacity is reused.
+int32_t read_line(FILE* f, std::string& line);
+
+// Decodes the escape at the backslash under cursor into out (at least 4
+// bytes). Returns the byte count 1..4 and moves the cursor past the escape,
+// or -1 after a message to log with the cursor unchanged.
+int32_t decode_escape(const char*& cursor, char* out, std::ostream& log);
+
+// UTF-8 of the code point given by its hexadecimal digits; a NUL follows a
+// 1..3 byte result. -1 for 0x110000 and above (and for no digits at all).
+int32_t codepoint_to_utf8(std::string_view digits, char* out);
+
+// Moves the cursor over blanks, TAB, CR, LF, "//" and "/* */" comments.
+// 1 (cursor unchanged) when a block comment is not closed.
+int32_t skip_blanks_and_comments(const char*& cursor);
+
+// The twin of read_line over memory [cursor, end).
+int32_t read_line_from_buffer(const char*& cursor, const char* end, std::string& line);
+
+// "YYYY-MM-DD hh:mm:ss" in local time (0: now) in a shared buffer.
+const char* timestamp_text(int64_t time);
