@@ -1,0 +1,588 @@
+// The record editor engine: one streaming pass over the mapped file builds
+// the index, navigation fetches records through the record reader, changes
+// live in the index entries, and a write goes to a temporary file first.
+#include "kembo.h"
+
+#include "meldung.h"
+
+#if __has_include("select.h")
+#include "select.h"
+#define KEMBO_SUCHE 1
+#endif
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <new>
+#include <sstream>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#ifndef KEMBO_SUCHE
+class Select {};
+struct SelNode {};
+#endif
+
+// The messages of one call: every report appends all of them so far to the
+// protocol pane, so a later report repeats the earlier ones of the call.
+class Kembo::Meldungen {
+public:
+    explicit Meldungen(KemboSicht* ziel) : log(ziel) {}
+    std::ostringstream os;
+    int32_t melde(std::string_view t) {
+        os << t;
+        return zeigen();
+    }
+    int32_t zeigen() {
+        if (log) log->anhaengen(os.str());
+        return 1;
+    }
+
+private:
+    KemboSicht* log;
+};
+
+namespace {
+
+const char* const label = "src\\kembo";
+
+bool leer_zeichen(unsigned char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// The runtime's decimal reading (blanks, sign, digits), saturating at the
+// int32 range instead of overflowing.
+int32_t zahl(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size() && leer_zeichen(static_cast<unsigned char>(s[i]))) ++i;
+    bool minus = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) minus = s[i++] == '-';
+    int64_t v = 0;
+    const int64_t grenze = minus ? -static_cast<int64_t>(INT32_MIN) : INT32_MAX;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+        v = v * 10 + (s[i] - '0');
+        if (v > grenze) {
+            v = grenze;
+            break;
+        }
+    }
+    return static_cast<int32_t>(minus ? -v : v);
+}
+
+std::string zahl_text(int64_t v) {
+    return std::to_string(v);
+}
+
+// A mapped input file; unmapped with the object.
+struct Abbild {
+    const char* daten = nullptr;
+    int64_t groesse = 0;
+    ~Abbild() {
+        if (daten) munmap(const_cast<char*>(daten), static_cast<size_t>(groesse));
+    }
+};
+
+// Lines as the record reader cuts them: up to a LF, one CR before it dropped
+// (also at the end of the file without a LF).
+struct Zeile {
+    int64_t inhalt_ende; // end of the bytes that stay
+    int64_t weiter;      // start of the next line
+};
+
+inline Zeile naechste_zeile(const char* d, int64_t p, int64_t n) {
+    const void* lf = std::memchr(d + p, '\n', static_cast<size_t>(n - p));
+    int64_t e = lf ? static_cast<const char*>(lf) - d : n;
+    Zeile z{e, lf ? e + 1 : n};
+    if (e > p && d[e - 1] == '\r') z.inhalt_ende = e - 1;
+    return z;
+}
+
+// A record as the reader hands it out: its lines with LF ends, then one LF.
+void satz_bauen(const char* d, int64_t s, int64_t ende, std::string& out) {
+    out.clear();
+    while (s < ende) {
+        Zeile z = naechste_zeile(d, s, ende);
+        out.append(d + s, static_cast<size_t>(z.inhalt_ende - s));
+        out.push_back('\n');
+        s = z.weiter;
+    }
+    out.push_back('\n');
+}
+
+bool hat_leerzeile(std::string_view s) {
+    return s.find("\n\n") != std::string_view::npos || s.find("\n\r\n") != std::string_view::npos;
+}
+
+} // namespace
+
+bool ist_utf8(std::string_view b) {
+    const auto* s = reinterpret_cast<const unsigned char*>(b.data());
+    size_t n = b.size(), i = 0;
+    while (i < n) {
+        unsigned char c = s[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t len;
+        uint32_t cp;
+        if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (n - i < len) return false;
+        for (size_t k = 1; k < len; ++k) {
+            if ((s[i + k] & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (s[i + k] & 0x3F);
+        }
+        if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+            (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += len;
+    }
+    return true;
+}
+
+Kembo::Kembo() : select(std::make_unique<Select>()), baum(std::make_unique<SelNode>()) {}
+
+Kembo::~Kembo() {
+    if (ein) fclose(ein);
+}
+
+int32_t Kembo::id_von(std::string_view satz) const {
+    if (satz.size() <= id_kat.size()) return 0;
+    return zahl(satz.substr(id_kat.size()));
+}
+
+bool Kembo::link_von(std::string_view satz, int32_t& p) const {
+    const void* f = memmem(satz.data(), satz.size(), link_kat.data(), link_kat.size());
+    if (!f) return false;
+    size_t ab = static_cast<size_t>(static_cast<const char*>(f) - satz.data()) + link_kat.size();
+    p = zahl(satz.substr(ab));
+    return true;
+}
+
+int32_t Kembo::erster_mit_id(int32_t i) const {
+    for (int32_t e = 0; e < kapazitaet; ++e)
+        if (index[static_cast<size_t>(e)].id == i) return e;
+    return -1;
+}
+
+bool Kembo::haelt_satz(int32_t n) const {
+    const Eintrag& e = index[static_cast<size_t>(n)];
+    return e.pos >= 0 || e.text;
+}
+
+int32_t Kembo::cmp_id(const Eintrag& a, const Eintrag& b) const {
+    int64_t d = static_cast<int64_t>(a.id) - b.id;
+    return static_cast<int32_t>(std::clamp<int64_t>(d, INT32_MIN, INT32_MAX));
+}
+
+int32_t Kembo::cmp_vater(const Eintrag& a, const Eintrag& b) const {
+    int64_t d = static_cast<int64_t>(a.vater) - b.vater;
+    return static_cast<int32_t>(std::clamp<int64_t>(d, INT32_MIN, INT32_MAX));
+}
+
+// The new state is built aside and only replaces the old one when the whole
+// file indexed, so a failed or cancelled open keeps the changes in memory.
+int32_t Kembo::open() {
+    Meldungen m(log);
+    FILE* f = ein_name.empty() ? nullptr : fopen(ein_name.c_str(), "rb");
+    struct stat st {};
+    if (f && (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode))) {
+        fclose(f);
+        f = nullptr;
+    }
+    if (!f) return m.melde("open fehler '" + ein_name + "'\n");
+
+    Abbild abbild;
+    abbild.groesse = static_cast<int64_t>(st.st_size);
+    if (abbild.groesse > 0) {
+        void* a = mmap(nullptr, static_cast<size_t>(abbild.groesse), PROT_READ,
+                       MAP_PRIVATE | MAP_POPULATE, fileno(f), 0);
+        if (a == MAP_FAILED) {
+            fclose(f);
+            return m.melde("open fehler '" + ein_name + "'\n");
+        }
+        abbild.daten = static_cast<const char*>(a);
+        madvise(a, static_cast<size_t>(abbild.groesse), MADV_SEQUENTIAL);
+    }
+    const char* d = abbild.daten;
+    const int64_t n = abbild.groesse;
+
+    std::vector<Eintrag> neu;
+    bool kein_speicher = false;
+    try {
+        neu.reserve(static_cast<size_t>(n / 64 + 128));
+        neu.emplace_back();
+    } catch (const std::bad_alloc&) {
+        kein_speicher = true;
+    }
+    int64_t c = 0;
+    int64_t halt = -1; // offset of an empty line where the reader stops
+    std::string fehl_text;
+    bool fehler = false;
+    std::string scratch;
+    int64_t p = 0;
+    while (p < n) {
+        const int64_t s = p;
+        int64_t letzte = s; // behind the record's last line
+        bool umbau = false; // the reader's text differs from the raw bytes
+        while (p < n) {
+            Zeile z = naechste_zeile(d, p, n);
+            if (z.inhalt_ende == p) {
+                if (z.weiter - p != 1) umbau = true; // CR LF, or a lone CR at the end
+                p = z.weiter;
+                break;
+            }
+            if (z.inhalt_ende != z.weiter - 1) umbau = true;
+            p = letzte = z.weiter;
+        }
+        if (letzte == s) {
+            halt = s;
+            break;
+        }
+        ++c;
+        if (fehler || kein_speicher) continue;
+        if (letzte == p) umbau = true; // closed by the end of the file
+        std::string_view satz;
+        if (umbau) {
+            satz_bauen(d, s, letzte, scratch);
+            satz = scratch;
+        } else {
+            satz = std::string_view(d + s, static_cast<size_t>(letzte + 1 - s));
+        }
+        if (satz.compare(0, id_kat.size(), id_kat) != 0) {
+            fehler = true;
+            fehl_text.assign(satz);
+            continue;
+        }
+        Eintrag e;
+        e.pos = s;
+        e.id = id_von(satz);
+        if (!link_von(satz, e.vater)) e.vater = -1;
+        try {
+            neu.push_back(std::move(e));
+        } catch (const std::bad_alloc&) {
+            kein_speicher = true;
+            std::vector<Eintrag>().swap(neu);
+        }
+    }
+    if (halt >= 0) {
+        // Only empty lines behind the stop lose nothing.
+        bool rest = false;
+        for (int64_t q = halt; q < n && !rest;) {
+            Zeile z = naechste_zeile(d, q, n);
+            rest = z.inhalt_ende > q;
+            q = z.weiter;
+        }
+        if (!rest) halt = -1;
+    }
+
+    m.melde("rec_anz = " + zahl_text(c) + "\n");
+    const int64_t kap = c + 100;
+    if (!fehler && !kein_speicher) {
+        try {
+            if (kap > INT32_MAX) throw std::bad_alloc();
+            neu.resize(static_cast<size_t>(kap));
+        } catch (const std::bad_alloc&) {
+            kein_speicher = true;
+        }
+    }
+    if (kein_speicher) {
+        fclose(f);
+        return m.melde("malloc fehler '" + zahl_text(kap * static_cast<int64_t>(sizeof(Eintrag))) +
+                       "'\n");
+    }
+    if (fehler) {
+        fclose(f);
+        return m.melde("id fehler " + id_kat + " " + fehl_text);
+    }
+
+    if (ein) fclose(ein);
+    ein = f;
+    reader = RecordReader();
+    reader.fp = ein;
+    select = std::make_unique<Select>();
+    baum = std::make_unique<SelNode>();
+    index = std::move(neu);
+    kapazitaet = static_cast<int32_t>(kap);
+    anzahl = static_cast<int32_t>(c + 1);
+    text.clear();
+    nr = 0;
+    id = 0;
+    if (c > 0) {
+        reader.pos = 0;
+        if (reader.read() == 0) text.assign(reader.buf.data(), static_cast<size_t>(reader.size));
+        nr = 1;
+        id = id_von(text);
+    }
+    if (halt >= 0)
+        Meldungen(log).melde("Leerzeile bei Offset " + zahl_text(halt) +
+                             ": dahinter wird nichts gelesen\n");
+    Meldungen(log).melde("open OK\n");
+    return 0;
+}
+
+int32_t Kembo::record(int32_t n, std::string_view& out) {
+    Meldungen m(log);
+    if (n < 0 || n >= kapazitaet)
+        return m.melde("num " + zahl_text(n) + " nicht im gültigen Bereich!\n");
+    Eintrag& e = index[static_cast<size_t>(n)];
+    if (e.pos >= 0) {
+        reader.pos = e.pos;
+        if (reader.read() != 0)
+            return m.melde("num " + zahl_text(n) + " nicht mehr in der Datei\n");
+        out = std::string_view(reader.buf.data(), static_cast<size_t>(reader.size));
+        return 0;
+    }
+    if (e.text) {
+        out = *e.text;
+        return 0;
+    }
+    return m.melde(zahl_text(id) + " nanu?\n");
+}
+
+int32_t Kembo::getnr(int32_t n) {
+    Meldungen m(log);
+    if (n < 0 || n >= kapazitaet) {
+        meldung(m.os, "src\\kembo ", 136,
+                (" nr " + zahl_text(n) + " nicht im gültigen Bereich\n").c_str());
+        return m.zeigen();
+    }
+    std::string_view satz;
+    if (record(n, satz)) return 1;
+    text.assign(satz);
+    id = id_von(text);
+    nr = n;
+    return 0;
+}
+
+// An identifier that no entry carries is refused: the position stays on a
+// record that is really there.
+int32_t Kembo::getid(int32_t i) {
+    int32_t e = erster_mit_id(i);
+    if (e < 0) return Meldungen(log).melde("Id " + zahl_text(i) + " nicht gefunden\n");
+    std::string_view satz;
+    if (record(e, satz)) return 1;
+    text.assign(satz);
+    nr = e;
+    id = i;
+    return 0;
+}
+
+int32_t Kembo::vater() {
+    Meldungen m(log);
+    int32_t p;
+    const std::string kein = zahl_text(id) + " hat keinen Vater!\n";
+    if (!link_von(text, p)) return m.melde(kein);
+    int32_t e = erster_mit_id(p);
+    std::string_view satz;
+    if (e < 0 || record(e, satz)) return m.melde(kein);
+    text.assign(satz);
+    nr = e;
+    id = p;
+    return 0;
+}
+
+int32_t Kembo::kinder() {
+    Meldungen m(log);
+    if (ausgabe) {
+        ausgabe->leeren();
+        ausgabe->anhaengen(text);
+    }
+    int64_t anz = 0;
+    for (int32_t e = 0; e < kapazitaet; ++e) {
+        if (index[static_cast<size_t>(e)].vater != id || !haelt_satz(e)) continue;
+        ++anz;
+        std::string_view satz;
+        if (record(e, satz)) return 1;
+        if (ausgabe) ausgabe->anhaengen(satz);
+    }
+    m.melde(zahl_text(id) + " hat " + zahl_text(anz) + " Kinder!\n");
+    return 0;
+}
+
+int32_t Kembo::geschwister() {
+    Meldungen m(log);
+    if (ausgabe) ausgabe->leeren();
+    int32_t p;
+    if (!link_von(text, p)) return m.melde(zahl_text(id) + " hat keinen keinen Vater!\n");
+    std::string_view satz;
+    int32_t v = erster_mit_id(p);
+    if (v >= 0) {
+        if (record(v, satz)) return 1;
+        if (ausgabe) ausgabe->anhaengen(satz);
+    }
+    int64_t anz = 0;
+    for (int32_t e = 0; e < kapazitaet; ++e) {
+        if (index[static_cast<size_t>(e)].vater != p || !haelt_satz(e)) continue;
+        ++anz;
+        if (record(e, satz)) return 1;
+        if (ausgabe) ausgabe->anhaengen(satz);
+    }
+    m.melde(zahl_text(anz) + " Geschwister gefunden\n");
+    return 0;
+}
+
+// The search never wraps around; when it fails the current record stays
+// current, so the position never points behind the entries in use.
+int32_t Kembo::suche() {
+    Meldungen m(log);
+#ifdef KEMBO_SUCHE
+    baum = std::make_unique<SelNode>();
+    if (select->get_ausdruck(ausdruck.c_str(), *baum, m.os)) return m.zeigen();
+    for (int32_t e = nr + 1; e < anzahl; ++e) {
+        Eintrag& ein_trag = index[static_cast<size_t>(e)];
+        int32_t flag = 0;
+        if (ein_trag.pos >= 0) {
+            reader.pos = ein_trag.pos;
+            if (reader.read() != 0) return m.zeigen();
+            if (select->eval_titel(*baum, reader, flag, m.os)) {
+                meldung(m.os, label, 202, "Fehler\n");
+                return m.zeigen();
+            }
+            if (flag) text.assign(reader.buf.data(), static_cast<size_t>(reader.size));
+        } else if (ein_trag.text) {
+            const std::string& t = *ein_trag.text;
+            RecordReader& r = speicher_satz;
+            r.buf.assign(t.begin(), t.end());
+            r.buf.push_back('\0');
+            r.size = static_cast<int64_t>(t.size());
+            r.lens.clear();
+            r.lines.clear();
+            for (int64_t q = 0; q + 1 < r.size;) {
+                const void* lf =
+                    std::memchr(r.buf.data() + q, '\n', static_cast<size_t>(r.size - 1 - q));
+                int64_t w = lf ? static_cast<const char*>(lf) - r.buf.data() + 1 : r.size - 1;
+                r.lines.push_back(r.buf.data() + q);
+                r.lens.push_back(w - q);
+                q = w;
+            }
+            r.nlines = static_cast<int32_t>(r.lines.size());
+            if (select->eval_titel(*baum, r, flag, m.os)) {
+                meldung(m.os, label, 215, "Fehler\n");
+                return m.zeigen();
+            }
+            if (flag) text = t;
+        } else {
+            continue;
+        }
+        if (flag) {
+            id = id_von(text);
+            nr = e;
+            return 0;
+        }
+    }
+    meldung(m.os, label, 188, "Dateiende\n");
+    return m.zeigen();
+#else
+    meldung(m.os, label, 188, "Dateiende\n");
+    return m.zeigen();
+#endif
+}
+
+// A stored text that held an empty line would come back as two records,
+// so it is refused; deletion only touches an entry in use.
+int32_t Kembo::upd() {
+    Meldungen m(log);
+    std::string_view t(text.data(), strnlen(text.data(), text.size()));
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\n')) t.remove_suffix(1);
+    if (t.empty()) {
+        if (nr < 1 || nr >= anzahl)
+            return m.melde("Nr= " + zahl_text(nr) + " ist kein Satz: nichts gelöscht\n");
+        Eintrag& e = index[static_cast<size_t>(nr)];
+        e.id = -1;
+        e.pos = -1;
+        e.text.reset();
+        m.melde("Id " + zahl_text(id) + " gelöscht\n");
+        return 0;
+    }
+    if (t.size() <= id_kat.size() || t.compare(0, id_kat.size(), id_kat) != 0 ||
+        t[id_kat.size()] < '0' || t[id_kat.size()] > '9')
+        return m.melde(text + " ohne gültige Kat 000\n");
+    auto gespeichert = std::make_unique<std::string>(t);
+    gespeichert->push_back('\n');
+    if (hat_leerzeile(*gespeichert)) return m.melde("Leerzeile im Satz: nicht gespeichert\n");
+    gespeichert->push_back('\n');
+    const int32_t i = id_von(*gespeichert);
+    id = i;
+    int32_t e = erster_mit_id(i);
+    if (e >= 0) {
+        Eintrag& x = index[static_cast<size_t>(e)];
+        x.pos = -1;
+        x.text = std::move(gespeichert);
+        nr = e;
+        return 0;
+    }
+    if (anzahl < kapazitaet) {
+        Eintrag& x = index[static_cast<size_t>(anzahl)];
+        x.pos = -1;
+        x.text = std::move(gespeichert);
+        x.id = i;
+        nr = anzahl++;
+        return 0;
+    }
+    return m.melde(zahl_text(i) + " passt nicht mehr hinein\n");
+}
+
+// Written to a temporary file beside the target, which takes the target's
+// place only when every byte is out: the open file (also when it is the
+// target) and an old target survive any failure.
+int32_t Kembo::write() {
+    Meldungen m(log);
+    if (!offen()) return m.melde("keine Datei offen\n");
+    const std::string oeffnen_fehler = "open fehler '" + aus_name + "'\n";
+    if (aus_name.empty()) return m.melde(oeffnen_fehler);
+    std::string tmp = aus_name + ".XXXXXX";
+    int fd = mkstemp(tmp.data());
+    if (fd < 0) return m.melde(oeffnen_fehler);
+    struct stat st {};
+    mode_t modus;
+    if (stat(aus_name.c_str(), &st) == 0) {
+        modus = st.st_mode & 07777;
+    } else {
+        mode_t maske = umask(0);
+        umask(maske);
+        modus = 0666 & ~maske;
+    }
+    fchmod(fd, modus);
+    FILE* aus = fdopen(fd, "wb");
+    if (!aus) {
+        close(fd);
+        unlink(tmp.c_str());
+        return m.melde(oeffnen_fehler);
+    }
+    static thread_local std::vector<char> puffer(1 << 20);
+    setvbuf(aus, puffer.data(), _IOFBF, puffer.size());
+    bool gut = true;
+    for (int32_t e = 0; e < kapazitaet && gut; ++e) {
+        if (!haelt_satz(e)) continue;
+        std::string_view satz;
+        if (record(e, satz)) {
+            fclose(aus);
+            unlink(tmp.c_str());
+            return 1;
+        }
+        gut = fwrite(satz.data(), 1, satz.size(), aus) == satz.size();
+    }
+    gut = fflush(aus) == 0 && gut;
+    gut = fclose(aus) == 0 && gut;
+    if (!gut || rename(tmp.c_str(), aus_name.c_str()) != 0) {
+        unlink(tmp.c_str());
+        return m.melde("schreib fehler '" + aus_name + "'\n");
+    }
+    return 0;
+}

@@ -1,0 +1,96 @@
+// The record editor engine ("src\kembo"): indexes a file of title records by
+// identifier and parent, moves between them, searches them with selection
+// expressions, keeps changes in memory and writes the whole file anew.
+// Plain C++: the window hands it two panes through the narrow KemboSicht.
+#pragma once
+
+#include "recordreader.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class Select;
+struct SelNode;
+
+// A pane the engine writes to; the window implements it over a plain-text
+// editor, decoding the bytes as UTF-8.
+class KemboSicht {
+public:
+    virtual ~KemboSicht() = default;
+    // Appends text as a new paragraph.
+    virtual void anhaengen(std::string_view text) = 0;
+    virtual void leeren() = 0;
+};
+
+// True when the bytes are well-formed UTF-8 (no overlongs, no surrogates).
+bool ist_utf8(std::string_view bytes);
+
+class Kembo {
+public:
+    // One entry of the index. A file record has pos >= 0, a record held in
+    // memory a text; entry 0, free and deleted entries have neither.
+    struct Eintrag {
+        int64_t pos = -1;
+        std::unique_ptr<std::string> text;
+        int32_t id = -1;
+        int32_t vater = -1;
+    };
+
+    Kembo();
+    ~Kembo();
+    Kembo(const Kembo&) = delete;
+    Kembo& operator=(const Kembo&) = delete;
+
+    KemboSicht* log = nullptr;     // protocol pane: every message
+    KemboSicht* ausgabe = nullptr; // output pane: the family listings
+
+    std::string id_kat = "000 ";
+    std::string link_kat = "\n013 ";
+    std::string ein_name;
+    std::string aus_name;
+    std::string text;
+    std::string ausdruck;
+    int32_t id = 0;
+    int32_t nr = 0;
+    std::vector<Eintrag> index;
+    int32_t anzahl = 0;
+    int32_t kapazitaet = 0;
+
+    // 0: ein_name is open, indexed, its first record (if any) current.
+    // 1: failure; the file, index and changes open before stay.
+    int32_t open();
+    // out := the text of entry n, valid until the next read. 0 found, 1 not.
+    int32_t record(int32_t n, std::string_view& out);
+    int32_t getnr(int32_t n);
+    int32_t getid(int32_t i);
+    int32_t vater();
+    int32_t kinder();
+    int32_t geschwister();
+    int32_t suche();
+    int32_t upd();
+    int32_t write();
+
+    int32_t cmp_id(const Eintrag& a, const Eintrag& b) const;
+    int32_t cmp_vater(const Eintrag& a, const Eintrag& b) const;
+
+    // True once a file was opened; the index then describes it.
+    bool offen() const { return ein != nullptr; }
+
+private:
+    class Meldungen;
+
+    int32_t id_von(std::string_view satz) const;
+    bool link_von(std::string_view satz, int32_t& p) const;
+    int32_t erster_mit_id(int32_t i) const;
+    bool haelt_satz(int32_t n) const;
+
+    RecordReader reader;
+    RecordReader speicher_satz; // a record held in memory, as the matcher reads records
+    std::unique_ptr<Select> select;
+    std::unique_ptr<SelNode> baum;
+    FILE* ein = nullptr;
+};

@@ -1,0 +1,437 @@
+// The record editor engine on small record files: the index and its open
+// protocol, every way of moving, the listings, storing and deleting in
+// memory, and writing the file anew without ever losing a record.
+#include "kembo.h"
+
+#include "tool_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct Pane : KemboSicht {
+    std::vector<std::string> absaetze;
+    void anhaengen(std::string_view t) override { absaetze.emplace_back(t); }
+    void leeren() override { absaetze.clear(); }
+};
+
+using Zeilen = std::vector<std::string>;
+
+const std::string beispiel =
+    "000 1\ntit Anfang\n\n000 2\ntit Mitte\n013 1\n\n000 3\ntit Ende\n013 1\n\n";
+const std::string satz1 = "000 1\ntit Anfang\n\n";
+const std::string satz2 = "000 2\ntit Mitte\n013 1\n\n";
+const std::string satz3 = "000 3\ntit Ende\n013 1\n\n";
+
+class KemboTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    Pane log, aus;
+    Kembo k;
+
+    void SetUp() override {
+        k.log = &log;
+        k.ausgabe = &aus;
+    }
+    int oeffnen(const std::string& bytes, const std::string& name = "satz.dat") {
+        k.ein_name = dir.file(name, bytes);
+        return k.open();
+    }
+    Zeilen meldungen() {
+        Zeilen m = log.absaetze;
+        log.absaetze.clear();
+        return m;
+    }
+    std::string schreiben(const std::string& name = "aus.dat") {
+        k.aus_name = dir.path() + "/" + name;
+        EXPECT_EQ(k.write(), 0);
+        return TempDir::read(k.aus_name);
+    }
+    void position(int32_t nr, int32_t id, const std::string& text) {
+        EXPECT_EQ(k.nr, nr);
+        EXPECT_EQ(k.id, id);
+        EXPECT_EQ(k.text, text);
+    }
+    void upd(const std::string& t, int erwartet = 0) {
+        k.text = t;
+        EXPECT_EQ(k.upd(), erwartet) << t;
+    }
+};
+
+TEST_F(KemboTest, OpenIndexesTheExampleFile) {
+    ASSERT_EQ(oeffnen(beispiel), 0);
+    EXPECT_EQ(meldungen(), (Zeilen{"rec_anz = 3\n", "open OK\n"}));
+    EXPECT_EQ(k.kapazitaet, 103);
+    EXPECT_EQ(k.anzahl, 4);
+    ASSERT_EQ(k.index.size(), 103u);
+    int32_t ids[] = {-1, 1, 2, 3}, vaeter[] = {-1, -1, 1, 1};
+    int64_t pos[] = {-1, 0, 18, 41};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(k.index[i].id, ids[i]) << i;
+        EXPECT_EQ(k.index[i].vater, vaeter[i]) << i;
+        EXPECT_EQ(k.index[i].pos, pos[i]) << i;
+        EXPECT_FALSE(k.index[i].text);
+    }
+    for (int i = 4; i < 103; ++i)
+        EXPECT_TRUE(k.index[i].id == -1 && k.index[i].pos == -1 && k.index[i].vater == -1) << i;
+    position(1, 1, satz1);
+}
+
+TEST_F(KemboTest, IdentifiersAndLinksAreReadLikeTheRuntimeReadsNumbers) {
+    struct Fall {
+        std::string datei;
+        int32_t id, vater;
+    } faelle[] = {
+        {"000 7 abc\n\n", 7, -1},
+        {"000 x\n\n", 0, -1},
+        {"000   -12\n\n", -12, -1},
+        {"000 99999999999\n\n", INT32_MAX, -1},
+        {"000 -99999999999\n\n", INT32_MIN, -1},
+        {"000 4\ntit 013 5\n\n", 4, -1},          // not at a line start
+        {"000 4\ntit a\n013 5\n013 6\n\n", 4, 5}, // the first link counts
+        {"000 4\r\ntit a\r\n013 5\r\n\r\n", 4, 5},
+        {"000 4\n013 5", 4, 5},       // closed by the end of the file
+        {"000 4\n013 \n8\n\n", 4, 8}, // blanks are skipped over the line end
+    };
+    for (const Fall& f : faelle) {
+        ASSERT_EQ(oeffnen(f.datei), 0) << f.datei;
+        EXPECT_EQ(k.index[1].id, f.id) << f.datei;
+        EXPECT_EQ(k.index[1].vater, f.vater) << f.datei;
+        EXPECT_EQ(k.id, f.id) << f.datei;
+    }
+}
+
+TEST_F(KemboTest, CrLfFileIndexesLikeLfAndHoldsLfTexts) {
+    std::string crlf = "000 1\r\ntit Anfang\r\n\r\n000 2\r\ntit Mitte\r\n013 1\r\n\r\n000 3\r\n"
+                       "tit Ende\r\n013 1";
+    ASSERT_EQ(oeffnen(crlf), 0);
+    EXPECT_EQ(k.anzahl, 4);
+    EXPECT_EQ(k.index[3].vater, 1);
+    position(1, 1, satz1);
+    ASSERT_EQ(k.getnr(3), 0);
+    EXPECT_EQ(k.text, satz3);
+    // Written back with LF ends and the last record closed.
+    EXPECT_EQ(schreiben(), beispiel);
+}
+
+TEST_F(KemboTest, OpenFailuresReportAndKeepWhatWasOpen) {
+    ASSERT_EQ(oeffnen(beispiel), 0);
+    upd("000 2\ntit Neu\n013 1");
+    meldungen();
+
+    k.ein_name = dir.path() + "/fehlt.dat";
+    EXPECT_EQ(k.open(), 1);
+    EXPECT_EQ(meldungen(), Zeilen{"open fehler '" + dir.path() + "/fehlt.dat'\n"});
+
+    k.ein_name = ""; // a cancelled dialog
+    EXPECT_EQ(k.open(), 1);
+    EXPECT_EQ(meldungen(), Zeilen{"open fehler ''\n"});
+
+    k.ein_name = dir.path(); // a directory is no record file
+    EXPECT_EQ(k.open(), 1);
+    meldungen();
+
+    EXPECT_EQ(oeffnen("000 1\n\n001 2\ntit x\n\n000 3\n\n", "falsch.dat"), 1);
+    EXPECT_EQ(meldungen(),
+              (Zeilen{"rec_anz = 3\n", "rec_anz = 3\nid fehler 000  001 2\ntit x\n\n"}));
+
+    // The first file, its index and the change are all still there.
+    EXPECT_EQ(k.anzahl, 4);
+    position(2, 2, "000 2\ntit Neu\n013 1");
+    EXPECT_EQ(schreiben(), satz1 + "000 2\ntit Neu\n013 1\n\n" + satz3);
+}
+
+TEST_F(KemboTest, ReaderStopAndEmptyFiles) {
+    // A second empty line hides the rest: open says where.
+    ASSERT_EQ(oeffnen("000 1\n\n\n000 2\n\n"), 0);
+    EXPECT_EQ(meldungen(),
+              (Zeilen{"rec_anz = 1\n", "Leerzeile bei Offset 7: dahinter wird nichts gelesen\n",
+                      "open OK\n"}));
+    // Empty lines alone at the end hide nothing.
+    ASSERT_EQ(oeffnen("000 1\n\n\n\r\n"), 0);
+    EXPECT_EQ(meldungen(), (Zeilen{"rec_anz = 1\n", "open OK\n"}));
+
+    for (std::string leer : {"", "\n", "\n\n"}) {
+        ASSERT_EQ(oeffnen(leer), 0);
+        Zeilen m = meldungen();
+        ASSERT_FALSE(m.empty());
+        EXPECT_EQ(m.front(), "rec_anz = 0\n");
+        EXPECT_EQ(m.back(), "open OK\n");
+        EXPECT_EQ(k.kapazitaet, 100);
+        EXPECT_EQ(k.anzahl, 1);
+        position(0, 0, "");
+    }
+    // Ready for new records.
+    upd("000 5\ntit neu\n");
+    EXPECT_EQ(k.nr, 1);
+    EXPECT_EQ(schreiben(), "000 5\ntit neu\n\n");
+}
+
+TEST_F(KemboTest, ConfiguredCategories) {
+    k.id_kat = "ID ";
+    k.link_kat = "\nPARENT ";
+    ASSERT_EQ(oeffnen("ID 10\nT a\n\nID 11\nPARENT 10\n\n"), 0);
+    EXPECT_EQ(k.index[2].id, 11);
+    EXPECT_EQ(k.index[2].vater, 10);
+    ASSERT_EQ(k.getnr(2), 0);
+    ASSERT_EQ(k.vater(), 0);
+    EXPECT_EQ(k.id, 10);
+    meldungen();
+    upd("000 3\n", 1);
+    EXPECT_EQ(meldungen(), Zeilen{"000 3\n ohne gültige Kat 000\n"});
+    upd("ID 12\nPARENT 10");
+    EXPECT_EQ(k.nr, 3);
+}
+
+TEST_F(KemboTest, NavigationByNumberIdentifierAndParent) {
+    ASSERT_EQ(oeffnen(beispiel), 0);
+    meldungen();
+    struct Fall {
+        const char* was;
+        int32_t arg;
+        int status;
+        Zeilen protokoll;
+        int32_t nr, id;
+    } faelle[] = {
+        {"getnr", 2, 0, {}, 2, 2},
+        {"getnr", 0, 1, {"2 nanu?\n"}, 2, 2},
+        {"getnr", 103, 1, {"src\\kembo 136 nr 103 nicht im gültigen Bereich\n"}, 2, 2},
+        {"getnr", -1, 1, {"src\\kembo 136 nr -1 nicht im gültigen Bereich\n"}, 2, 2},
+        {"getnr", 50, 1, {"2 nanu?\n"}, 2, 2},
+        {"getid", 3, 0, {}, 3, 3},
+        {"getid", -1, 1, {"3 nanu?\n"}, 3, 3},
+        {"getid", 77, 1, {"Id 77 nicht gefunden\n"}, 3, 3},
+        {"vater", 0, 0, {}, 1, 1},
+        {"vater", 0, 1, {"1 hat keinen Vater!\n"}, 1, 1},
+        {"getid", 2, 0, {}, 2, 2},
+    };
+    const std::string texte[] = {"", satz1, satz2, satz3};
+    for (const Fall& f : faelle) {
+        std::string w = f.was;
+        int s = w == "getnr" ? k.getnr(f.arg) : w == "getid" ? k.getid(f.arg) : k.vater();
+        SCOPED_TRACE(w + " " + std::to_string(f.arg));
+        EXPECT_EQ(s, f.status);
+        EXPECT_EQ(meldungen(), f.protokoll);
+        position(f.nr, f.id, texte[f.id]);
+    }
+}
+
+TEST_F(KemboTest, ParentThatIsMissingOrDeleted) {
+    ASSERT_EQ(oeffnen("000 1\n\n000 2\n013 9\n\n000 3\n013 1\n\n"), 0);
+    ASSERT_EQ(k.getnr(2), 0);
+    meldungen();
+    EXPECT_EQ(k.vater(), 1);
+    EXPECT_EQ(meldungen(), Zeilen{"2 hat keinen Vater!\n"});
+    ASSERT_EQ(k.getnr(1), 0);
+    upd("");
+    ASSERT_EQ(k.getnr(3), 0);
+    meldungen();
+    EXPECT_EQ(k.vater(), 1);
+    EXPECT_EQ(meldungen(), Zeilen{"3 hat keinen Vater!\n"});
+    position(3, 3, "000 3\n013 1\n\n");
+}
+
+TEST_F(KemboTest, ChildrenAndSiblings) {
+    ASSERT_EQ(oeffnen(beispiel), 0);
+    meldungen();
+    ASSERT_EQ(k.kinder(), 0);
+    EXPECT_EQ(aus.absaetze, (Zeilen{satz1, satz2, satz3}));
+    EXPECT_EQ(meldungen(), Zeilen{"1 hat 2 Kinder!\n"});
+
+    EXPECT_EQ(k.geschwister(), 1);
+    EXPECT_TRUE(aus.absaetze.empty());
+    EXPECT_EQ(meldungen(), Zeilen{"1 hat keinen keinen Vater!\n"});
+
+    ASSERT_EQ(k.getnr(2), 0);
+    ASSERT_EQ(k.geschwister(), 0);
+    EXPECT_EQ(aus.absaetze, (Zeilen{satz1, satz2, satz3}));
+    EXPECT_EQ(meldungen(), Zeilen{"2 Geschwister gefunden\n"});
+    ASSERT_EQ(k.kinder(), 0);
+    EXPECT_EQ(aus.absaetze, Zeilen{satz2});
+    EXPECT_EQ(meldungen(), Zeilen{"2 hat 0 Kinder!\n"});
+
+    // A deleted child is no child; a stored one is listed with its new text.
+    ASSERT_EQ(k.getnr(3), 0);
+    upd("");
+    upd("000 2\ntit Geaendert\n013 1\n");
+    ASSERT_EQ(k.getnr(1), 0);
+    meldungen();
+    ASSERT_EQ(k.kinder(), 0);
+    EXPECT_EQ(aus.absaetze, (Zeilen{satz1, "000 2\ntit Geaendert\n013 1\n\n"}));
+    EXPECT_EQ(meldungen(), Zeilen{"1 hat 1 Kinder!\n"});
+}
+
+TEST_F(KemboTest, UpdReplacesAddsAndRefuses) {
+    ASSERT_EQ(oeffnen(beispiel), 0);
+    ASSERT_EQ(k.getnr(2), 0);
+    meldungen();
+
+    upd("000 2\ntit Mitte neu\n013 1 \n \n\n  ");
+    EXPECT_EQ(k.nr, 2);
+    ASSERT_TRUE(k.index[2].text);
+    EXPECT_EQ(*k.index[2].text, "000 2\ntit Mitte neu\n013 1\n\n");
+    EXPECT_EQ(k.index[2].pos, -1);
+
+    upd("000 9\ntit Neun\r\n");
+    EXPECT_EQ(k.nr, 4);
+    EXPECT_EQ(k.id, 9);
+    EXPECT_EQ(k.anzahl, 5);
+    EXPECT_EQ(k.index[4].vater, -1);
+
+    upd("000 3\ntit Drei\n013 1");
+    EXPECT_EQ(k.nr, 3);
+    EXPECT_TRUE(meldungen().empty());
+
+    struct Falsch {
+        std::string text;
+        std::string meldung;
+    } falsch[] = {
+        {"000 x\n", "000 x\n ohne gültige Kat 000\n"},
+        {"tit y", "tit y ohne gültige Kat 000\n"},
+        {"000 ", "000  ohne gültige Kat 000\n"},
+        {"000 -5\ntit", "000 -5\ntit ohne gültige Kat 000\n"},
+        {"000 4\ntit a\n\ntit b", "Leerzeile im Satz: nicht gespeichert\n"},
+        {"000 4\ntit a\n\r\n013 1", "Leerzeile im Satz: nicht gespeichert\n"},
+        {"000 4\ntit a\n\r", "Leerzeile im Satz: nicht gespeichert\n"},
+    };
+    for (const Falsch& f : falsch) {
+        upd(f.text, 1);
+        EXPECT_EQ(meldungen(), Zeilen{f.meldung});
+    }
+    EXPECT_EQ(k.anzahl, 5);
+    // What follows a NUL byte is not part of the text.
+    upd(std::string("000 2\ntit Mitte\n013 1\0Rest", 26));
+    EXPECT_EQ(*k.index[2].text, satz2);
+
+    EXPECT_EQ(schreiben(), satz1 + satz2 + "000 3\ntit Drei\n013 1\n\n" + "000 9\ntit Neun\r\n\n");
+    EXPECT_EQ(schreiben(), satz1 + satz2 + "000 3\ntit Drei\n013 1\n\n" + "000 9\ntit Neun\r\n\n");
+}
+
+TEST_F(KemboTest, UpdDeletesOnlyAnEntryInUse) {
+    ASSERT_EQ(oeffnen(beispiel), 0);
+    ASSERT_EQ(k.getnr(3), 0);
+    meldungen();
+    upd(" \n\n ");
+    EXPECT_EQ(meldungen(), Zeilen{"Id 3 gelöscht\n"});
+    position(3, 3, " \n\n ");
+    EXPECT_EQ(k.index[3].id, -1);
+    EXPECT_EQ(k.index[3].vater, 1);
+    EXPECT_EQ(k.getnr(3), 1);
+    EXPECT_EQ(meldungen(), Zeilen{"3 nanu?\n"});
+    EXPECT_EQ(schreiben(), satz1 + satz2);
+
+    // Entry 0 and the free entries are no records to delete.
+    ASSERT_EQ(k.getid(1), 0);
+    meldungen();
+    k.nr = 0;
+    upd("", 1);
+    EXPECT_EQ(meldungen(), Zeilen{"Nr= 0 ist kein Satz: nichts gelöscht\n"});
+    EXPECT_EQ(schreiben(), satz1 + satz2);
+}
+
+TEST_F(KemboTest, AtMostTheFreeEntriesTakeNewRecords) {
+    ASSERT_EQ(oeffnen(beispiel), 0);
+    meldungen();
+    // 103 entries: the placeholder, three records and 99 free ones.
+    for (int i = 0; i < 99; ++i) upd("000 " + std::to_string(100 + i) + "\n");
+    EXPECT_EQ(k.anzahl, 103);
+    EXPECT_TRUE(meldungen().empty());
+    upd("000 500\n", 1);
+    EXPECT_EQ(meldungen(), Zeilen{"500 passt nicht mehr hinein\n"});
+    upd("000 150\ntit wieder\n");
+    EXPECT_EQ(k.nr, 54);
+    upd("000 1\ntit eins\n");
+    EXPECT_EQ(k.nr, 1);
+}
+
+TEST_F(KemboTest, NegativeIdentifierAndNulBytesAreWrittenBack) {
+    std::string datei = satz1 + "000 -5\ntit neg\n\n" + std::string("000 6\nt a\0b\n\n", 13);
+    ASSERT_EQ(oeffnen(datei), 0);
+    EXPECT_EQ(k.index[2].id, -5);
+    ASSERT_EQ(k.getnr(2), 0);
+    EXPECT_EQ(k.id, -5);
+    EXPECT_EQ(schreiben(), datei);
+}
+
+TEST_F(KemboTest, WriteOverTheOpenFileKeepsEveryRecord) {
+    ASSERT_EQ(oeffnen(beispiel), 0);
+    ASSERT_EQ(k.getnr(2), 0);
+    upd("000 2\ntit Mitte2\n013 1");
+    const std::string neu = satz1 + "000 2\ntit Mitte2\n013 1\n\n" + satz3;
+    EXPECT_EQ(schreiben("satz.dat"), neu);
+    // The engine still reads the records of the file it opened.
+    EXPECT_EQ(schreiben("satz.dat"), neu);
+    ASSERT_EQ(k.getnr(3), 0);
+    EXPECT_EQ(k.text, satz3);
+    struct stat st {};
+    ASSERT_EQ(stat((dir.path() + "/satz.dat").c_str(), &st), 0);
+    EXPECT_NE(st.st_mode & 0600, 0u);
+}
+
+TEST_F(KemboTest, FailedWriteKeepsTheOldFile) {
+    ASSERT_EQ(oeffnen(beispiel), 0);
+    const std::string alt(60, 'x');
+    k.aus_name = dir.file("alt.dat", alt);
+    meldungen();
+
+    // A file size limit stands in for a full disk.
+    struct rlimit vorher {};
+    getrlimit(RLIMIT_FSIZE, &vorher);
+    auto signal_vorher = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit klein = vorher;
+    klein.rlim_cur = 20; // below the 64 bytes to write
+    setrlimit(RLIMIT_FSIZE, &klein);
+    int s = k.write();
+    setrlimit(RLIMIT_FSIZE, &vorher);
+    std::signal(SIGXFSZ, signal_vorher);
+    EXPECT_EQ(s, 1);
+    EXPECT_EQ(meldungen(), Zeilen{"schreib fehler '" + k.aus_name + "'\n"});
+    EXPECT_EQ(TempDir::read(k.aus_name), alt);
+
+    k.aus_name = dir.path() + "/fehlt/aus.dat";
+    EXPECT_EQ(k.write(), 1);
+    EXPECT_EQ(meldungen(), Zeilen{"open fehler '" + k.aus_name + "'\n"});
+}
+
+TEST_F(KemboTest, BeforeAnyOpen) {
+    EXPECT_EQ(k.vater(), 1);
+    EXPECT_EQ(k.getnr(1), 1);
+    EXPECT_EQ(k.getid(1), 1);
+    k.aus_name = dir.path() + "/aus.dat";
+    EXPECT_EQ(k.write(), 1);
+    EXPECT_EQ(meldungen(),
+              (Zeilen{"0 hat keinen Vater!\n", "src\\kembo 136 nr 1 nicht im gültigen Bereich\n",
+                      "Id 1 nicht gefunden\n", "keine Datei offen\n"}));
+    EXPECT_NE(access(k.aus_name.c_str(), F_OK), 0);
+}
+
+TEST(KemboUtf8, WellFormedOnly) {
+    struct Fall {
+        std::string bytes;
+        bool gut;
+    } faelle[] = {
+        {"abc", true},
+        {"\xC3\xA4", true},
+        {"\xE2\x82\xAC", true},
+        {"\xF0\x9F\x98\x80", true},
+        {"\xE4", false},
+        {"\xC3", false},
+        {"\xC0\xAF", false},
+        {"\xE0\x80\xAF", false},
+        {"\xED\xA0\x80", false},
+        {"\xF4\x90\x80\x80", false},
+        {"a\xC3\xA4\xFF", false},
+        {std::string("\0", 1), true},
+    };
+    for (const Fall& f : faelle) EXPECT_EQ(ist_utf8(f.bytes), f.gut) << f.bytes;
+}
+
+} // namespace
