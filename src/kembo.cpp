@@ -336,15 +336,16 @@ int32_t Kembo::open() {
     return 0;
 }
 
+// Called once per record by write and the listings: no message buffer
+// unless it fails.
 int32_t Kembo::record(int32_t n, std::string_view& out) {
-    Meldungen m(log);
     if (n < 0 || n >= kapazitaet)
-        return m.melde("num " + zahl_text(n) + " nicht im gültigen Bereich!\n");
+        return Meldungen(log).melde("num " + zahl_text(n) + " nicht im gültigen Bereich!\n");
     Eintrag& e = index[static_cast<size_t>(n)];
     if (e.pos >= 0) {
         reader.pos = e.pos;
         if (reader.read() != 0)
-            return m.melde("num " + zahl_text(n) + " nicht mehr in der Datei\n");
+            return Meldungen(log).melde("num " + zahl_text(n) + " nicht mehr in der Datei\n");
         out = std::string_view(reader.buf.data(), static_cast<size_t>(reader.size));
         return 0;
     }
@@ -352,7 +353,7 @@ int32_t Kembo::record(int32_t n, std::string_view& out) {
         out = *e.text;
         return 0;
     }
-    return m.melde(zahl_text(id) + " nanu?\n");
+    return Meldungen(log).melde(zahl_text(id) + " nanu?\n");
 }
 
 int32_t Kembo::getnr(int32_t n) {

@@ -12,7 +12,11 @@ int32_t RecordReader::read() {
     buf.clear();
     lens.clear();
     lines.clear();
-    if (!fp || fseeko(fp, static_cast<off_t>(pos), SEEK_SET) != 0) return 1;
+    // Reading on from where the last record ended needs no seek; a seek per
+    // record costs a system call each.
+    if (!fp) return 1;
+    if (ftello(fp) != static_cast<off_t>(pos) && fseeko(fp, static_cast<off_t>(pos), SEEK_SET) != 0)
+        return 1;
 
     static thread_local std::string line;
     while (read_line(fp, line) == 0 && line.size() > 1) {

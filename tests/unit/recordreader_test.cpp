@@ -84,3 +84,18 @@ TEST(RecordReader, StoredOffsetReadsTheRecordAgain) {
     EXPECT_EQ(r.lens[0], 11);
     std::fclose(f);
 }
+
+// The reader skips the seek when the file already stands at pos; a user that
+// moved the file in between must still get the record at pos.
+TEST(RecordReader, FileMovedByTheUserIsSoughtBack) {
+    std::string bytes = "0000 one\n\n0000 two\n\n";
+    FILE* f = std::tmpfile();
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    RecordReader r;
+    r.fp = f;
+    ASSERT_EQ(r.read(), 0);
+    std::fseek(f, 3, SEEK_SET);
+    ASSERT_EQ(r.read(), 0);
+    EXPECT_EQ(std::string(r.buf.data(), r.size), "0000 two\n\n");
+    std::fclose(f);
+}
