@@ -88,6 +88,7 @@ measure "$drv" titsort 'kat=3000' "$titles" "$out"
 ts=$SECS tkb=$KB
 measure "$drv" recsort 's=1,l=80' "$titles" "$out"
 rs=$SECS rkb=$KB
+printf '%-34s %8s %8s %7s %9s %9s\n' "(b) same bytes" titsort_s recsort_s ratio titsort_MB recsort_MB
 printf '%-34s %8s %8s %7s %9s %9s\n' "titsort kat=3000 / recsort" "$ts" "$rs" \
   "$(awk -v a="$ts" -v b="$rs" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}')" \
   "$((tkb / 1024))" "$((rkb / 1024))"
