@@ -229,6 +229,24 @@ int regeln_anwenden(Parameter& P, Regeltabelle& t) {
             } else {
                 char* o = out.cursor();
                 char* o0 = o;
+                // Eight bytes at a time while none of them begins a chain.
+                while (stop - p >= 8) {
+                    uint16_t c[8];
+                    uint16_t any = 0;
+                    for (int k = 0; k < 8; ++k) {
+                        c[k] = code[p[k]];
+                        any |= c[k];
+                    }
+                    if (any & 0x200) break;
+                    int64_t n1 = 0;
+                    for (int k = 0; k < 8; ++k) {
+                        o[k] = static_cast<char>(c[k]);
+                        n1 += c[k] >> 8;
+                    }
+                    angewandt += n1;
+                    o += 8;
+                    p += 8;
+                }
                 while (p < stop) {
                     uint16_t c = code[*p];
                     if (c & 0x200) break;
