@@ -231,3 +231,28 @@ TEST(Charcon, Utf8ToCodepoint) {
     EXPECT_EQ(utf8_to_codepoint("\xF5\x80\x80\x80"), 0xFFFFFFFFu);
     EXPECT_EQ(utf8_to_codepoint(""), 0xFFFFFFFFu);
 }
+
+TEST(Charcon, DosWinTablesArePermutations) {
+    std::string all;
+    for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+    ToolResult w = run_tool(dos2win, "", ToolInput::file(all));
+    EXPECT_EQ(w.protokoll, "256 Zeichen konvertiert\n");
+    ASSERT_EQ(w.ausgabe.size(), 256u);
+    std::string seen(256, 0);
+    for (char c : w.ausgabe) seen[static_cast<unsigned char>(c)]++;
+    EXPECT_EQ(seen, std::string(256, 1)) << "every Windows-1252 byte is taken once";
+    EXPECT_EQ(w.ausgabe.substr(0, 0x80), all.substr(0, 0x80));
+    EXPECT_EQ(w.ausgabe[0x84], '\xE4'); // ä
+    EXPECT_EQ(w.ausgabe[0xB0], '\x80'); // a CP850 box character without a twin
+    ToolResult back = run_tool(win2dos, "", ToolInput::file(w.ausgabe));
+    EXPECT_TRUE(back.ausgabe == all);
+    ToolResult inv =
+        run_tool(dos2win, "", ToolInput::file(w.ausgabe), true, [](Parameter& p) { p.invers = 1; });
+    EXPECT_TRUE(inv.ausgabe == all) << "invers runs the other direction";
+}
+
+TEST(Charcon, TrimDropsBlanksBeforeLineEnds) {
+    ToolResult r = run_tool(trim, "", ToolInput::file("a  \n b\t \r\n  \nc  "));
+    EXPECT_EQ(r.ausgabe, "a\n b\t\n\nc\n");
+    EXPECT_EQ(r.protokoll, "4 Zeilen bearbeitet\n");
+}
