@@ -50,6 +50,7 @@ compare "charcon 'ä'=ae vs sed" "charcon|'\\xC3\\xA4'=ae;" "" 'sed "s/ä/ae/g" 
 compare "charcon typ 24 vs iconv" "charcon|" "24" 'iconv -f UTF-8 -t ISO-8859-15 "$1"' || status=1
 compare "reccon '4000 '[t] vs sed -E" "reccon|'4000 '[t]\\n=4000\\s<[t]>\\n;" "" \
     'sed -E "s/^4000 (.*)\$/4000 <\\1>/" "$1"' || status=1
+compare "muscon 'ä'=ae vs sed" "muscon|'ä'=ae;" "" 'sed "s/ä/ae/g" "$1"' || status=1
 compare "addsub subanf=3 vs tail -c +4" "addsub|subanf=3" "" 'tail -c +4 "$1"' || status=1
 
 m1=$(median "$drv" muscon '[x]END=<[x]>;' "$half" /dev/null)
