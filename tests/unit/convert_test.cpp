@@ -80,6 +80,8 @@ TEST(Reccon, Rules) {
         {"quoted constants keep blanks and escapes", "'a b'\"\\q\"='=;'\\Q;", "a b'\n", "=;\""},
         {"an escape gives its first byte only", "\\u00e4=x;", "\xC3\n", "x"},
         {"no rules copy the input", "", "a\nb\n", "a\nb\n"},
+        {"zero bytes in constants and values are written", "a=x\\00y;\n[v,'-\\n']\\n=<[v]>;",
+         "a\nb\0c\n"s, "x\0y<b\0c>"s},
     };
     for (const Case& c : cases) {
         ToolResult r = run(RECCON, c.steuer, ToolInput::file(c.ein));
