@@ -23,10 +23,11 @@ median() {
         s=$(date +%s.%N)
         "$@" > /dev/null 2>&1
         e=$(date +%s.%N)
-        t+=("$(echo "$e - $s" | bc -l)")
+        t+=("$(awk -v s="$s" -v e="$e" 'BEGIN { print e - s }')")
     done
     printf '%s\n' "${t[@]}" | sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'
 }
+div() { awk -v a="$1" -v b="$2" 'BEGIN { print a / b }'; }
 peak() { /usr/bin/time -f %M "$@" > /dev/null 2> "$out.time" || true; tail -n 1 "$out.time"; }
 
 # ours: driver args; theirs: a shell command reading $1, writing stdout
@@ -39,7 +40,7 @@ compare() {
     a=$(median "$drv" "${ctl%%|*}" "${ctl#*|}" "$in" /dev/null $typ)
     b=$(median bash -c "$theirs" _ "$in")
     printf '%-34s ours %6.3fs theirs %6.3fs ratio %5.2f  peak KB ours %7s theirs %7s\n' \
-        "$name" "$a" "$b" "$(echo "$a / $b" | bc -l)" \
+        "$name" "$a" "$b" "$(div "$a" "$b")" \
         "$(peak "$drv" "${ctl%%|*}" "${ctl#*|}" "$in" /dev/null $typ)" \
         "$(peak bash -c "$theirs" _ "$in")"
 }
@@ -56,7 +57,7 @@ compare "addsub subanf=3 vs tail -c +4" "addsub|subanf=3" "" 'tail -c +4 "$1"' |
 m1=$(median "$drv" muscon '[x]END=<[x]>;' "$half" /dev/null)
 m2=$(median "$drv" muscon '[x]END=<[x]>;' "$in" /dev/null)
 printf '%-34s %dMB %6.3fs %dMB %6.3fs ratio %5.2f  peak KB %7s\n' "muscon [x]END linear" \
-    $((MB / 2)) "$m1" "$MB" "$m2" "$(echo "$m2 / $m1" | bc -l)" \
+    $((MB / 2)) "$m1" "$MB" "$m2" "$(div "$m2" "$m1")" \
     "$(peak "$drv" muscon '[x]END=<[x]>;' "$in" /dev/null)"
 rm -f "$out.ours" "$out.theirs" "$out.time"
 exit $status
