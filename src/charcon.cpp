@@ -229,6 +229,24 @@ int regeln_anwenden(Parameter& P, Regeltabelle& t) {
             } else {
                 char* o = out.cursor();
                 char* o0 = o;
+                // Eight bytes at a time while none of them begins a chain.
+                while (stop - p >= 8) {
+                    uint16_t c[8];
+                    uint16_t any = 0;
+                    for (int k = 0; k < 8; ++k) {
+                        c[k] = code[p[k]];
+                        any |= c[k];
+                    }
+                    if (any & 0x200) break;
+                    int64_t n1 = 0;
+                    for (int k = 0; k < 8; ++k) {
+                        o[k] = static_cast<char>(c[k]);
+                        n1 += c[k] >> 8;
+                    }
+                    angewandt += n1;
+                    o += 8;
+                    p += 8;
+                }
                 while (p < stop) {
                     uint16_t c = code[*p];
                     if (c & 0x200) break;
@@ -403,6 +421,53 @@ int utf2ansi_kern(Parameter& P, const CodeText* table) {
     return 0;
 }
 
+// CP850 bytes whose character Windows-1252 lacks, paired with the
+// Windows-1252 bytes that no CP850 character takes.
+const uint8_t dos_win_paare[31][2] = {
+    {0xB0, 0x80}, {0xB1, 0x81}, {0xB2, 0x82}, {0xB3, 0x84}, {0xB4, 0x85}, {0xB9, 0x86},
+    {0xBA, 0x87}, {0xBB, 0x88}, {0xBC, 0x89}, {0xBF, 0x8A}, {0xC0, 0x8B}, {0xC1, 0x8C},
+    {0xC2, 0x8D}, {0xC3, 0x8E}, {0xC4, 0x8F}, {0xC5, 0x90}, {0xC8, 0x91}, {0xC9, 0x92},
+    {0xCA, 0x93}, {0xCB, 0x94}, {0xCC, 0x95}, {0xCD, 0x96}, {0xCE, 0x97}, {0xD5, 0x98},
+    {0xD9, 0x99}, {0xDA, 0x9A}, {0xDB, 0x9B}, {0xDC, 0x9C}, {0xDF, 0x9E}, {0xF2, 0x9F},
+    {0xFE, 0x9D}};
+
+// The CP850 to Windows-1252 byte table, or its inverse.
+void dos_win_tabelle(uint8_t* t, bool umgekehrt) {
+    uint8_t hin[256];
+    for (int b = 0; b < 256; ++b) hin[b] = static_cast<uint8_t>(b);
+    for (int b = 0x80; b < 256; ++b)
+        for (int w = 0x80; w < 256; ++w)
+            if (cp850_table[b].len == win1252_table[w].len &&
+                std::memcmp(cp850_table[b].bytes, win1252_table[w].bytes, cp850_table[b].len) == 0)
+                hin[b] = static_cast<uint8_t>(w);
+    for (const auto& paar : dos_win_paare) hin[paar[0]] = paar[1];
+    for (int b = 0; b < 256; ++b) {
+        if (umgekehrt) {
+            t[hin[b]] = static_cast<uint8_t>(b);
+        } else {
+            t[b] = hin[b];
+        }
+    }
+}
+
+int byte_tabelle(Parameter& P, bool umgekehrt) {
+    uint8_t t[256];
+    dos_win_tabelle(t, umgekehrt);
+    Leser in(P.ein);
+    BlockWriter out(P.aus, nullptr);
+    int64_t anz = 0;
+    while (in.pos < in.len || in.fill()) {
+        const unsigned char* s = in.data() + in.pos;
+        size_t k = in.len - in.pos;
+        for (size_t i = 0; i < k; ++i) out.put(static_cast<char>(t[s[i]]));
+        anz += static_cast<int64_t>(k);
+        in.pos = in.len;
+    }
+    out.flush();
+    *P.protokoll << anz << " Zeichen konvertiert\n";
+    return 0;
+}
+
 } // namespace
 
 uint32_t utf8_to_codepoint(const char* text) {
@@ -446,4 +511,42 @@ int charcon(Parameter& P) {
     if (init(P.steuerstring, *t, P.invers) != 0)
         return meldung(P.protokoll, LABEL, 208, "init fehler\n");
     return regeln_anwenden(P, *t);
+}
+
+int dos2win(Parameter& P) {
+    if (!P.ein || !P.aus)
+        return meldung(P.protokoll, LABEL, 190, " Charcon benoetigt mind. Eingabedatei        \n");
+    if (P.invers) {
+        P.invers = 0;
+        return win2dos(P);
+    }
+    return byte_tabelle(P, false);
+}
+
+int win2dos(Parameter& P) {
+    if (!P.ein || !P.aus)
+        return meldung(P.protokoll, LABEL, 190, " Charcon benoetigt mind. Eingabedatei        \n");
+    if (P.invers) {
+        P.invers = 0;
+        return dos2win(P);
+    }
+    return byte_tabelle(P, true);
+}
+
+int trim(Parameter& P) {
+    if (!P.ein || !P.aus)
+        return meldung(P.protokoll, LABEL, 190, " Charcon benoetigt mind. Eingabedatei        \n");
+    BlockWriter out(P.aus, nullptr);
+    std::string line;
+    int64_t anz = 0;
+    while (read_line(P.ein, line) == 0) {
+        size_t n = line.size() - 1;
+        while (n > 0 && line[n - 1] == ' ') --n;
+        out.put(line.data(), n);
+        out.put('\n');
+        ++anz;
+    }
+    out.flush();
+    *P.protokoll << anz << " Zeilen bearbeitet\n";
+    return 0;
 }

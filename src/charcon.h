@@ -10,6 +10,12 @@
 
 int charcon(Parameter& P);
 
+// Byte tables between CP850 and Windows-1252 (each runs the other under
+// invers), and trailing blanks off every line. Not bound to a module.
+int dos2win(Parameter& P);
+int win2dos(Parameter& P);
+int trim(Parameter& P);
+
 // Code point of a NUL-terminated UTF-8 sequence of 1 to 4 bytes, 0xFFFFFFFF
 // when malformed (overlong forms pass).
 uint32_t utf8_to_codepoint(const char* text);

@@ -587,9 +587,12 @@ int Convert::muscon(Parameter& P) {
         return 1;
     }
     std::array<bool, 256> anfang{};
-    for (const Rule& r : rules)
-        if (r.hat_filter)
-            for (int b = 0; b < 256; ++b) anfang[b] = anfang[b] || r.anfang[b];
+    bool gefiltert = false;
+    for (const Rule& r : rules) {
+        if (!r.hat_filter) continue;
+        gefiltert = true;
+        for (int b = 0; b < 256; ++b) anfang[b] = anfang[b] || r.anfang[b];
+    }
 
     out = std::make_unique<BlockWriter>(aus, aus ? nullptr : aus_stream);
     ++generation;
@@ -626,7 +629,11 @@ int Convert::muscon(Parameter& P) {
                 break;
             }
         }
-        while (q < frei && !anfang[u8(*q)]) ++q;
+        if (!gefiltert) {
+            q = std::max(q, frei);
+        } else {
+            while (q < frei && !anfang[u8(*q)]) ++q;
+        }
         out->put(p, static_cast<size_t>(q - p));
         geschrieben += q - p;
         p = q;
