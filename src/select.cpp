@@ -539,8 +539,11 @@ const std::string* pflicht_text(const SelNode* node) {
     case 9:
         return brauchbar(node->text) ? &node->text : nullptr;
     case 1: {
+        // Of two literals the longer one is mostly the rarer.
         const std::string* l = pflicht_text(node->left.get());
-        return l ? l : pflicht_text(node->right.get());
+        const std::string* r = pflicht_text(node->right.get());
+        if (!l) return r;
+        return r && r->size() > l->size() ? r : l;
     }
     case 2:
         return pflicht_text(node->left.get());
