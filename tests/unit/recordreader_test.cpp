@@ -27,7 +27,9 @@ Records read_all(const std::string& bytes) {
         EXPECT_EQ(r.lines[0], r.buf.data());
         int64_t sum = 0;
         for (int i = 0; i < r.nlines; ++i) {
-            if (i + 1 < r.nlines) EXPECT_EQ(r.lines[i + 1], r.lines[i] + r.lens[i]);
+            if (i + 1 < r.nlines) {
+                EXPECT_EQ(r.lines[i + 1], r.lines[i] + r.lens[i]);
+            }
             sum += r.lens[i];
         }
         EXPECT_EQ(r.size, sum + 1);
@@ -52,10 +54,10 @@ TEST(RecordReader, RecordsAndOffsets) {
     } cases[] = {
         {"a\nb\n\nc\n", S{"a\nb\n\n", "c\n\n"}, P{5, 7}},
         {"a\r\nb\r\n\r\nc", S{"a\nb\n\n", "c\n\n"}, P{8, 9}},
-        {"a\n\n\nb\n\n", S{"a\n\n"}, P{3}},       // a second empty line ends the file for readers
+        {"a\n\n\nb\n\n", S{"a\n\n"}, P{3}}, // a second empty line ends the file for readers
         {"\na\n\n", S{}, P{}},
         {"", S{}, P{}},
-        {"a\n  \nb\n", S{"a\n  \nb\n\n"}, P{7}},  // blanks do not end a record
+        {"a\n  \nb\n", S{"a\n  \nb\n\n"}, P{7}}, // blanks do not end a record
         {std::string("a\0b\n\n", 5), S{std::string("a\0b\n\n", 5)}, P{5}},
     };
     for (const auto& c : cases) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -429,6 +430,30 @@ TEST(Select, LargeInputGivesTheSameBytesAsTheReaders) {
         EXPECT_TRUE(t.ausgabe == want) << "TITSEL " << e;
         EXPECT_EQ(t.protokoll, "TITSEL hat " + std::to_string(k) + " von " + std::to_string(n) +
                                    " Titeln selektiert.\n");
+    }
+}
+
+// A read error used to look like the end of the input and ended in a
+// success summary; a full disk likewise.
+TEST(Select, ReadAndWriteErrorsAreNoSuccess) {
+    TempDir dir;
+    auto unlesbar = [&dir](Parameter& p) { p.ein = std::fopen(dir.path().c_str(), "rb"); };
+    auto voll = [](Parameter& p) { p.aus = std::fopen("/dev/full", "wb"); };
+    struct Fall {
+        ToolEntry entry;
+        std::function<void(Parameter&)> setup;
+        std::string protokoll;
+    };
+    const std::vector<Fall> cases = {
+        {recsel, unlesbar, S + "234 Lesefehler Eingabe\n"},
+        {titsel, unlesbar, S + "266 Lesefehler Eingabe\n"},
+        {recsel, voll, S + "236 Schreibfehler Ausgabe\n"},
+        {titsel, voll, S + "268 Schreibfehler Ausgabe\n"},
+    };
+    for (const Fall& c : cases) {
+        ToolResult r = run_tool(c.entry, "", ToolInput::file("a\n\nb\n"), true, c.setup);
+        EXPECT_EQ(r.status, 1) << c.protokoll;
+        EXPECT_EQ(r.protokoll, c.protokoll);
     }
 }
 
