@@ -26,11 +26,11 @@ struct SelToken {
     FieldSpec spec;
 };
 
-// Bytes to be found, bounded by length on both sides (lines may hold NUL).
+// The first occurrence of a non-empty s, bounded by length on both sides
+// (lines may hold NUL).
 const char* find_bytes(const char* h, size_t n, const std::string& s) {
     size_t m = s.size();
-    if (m == 0) return h;
-    if (m > n) return nullptr;
+    if (m == 0 || m > n) return nullptr;
     if (m == 1) return static_cast<const char*>(std::memchr(h, s[0], n));
     return static_cast<const char*>(memmem(h, n, s.data(), m));
 }
@@ -378,10 +378,12 @@ int32_t match_muster(const char* s, size_t n, const std::vector<SelItem>& items,
         if (k + 1 == m) break;
         const SelItem& nx = items[k + 1];
         if (nx.kind == 0) {
-            const char* hit =
-                find_bytes(reinterpret_cast<const char*>(c), static_cast<size_t>(e - c), nx.text);
-            if (!hit) return 0;
-            c = reinterpret_cast<const unsigned char*>(hit) + nx.text.size();
+            if (!nx.text.empty()) {
+                const char* hit = find_bytes(reinterpret_cast<const char*>(c),
+                                             static_cast<size_t>(e - c), nx.text);
+                if (!hit) return 0;
+                c = reinterpret_cast<const unsigned char*>(hit) + nx.text.size();
+            }
             k += 2;
             continue;
         }
@@ -411,7 +413,7 @@ int32_t eval_line(const SelNode* node, const char* s, size_t n, int32_t& flag, s
         flag = 1;
         return 0;
     case 9:
-        flag = find_bytes(s, n, node->text) != nullptr;
+        flag = node->text.empty() || find_bytes(s, n, node->text);
         return 0;
     case 1:
         if (eval_line(node->left.get(), s, n, f, log))
@@ -472,7 +474,7 @@ int32_t eval_record(const SelNode* node, const RecView& r, int32_t& flag, std::o
         flag = 1;
         return 0;
     case 9:
-        flag = find_bytes(r.buf, static_cast<size_t>(r.size), node->text) != nullptr;
+        flag = node->text.empty() || find_bytes(r.buf, static_cast<size_t>(r.size), node->text);
         return 0;
     case 1:
         if (eval_record(node->left.get(), r, f, log)) return meldung(log, L, 768, " Fehler\n");

@@ -100,6 +100,8 @@ TEST(SelectExpression, OnLines) {
         {"[2,'a']b=", "ab", false},
         {"[,'a-z']z=", "abz", false},   // no backtracking: the class ate the z
         {"[99999999999]=", "x", false}, // a count beyond 32 bits never fits
+        {"[]''a=", "a", true},
+        {"[]''a=", "ba", false}, // the gap found the empty text at once
         {"[4][1]=", "abc", true},
         {"[5][1]=", "abc", false},
     };
@@ -128,6 +130,7 @@ TEST(SelectExpression, OnRecords) {
         {"a-b", "a\nb\n", false},
         {"[2]=", "a\n", true}, // a record line is seen with its "\n"
         {"[3]=", "a\n", false},
+        {"''", "a\n", true},
     };
     for (const Selected& c : cases) {
         ToolResult r = run_tool(titsel, c.expr, ToolInput::file(c.input + "\n"));
@@ -147,6 +150,10 @@ TEST(SelectExpression, CallableOnMemory) {
     EXPECT_EQ(flag, 1);
     EXPECT_EQ(sel.eval_zeile(root, std::string_view("3000 Blau\n", 10), flag, log), 0);
     EXPECT_EQ(flag, 0);
+    SelNode leer;
+    ASSERT_EQ(sel.get_ausdruck("''", leer, log), 0);
+    EXPECT_EQ(sel.eval_zeile(leer, std::string_view(), flag, log), 0);
+    EXPECT_EQ(flag, 1); // the empty operand occurs even in no text at all
 
     FILE* f = std::tmpfile();
     const std::string bytes = "3000 Rot\n4000 Sonne\n\n3000 Rot\n4000 Regen\n\n";
