@@ -26,7 +26,7 @@ struct SelItem {
     FieldSpec spec;
 };
 
-// A node of the expression tree. ORDER ANW_TYP
+// A node of the expression tree.
 struct SelNode {
     // 0 true, 1 UND, 2 OHNE, 3 ODER, 4 pattern "=" term, 5 unary "+",
     // 6 NICHT, 7 unary "/", 8 pattern, 9 string operand
