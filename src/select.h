@@ -15,7 +15,7 @@
 
 // A bracket element "[count, 'class']" of a pattern.
 struct FieldSpec {
-    int64_t count = -1;                // -1: no count written; too many digits: never fits
+    int64_t count = -1;                // -1: no count written; beyond 32 bits: fits no line
     std::vector<unsigned char> klasse; // 256 member flags; empty: no class (any byte)
 };
 
