@@ -131,10 +131,9 @@ int Kalender::kal2int(const char* text, int64_t& out, const char* opts, std::ost
     int64_t ergebnis;
     if (gregor) {
         double yy = (monat - 2.85) / 12 + static_cast<double>(y);
-        int64_t n1 =
-            static_cast<int64_t>(std::trunc(tag + (std::trunc(367 * yy) - std::trunc(yy) * 1.75)));
-        int64_t n2 =
-            static_cast<int64_t>(std::trunc(static_cast<double>(n1) - std::trunc(yy / 100) * 0.75));
+        int64_t n1 = static_cast<int64_t>(std::trunc(
+            tag + (std::trunc(367 * yy) - std::trunc(yy) * 1.75)));
+        int64_t n2 = static_cast<int64_t>(std::trunc(static_cast<double>(n1) - std::trunc(yy / 100) * 0.75));
         ergebnis = n2 + 55;
     } else {
         if (monat < 1 || monat > 12) {

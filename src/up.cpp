@@ -98,20 +98,13 @@ int32_t decode_escape(const char*& cursor, char* out, std::ostream& log) {
         return 1;
     };
     switch (c) {
-    case 'k':
-        return one('\\', 2);
-    case 'n':
-        return one('\n', 2);
-    case 'r':
-        return one('\r', 2);
-    case 't':
-        return one('\t', 2);
-    case 's':
-        return one(' ', 2);
-    case 'q':
-        return one('\'', 2);
-    case 'Q':
-        return one('"', 2);
+    case 'k': return one('\\', 2);
+    case 'n': return one('\n', 2);
+    case 'r': return one('\r', 2);
+    case 't': return one('\t', 2);
+    case 's': return one(' ', 2);
+    case 'q': return one('\'', 2);
+    case 'Q': return one('"', 2);
     case 'i': {
         unsigned v = 0;
         for (int k = 0; k < 8; ++k) {
@@ -162,12 +155,10 @@ int32_t decode_escape(const char*& cursor, char* out, std::ostream& log) {
             return -1;
         }
         return one(static_cast<char>(hex_value(p[2]) * 16 + hex_value(p[3])), 4);
-    default:
-        break;
+    default: break;
     }
 
-    if (is_hex(c) && is_hex(p[2]))
-        return one(static_cast<char>(hex_value(c) * 16 + hex_value(p[2])), 3);
+    if (is_hex(c) && is_hex(p[2])) return one(static_cast<char>(hex_value(c) * 16 + hex_value(p[2])), 3);
 
     if (c == '[') {
         int n = 0;
@@ -227,8 +218,7 @@ int32_t skip_blanks_and_comments(const char*& cursor) {
 
 int32_t read_line_from_buffer(const char*& cursor, const char* end, std::string& line) {
     if (cursor >= end) return 1;
-    const char* lf =
-        static_cast<const char*>(std::memchr(cursor, '\n', static_cast<size_t>(end - cursor)));
+    const char* lf = static_cast<const char*>(std::memchr(cursor, '\n', static_cast<size_t>(end - cursor)));
     const char* stop = lf ? lf : end;
     const char* last = stop;
     if (lf && last > cursor && last[-1] == '\r') --last;
