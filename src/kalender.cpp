@@ -12,9 +12,7 @@ namespace {
 const int monat_gemein[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
 const int monat_schalt[12] = {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335};
 
-bool has(const char* text, char c) {
-    return text && std::strchr(text, c) != nullptr;
-}
+bool has(const char* text, char c) { return text && std::strchr(text, c) != nullptr; }
 
 // trunc toward zero into the 32-bit range; values outside it only arise for
 // day numbers far outside the calendar and must not be undefined behaviour.
@@ -24,9 +22,7 @@ int64_t trunc32(double x) {
     return static_cast<int32_t>(x);
 }
 
-bool blank(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
+bool blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // One number as the formatted input reads "%d": blanks, a sign, digits.
 // 0 read, 1 no number here, 2 a number too large for the field.
