@@ -11,29 +11,16 @@ DATA="${DATA:-$here/data}"
 RUNS="${RUNS:-3}"
 drv="$BUILD/bench/sort_driver"
 mkdir -p "$DATA"
-for t in sort_driver gen_lines gen_sort_titles; do
+for t in sort_driver gen_lines gen_titles; do
   [ -x "$BUILD/bench/$t" ] || { echo "sort.sh: $BUILD/bench/$t is not built" >&2; exit 1; }
 done
 
 lines="$DATA/sort_lines.txt"
 [ -s "$lines" ] || "$BUILD/bench/gen_lines" "$lines"
 
-# The title records of the selection benchmark when its generator is there,
-# else a file of our own of the same kind.
-titles="$DATA/sort_titles.txt"
-if [ ! -s "$titles" ]; then
-  for gen in "$BUILD/bench/gen_titles" "$here"/gen_titles.*; do
-    [ -x "$gen" ] || [ -f "$gen" ] || continue
-    case "$gen" in
-      *.py) python3 "$gen" "$titles" >/dev/null 2>&1 || true ;;
-      *.sh) bash "$gen" "$titles" >/dev/null 2>&1 || true ;;
-      *.cpp | *.h) continue ;;
-      *) "$gen" "$titles" >/dev/null 2>&1 || true ;;
-    esac
-    [ -s "$titles" ] && break
-  done
-  [ -s "$titles" ] || "$BUILD/bench/gen_sort_titles" "$titles"
-fi
+# The title records of the selection benchmark.
+titles="$DATA/titles_200.txt"
+[ -s "$titles" ] || "$BUILD/bench/gen_titles" "$titles" 200
 
 out="$DATA/sort_out.txt"
 stat_file="$(mktemp)"
