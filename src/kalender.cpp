@@ -22,6 +22,52 @@ int64_t trunc32(double x) {
     return static_cast<int32_t>(x);
 }
 
+bool blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// One number as the formatted input reads "%d": blanks, a sign, digits.
+// 0 read, 1 no number here, 2 a number too large for the field.
+int scan_zahl(const char*& p, int& v) {
+    const char* q = p;
+    while (blank(*q)) ++q;
+    bool minus = *q == '-';
+    if (*q == '+' || *q == '-') ++q;
+    if (*q < '0' || *q > '9') return 1;
+    int64_t x = 0;
+    for (; *q >= '0' && *q <= '9'; ++q) {
+        x = x * 10 + (*q - '0');
+        if (x > 2147483648LL) return 2;
+    }
+    if (minus) x = -x;
+    if (x > INT32_MAX) return 2;
+    v = static_cast<int>(x);
+    p = q;
+    return 0;
+}
+
+// The form "n S n S n [S suffix]" read like "%d.%d.%d.%8s": the number of
+// items converted, or -1 when a number does not fit, which is no date.
+int scan_form(const char* text, char sep, int* feld[3], char* suffix) {
+    const char* p = text;
+    int n = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0) {
+            if (*p != sep) return n;
+            ++p;
+        }
+        int r = scan_zahl(p, *feld[i]);
+        if (r == 2) return -1;
+        if (r == 1) return n;
+        ++n;
+    }
+    if (*p != sep) return n;
+    ++p;
+    while (blank(*p)) ++p;
+    int k = 0;
+    while (*p && !blank(*p) && k < 8) suffix[k++] = *p++;
+    suffix[k] = 0;
+    return k ? 4 : 3;
+}
+
 } // namespace
 
 int Kalender::int2kal(int64_t day, std::string& out, const char* opts, std::ostream& log) {
@@ -58,10 +104,12 @@ int Kalender::int2kal(int64_t day, std::string& out, const char* opts, std::ostr
 int Kalender::kal2int(const char* text, int64_t& out, const char* opts, std::ostream& log) {
     int tag = 0, monat = 0, jahr = 0;
     char suffix[9] = "";
-    int n = std::sscanf(text, "%d.%d.%d.%8s", &tag, &monat, &jahr, suffix);
+    int* tmj[3] = {&tag, &monat, &jahr};
+    int* jmt[3] = {&jahr, &monat, &tag};
+    int n = scan_form(text, '.', tmj, suffix);
     if (n != 3 && n != 4) {
         suffix[0] = 0;
-        n = std::sscanf(text, "%d-%d-%d-%8s", &jahr, &monat, &tag, suffix);
+        n = scan_form(text, '-', jmt, suffix);
         if (n != 3 && n != 4) {
             log << "kein datumsformat gefunden";
             out = 0;

@@ -18,5 +18,7 @@ struct RecordReader {
 
     // 0: the record at pos was read and pos stands behind it;
     // 1: no record at pos (end of file, or an empty line there); pos unchanged.
+    // A read error ends the record like the end of the file: users tell the
+    // two apart with ferror(fp). A failed allocation throws std::bad_alloc.
     int32_t read();
 };

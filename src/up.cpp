@@ -232,7 +232,12 @@ const char* timestamp_text(int64_t time) {
     time_t t = time == 0 ? std::time(nullptr) : static_cast<time_t>(time);
     struct tm tm {};
     localtime_r(&t, &tm);
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900,
+    // Years far outside 0..9999 would not fit the shared 32 bytes: format
+    // aside, then keep what fits.
+    char wide[96];
+    std::snprintf(wide, sizeof wide, "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900,
                   tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+    std::memcpy(buffer, wide, sizeof buffer - 1);
+    buffer[sizeof buffer - 1] = 0;
     return buffer;
 }

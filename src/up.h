@@ -13,7 +13,8 @@
 // (a CR before the LF is dropped, a last line without LF gets one).
 // 0: a line was read; 1: end of input, line empty. The file stands at the
 // start of the next line afterwards, so ftello before the call is the line's
-// offset. One forward pass; line's capacity is reused.
+// offset. One forward pass; line's capacity is reused. A read error also
+// gives 1: callers tell it from the end with ferror(f).
 int32_t read_line(FILE* f, std::string& line);
 
 // Decodes the escape at the backslash under cursor into out (at least 4

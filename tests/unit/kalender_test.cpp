@@ -75,8 +75,11 @@ TEST(Kalender, Refusals) {
     EXPECT_EQ(k.kal2int("31.12.9999", day, "", log2), 0);
     EXPECT_EQ(day, 3652424);
     EXPECT_EQ(k.int2kal(day, out, "", log2), 1);
+    EXPECT_EQ(k.kal2int("1.1.2147483647", day, "", log2), 0); // the largest year still reads
 
-    for (const char* bad : {"kein datum", "1.2", "1.13.1200", ""}) {
+    // Numbers beyond the fields' range are no date (they used to wrap).
+    for (const char* bad : {"kein datum", "1.2", "1.13.1200", "", "1.1.2147483648",
+                            "99999999999.1.2000", "2000-01-99999999999"}) {
         std::ostringstream log3;
         day = 5;
         EXPECT_EQ(k.kal2int(bad, day, "", log3), 1) << bad;

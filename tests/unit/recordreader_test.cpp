@@ -27,7 +27,9 @@ Records read_all(const std::string& bytes) {
         EXPECT_EQ(r.lines[0], r.buf.data());
         int64_t sum = 0;
         for (int i = 0; i < r.nlines; ++i) {
-            if (i + 1 < r.nlines) EXPECT_EQ(r.lines[i + 1], r.lines[i] + r.lens[i]);
+            if (i + 1 < r.nlines) {
+                EXPECT_EQ(r.lines[i + 1], r.lines[i] + r.lens[i]);
+            }
             sum += r.lens[i];
         }
         EXPECT_EQ(r.size, sum + 1);

@@ -1,0 +1,137 @@
+// ADDSUB: the control string names up to four items (addanf=, addend=,
+// subanf=, subend=); the copy itself is one seek and a block copy.
+#include "addsub.h"
+
+#include "meldung.h"
+#include "up.h"
+
+#include <cstdio>
+#include <cstring>
+#include <iomanip>
+#include <vector>
+
+namespace {
+
+const char* const LABEL = "src\\addsub";
+
+bool starts(const char* c, const char* key) {
+    return std::strncmp(c, key, std::strlen(key)) == 0;
+}
+
+// The digits at the cursor; saturates instead of wrapping to a negative count.
+int64_t read_count(const char*& c) {
+    int64_t v = 0;
+    while (*c >= '0' && *c <= '9') {
+        if (__builtin_mul_overflow(v, 10, &v) || __builtin_add_overflow(v, *c - '0', &v))
+            v = INT64_MAX;
+        ++c;
+    }
+    return v;
+}
+
+// Texts are written as texts: up to their first zero byte.
+void put_text(const std::string& t, FILE* f) {
+    std::fwrite(t.data(), 1, std::strlen(t.c_str()), f);
+}
+
+} // namespace
+
+// wert -> quote { byte | escape } quote | { byte | escape } up to ';' or end
+int Addsub::get_wert(const char*& cursor, std::unique_ptr<std::string>& out) {
+    const char* c = cursor;
+    std::string text;
+    char esc[4];
+    if (*c == '\'' || *c == '"') {
+        char q = *c++;
+        while (*c != q) {
+            if (*c == 0) return meldung(log, LABEL, 116, "quotierung nicht paarig\n");
+            if (*c == '\\') {
+                if (decode_escape(c, esc, *log) < 0)
+                    return meldung(log, LABEL, 123, "quotierung nicht paarig\n");
+                text.push_back(esc[0]);
+            } else {
+                text.push_back(*c++);
+            }
+        }
+        ++c;
+    } else {
+        while (*c && *c != ';') {
+            if (*c == '\\') {
+                if (decode_escape(c, esc, *log) < 0)
+                    return meldung(log, LABEL, 149, "backslash fehler\n");
+                text.push_back(esc[0]);
+            } else {
+                text.push_back(*c++);
+            }
+        }
+        if (*c == ';') ++c;
+    }
+    out = std::make_unique<std::string>(std::move(text));
+    cursor = c;
+    return 0;
+}
+
+// steuerstring -> { ';' | "addanf=" wert | "addend=" wert | "subanf=" digits
+//                   | "subend=" digits }, with blanks and comments between
+int Addsub::get_steuerstring(const char* text) {
+    const char* c = text;
+    for (;;) {
+        if (*c == 0) return 0;
+        skip_blanks_and_comments(c);
+        if (*c == 0) return 0;
+        if (*c == ';') {
+            ++c;
+        } else if (starts(c, "addanf=")) {
+            c += 7;
+            if (get_wert(c, addanf) != 0) return meldung(log, LABEL, 76, " fehler\n");
+        } else if (starts(c, "addend=")) {
+            c += 7;
+            if (get_wert(c, addend) != 0) return meldung(log, LABEL, 82, " fehler\n");
+        } else if (starts(c, "subanf=")) {
+            c += 7;
+            if (*c < '0' || *c > '9') return meldung(log, LABEL, 87, " fehler\n");
+            subanf = read_count(c);
+        } else if (starts(c, "subend=")) {
+            c += 7;
+            if (*c < '0' || *c > '9') return meldung(log, LABEL, 96, " fehler\n");
+            subend = read_count(c);
+        } else {
+            *log << LABEL << 102 << " fehler ." << c << ".\n";
+            return 1;
+        }
+    }
+}
+
+int Addsub::addsub(Parameter& P) {
+    addanf.reset();
+    addend.reset();
+    subanf = 0;
+    subend = 0;
+    log = P.protokoll;
+    if (!P.ein || !P.aus)
+        return meldung(log, LABEL, 30, " Addsub benoetigt Ein- und Ausgabedatei\n");
+    if (get_steuerstring(P.steuerstring) != 0) return meldung(log, LABEL, 42, " Fehler \n");
+
+    if (fseeko(P.ein, 0, SEEK_END) != 0) return meldung(log, LABEL, 49, " len <= 0 \n");
+    int64_t laenge = ftello(P.ein);
+    int64_t n = laenge - subanf;
+    if (laenge < 0 || subanf > laenge || subend > n) return meldung(log, LABEL, 49, " len <= 0 \n");
+    n -= subend;
+    fseeko(P.ein, static_cast<off_t>(subanf), SEEK_SET);
+
+    if (addanf) put_text(*addanf, P.aus);
+    // One seek, then a block copy that stops at the real end of the input.
+    std::vector<char> block(1 << 18);
+    int64_t kopiert = 0;
+    while (kopiert < n) {
+        size_t want =
+            static_cast<size_t>(std::min<int64_t>(n - kopiert, static_cast<int64_t>(block.size())));
+        size_t got = std::fread(block.data(), 1, want, P.ein);
+        if (got == 0) break;
+        std::fwrite(block.data(), 1, got, P.aus);
+        kopiert += static_cast<int64_t>(got);
+    }
+    if (addend) put_text(*addend, P.aus);
+    *log << "ADDSUB hat " << std::setw(10) << kopiert << " Bytes kopiert \n";
+    return 0;
+}

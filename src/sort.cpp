@@ -1,0 +1,987 @@
+// RECSORT and TITSORT. The input is read once (mapped, or read into memory);
+// each line or record gets an index entry with the first 8 key bytes and its
+// number, the entries are sorted (full keys compared only on a tie), and the
+// lines or records are gathered in sorted order into large output blocks.
+#include "sort.h"
+
+#include "kalender.h"
+#include "meldung.h"
+#include "sort_roem.h"
+#include "up.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char* const LABEL = "src\\sort";
+
+// Kept from run to run for the whole program.
+int32_t g_richtung = 1;
+std::string g_schluesseldatei;
+int32_t g_laenge = 0;
+
+// Messages nobody reads (the calendar's, for dates that are none).
+std::ostream g_nirgends(nullptr);
+
+bool ist_ziffer(unsigned char c) {
+    return c >= '0' && c <= '9';
+}
+bool ist_klein(unsigned char c) {
+    return c >= 'a' && c <= 'z';
+}
+bool ist_buchstabe(unsigned char c) {
+    return ist_klein(c) || (c >= 'A' && c <= 'Z');
+}
+char gross(char c) {
+    return ist_klein(static_cast<unsigned char>(c)) ? static_cast<char>(c - 32) : c;
+}
+
+// Decimal number as the runtime's atoi reads it (white space, sign, digits),
+// over [s, e), saturating at the 32-bit range instead of overflowing.
+int32_t zahl_von(const char* s, const char* e) {
+    while (s < e && (*s == ' ' || (*s >= '\t' && *s <= '\r'))) ++s;
+    bool neg = false;
+    if (s < e && (*s == '+' || *s == '-')) {
+        neg = *s == '-';
+        ++s;
+    }
+    int64_t v = 0;
+    for (; s < e && ist_ziffer(static_cast<unsigned char>(*s)); ++s)
+        if (v <= INT64_C(2147483648)) v = v * 10 + (*s - '0');
+    if (neg) v = -v;
+    if (v > INT32_MAX) return INT32_MAX;
+    if (v < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
+int32_t zahl_von(const std::string& s) {
+    return zahl_von(s.data(), s.data() + s.size());
+}
+
+// "%08d" / "%08lld": at least 8 characters, zeros after the sign. Returns the
+// length; out needs 21 bytes, and a NUL is stored behind the text.
+int format_08d(int64_t v, char* out) {
+    char d[20];
+    int n = 0;
+    uint64_t m = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    do {
+        d[n++] = static_cast<char>('0' + m % 10);
+        m /= 10;
+    } while (m);
+    int pos = 0;
+    if (v < 0) out[pos++] = '-';
+    for (int i = n + pos; i < 8; ++i) out[pos++] = '0';
+    while (n) out[pos++] = d[--n];
+    out[pos] = 0;
+    return pos;
+}
+
+// A formatted number and its terminating zero, as far as they fit the key part.
+void schreibe_passend(char* key, size_t len, const char* text, int n) {
+    std::memcpy(key, text, std::min(len, static_cast<size_t>(n) + 1));
+}
+
+// Where the field of feld lies in the line [0, len): false when there is none.
+bool finde_feld(const char* line, size_t len, const Sortierfeld& f, size_t& anfang, size_t& flen) {
+    if (f.spalte < 1) return false;
+    if (f.tab == -1) {
+        size_t s = static_cast<size_t>(f.spalte) - 1;
+        anfang = std::min(s, len);
+        flen = len - anfang;
+        return true;
+    }
+    char sep = static_cast<char>(f.tab);
+    const char* p = line;
+    const char* e = line + len;
+    for (int32_t k = 1; k < f.spalte; ++k) {
+        const void* q = std::memchr(p, sep, static_cast<size_t>(e - p));
+        if (!q) return false;
+        p = static_cast<const char*>(q) + 1;
+    }
+    const void* q = std::memchr(p, sep, static_cast<size_t>(e - p));
+    anfang = static_cast<size_t>(p - line);
+    flen = static_cast<size_t>((q ? static_cast<const char*>(q) : e) - p);
+    return true;
+}
+
+// The keys see a line only up to its first NUL byte.
+size_t bis_nul(const char* line, size_t len) {
+    const void* z = std::memchr(line, 0, len);
+    return z ? static_cast<size_t>(static_cast<const char*>(z) - line) : len;
+}
+
+int64_t roem_summe(char* t, int64_t s, int64_t e) {
+    int64_t sum = 0;
+    int32_t last = 0;
+    int64_t i = e - 1;
+    while (i >= s) {
+        int32_t v = roem::wert(static_cast<unsigned char>(t[i]));
+        if (v >= last) {
+            sum += v;
+            last = v;
+            --i;
+        } else {
+            // A run of smaller letters before a larger one counts against it;
+            // every level of this holds only smaller letters, so it ends.
+            int64_t j = i;
+            while (j >= s && roem::wert(static_cast<unsigned char>(t[j])) < last) --j;
+            sum -= roem_summe(t, j + 1, i + 1);
+            i = j;
+        }
+    }
+    return sum;
+}
+
+bool ist_trenner(char c) {
+    return c == ' ' || c == ',' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Keys the control string may hold; everything a run relies on later.
+bool felder_gueltig(const std::vector<Sortierfeld>& felder, int32_t& laenge) {
+    int32_t sum = 0;
+    for (const Sortierfeld& f : felder) {
+        if (f.len < 1) return false;
+        if (f.tab == -1 && f.spalte < 1) return false;
+        if (__builtin_add_overflow(sum, f.len, &sum)) return false;
+    }
+    laenge = sum;
+    return true;
+}
+
+// The whole input in memory: the file mapped, or its bytes read.
+struct Eingabe {
+    const char* data = nullptr;
+    size_t size = 0;
+    void* map = nullptr;
+    size_t maplen = 0;
+    std::string bytes;
+
+    Eingabe() = default;
+    Eingabe(const Eingabe&) = delete;
+    Eingabe& operator=(const Eingabe&) = delete;
+    ~Eingabe() {
+        if (map) munmap(map, maplen);
+    }
+};
+
+void lade_datei(FILE* f, Eingabe& in) {
+    int fd = fileno(f);
+    struct stat st;
+    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        size_t n = static_cast<size_t>(st.st_size);
+        void* m = mmap(nullptr, n, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        if (m != MAP_FAILED) {
+            in.map = m;
+            in.maplen = n;
+            in.data = static_cast<const char*>(m);
+            in.size = n;
+            return;
+        }
+    }
+    // Not a plain file (or it would not map): read it through the stream.
+    fseeko(f, 0, SEEK_SET);
+    char tmp[1 << 16];
+    size_t n;
+    while ((n = std::fread(tmp, 1, sizeof tmp, f)) > 0) in.bytes.append(tmp, n);
+    in.data = in.bytes.data();
+    in.size = in.bytes.size();
+}
+
+void lade_text(std::istream& s, Eingabe& in) {
+    s.clear();
+    s.seekg(0);
+    char tmp[1 << 16];
+    while (s.read(tmp, sizeof tmp) || s.gcount() > 0)
+        in.bytes.append(tmp, static_cast<size_t>(s.gcount()));
+    in.data = in.bytes.data();
+    in.size = in.bytes.size();
+}
+
+// Output in large blocks, to the output file or the temporary output stream.
+class Ausgabe {
+public:
+    Ausgabe(FILE* f, std::ostream* s) : datei(f), strom(s), buf(new char[KAP]) {}
+    ~Ausgabe() { flush(); }
+    Ausgabe(const Ausgabe&) = delete;
+    Ausgabe& operator=(const Ausgabe&) = delete;
+
+    void put(const char* p, size_t n) {
+        if (n > KAP - used) {
+            flush();
+            if (n >= KAP) {
+                roh(p, n);
+                return;
+            }
+        }
+        std::memcpy(buf.get() + used, p, n);
+        used += n;
+    }
+    void put(char c) {
+        if (used == KAP) flush();
+        buf[used++] = c;
+    }
+    void fuell(char c, size_t n) {
+        while (n > 0) {
+            if (used == KAP) flush();
+            size_t k = std::min(n, KAP - used);
+            std::memset(buf.get() + used, c, k);
+            used += k;
+            n -= k;
+        }
+    }
+    void flush() {
+        if (used) roh(buf.get(), used);
+        used = 0;
+    }
+
+private:
+    static constexpr size_t KAP = size_t(1) << 20;
+    void roh(const char* p, size_t n) {
+        if (datei)
+            std::fwrite(p, 1, n, datei);
+        else if (strom)
+            strom->write(p, static_cast<std::streamsize>(n));
+    }
+    FILE* datei;
+    std::ostream* strom;
+    std::unique_ptr<char[]> buf;
+    size_t used = 0;
+};
+
+// The key table file, unless it is the input or the output itself (its name
+// is kept from run to run and must never empty the file being sorted) or
+// cannot be opened.
+FILE* oeffne_schluesseldatei(const Parameter& p) {
+    const std::string& name = g_schluesseldatei;
+    if (name.empty()) return nullptr;
+    struct stat st;
+    if (stat(name.c_str(), &st) == 0) {
+        for (FILE* f : {p.ein, p.aus}) {
+            struct stat fs;
+            if (f && fstat(fileno(f), &fs) == 0 && fs.st_dev == st.st_dev && fs.st_ino == st.st_ino)
+                return nullptr;
+        }
+    }
+    return std::fopen(name.c_str(), "wb");
+}
+
+// One key table line: the key bytes up to the first zero byte, blank-padded
+// to the key length, on the right (left-aligned) or on the left.
+void schluessel_zeile(Ausgabe& o, const char* key, size_t laenge, bool rechtsbuendig) {
+    size_t n = bis_nul(key, laenge);
+    if (rechtsbuendig) o.fuell(' ', laenge - n);
+    o.put(key, n);
+    if (!rechtsbuendig) o.fuell(' ', laenge - n);
+    o.put('\n');
+}
+
+// Index entry: the key's first 8 bytes (big-endian, so they compare as the
+// bytes do) and the number of the line or record. flen: the field length of
+// a key taken straight from the input.
+struct Eintrag {
+    uint64_t prefix;
+    uint32_t rec;
+    uint32_t flen;
+};
+
+uint64_t lade_be(const unsigned char* t) {
+    uint64_t v;
+    std::memcpy(&v, t, 8);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    v = __builtin_bswap64(v);
+#endif
+    return v;
+}
+
+uint64_t prefix_schluessel(const char* key, size_t laenge) {
+    unsigned char t[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    std::memcpy(t, key, std::min<size_t>(laenge, 8));
+    return lade_be(t);
+}
+
+// Prefix of a plain key read straight from its field: field bytes, then blanks.
+uint64_t prefix_feld(const char* f, size_t flen, size_t laenge) {
+    unsigned char t[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    size_t m = std::min<size_t>(laenge, 8);
+    size_t k = std::min(flen, m);
+    std::memcpy(t, f, k);
+    std::memset(t + k, ' ', m - k);
+    return lade_be(t);
+}
+
+int vorzeichen(int c) {
+    return (c > 0) - (c < 0);
+}
+
+// Two fields, each padded with blanks to the same length.
+int vergleich_gepolstert(const unsigned char* a, size_t la, const unsigned char* b, size_t lb) {
+    size_t m = std::min(la, lb);
+    int r = m ? std::memcmp(a, b, m) : 0;
+    if (r) return vorzeichen(r);
+    for (size_t i = m; i < la; ++i)
+        if (a[i] != ' ') return a[i] < ' ' ? -1 : 1;
+    for (size_t i = m; i < lb; ++i)
+        if (b[i] != ' ') return ' ' < b[i] ? -1 : 1;
+    return 0;
+}
+
+// Keys kept in one contiguous table of laenge bytes per line or record.
+struct TabellenVergleich {
+    const unsigned char* keys;
+    size_t laenge;
+    int operator()(const Eintrag& a, const Eintrag& b) const {
+        if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
+        if (laenge <= 8) return 0;
+        return vorzeichen(
+            std::memcmp(keys + a.rec * laenge + 8, keys + b.rec * laenge + 8, laenge - 8));
+    }
+};
+
+// One plain key taken straight from the input: flen bytes at fstart, then
+// blanks. A prefix of 0 is a line without the field (its key is all zero
+// bytes); any other key begins with a non-zero byte.
+struct FeldVergleich {
+    const unsigned char* data;
+    const uint64_t* fstart;
+    size_t laenge;
+    int operator()(const Eintrag& a, const Eintrag& b) const {
+        if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
+        if (laenge <= 8 || a.prefix == 0) return 0;
+        size_t la = a.flen > 8 ? a.flen - 8 : 0;
+        size_t lb = b.flen > 8 ? b.flen - 8 : 0;
+        const unsigned char* pa = la ? data + fstart[a.rec] + 8 : nullptr;
+        const unsigned char* pb = lb ? data + fstart[b.rec] + 8 : nullptr;
+        return vergleich_gepolstert(pa, la, pb, lb);
+    }
+};
+
+// Equal keys keep their input order, in both directions.
+template <class Vergleich>
+void sortiere(Eintrag* b, Eintrag* e, const Vergleich& cmp, bool aufsteigend) {
+    if (aufsteigend)
+        std::sort(b, e, [&](const Eintrag& x, const Eintrag& y) {
+            int c = cmp(x, y);
+            return c < 0 || (c == 0 && x.rec < y.rec);
+        });
+    else
+        std::sort(b, e, [&](const Eintrag& x, const Eintrag& y) {
+            int c = cmp(y, x);
+            return c < 0 || (c == 0 && x.rec < y.rec);
+        });
+}
+
+// A key list that is one plain key can be compared on the input itself.
+bool ist_direkt(const std::vector<Sortierfeld>& felder) {
+    if (felder.size() != 1) return false;
+    const Sortierfeld& f = felder[0];
+    return !f.zahl && !f.datum && !f.roem && !f.signatur && !f.ignore;
+}
+
+bool hat_roem(const std::vector<Sortierfeld>& felder) {
+    for (const Sortierfeld& f : felder)
+        if (f.roem && !f.zahl && !f.datum) return true;
+    return false;
+}
+
+struct Speicherfehler {};
+
+template <class T> std::unique_ptr<T[]> feld_von(size_t n) {
+    T* p = new (std::nothrow) T[n ? n : 1];
+    if (!p) throw Speicherfehler{};
+    return std::unique_ptr<T[]>(p);
+}
+
+// The key table of n entries of laenge bytes, pre-filled.
+struct Schluesseltabelle {
+    char* p = nullptr;
+    Schluesseltabelle(size_t n, size_t laenge, char fuellung) {
+        size_t bytes;
+        if (__builtin_mul_overflow(n, laenge, &bytes)) throw Speicherfehler{};
+        if (fuellung == 0) {
+            p = static_cast<char*>(std::calloc(bytes ? bytes : 1, 1));
+        } else {
+            p = static_cast<char*>(std::malloc(bytes ? bytes : 1));
+            if (p) std::memset(p, fuellung, bytes);
+        }
+        if (!p) throw Speicherfehler{};
+    }
+    ~Schluesseltabelle() { std::free(p); }
+    Schluesseltabelle(const Schluesseltabelle&) = delete;
+    Schluesseltabelle& operator=(const Schluesseltabelle&) = delete;
+};
+
+// The lines of the input: line r is [start[r], start[r+1]), its "\n" included.
+struct Zeilen {
+    const char* data;
+    bool cr_weg; // file input drops a CR before the line end, as read_line does
+    size_t n = 0;
+    std::unique_ptr<uint64_t[]> start;
+
+    Zeilen(const Eingabe& in, bool cr) : data(in.data), cr_weg(cr) {
+        const char* p = in.data;
+        const char* e = in.data + in.size;
+        while (p < e) {
+            const void* q = std::memchr(p, '\n', static_cast<size_t>(e - p));
+            ++n;
+            p = q ? static_cast<const char*>(q) + 1 : e;
+        }
+        start = feld_von<uint64_t>(n + 1);
+        p = in.data;
+        for (size_t r = 0; r < n; ++r) {
+            start[r] = static_cast<uint64_t>(p - in.data);
+            const void* q = std::memchr(p, '\n', static_cast<size_t>(e - p));
+            p = q ? static_cast<const char*>(q) + 1 : e;
+        }
+        start[n] = in.size;
+    }
+    // The line's bytes without its line end; lf: whether a "\n" follows them.
+    size_t inhalt(size_t r, const char*& b, bool& lf) const {
+        b = data + start[r];
+        size_t len = static_cast<size_t>(start[r + 1] - start[r]);
+        lf = len > 0 && b[len - 1] == '\n';
+        if (lf) --len;
+        if (cr_weg && len > 0 && b[len - 1] == '\r') {
+            --len;
+            lf = false;
+        }
+        return len;
+    }
+};
+
+// The title records of the input, as the record reader sees them: non-empty
+// lines closed by an empty line or the end; an empty line where a record
+// should begin ends the input.
+struct Titel {
+    const char* data;
+    const char* ende;
+    std::vector<uint64_t> start; // one more than there are records
+
+    explicit Titel(const Eingabe& in) : data(in.data), ende(in.data + in.size) {
+        start.reserve(in.size / 256 + 16);
+        const char* pos = in.data;
+        for (;;) {
+            const char* p = pos;
+            size_t nlines = 0;
+            while (p < ende) {
+                const char* b;
+                size_t len;
+                p = zeile(p, b, len);
+                if (len == 0) break;
+                ++nlines;
+            }
+            if (nlines == 0) break;
+            start.push_back(static_cast<uint64_t>(pos - in.data));
+            pos = p;
+        }
+        start.push_back(static_cast<uint64_t>(pos - in.data));
+    }
+    size_t n() const { return start.size() - 1; }
+
+    // The line at p: its bytes [b, b+len) without line end; returns the next line.
+    const char* zeile(const char* p, const char*& b, size_t& len) const {
+        const void* q = std::memchr(p, '\n', static_cast<size_t>(ende - p));
+        const char* le = q ? static_cast<const char*>(q) : ende;
+        b = p;
+        len = static_cast<size_t>(le - p);
+        if (len > 0 && p[len - 1] == '\r') --len;
+        return q ? le + 1 : ende;
+    }
+
+    // Lines of record r, pointing into the input, or into kopie when the
+    // keys may write into them.
+    void zeilen(size_t r, std::vector<Titelzeile>& out, std::string* kopie) const {
+        out.clear();
+        const char* p = data + start[r];
+        const char* e = data + start[r + 1];
+        if (kopie) kopie->assign(p, static_cast<size_t>(e - p));
+        while (p < e) {
+            const char* b;
+            size_t len;
+            const char* next = zeile(p, b, len);
+            if (len == 0) break;
+            char* t = kopie ? &(*kopie)[static_cast<size_t>(b - (data + start[r]))]
+                            : const_cast<char*>(b);
+            out.push_back({t, len});
+            p = next;
+        }
+    }
+};
+
+// The sorted index of one run.
+struct Index {
+    std::unique_ptr<Eintrag[]> e;
+    std::unique_ptr<uint64_t[]> fstart; // plain key straight from the input
+    std::unique_ptr<Schluesseltabelle> tabelle;
+};
+
+} // namespace
+
+int32_t Sort::sortierrichtung() {
+    return g_richtung;
+}
+const std::string& Sort::schluesseldatei() {
+    return g_schluesseldatei;
+}
+int32_t Sort::schluessellaenge() {
+    return g_laenge;
+}
+void Sort::reset_prozess_werte() {
+    g_richtung = 1;
+    g_schluesseldatei.clear();
+    g_laenge = 0;
+}
+
+int sort_cmp_auf(const void* a, const void* b) {
+    return std::memcmp(a, b, static_cast<size_t>(g_laenge));
+}
+
+int sort_cmp_ab(const void* a, const void* b) {
+    return sort_cmp_auf(b, a);
+}
+
+// item -> name ["=" wert]; wert ends at NUL, blank, ';', ',', TAB, CR or LF;
+// a backslash escape puts its first decoded byte into wert.
+int Sort::get_subfeld(const char* p, std::string& name, std::string& wert, const char*& end) {
+    std::ostream& out = log ? *log : g_nirgends;
+    name.clear();
+    wert.clear();
+    while (ist_klein(static_cast<unsigned char>(*p))) name.push_back(*p++);
+    if (*p == '=') {
+        ++p;
+        while (*p && *p != ';' && !ist_trenner(*p)) {
+            if (*p == '\\') {
+                char dec[4];
+                const char* c = p;
+                if (decode_escape(c, dec, out) > 0) {
+                    wert.push_back(dec[0]);
+                    p = c;
+                } else {
+                    ++p; // the escape's message is written; the rest is taken as it is
+                }
+            } else {
+                wert.push_back(*p++);
+            }
+        }
+    }
+    end = p;
+    return 0;
+}
+
+// keys -> key {";" key}; key -> item {sep item}; sep -> blank | "," | TAB | CR | LF
+int Sort::get_sortierfelder(const char* text) {
+    std::ostream& out = log ? *log : g_nirgends;
+    const char* p = text;
+    std::string name, wert;
+    for (;;) {
+        // Between keys.
+        for (;;) {
+            char c = *p;
+            if (c == 0) return 0;
+            if (c == ';' || ist_trenner(c)) {
+                ++p;
+            } else if (c == '/' && p[1] == '/') {
+                while (*p && *p != '\n') ++p;
+            } else {
+                break;
+            }
+        }
+        Sortierfeld f;
+        for (;;) {
+            char c = *p;
+            if (c == 0) {
+                felder.push_back(f);
+                return 0;
+            }
+            if (ist_trenner(c)) {
+                ++p;
+                continue;
+            }
+            if (c == '/' && p[1] == '/') {
+                while (*p && *p != '\n') ++p;
+                continue;
+            }
+            if (c == ';') {
+                ++p;
+                felder.push_back(f);
+                break;
+            }
+            if (!ist_klein(static_cast<unsigned char>(c)))
+                return meldung(out, LABEL, 508, "fehler\n");
+            get_subfeld(p, name, wert, p);
+            if (name == "kat" || name == "k")
+                f.kat = wert;
+            else if (name == "spalte" || name == "s")
+                f.spalte = zahl_von(wert);
+            else if (name == "len" || name == "l")
+                f.len = zahl_von(wert);
+            else if (name == "tab" || name == "t")
+                f.tab = wert.empty() ? 0 : static_cast<int32_t>(static_cast<signed char>(wert[0]));
+            else if (name == "zahl" || name == "z")
+                f.zahl = 1;
+            else if (name == "roem" || name == "r")
+                f.roem = 1;
+            else if (name == "datum" || name == "d")
+                f.datum = 1;
+            else if (name == "signatur" || name == "sig")
+                f.signatur = 1;
+            else if (name == "ignore" || name == "i")
+                f.ignore = 1;
+            else if (name == "auf")
+                g_richtung = wert.empty() ? 1 : zahl_von(wert);
+            else if (name == "ab")
+                g_richtung = wert.empty() ? 0 : (zahl_von(wert) == 0 ? 1 : 0);
+            else if (name == "sk")
+                g_schluesseldatei = wert.empty() ? std::string("stdout") : wert;
+            else
+                return meldung(out, LABEL, 503, "__fehler\n");
+        }
+    }
+}
+
+int32_t Sort::roem_wert(char* text, int32_t max) {
+    int64_t s = 0;
+    while (s < max && text[s] == ' ') ++s;
+    int64_t e = s;
+    while (e < max && text[e] != 0 && roem::ist_ziffer(static_cast<unsigned char>(text[e]))) {
+        text[e] = gross(text[e]);
+        ++e;
+    }
+    int64_t v = roem_summe(text, s, e);
+    if (v > INT32_MAX) return INT32_MAX;
+    if (v < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
+int Sort::zeilen_schluessel(char* key, char* line, size_t len, const Sortierfeld& f) {
+    if (f.len < 1) return 0;
+    len = bis_nul(line, len);
+    size_t anfang, flen;
+    if (!finde_feld(line, len, f, anfang, flen)) return 0;
+    char* fp = line + anfang;
+    size_t laenge = static_cast<size_t>(f.len);
+    char t[24];
+
+    if (f.zahl) {
+        if (laenge >= 8) schreibe_passend(key, laenge, t, format_08d(zahl_von(fp, fp + flen), t));
+        return 0;
+    }
+    if (f.datum) {
+        static thread_local std::string text;
+        text.assign(fp, flen);
+        int64_t tag = 0;
+        Kalender k;
+        if (k.kal2int(text.c_str(), tag, "", g_nirgends) != 0) tag = 0;
+        schreibe_passend(key, laenge, t, format_08d(tag, t));
+        return 0;
+    }
+    if (f.roem) {
+        size_t n = 0;
+        while (n < flen && roem::ist_schluesselziffer(static_cast<unsigned char>(fp[n]))) ++n;
+        int32_t v = roem_wert(fp, static_cast<int32_t>(std::min<size_t>(n, INT32_MAX)));
+        schreibe_passend(key, laenge, t, format_08d(v, t));
+        return 0;
+    }
+    if (f.signatur) {
+        size_t w = 0;
+        size_t i = 0;
+        while (i < flen && w < laenge) {
+            unsigned char c = static_cast<unsigned char>(fp[i]);
+            if (ist_buchstabe(c) || c == ' ') {
+                key[w++] = static_cast<char>(c);
+                ++i;
+            } else if (ist_ziffer(c)) {
+                if (static_cast<int64_t>(w) > static_cast<int64_t>(laenge) - 9) break;
+                size_t j = i;
+                while (j < flen && ist_ziffer(static_cast<unsigned char>(fp[j]))) ++j;
+                format_08d(zahl_von(fp + i, fp + j), t);
+                std::memcpy(key + w, t, 8);
+                w += 8;
+                i = j;
+            } else {
+                ++i;
+            }
+        }
+        for (size_t k = 0; k < laenge; ++k) key[k] = gross(key[k]);
+        return 0;
+    }
+    size_t n = std::min(flen, laenge);
+    std::memcpy(key, fp, n);
+    if (f.ignore)
+        for (size_t k = 0; k < n; ++k) key[k] = gross(key[k]);
+    std::memset(key + n, ' ', laenge - n);
+    return 0;
+}
+
+int Sort::titel_schluessel(char* key, const std::vector<Titelzeile>& record, const Sortierfeld& f) {
+    const Titelzeile* z = nullptr;
+    if (f.kat.empty()) {
+        if (!record.empty()) z = &record[0];
+    } else {
+        for (const Titelzeile& l : record) {
+            if (l.len >= f.kat.size() && std::memcmp(l.text, f.kat.data(), f.kat.size()) == 0) {
+                z = &l;
+                break;
+            }
+        }
+    }
+    if (!z) return 0;
+    return zeilen_schluessel(key, z->text, z->len, f);
+}
+
+int Sort::recsort(Parameter& p) {
+    std::ostream& prot = *p.protokoll;
+    log = p.protokoll;
+    if (get_sortierfelder(p.steuerstring ? p.steuerstring : "") != 0)
+        return meldung(prot, LABEL, 178, " Fehler \n");
+    if (felder.empty()) get_sortierfelder("s=1,l=80");
+    int32_t laenge32 = 0;
+    if (!felder_gueltig(felder, laenge32)) return meldung(prot, LABEL, 178, " Fehler \n");
+    if (!p.ein && !p.ein_stream) return meldung(prot, LABEL, 193, "RECSORT ein/aus file fehlen \n");
+    g_laenge = laenge32;
+    const size_t laenge = static_cast<size_t>(laenge32);
+
+    try {
+        Eingabe in;
+        if (p.ein)
+            lade_datei(p.ein, in);
+        else
+            lade_text(*p.ein_stream, in);
+        Zeilen zeilen(in, p.ein != nullptr);
+        const size_t n = zeilen.n;
+        if (n > UINT32_MAX) throw Speicherfehler{};
+
+        const bool roem_da = hat_roem(felder);
+        std::string kopie;
+        // Builds the key of line r at key (pre-filled with zero bytes).
+        auto baue = [&](size_t r, char* key) {
+            const char* b;
+            bool lf;
+            size_t len = zeilen.inhalt(r, b, lf);
+            char* line = const_cast<char*>(b); // written only through a copy
+            if (roem_da) {
+                kopie.assign(b, len);
+                line = &kopie[0];
+            }
+            size_t off = 0;
+            for (const Sortierfeld& f : felder) {
+                zeilen_schluessel(key + off, line, len, f);
+                off += static_cast<size_t>(f.len);
+            }
+        };
+
+        if (FILE* sk = oeffne_schluesseldatei(p)) {
+            {
+                Ausgabe o(sk, nullptr);
+                std::unique_ptr<char[]> key = feld_von<char>(laenge);
+                for (size_t r = 0; r < n; ++r) {
+                    std::memset(key.get(), 0, laenge);
+                    baue(r, key.get());
+                    schluessel_zeile(o, key.get(), laenge, false);
+                }
+            }
+            std::fclose(sk);
+        }
+
+        Index ix;
+        ix.e = feld_von<Eintrag>(n);
+        Eintrag* e = ix.e.get();
+        const bool auf = g_richtung != 0;
+        if (ist_direkt(felder)) {
+            const Sortierfeld& f = felder[0];
+            ix.fstart = feld_von<uint64_t>(n);
+            for (size_t r = 0; r < n; ++r) {
+                const char* b;
+                bool lf;
+                size_t len = zeilen.inhalt(r, b, lf);
+                len = bis_nul(b, len);
+                size_t anfang, flen;
+                e[r].rec = static_cast<uint32_t>(r);
+                if (finde_feld(b, len, f, anfang, flen)) {
+                    flen = std::min(flen, laenge);
+                    ix.fstart[r] = static_cast<uint64_t>(b + anfang - in.data);
+                    e[r].flen = static_cast<uint32_t>(flen);
+                    e[r].prefix = prefix_feld(b + anfang, flen, laenge);
+                } else {
+                    ix.fstart[r] = 0;
+                    e[r].flen = 0;
+                    e[r].prefix = 0;
+                }
+            }
+            FeldVergleich cmp{reinterpret_cast<const unsigned char*>(in.data), ix.fstart.get(),
+                              laenge};
+            sortiere(e, e + n, cmp, auf);
+        } else {
+            ix.tabelle = std::make_unique<Schluesseltabelle>(n, laenge, '\0');
+            char* keys = ix.tabelle->p;
+            for (size_t r = 0; r < n; ++r) {
+                char* key = keys + r * laenge;
+                baue(r, key);
+                e[r].rec = static_cast<uint32_t>(r);
+                e[r].flen = 0;
+                e[r].prefix = prefix_schluessel(key, laenge);
+            }
+            TabellenVergleich cmp{reinterpret_cast<const unsigned char*>(keys), laenge};
+            sortiere(e, e + n, cmp, auf);
+        }
+
+        {
+            Ausgabe o(p.aus, p.aus ? nullptr : p.aus_stream);
+            for (size_t i = 0; i < n; ++i) {
+                const char* b;
+                bool lf;
+                size_t len = zeilen.inhalt(e[i].rec, b, lf);
+                if (lf) {
+                    o.put(b, len + 1);
+                } else {
+                    o.put(b, len);
+                    o.put('\n');
+                }
+            }
+        }
+        prot << "RECSORT hat " << n << " Zeilen sortiert \n";
+        return 0;
+    } catch (const Speicherfehler&) {
+    } catch (const std::bad_alloc&) {
+    }
+    return meldung(prot, LABEL, 187, " malloc fehler \n");
+}
+
+int Sort::titsort(Parameter& p) {
+    std::ostream& prot = *p.protokoll;
+    if (!p.ein || !p.aus)
+        return meldung(prot, LABEL, 282, " Titsort benötigt Ein- und Ausgabedatei !!! \n");
+    log = p.protokoll;
+    if (get_sortierfelder(p.steuerstring ? p.steuerstring : "") != 0)
+        return meldung(prot, LABEL, 291, " Fehler \n");
+    if (felder.empty()) return meldung(prot, LABEL, 294, " was soll sortieren? \n");
+    int32_t laenge32 = 0;
+    if (!felder_gueltig(felder, laenge32)) return meldung(prot, LABEL, 291, " Fehler \n");
+    g_laenge = laenge32;
+    const size_t laenge = static_cast<size_t>(laenge32);
+
+    try {
+        Eingabe in;
+        lade_datei(p.ein, in);
+        Titel titel(in);
+        const size_t n = titel.n();
+        if (n > UINT32_MAX) throw Speicherfehler{};
+
+        const bool roem_da = hat_roem(felder);
+        std::string kopie;
+        std::vector<Titelzeile> zeilen;
+        // Builds the key of record r at key (pre-filled with blanks).
+        auto baue = [&](size_t r, char* key) {
+            titel.zeilen(r, zeilen, roem_da ? &kopie : nullptr);
+            size_t off = 0;
+            for (const Sortierfeld& f : felder) {
+                titel_schluessel(key + off, zeilen, f);
+                off += static_cast<size_t>(f.len);
+            }
+        };
+
+        Index ix;
+        ix.e = feld_von<Eintrag>(n);
+        Eintrag* e = ix.e.get();
+        const bool auf = g_richtung != 0;
+        if (ist_direkt(felder)) {
+            const Sortierfeld& f = felder[0];
+            ix.fstart = feld_von<uint64_t>(n);
+            for (size_t r = 0; r < n; ++r) {
+                titel.zeilen(r, zeilen, nullptr);
+                const Titelzeile* z = nullptr;
+                if (f.kat.empty()) {
+                    if (!zeilen.empty()) z = &zeilen[0];
+                } else {
+                    for (const Titelzeile& l : zeilen)
+                        if (l.len >= f.kat.size() &&
+                            std::memcmp(l.text, f.kat.data(), f.kat.size()) == 0) {
+                            z = &l;
+                            break;
+                        }
+                }
+                size_t anfang = 0, flen = 0;
+                // Without the field the key stays blank: an empty field.
+                if (!z || !finde_feld(z->text, bis_nul(z->text, z->len), f, anfang, flen)) {
+                    flen = 0;
+                    ix.fstart[r] = 0;
+                } else {
+                    flen = std::min(flen, laenge);
+                    ix.fstart[r] = static_cast<uint64_t>(z->text + anfang - in.data);
+                }
+                e[r].rec = static_cast<uint32_t>(r);
+                e[r].flen = static_cast<uint32_t>(flen);
+                e[r].prefix = prefix_feld(in.data + ix.fstart[r], flen, laenge);
+            }
+            FeldVergleich cmp{reinterpret_cast<const unsigned char*>(in.data), ix.fstart.get(),
+                              laenge};
+            sortiere(e, e + n, cmp, auf);
+        } else {
+            ix.tabelle = std::make_unique<Schluesseltabelle>(n, laenge, ' ');
+            char* keys = ix.tabelle->p;
+            for (size_t r = 0; r < n; ++r) {
+                char* key = keys + r * laenge;
+                baue(r, key);
+                e[r].rec = static_cast<uint32_t>(r);
+                e[r].flen = 0;
+                e[r].prefix = prefix_schluessel(key, laenge);
+            }
+            TabellenVergleich cmp{reinterpret_cast<const unsigned char*>(keys), laenge};
+            sortiere(e, e + n, cmp, auf);
+        }
+
+        {
+            Ausgabe o(p.aus, nullptr);
+            for (size_t i = 0; i < n; ++i) {
+                const size_t r = e[i].rec;
+                const char* q = titel.data + titel.start[r];
+                const char* ende = titel.data + titel.start[r + 1];
+                while (q < ende) {
+                    const char* b;
+                    size_t len;
+                    const char* next = titel.zeile(q, b, len);
+                    if (len == 0) break;
+                    if (b + len < titel.ende && b[len] == '\n') {
+                        o.put(b, len + 1); // the line with its own "\n"
+                    } else {
+                        o.put(b, len);
+                        o.put('\n');
+                    }
+                    q = next;
+                }
+                o.put('\n');
+            }
+        }
+
+        if (FILE* sk = oeffne_schluesseldatei(p)) {
+            {
+                Ausgabe o(sk, nullptr);
+                std::unique_ptr<char[]> key;
+                if (!ix.tabelle) key = feld_von<char>(laenge);
+                for (size_t i = 0; i < n; ++i) {
+                    const size_t r = e[i].rec;
+                    if (ix.tabelle) {
+                        schluessel_zeile(o, ix.tabelle->p + r * laenge, laenge, true);
+                    } else {
+                        std::memset(key.get(), ' ', laenge);
+                        baue(r, key.get());
+                        schluessel_zeile(o, key.get(), laenge, true);
+                    }
+                }
+            }
+            std::fclose(sk);
+        }
+        prot << "TITSORT hat " << n << " Titel sortiert \n";
+        return 0;
+    } catch (const Speicherfehler&) {
+    } catch (const std::bad_alloc&) {
+    }
+    return meldung(prot, LABEL, 297, " malloc fehler \n");
+}
