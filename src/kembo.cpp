@@ -5,10 +5,7 @@
 
 #include "meldung.h"
 
-#if __has_include("select.h")
 #include "select.h"
-#define KEMBO_SUCHE 1
-#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -21,11 +18,6 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#ifndef KEMBO_SUCHE
-class Select {};
-struct SelNode {};
-#endif
 
 // The messages of one call: every report appends all of them so far to the
 // protocol pane, so a later report repeats the earlier ones of the call.
@@ -442,7 +434,6 @@ int32_t Kembo::geschwister() {
 // current, so the position never points behind the entries in use.
 int32_t Kembo::suche() {
     Meldungen m(log);
-#ifdef KEMBO_SUCHE
     baum = std::make_unique<SelNode>();
     if (select->get_ausdruck(ausdruck.c_str(), *baum, m.os)) return m.zeigen();
     for (int32_t e = nr + 1; e < anzahl; ++e) {
@@ -489,10 +480,6 @@ int32_t Kembo::suche() {
     }
     meldung(m.os, label, 188, "Dateiende\n");
     return m.zeigen();
-#else
-    meldung(m.os, label, 188, "Dateiende\n");
-    return m.zeigen();
-#endif
 }
 
 // A stored text that held an empty line would come back as two records,

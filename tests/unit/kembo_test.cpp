@@ -269,6 +269,61 @@ TEST_F(KemboTest, ChildrenAndSiblings) {
     EXPECT_EQ(meldungen(), Zeilen{"1 hat 1 Kinder!\n"});
 }
 
+TEST_F(KemboTest, SearchFindsTheNextRecordAndNeverWraps) {
+    ASSERT_EQ(oeffnen(beispiel), 0);
+    meldungen();
+    k.ausdruck = "tit=Ende";
+    ASSERT_EQ(k.suche(), 0);
+    position(3, 3, satz3);
+    EXPECT_TRUE(meldungen().empty());
+    // Past the end the record found stays current, search after search.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(k.suche(), 1);
+        EXPECT_EQ(meldungen(), Zeilen{"src\\kembo188Dateiende\n"});
+        position(3, 3, satz3);
+    }
+    // The current record itself is not tested.
+    ASSERT_EQ(k.getnr(1), 0);
+    k.ausdruck = "Anfang";
+    EXPECT_EQ(k.suche(), 1);
+    EXPECT_EQ(meldungen(), Zeilen{"src\\kembo188Dateiende\n"});
+    position(1, 1, satz1);
+
+    k.ausdruck = "=x";
+    EXPECT_EQ(k.suche(), 1);
+    Zeilen m = meldungen();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_NE(m[0].find("536"), std::string::npos) << m[0];
+    EXPECT_NE(m[0].find("361"), std::string::npos) << m[0];
+    position(1, 1, satz1);
+}
+
+TEST_F(KemboTest, SearchSeesRecordsInMemoryAndSkipsDeletedOnes) {
+    ASSERT_EQ(oeffnen(beispiel), 0);
+    ASSERT_EQ(k.getnr(3), 0);
+    upd("");
+    upd("000 2\ntit Mitte\ntit Ende neu\n013 1\n");
+    ASSERT_EQ(k.getnr(1), 0);
+    meldungen();
+    k.ausdruck = "tit=Ende";
+    ASSERT_EQ(k.suche(), 0);
+    position(2, 2, "000 2\ntit Mitte\ntit Ende neu\n013 1\n\n");
+    EXPECT_EQ(k.suche(), 1);
+    // Lines of a record in memory start where its lines start.
+    ASSERT_EQ(k.getnr(1), 0);
+    k.ausdruck = "013=1";
+    ASSERT_EQ(k.suche(), 0);
+    EXPECT_EQ(k.nr, 2);
+    k.ausdruck = "Neu=x";
+    ASSERT_EQ(k.getnr(1), 0);
+    EXPECT_EQ(k.suche(), 1);
+    upd("000 9\nx\n");
+    ASSERT_EQ(k.getnr(1), 0);
+    k.ausdruck = "x";
+    ASSERT_EQ(k.suche(), 0);
+    position(4, 9, "000 9\nx\n\n");
+}
+
 TEST_F(KemboTest, UpdReplacesAddsAndRefuses) {
     ASSERT_EQ(oeffnen(beispiel), 0);
     ASSERT_EQ(k.getnr(2), 0);
