@@ -307,6 +307,9 @@ int32_t Kembo::open() {
     ein = f;
     reader = RecordReader();
     reader.fp = ein;
+    // After one seek the C library knows the stream's offset, so the reader's
+    // position check costs no system call per record.
+    fseeko(ein, 0, SEEK_SET);
     select = std::make_unique<Select>();
     baum = std::make_unique<SelNode>();
     index = std::move(neu);
