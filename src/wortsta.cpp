@@ -1,0 +1,210 @@
+// WORTSTA gathers the distinct words of the input in a hash table and sorts
+// only those; WORTVGL walks both files word by word and resynchronises after
+// a difference like the line comparison.
+#include "wortsta.h"
+
+#include "blockausgabe.h"
+#include "meldung.h"
+#include "vergleich.h"
+
+#include <algorithm>
+#include <string_view>
+#include <sys/types.h>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+// The letters of Windows-1252.
+struct Buchstaben {
+    bool ist[256] = {};
+    Buchstaben() {
+        auto von_bis = [&](int a, int b) {
+            for (int c = a; c <= b; ++c) ist[c] = true;
+        };
+        von_bis(0x41, 0x5A);
+        von_bis(0x61, 0x7A);
+        for (int c : {0x8A, 0x8C, 0x8E, 0x9A, 0x9C, 0x9E, 0x9F}) ist[c] = true;
+        von_bis(0xC0, 0xD6);
+        von_bis(0xD8, 0xF6);
+        von_bis(0xF8, 0xFF);
+    }
+};
+
+bool trenner(int c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+bool wort_lesen(FILE* f, VglEintrag& e) {
+    e.pos = static_cast<int64_t>(ftello(f));
+    wortvgl_get_wort(f, e.text, e.zeilenende);
+    return !e.text.empty();
+}
+
+void gruppe(BlockAusgabe& aus, const char* farbe, bool& offen) {
+    if (offen) return;
+    aus.put("<font color='");
+    aus.put(farbe);
+    aus.put("'>{");
+    offen = true;
+}
+
+void gruppe_zu(BlockAusgabe& aus, bool& offen) {
+    if (offen) aus.put("}</font>");
+    offen = false;
+}
+
+} // namespace
+
+void wortvgl_get_wort(FILE* f, std::string& wort, bool& zeilenende) {
+    wort.clear();
+    zeilenende = false;
+    int c;
+    while ((c = getc_unlocked(f)) != EOF && trenner(c)) {
+    }
+    while (c != EOF && !trenner(c)) {
+        wort.push_back(static_cast<char>(c));
+        c = getc_unlocked(f);
+    }
+    while (c == ' ' || c == '\t') c = getc_unlocked(f);
+    zeilenende = c == EOF || c == '\n' || c == '\r';
+    if (c != EOF) ungetc(c, f);
+}
+
+int wortsta(Parameter& p) {
+    if (!p.ein || !p.aus)
+        return meldung(p.protokoll, "src\\wortsta", 75, " keine Ein-/Ausgabe Dateien\n");
+    static const Buchstaben buchstabe;
+    std::unordered_map<std::string, int64_t> anzahl;
+    int64_t worte = 0;
+    std::string wort;
+    std::vector<unsigned char> puffer(1 << 20);
+    auto wort_fertig = [&] {
+        if (wort.empty()) return;
+        ++anzahl[wort];
+        ++worte;
+        wort.clear();
+    };
+    size_t n;
+    while ((n = std::fread(puffer.data(), 1, puffer.size(), p.ein)) > 0) {
+        const unsigned char* q = puffer.data();
+        const unsigned char* ende = q + n;
+        while (q < ende) {
+            const unsigned char* a = q;
+            while (q < ende && buchstabe.ist[*q]) ++q;
+            wort.append(reinterpret_cast<const char*>(a), static_cast<size_t>(q - a));
+            if (q < ende) {
+                wort_fertig();
+                ++q;
+            }
+        }
+    }
+    wort_fertig();
+
+    std::vector<const std::pair<const std::string, int64_t>*> liste;
+    liste.reserve(anzahl.size());
+    for (const auto& e : anzahl) liste.push_back(&e);
+    std::sort(liste.begin(), liste.end(), [](auto* a, auto* b) { return a->first < b->first; });
+    {
+        BlockAusgabe aus(p.aus, nullptr);
+        for (auto* e : liste) {
+            aus.zahl(e->second, 3);
+            aus.put(' ');
+            aus.put(e->first);
+            aus.put('\n');
+        }
+    }
+    char text[96];
+    std::snprintf(text, sizeof text, "%8lld Worte eingelesen\n%8lld verschiedene Worte\n",
+                  static_cast<long long>(worte), static_cast<long long>(liste.size()));
+    *p.protokoll << text;
+    return 0;
+}
+
+int wortvgl(Parameter& p) {
+    if (!p.ein || (!p.aus && !p.aus_stream)) {
+        *p.protokoll << "FEHLER !!!\n";
+        return 1;
+    }
+    if (!p.zweite_datei) {
+        *p.protokoll << "zweite datei fehlt\n";
+        return 1;
+    }
+    FILE* zweite = std::fopen(p.zweite_datei, "rb");
+    if (!zweite) {
+        *p.protokoll << "zweite datei open fehler\n";
+        return 1;
+    }
+
+    int status = 0;
+    int64_t gleich = 0;
+    {
+        BlockAusgabe aus(p.aus, p.aus_stream);
+        auto lies_a = [&](VglEintrag& e) { return wort_lesen(p.ein, e); };
+        auto lies_b = [&](VglEintrag& e) { return wort_lesen(zweite, e); };
+        auto rot = [&](const VglEintrag& e, bool& offen) {
+            gruppe(aus, "red", offen);
+            aus.put(e.text);
+            aus.put(' ');
+        };
+        auto blau = [&](const VglEintrag& e, bool& offen) {
+            gruppe(aus, "blue", offen);
+            aus.put(e.text);
+            aus.put(' ');
+        };
+        VglFenster fa, fb;
+        VglEintrag& a = fa.frei();
+        VglEintrag& b = fb.frei();
+        bool ok_a = lies_a(a), ok_b = lies_b(b);
+        bool offen = false;
+        while (ok_a && ok_b) {
+            if (a.text == b.text) {
+                aus.put(a.text);
+                aus.put(a.zeilenende ? "</br>\n" : " ");
+                ++gleich;
+                ok_a = lies_a(a);
+                ok_b = lies_b(b);
+                continue;
+            }
+            fa.zaehlt();
+            fb.zaehlt();
+            size_t ia = 0, ib = 0;
+            Sync s = synchronisieren(fa, fb, lies_a, lies_b, ia, ib);
+            if (s == Sync::kein_sync) {
+                *p.protokoll << "kein sync\n";
+                status = 1;
+                ok_a = ok_b = false;
+                break;
+            }
+            if (s == Sync::gefunden) {
+                for (size_t i = 0; i < ia; ++i) rot(fa[i], offen);
+                gruppe_zu(aus, offen);
+                for (size_t i = 0; i < ib; ++i) blau(fb[i], offen);
+                gruppe_zu(aus, offen);
+                fseeko(p.ein, static_cast<off_t>(fa[ia].pos), SEEK_SET);
+                fseeko(zweite, static_cast<off_t>(fb[ib].pos), SEEK_SET);
+                fa.leeren();
+                fb.leeren();
+                ok_a = lies_a(a);
+                ok_b = lies_b(b);
+                continue;
+            }
+            // A file ended: what is left of each side forms one group.
+            for (size_t i = 0; i < fa.size(); ++i) rot(fa[i], offen);
+            fa.leeren();
+            for (ok_a = lies_a(a); ok_a; ok_a = lies_a(a)) rot(a, offen);
+            gruppe_zu(aus, offen);
+            for (size_t i = 0; i < fb.size(); ++i) blau(fb[i], offen);
+            fb.leeren();
+            for (ok_b = lies_b(b); ok_b; ok_b = lies_b(b)) blau(b, offen);
+            gruppe_zu(aus, offen);
+        }
+        for (; ok_a; ok_a = lies_a(a)) rot(a, offen);
+        gruppe_zu(aus, offen);
+        for (; ok_b; ok_b = lies_b(b)) blau(b, offen);
+        gruppe_zu(aus, offen);
+    }
+    std::fclose(zweite);
+    *p.protokoll << "gleiche_anz " << gleich << "\n";
+    return status;
+}
