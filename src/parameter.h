@@ -9,14 +9,14 @@
 #include <ostream>
 
 struct Parameter {
-    FILE* ein = nullptr;                // input file, binary, at its start
-    FILE* aus = nullptr;                // output file, binary, empty
-    std::istream* ein_stream = nullptr; // typed input text (UTF-8)
-    std::ostream* aus_stream = nullptr; // temporary output, shown in the output pane
-    std::ostream* protokoll = nullptr;  // messages; always present
-    const char* steuerstring = nullptr; // control string, NUL-terminated; always present
-    const char* zweite_datei = nullptr; // name of a second file (tools without a module id)
-    int32_t invers = 0;                 // CHARCON: apply the rules right to left
-    int32_t termmodus = 0;              // interpreter term mode
-    int32_t typ = 0;                    // fixed conversion type (CHARCON 20..25, CHARSTA 12)
+    FILE* ein = nullptr;                  // input file, binary, at its start
+    FILE* aus = nullptr;                  // output file, binary, empty
+    std::istream* ein_stream = nullptr;   // typed input text (UTF-8)
+    std::ostream* aus_stream = nullptr;   // temporary output, shown in the output pane
+    std::ostream* protokoll = nullptr;    // messages; always present
+    const char* steuerstring = nullptr;   // control string, NUL-terminated; always present
+    const char* zweite_datei = nullptr;   // name of a second file (tools without a module id)
+    int32_t invers = 0;                   // CHARCON: apply the rules right to left
+    int32_t termmodus = 0;                // interpreter term mode
+    int32_t typ = 0;                      // fixed conversion type (CHARCON 20..25, CHARSTA 12)
 };
