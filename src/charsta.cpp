@@ -1,6 +1,5 @@
-// CHARSTA: one pass over the input file in large blocks, a byte histogram in
-// four interleaved tables (so neighbouring equal bytes do not wait on each
-// other) and the line lengths from the positions of the line feeds.
+// CHARSTA: one pass over the input file in blocks; each block is counted
+// into a byte histogram and searched for line feeds in the same sweep.
 #include "charsta.h"
 
 #include "blockausgabe.h"
@@ -11,23 +10,72 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
-constexpr size_t BLOCK = 1 << 20;
+// Small enough to stay in the cache between the read and the count.
+constexpr size_t BLOCK = 1 << 18;
 
-// Adds the bytes of one block to the histogram. The partial counters are
-// 32-bit, which a block of at most BLOCK bytes cannot overflow.
-void bytes_zaehlen(const unsigned char* p, size_t n, uint64_t* zaehler) {
+struct Zeilen {
+    int64_t anzahl = 0;
+    int64_t laengste = 0, laengste_nr = 0;
+    int64_t letztes_lf = -1; // file offset of the line feed before the open line
+
+    void zeilenende(int64_t pos) {
+        ++anzahl;
+        int64_t l = pos - letztes_lf; // the line feed belongs to the line
+        if (l > laengste) {
+            laengste = l;
+            laengste_nr = anzahl;
+        }
+        letztes_lf = pos;
+    }
+};
+
+// Eight bytes per load spread over four tables, so increments of equal
+// neighbouring bytes do not wait on each other.
+inline void wort_zaehlen(uint32_t (*t)[256], uint64_t w) {
+    ++t[0][w & 0xFF];
+    ++t[1][(w >> 8) & 0xFF];
+    ++t[2][(w >> 16) & 0xFF];
+    ++t[3][(w >> 24) & 0xFF];
+    ++t[0][(w >> 32) & 0xFF];
+    ++t[1][(w >> 40) & 0xFF];
+    ++t[2][(w >> 48) & 0xFF];
+    ++t[3][w >> 56];
+}
+
+// Counts the bytes of one block (basis: file offset of its first byte) and
+// finds its line feeds, 64 bytes at a time. The 32-bit partial counters
+// cannot overflow within one block.
+void block_zaehlen(const unsigned char* p, size_t n, int64_t basis, uint64_t* zaehler, Zeilen& z) {
     uint32_t t[4][256];
     std::memset(t, 0, sizeof t);
     size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        ++t[0][p[i]];
-        ++t[1][p[i + 1]];
-        ++t[2][p[i + 2]];
-        ++t[3][p[i + 3]];
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    auto maske16 = [&](size_t at) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+        return uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)))};
+    };
+    for (; i + 64 <= n; i += 64) {
+        uint64_t m =
+            maske16(i) | maske16(i + 16) << 16 | maske16(i + 32) << 32 | maske16(i + 48) << 48;
+        for (size_t k = 0; k < 64; k += 8) {
+            uint64_t w;
+            std::memcpy(&w, p + i + k, 8);
+            wort_zaehlen(t, w);
+        }
+        for (; m; m &= m - 1) z.zeilenende(basis + static_cast<int64_t>(i) + __builtin_ctzll(m));
     }
-    for (; i < n; ++i) ++t[0][p[i]];
+#endif
+    for (; i < n; ++i) {
+        ++t[0][p[i]];
+        if (p[i] == '\n') z.zeilenende(basis + static_cast<int64_t>(i));
+    }
     for (int b = 0; b < 256; ++b) zaehler[b] += uint64_t{t[0][b]} + t[1][b] + t[2][b] + t[3][b];
 }
 
@@ -42,27 +90,13 @@ int charsta(Parameter& p) {
     }
 
     uint64_t zaehler[256] = {};
-    int64_t bytes = 0, zeilen = 0;
-    int64_t laenge = 0, laengste = 0, laengste_nr = 0; // laenge: bytes of the open line
+    int64_t bytes = 0;
+    Zeilen zeilen;
     std::vector<unsigned char> puffer(BLOCK);
     size_t n;
     while ((n = std::fread(puffer.data(), 1, BLOCK, p.ein)) > 0) {
-        bytes_zaehlen(puffer.data(), n, zaehler);
+        block_zaehlen(puffer.data(), n, bytes, zaehler, zeilen);
         bytes += static_cast<int64_t>(n);
-        const unsigned char* anfang = puffer.data();
-        const unsigned char* ende = anfang + n;
-        const unsigned char* lf;
-        while ((lf = static_cast<const unsigned char*>(std::memchr(anfang, '\n', ende - anfang)))) {
-            ++zeilen;
-            int64_t l = laenge + (lf - anfang) + 1; // the line feed belongs to the line
-            if (l > laengste) {
-                laengste = l;
-                laengste_nr = zeilen;
-            }
-            laenge = 0;
-            anfang = lf + 1;
-        }
-        laenge += ende - anfang;
     }
 
     {
@@ -81,8 +115,8 @@ int charsta(Parameter& p) {
     char zeile[160];
     std::snprintf(zeile, sizeof zeile,
                   "%10" PRId64 " Bytes  eingelesen\n%10" PRId64 " Zeilen eingelesen\n", bytes,
-                  zeilen);
-    prot << zeile << "Die " << laengste_nr << ". Zeile ist mit " << laengste
+                  zeilen.anzahl);
+    prot << zeile << "Die " << zeilen.laengste_nr << ". Zeile ist mit " << zeilen.laengste
          << " Bytes die laengste\n";
     return 0;
 }

@@ -92,6 +92,8 @@ int hexdump(Parameter& p) {
             if (n < will) break;
         }
     }
+    // Nobody closes the standard output after the run.
+    if (p.aus == stdout) std::fflush(stdout);
     *p.protokoll << ausgegeben << " Zeichen ausgegeben";
     return 0;
 }
