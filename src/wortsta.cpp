@@ -1,5 +1,5 @@
 // WORTSTA gathers the distinct words of the input in a hash table and sorts
-// only those; WORTVGL walks both files word by word and resynchronises after
+// only those, in memory; WORTVGL walks both files word by word and resynchronises after
 // a difference like the line comparison.
 #include "wortsta.h"
 
@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <string_view>
 #include <sys/types.h>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -54,6 +53,100 @@ void gruppe_zu(BlockAusgabe& aus, bool& offen) {
     offen = false;
 }
 
+// The distinct words with their counts: the words lie one after another in
+// one text, an open-addressing table finds them by hash. No allocation per
+// word, and the listing sorts small records instead of chasing pointers.
+class WortTabelle {
+public:
+    WortTabelle() : plaetze(1 << 16) {}
+
+    void zaehlen(std::string_view wort) {
+        uint64_t h = streuwert(wort);
+        size_t maske = plaetze.size() - 1;
+        for (size_t i = h & maske;; i = (i + 1) & maske) {
+            Platz& pl = plaetze[i];
+            if (!pl.index) {
+                pl.index = static_cast<uint32_t>(worte.size() + 1);
+                pl.streu = static_cast<uint32_t>(h >> 32);
+                worte.push_back({text.size(), static_cast<uint32_t>(wort.size()), 1});
+                text.append(wort);
+                if (worte.size() * 2 > plaetze.size()) wachsen();
+                return;
+            }
+            if (pl.streu != static_cast<uint32_t>(h >> 32)) continue;
+            Wort& w = worte[pl.index - 1];
+            if (w.laenge == wort.size() && text.compare(w.start, w.laenge, wort) == 0) {
+                ++w.anzahl;
+                return;
+            }
+        }
+    }
+
+    size_t size() const { return worte.size(); }
+
+    // Calls f(word, count) for every word in byte order.
+    template <class F> void sortiert(F&& f) const {
+        struct Sortier {
+            uint64_t anfang; // the first eight bytes, big-endian: number order is byte order
+            uint32_t index;
+        };
+        std::vector<Sortier> s(worte.size());
+        for (size_t i = 0; i < worte.size(); ++i) {
+            uint64_t a = 0;
+            std::string_view w = wort(i);
+            for (size_t k = 0; k < 8; ++k)
+                a = (a << 8) | (k < w.size() ? static_cast<unsigned char>(w[k]) : 0);
+            s[i] = {a, static_cast<uint32_t>(i)};
+        }
+        // Words hold no NUL byte, so equal first eight bytes of two distinct
+        // words mean both are longer than eight.
+        std::sort(s.begin(), s.end(), [&](const Sortier& a, const Sortier& b) {
+            if (a.anfang != b.anfang) return a.anfang < b.anfang;
+            return wort(a.index).substr(8) < wort(b.index).substr(8);
+        });
+        for (const Sortier& e : s) f(wort(e.index), worte[e.index].anzahl);
+    }
+
+private:
+    struct Wort {
+        size_t start;
+        uint32_t laenge;
+        int64_t anzahl;
+    };
+    struct Platz {
+        uint32_t index = 0; // word index + 1; 0 free
+        uint32_t streu = 0; // upper half of the hash, to skip most comparisons
+    };
+
+    std::string_view wort(size_t i) const {
+        return std::string_view(text).substr(worte[i].start, worte[i].laenge);
+    }
+
+    static uint64_t streuwert(std::string_view w) {
+        uint64_t h = 1469598103934665603ull; // FNV-1a, then a final mix
+        for (unsigned char c : w) h = (h ^ c) * 1099511628211ull;
+        h ^= h >> 29;
+        h *= 0xbf58476d1ce4e5b9ull;
+        return h ^ (h >> 32);
+    }
+
+    void wachsen() {
+        std::vector<Platz> alt(plaetze.size() * 2);
+        alt.swap(plaetze);
+        size_t maske = plaetze.size() - 1;
+        for (const Platz& pl : alt) {
+            if (!pl.index) continue;
+            size_t i = streuwert(wort(pl.index - 1)) & maske;
+            while (plaetze[i].index) i = (i + 1) & maske;
+            plaetze[i] = pl;
+        }
+    }
+
+    std::string text;
+    std::vector<Wort> worte;
+    std::vector<Platz> plaetze;
+};
+
 } // namespace
 
 void wortvgl_get_wort(FILE* f, std::string& wort, bool& zeilenende) {
@@ -75,13 +168,13 @@ int wortsta(Parameter& p) {
     if (!p.ein || !p.aus)
         return meldung(p.protokoll, "src\\wortsta", 75, " keine Ein-/Ausgabe Dateien\n");
     static const Buchstaben buchstabe;
-    std::unordered_map<std::string, int64_t> anzahl;
+    WortTabelle tabelle;
     int64_t worte = 0;
     std::string wort;
     std::vector<unsigned char> puffer(1 << 20);
     auto wort_fertig = [&] {
         if (wort.empty()) return;
-        ++anzahl[wort];
+        tabelle.zaehlen(wort);
         ++worte;
         wort.clear();
     };
@@ -101,22 +194,18 @@ int wortsta(Parameter& p) {
     }
     wort_fertig();
 
-    std::vector<const std::pair<const std::string, int64_t>*> liste;
-    liste.reserve(anzahl.size());
-    for (const auto& e : anzahl) liste.push_back(&e);
-    std::sort(liste.begin(), liste.end(), [](auto* a, auto* b) { return a->first < b->first; });
     {
         BlockAusgabe aus(p.aus, nullptr);
-        for (auto* e : liste) {
-            aus.zahl(e->second, 3);
+        tabelle.sortiert([&](std::string_view w, int64_t n) {
+            aus.zahl(n, 3);
             aus.put(' ');
-            aus.put(e->first);
+            aus.put(w);
             aus.put('\n');
-        }
+        });
     }
     char text[96];
     std::snprintf(text, sizeof text, "%8lld Worte eingelesen\n%8lld verschiedene Worte\n",
-                  static_cast<long long>(worte), static_cast<long long>(liste.size()));
+                  static_cast<long long>(worte), static_cast<long long>(tabelle.size()));
     *p.protokoll << text;
     return 0;
 }
