@@ -1,7 +1,8 @@
 // Resynchronisation of two sequences after a difference, shared by the line
 // comparison RECVGL and the word comparison WORTVGL: items are read in step
 // into two look-ahead windows until an item of one side turns up again on the
-// other.
+// other. What was read beyond the meeting point is served again from memory,
+// so the files are neither asked for positions nor seeked.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,38 @@ public:
 private:
     std::vector<VglEintrag> e;
     size_t n = 0;
+};
+
+// One side of a comparison: items given back after a resynchronisation
+// come first, then the file.
+template <class Lies> class VglQuelle {
+public:
+    explicit VglQuelle(Lies lies) : lies(lies) {}
+
+    bool naechstes(VglEintrag& e) {
+        if (pos == vorrat.size()) return lies(e);
+        std::swap(e, vorrat[pos++]);
+        if (pos == vorrat.size()) {
+            vorrat.clear();
+            pos = 0;
+        }
+        return true;
+    }
+
+    // The window's items from index ab on are read again, before anything
+    // given back earlier and not yet read.
+    void zurueck(VglFenster& f, size_t ab) {
+        std::vector<VglEintrag> neu;
+        for (size_t i = ab; i < f.size(); ++i) neu.push_back(std::move(f[i]));
+        for (size_t i = pos; i < vorrat.size(); ++i) neu.push_back(std::move(vorrat[i]));
+        vorrat.swap(neu);
+        pos = 0;
+    }
+
+private:
+    Lies lies;
+    std::vector<VglEintrag> vorrat;
+    size_t pos = 0;
 };
 
 enum class Sync { gefunden, ende, kein_sync };

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <string_view>
-#include <sys/types.h>
 #include <vector>
 
 namespace {
@@ -35,7 +34,6 @@ bool trenner(int c) {
 }
 
 bool wort_lesen(FILE* f, VglEintrag& e) {
-    e.pos = static_cast<int64_t>(ftello(f));
     wortvgl_get_wort(f, e.text, e.zeilenende);
     return !e.text.empty();
 }
@@ -229,8 +227,11 @@ int wortvgl(Parameter& p) {
     int64_t gleich = 0;
     {
         BlockAusgabe aus(p.aus, p.aus_stream);
-        auto lies_a = [&](VglEintrag& e) { return wort_lesen(p.ein, e); };
-        auto lies_b = [&](VglEintrag& e) { return wort_lesen(zweite, e); };
+        FILE* ein = p.ein;
+        VglQuelle qa([ein](VglEintrag& e) { return wort_lesen(ein, e); });
+        VglQuelle qb([zweite](VglEintrag& e) { return wort_lesen(zweite, e); });
+        auto lies_a = [&](VglEintrag& e) { return qa.naechstes(e); };
+        auto lies_b = [&](VglEintrag& e) { return qb.naechstes(e); };
         auto rot = [&](const VglEintrag& e, bool& offen) {
             gruppe(aus, "red", offen);
             aus.put(e.text);
@@ -270,8 +271,8 @@ int wortvgl(Parameter& p) {
                 gruppe_zu(aus, offen);
                 for (size_t i = 0; i < ib; ++i) blau(fb[i], offen);
                 gruppe_zu(aus, offen);
-                fseeko(p.ein, static_cast<off_t>(fa[ia].pos), SEEK_SET);
-                fseeko(zweite, static_cast<off_t>(fb[ib].pos), SEEK_SET);
+                qa.zurueck(fa, ia);
+                qb.zurueck(fb, ib);
                 fa.leeren();
                 fb.leeren();
                 ok_a = lies_a(a);

@@ -1,5 +1,6 @@
 // The line copy and the line comparison RECVGL. RECVGL walks both files in
-// step and, at a difference, looks ahead in both until they meet again.
+// step and, at a difference, looks ahead in both until they meet again; the
+// meeting lines then compare equal.
 #include "zeilen.h"
 
 #include "blockausgabe.h"
@@ -8,12 +9,10 @@
 
 #include <istream>
 #include <string>
-#include <sys/types.h>
 
 namespace {
 
 bool zeile_lesen(FILE* f, VglEintrag& e) {
-    e.pos = static_cast<int64_t>(ftello(f));
     return read_line(f, e.text) == 0;
 }
 
@@ -69,8 +68,11 @@ int recvgl(Parameter& p) {
     int64_t gleich = 0;
     {
         BlockAusgabe aus(p.aus, p.aus_stream);
-        auto lies_a = [&](VglEintrag& e) { return zeile_lesen(p.ein, e); };
-        auto lies_b = [&](VglEintrag& e) { return zeile_lesen(zweite, e); };
+        FILE* ein = p.ein;
+        VglQuelle qa([ein](VglEintrag& e) { return zeile_lesen(ein, e); });
+        VglQuelle qb([zweite](VglEintrag& e) { return zeile_lesen(zweite, e); });
+        auto lies_a = [&](VglEintrag& e) { return qa.naechstes(e); };
+        auto lies_b = [&](VglEintrag& e) { return qb.naechstes(e); };
         VglFenster fa, fb;
         fa.leeren();
         fb.leeren();
@@ -100,8 +102,8 @@ int recvgl(Parameter& p) {
             for (size_t i = 0; i < ia; ++i) schreiben(aus, "- ", fa[i].text);
             for (size_t i = 0; i < ib; ++i) schreiben(aus, "+ ", fb[i].text);
             if (s == Sync::gefunden) {
-                fseeko(p.ein, static_cast<off_t>(fa[ia].pos), SEEK_SET);
-                fseeko(zweite, static_cast<off_t>(fb[ib].pos), SEEK_SET);
+                qa.zurueck(fa, ia);
+                qb.zurueck(fb, ib);
             }
             fa.leeren();
             fb.leeren();

@@ -71,6 +71,9 @@ TEST(Wortvgl, Comparisons) {
          "Der Hund <font color='red'>{bellt }</font><font color='blue'>{schlaeft "
          "}</font>laut</br>\n",
          "gleiche_anz 3\n", 0},
+        {"a second difference among words read ahead", "a x b y c", "a b c",
+         "a <font color='red'>{x }</font>b <font color='red'>{y }</font>c</br>\n",
+         "gleiche_anz 3\n", 0},
         {"an inserted word", "a c", "a b c", "a <font color='blue'>{b }</font>c</br>\n",
          "gleiche_anz 2\n", 0},
         {"the second file ends first", "a b c", "a", "a <font color='red'>{b c }</font>",

@@ -63,6 +63,8 @@ TEST(Recvgl, Comparisons) {
          "gleiche_anz 2\n", 0},
         {"line missing in the second file", "a\nb\nc\nd\n", "a\nd\n", "= a\n- b\n- c\n= d\n",
          "gleiche_anz 2\n", 0},
+        {"a second difference among lines read ahead", "a\nx\nb\ny\nc\n", "a\nb\nc\n",
+         "= a\n- x\n= b\n- y\n= c\n", "gleiche_anz 3\n", 0},
         {"changed line", "a\nb\nc\n", "a\nB\nc\n", "= a\n- b\n+ B\n= c\n", "gleiche_anz 2\n", 0},
         {"the second file ends first", "a\nb\nc\n", "a\n", "= a\n- b\n- c\n", "gleiche_anz 1\n", 0},
         {"the input ends first", "a\n", "a\nb\n", "= a\n+ b\n", "gleiche_anz 1\n", 0},
