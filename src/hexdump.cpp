@@ -5,6 +5,7 @@
 #include "blockausgabe.h"
 #include "meldung.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <sys/types.h>
