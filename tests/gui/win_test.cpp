@@ -281,6 +281,9 @@ void WinTest::kembo_entry_shows_empty_record_editor_view() {
     QCOMPARE(w->protokoll_edit->parentWidget(), w->osra_group);
     QCOMPARE(w->protokoll_edit->toPlainText(), QString("p"));
     QVERIFY(!w->kembo_vsplitter->parent());
+    // The window is destroyed while the record editor view is shown.
+    aktion(w.win.get(), "kembo_show_act")->trigger();
+    QCOMPARE(w->kembo_group->findChildren<QShortcut*>("kembo_cfg_shortcut").size(), 1);
 }
 
 void WinTest::help_entries_show_browsers() {
