@@ -6,6 +6,7 @@
 #include "textedit.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDockWidget>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -70,6 +71,7 @@ private slots:
     void views();
     void view_switch_keeps_arrangement_and_protocol();
     void module_buttons_reach_verzweige();
+    void alt_return_presses_first_button();
     void kembo_entry_shows_empty_record_editor_view();
     void help_entries_show_browsers();
     void command_line_data();
@@ -255,6 +257,32 @@ void WinTest::module_buttons_reach_verzweige() {
         QCOMPARE(spy.count(), 1);
     }
     QCOMPARE(ids, QList<int>({2, 3, 4, 5, 6, 9, 7, 8, 10, 11, 12, 13, 14, 16}));
+}
+
+void WinTest::alt_return_presses_first_button() {
+    Fenster w;
+    w->show();
+    QApplication::setActiveWindow(w.win.get());
+    QVERIFY(QTest::qWaitForWindowActive(w.win.get()));
+    QList<int> ids;
+    w->modul_probe = [&](Parameter&) {
+        ids << w->modul_probe_id;
+        return 0;
+    };
+    const QList<QPair<const char*, int>> ansichten = {{"sort_show_act", 3},
+                                                      {"selektieren_show_act", 5},
+                                                      {"konvertieren_show_act", 9},
+                                                      {"statistik_show_act", 11},
+                                                      {"osra_show_act", 2}};
+    for (const auto& a : ansichten) {
+        aktion(w.win.get(), a.first)->trigger();
+        QCoreApplication::processEvents(); // a view's widgets are shown from the queue
+        w->modul_probe_id = a.second;
+        QTest::keyClick(w->steuer_edit, Qt::Key_Return, Qt::AltModifier);
+        // A shortcut animates the click: clicked comes when the button is let go.
+        QTRY_COMPARE(ids.size(), ansichten.indexOf(a) + 1);
+    }
+    QCOMPARE(ids, QList<int>({3, 5, 9, 11, 2}));
 }
 
 void WinTest::kembo_entry_shows_empty_record_editor_view() {
