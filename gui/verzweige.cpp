@@ -7,6 +7,16 @@
 #include "parameter.h"
 #include "textedit.h"
 
+#include "addsub.h"
+#include "charcon.h"
+#include "charsta.h"
+#include "convert.h"
+#include "hexdump.h"
+#include "recsta.h"
+#include "select.h"
+#include "sort.h"
+#include "utfsta.h"
+
 #include <QPlainTextEdit>
 
 #include <sys/stat.h>
@@ -22,9 +32,22 @@ namespace {
 // 6 TITSEL, 7 RECCON, 8 MUSCON, 9 CHARCON, 10 ADDSUB, 11 CHARSTA, 12 UTFSTA,
 // 13 RECSTA, 14 KATSTA, 16 HEXDUMP; 0, 1, 15 and every other id run nothing.
 // The id is unsigned so that negative ids fall to default.
-int modul_starten(unsigned modul, [[maybe_unused]] Parameter& p) {
+int modul_starten(unsigned modul, Parameter& p) {
     int status = 0;
     switch (modul) {
+    case 3: status = Sort().recsort(p); break;
+    case 4: status = Sort().titsort(p); break;
+    case 5: status = Select().recsel(p); break;
+    case 6: status = Select().titsel(p); break;
+    case 7: status = Convert().reccon(p); break;
+    case 8: status = Convert().muscon(p); break;
+    case 9: status = charcon(p); break;
+    case 10: status = Addsub().addsub(p); break;
+    case 11: status = charsta(p); break;
+    case 12: status = utfsta(p); break;
+    case 13: status = recsta(p); break;
+    case 14: status = katsta(p); break;
+    case 16: status = hexdump(p); break;
     default:
         break;
     }
