@@ -1,11 +1,12 @@
 // Builds the application and the one main window, then runs the event loop.
+#include "win.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle("VumoQt");
+    Win w;
+    fenster = &w;
     w.show();
     return app.exec();
 }

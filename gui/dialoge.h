@@ -1,0 +1,30 @@
+// The one seam between the window and the modal dialogs that would ask a
+// person: file, font and text dialogs and the warning boxes. The window asks
+// dialoge(); the Qt tests install a replacement that answers at once.
+#pragma once
+
+#include <QFont>
+#include <QMessageBox>
+#include <QString>
+
+class QWidget;
+
+class Dialoge {
+public:
+    virtual ~Dialoge() = default;
+    // An empty name means the dialog was cancelled.
+    virtual QString datei_oeffnen(QWidget* parent, const QString& caption);
+    virtual QString datei_speichern(QWidget* parent, const QString& caption);
+    // Qt's font dialog without parent; *ok false when cancelled.
+    virtual QFont font(bool* ok, const QFont& start);
+    virtual QString text(QWidget* parent, const QString& titel, const QString& label,
+                         const QString& vorgabe, bool* ok);
+    // A warning box with the given buttons and no default button.
+    virtual void warnung(QWidget* parent, const QString& titel, const QString& text,
+                         QMessageBox::StandardButtons knoepfe);
+};
+
+// The installed seam; the plain Qt dialogs unless a test installed another.
+Dialoge& dialoge();
+// nullptr brings back the plain Qt dialogs; the caller keeps ownership.
+void dialoge_setzen(Dialoge* d);

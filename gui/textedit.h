@@ -1,0 +1,47 @@
+// The text pane of the control, input and output panes: a plain-text editor
+// that stands for a file (fileName), loads files dropped on it, and the
+// byte-to-text rules every pane load shares.
+#pragma once
+
+#include <QByteArray>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QString>
+
+// Panes show at most this many bytes of a file.
+constexpr qint64 pane_grenze = 1000000;
+
+// The bytes up to the first NUL, decoded as UTF-8; bytes that are not valid
+// UTF-8 are read as Latin-1 so that saving the pane again loses nothing. When
+// the bytes were cut at a size limit, a character split by the cut does not
+// count as invalid.
+QString pane_text(const QByteArray& bytes, bool an_grenze_geschnitten = false);
+
+// A file read into a pane.
+struct PaneDatei {
+    bool geoeffnet = false;
+    QString text;
+    bool abgeschnitten = false; // cut at the size limit or at a NUL byte
+};
+
+// Reads at most grenze bytes (grenze < 0: all) of the file name.
+PaneDatei pane_datei_lesen(const QString& name, qint64 grenze);
+
+class TextEdit : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    TextEdit();
+    ~TextEdit() override;
+
+    void loadFile(const QString& name);
+
+    QString fileName;       // the file the pane stands for; empty: none
+    QPointer<QLabel> label; // caption; only the input pane's is shown
+    QString labelPrefix;    // put before a dropped file's name in the caption
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+};

@@ -1,0 +1,91 @@
+// The window's file slots: loading and saving the control and input files,
+// edit mode, the output mode and the panes' font. Saves write UTF-8, the
+// encoding every load reads, and replace the old file only when all is written.
+#include "win.h"
+
+#include "dialoge.h"
+#include "textedit.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QLabel>
+#include <QSaveFile>
+#include <QStatusBar>
+
+void Win::steuerdatei_laden_up() {
+    QString name = dialoge().datei_oeffnen(this, tr("Steuerdatei laden"));
+    if (name.isEmpty()) return;
+    PaneDatei d = pane_datei_lesen(name, -1);
+    if (!d.geoeffnet) return;
+    steuer_edit->setPlainText(d.text);
+    steuer_name = name;
+    // A file cut at a NUL byte must not be saved over with its cut copy.
+    speichern_act->setEnabled(!d.abgeschnitten);
+    statusBar()->showMessage(tr("SteuerDatei geladen"));
+}
+
+void Win::speichern_nach(const QString& name, const QString& text, const char* meldung) {
+    QSaveFile f(name);
+    bool ok = f.open(QIODevice::WriteOnly);
+    if (ok) {
+        QByteArray bytes = text.toUtf8();
+        ok = f.write(bytes) == bytes.size() && f.commit();
+    }
+    if (!ok) {
+        dialoge().warnung(this, tr("fehler bein oeffnen"),
+                          tr("konnte datei %1:\n%2,").arg(name, f.errorString()), QMessageBox::Ok);
+        return;
+    }
+    statusBar()->showMessage(tr(meldung));
+}
+
+void Win::steuerdatei_speichern_up() {
+    speichern_nach(steuer_name, steuer_edit->toPlainText(), "SteuerDatei gespeichert");
+}
+
+void Win::steuerdatei_speichernals_up() {
+    QString name = dialoge().datei_speichern(this, tr("Ausgabedateiname"));
+    if (name.isEmpty()) return;
+    speichern_nach(name, steuer_edit->toPlainText(), "SteuerDatei gespeichert");
+}
+
+void Win::open_eingabe() {
+    QString name = dialoge().datei_oeffnen(this, tr("Eingabedatei laden"));
+    if (name.isEmpty()) return;
+    PaneDatei d = pane_datei_lesen(name, pane_grenze);
+    if (!d.geoeffnet) return;
+    eingabe_edit->setPlainText(d.text);
+    eingabe_edit->fileName = name;
+    eingabe_edit->label->setText(" EingabeDatei = <tt>" + name);
+    eingabe_edit->setReadOnly(true);
+}
+
+void Win::save_eingabe_als() {
+    QString name = dialoge().datei_speichern(this, tr("Eingabedatei speichern"));
+    if (name.isEmpty()) return;
+    speichern_nach(name, eingabe_edit->toPlainText(), "EingabeDatei gespeichert");
+}
+
+void Win::eingabe_editmodus() {
+    eingabe_edit->label->setText(" Eingabe Editmodus");
+    eingabe_edit->fileName.clear();
+    eingabe_edit->setReadOnly(false);
+}
+
+void Win::ausgabe_temporaer() {
+    ausgabe_dock->setWindowTitle("Ausgabe temporaer");
+    ausgabe_name.clear();
+}
+
+void Win::ausgabe_datei() {
+    ausgabe_name = dialoge().datei_speichern(this, tr("Ausgabedateiname"));
+    ausgabe_dock->setWindowTitle(" Ausgabe = " + ausgabe_name);
+}
+
+void Win::changeFont() {
+    bool ok = false;
+    QFont f = dialoge().font(&ok, eingabe_edit->font());
+    steuer_edit->setFont(f);
+    eingabe_edit->setFont(f);
+    ausgabe_edit->setFont(f);
+}

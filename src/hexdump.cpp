@@ -1,0 +1,100 @@
+// HEXDUMP: reads the stretch in large blocks and formats each line from a
+// table of hex pairs into one output block; no per-byte stdio calls.
+#include "hexdump.h"
+
+#include "blockausgabe.h"
+#include "meldung.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <sys/types.h>
+#include <vector>
+
+namespace {
+
+constexpr size_t ZEILE = 68;
+constexpr size_t BLOCK = 16 * 8192;
+
+struct HexPaare {
+    char p[256][2];
+    HexPaare() {
+        static const char h[] = "0123456789ABCDEF";
+        for (int b = 0; b < 256; ++b) {
+            p[b][0] = h[b >> 4];
+            p[b][1] = h[b & 15];
+        }
+    }
+};
+
+// The number after key in the control string, read as atoi reads it
+// (blanks, sign, digits); dflt when key does not occur.
+int64_t zahl_nach(const char* steuer, const char* key, int64_t dflt) {
+    const char* s = std::strstr(steuer, key);
+    if (!s) return dflt;
+    return std::strtoll(s + std::strlen(key), nullptr, 10);
+}
+
+// One dump line for the n (1..16) bytes at b whose first byte lies at offset.
+void zeile_formatieren(char* z, uint64_t offset, const unsigned char* b, size_t n,
+                       const HexPaare& hex) {
+    static const char klein[] = "0123456789abcdef";
+    std::memset(z, ' ', ZEILE - 1);
+    for (int i = 7; i >= 0; --i, offset >>= 4) z[i] = klein[offset & 15];
+    char* h = z + 13;
+    char* c = z + 51;
+    for (size_t i = 0; i < n; ++i) {
+        std::memcpy(h + 2 * i + i / 4, hex.p[b[i]], 2);
+        c[i] = (b[i] >= 0x20 && b[i] <= 0x7F) ? static_cast<char>(b[i]) : '.';
+    }
+    z[ZEILE - 1] = '\n';
+}
+
+} // namespace
+
+int hexdump(Parameter& p) {
+    if (!p.ein) return meldung(p.protokoll, "src\\hexdump", 37, " keine Eingabe Datei\n");
+    int64_t beg = zahl_nach(p.steuerstring, "beg=", 0);
+    int64_t len = zahl_nach(p.steuerstring, "len=", 512);
+    if (!p.aus && !p.aus_stream) p.aus = stdout;
+
+    if (beg >= 0) {
+        fseeko(p.ein, static_cast<off_t>(beg), SEEK_SET);
+    } else if (fseeko(p.ein, static_cast<off_t>(beg), SEEK_END) != 0) {
+        return meldung(p.protokoll, "src\\hexdump", 61, " beg= liegt vor dem Dateianfang\n");
+    }
+
+    static const HexPaare hex;
+    int64_t ausgegeben = 0;
+    {
+        BlockAusgabe aus(p.aus, p.aus_stream);
+        std::vector<unsigned char> puffer(BLOCK);
+        uint64_t offset = 0;
+        while (ausgegeben < len) {
+            size_t will = static_cast<size_t>(std::min<int64_t>(len - ausgegeben, BLOCK));
+            size_t n = std::fread(puffer.data(), 1, will, p.ein);
+            for (size_t i = 0; i < n; i += 16, offset += 16) {
+                size_t k = std::min<size_t>(16, n - i);
+                // Offsets above 32 bits need more digits than the line has room for.
+                if (offset >> 32) {
+                    char z[ZEILE];
+                    zeile_formatieren(z, offset & 0xFFFFFFFFu, &puffer[i], k, hex);
+                    char lang[16];
+                    int l = std::snprintf(lang, sizeof lang, "%llx",
+                                          static_cast<unsigned long long>(offset));
+                    aus.put(lang, static_cast<size_t>(l));
+                    aus.put(z + 8, ZEILE - 8);
+                } else {
+                    zeile_formatieren(aus.reserve(ZEILE), offset, &puffer[i], k, hex);
+                    aus.commit(ZEILE);
+                }
+            }
+            ausgegeben += static_cast<int64_t>(n);
+            if (n < will) break;
+        }
+    }
+    // Nobody closes the standard output after the run.
+    if (p.aus == stdout) std::fflush(stdout);
+    *p.protokoll << ausgegeben << " Zeichen ausgegeben";
+    return 0;
+}

@@ -1,0 +1,300 @@
+// WORTSTA gathers the distinct words of the input in a hash table and sorts
+// only those, in memory; WORTVGL walks both files word by word and resynchronises after
+// a difference like the line comparison.
+#include "wortsta.h"
+
+#include "blockausgabe.h"
+#include "meldung.h"
+#include "vergleich.h"
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// The letters of Windows-1252.
+struct Buchstaben {
+    bool ist[256] = {};
+    Buchstaben() {
+        auto von_bis = [&](int a, int b) {
+            for (int c = a; c <= b; ++c) ist[c] = true;
+        };
+        von_bis(0x41, 0x5A);
+        von_bis(0x61, 0x7A);
+        for (int c : {0x8A, 0x8C, 0x8E, 0x9A, 0x9C, 0x9E, 0x9F}) ist[c] = true;
+        von_bis(0xC0, 0xD6);
+        von_bis(0xD8, 0xF6);
+        von_bis(0xF8, 0xFF);
+    }
+};
+
+bool trenner(int c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+bool wort_lesen(FILE* f, VglEintrag& e) {
+    wortvgl_get_wort(f, e.text, e.zeilenende);
+    return !e.text.empty();
+}
+
+void gruppe(BlockAusgabe& aus, const char* farbe, bool& offen) {
+    if (offen) return;
+    aus.put("<font color='");
+    aus.put(farbe);
+    aus.put("'>{");
+    offen = true;
+}
+
+void gruppe_zu(BlockAusgabe& aus, bool& offen) {
+    if (offen) aus.put("}</font>");
+    offen = false;
+}
+
+// The distinct words with their counts: the words lie one after another in
+// one text, an open-addressing table finds them by hash. No allocation per
+// word, and the listing sorts small records instead of chasing pointers.
+class WortTabelle {
+public:
+    WortTabelle() : plaetze(1 << 16) {}
+
+    void zaehlen(std::string_view wort) {
+        uint64_t h = streuwert(wort);
+        size_t maske = plaetze.size() - 1;
+        for (size_t i = h & maske;; i = (i + 1) & maske) {
+            Platz& pl = plaetze[i];
+            if (!pl.index) {
+                pl.index = static_cast<uint32_t>(worte.size() + 1);
+                pl.streu = static_cast<uint32_t>(h >> 32);
+                worte.push_back({text.size(), static_cast<uint32_t>(wort.size()), 1});
+                text.append(wort);
+                if (worte.size() * 2 > plaetze.size()) wachsen();
+                return;
+            }
+            if (pl.streu != static_cast<uint32_t>(h >> 32)) continue;
+            Wort& w = worte[pl.index - 1];
+            if (w.laenge == wort.size() && text.compare(w.start, w.laenge, wort) == 0) {
+                ++w.anzahl;
+                return;
+            }
+        }
+    }
+
+    size_t size() const { return worte.size(); }
+
+    // Calls f(word, count) for every word in byte order.
+    template <class F> void sortiert(F&& f) const {
+        struct Sortier {
+            uint64_t anfang; // the first eight bytes, big-endian: number order is byte order
+            uint32_t index;
+        };
+        std::vector<Sortier> s(worte.size());
+        for (size_t i = 0; i < worte.size(); ++i) {
+            uint64_t a = 0;
+            std::string_view w = wort(i);
+            for (size_t k = 0; k < 8; ++k)
+                a = (a << 8) | (k < w.size() ? static_cast<unsigned char>(w[k]) : 0);
+            s[i] = {a, static_cast<uint32_t>(i)};
+        }
+        // Words hold no NUL byte, so equal first eight bytes of two distinct
+        // words mean both are longer than eight.
+        std::sort(s.begin(), s.end(), [&](const Sortier& a, const Sortier& b) {
+            if (a.anfang != b.anfang) return a.anfang < b.anfang;
+            return wort(a.index).substr(8) < wort(b.index).substr(8);
+        });
+        for (const Sortier& e : s) f(wort(e.index), worte[e.index].anzahl);
+    }
+
+private:
+    struct Wort {
+        size_t start;
+        uint32_t laenge;
+        int64_t anzahl;
+    };
+    struct Platz {
+        uint32_t index = 0; // word index + 1; 0 free
+        uint32_t streu = 0; // upper half of the hash, to skip most comparisons
+    };
+
+    std::string_view wort(size_t i) const {
+        return std::string_view(text).substr(worte[i].start, worte[i].laenge);
+    }
+
+    static uint64_t streuwert(std::string_view w) {
+        uint64_t h = 1469598103934665603ull; // FNV-1a, then a final mix
+        for (unsigned char c : w) h = (h ^ c) * 1099511628211ull;
+        h ^= h >> 29;
+        h *= 0xbf58476d1ce4e5b9ull;
+        return h ^ (h >> 32);
+    }
+
+    void wachsen() {
+        std::vector<Platz> alt(plaetze.size() * 2);
+        alt.swap(plaetze);
+        size_t maske = plaetze.size() - 1;
+        for (const Platz& pl : alt) {
+            if (!pl.index) continue;
+            size_t i = streuwert(wort(pl.index - 1)) & maske;
+            while (plaetze[i].index) i = (i + 1) & maske;
+            plaetze[i] = pl;
+        }
+    }
+
+    std::string text;
+    std::vector<Wort> worte;
+    std::vector<Platz> plaetze;
+};
+
+} // namespace
+
+void wortvgl_get_wort(FILE* f, std::string& wort, bool& zeilenende) {
+    wort.clear();
+    zeilenende = false;
+    int c;
+    while ((c = getc_unlocked(f)) != EOF && trenner(c)) {
+    }
+    while (c != EOF && !trenner(c)) {
+        wort.push_back(static_cast<char>(c));
+        c = getc_unlocked(f);
+    }
+    while (c == ' ' || c == '\t') c = getc_unlocked(f);
+    zeilenende = c == EOF || c == '\n' || c == '\r';
+    if (c != EOF) ungetc(c, f);
+}
+
+int wortsta(Parameter& p) {
+    if (!p.ein || !p.aus)
+        return meldung(p.protokoll, "src\\wortsta", 75, " keine Ein-/Ausgabe Dateien\n");
+    static const Buchstaben buchstabe;
+    WortTabelle tabelle;
+    int64_t worte = 0;
+    std::string wort;
+    std::vector<unsigned char> puffer(1 << 20);
+    auto wort_fertig = [&] {
+        if (wort.empty()) return;
+        tabelle.zaehlen(wort);
+        ++worte;
+        wort.clear();
+    };
+    size_t n;
+    while ((n = std::fread(puffer.data(), 1, puffer.size(), p.ein)) > 0) {
+        const unsigned char* q = puffer.data();
+        const unsigned char* ende = q + n;
+        while (q < ende) {
+            const unsigned char* a = q;
+            while (q < ende && buchstabe.ist[*q]) ++q;
+            wort.append(reinterpret_cast<const char*>(a), static_cast<size_t>(q - a));
+            if (q < ende) {
+                wort_fertig();
+                ++q;
+            }
+        }
+    }
+    wort_fertig();
+
+    {
+        BlockAusgabe aus(p.aus, nullptr);
+        tabelle.sortiert([&](std::string_view w, int64_t n) {
+            aus.zahl(n, 3);
+            aus.put(' ');
+            aus.put(w);
+            aus.put('\n');
+        });
+    }
+    char text[96];
+    std::snprintf(text, sizeof text, "%8lld Worte eingelesen\n%8lld verschiedene Worte\n",
+                  static_cast<long long>(worte), static_cast<long long>(tabelle.size()));
+    *p.protokoll << text;
+    return 0;
+}
+
+int wortvgl(Parameter& p) {
+    if (!p.ein || (!p.aus && !p.aus_stream)) {
+        *p.protokoll << "FEHLER !!!\n";
+        return 1;
+    }
+    if (!p.zweite_datei) {
+        *p.protokoll << "zweite datei fehlt\n";
+        return 1;
+    }
+    FILE* zweite = std::fopen(p.zweite_datei, "rb");
+    if (!zweite) {
+        *p.protokoll << "zweite datei open fehler\n";
+        return 1;
+    }
+
+    int status = 0;
+    int64_t gleich = 0;
+    {
+        BlockAusgabe aus(p.aus, p.aus_stream);
+        FILE* ein = p.ein;
+        VglQuelle qa([ein](VglEintrag& e) { return wort_lesen(ein, e); });
+        VglQuelle qb([zweite](VglEintrag& e) { return wort_lesen(zweite, e); });
+        auto lies_a = [&](VglEintrag& e) { return qa.naechstes(e); };
+        auto lies_b = [&](VglEintrag& e) { return qb.naechstes(e); };
+        auto rot = [&](const VglEintrag& e, bool& offen) {
+            gruppe(aus, "red", offen);
+            aus.put(e.text);
+            aus.put(' ');
+        };
+        auto blau = [&](const VglEintrag& e, bool& offen) {
+            gruppe(aus, "blue", offen);
+            aus.put(e.text);
+            aus.put(' ');
+        };
+        VglFenster fa, fb;
+        VglEintrag& a = fa.frei();
+        VglEintrag& b = fb.frei();
+        bool ok_a = lies_a(a), ok_b = lies_b(b);
+        bool offen = false;
+        while (ok_a && ok_b) {
+            if (a.text == b.text) {
+                aus.put(a.text);
+                aus.put(a.zeilenende ? "</br>\n" : " ");
+                ++gleich;
+                ok_a = lies_a(a);
+                ok_b = lies_b(b);
+                continue;
+            }
+            fa.zaehlt();
+            fb.zaehlt();
+            size_t ia = 0, ib = 0;
+            Sync s = synchronisieren(fa, fb, lies_a, lies_b, ia, ib);
+            if (s == Sync::kein_sync) {
+                *p.protokoll << "kein sync\n";
+                status = 1;
+                ok_a = ok_b = false;
+                break;
+            }
+            if (s == Sync::gefunden) {
+                for (size_t i = 0; i < ia; ++i) rot(fa[i], offen);
+                gruppe_zu(aus, offen);
+                for (size_t i = 0; i < ib; ++i) blau(fb[i], offen);
+                gruppe_zu(aus, offen);
+                qa.zurueck(fa, ia);
+                qb.zurueck(fb, ib);
+                fa.leeren();
+                fb.leeren();
+                ok_a = lies_a(a);
+                ok_b = lies_b(b);
+                continue;
+            }
+            // A file ended: what is left of each side forms one group.
+            for (size_t i = 0; i < fa.size(); ++i) rot(fa[i], offen);
+            fa.leeren();
+            for (ok_a = lies_a(a); ok_a; ok_a = lies_a(a)) rot(a, offen);
+            gruppe_zu(aus, offen);
+            for (size_t i = 0; i < fb.size(); ++i) blau(fb[i], offen);
+            fb.leeren();
+            for (ok_b = lies_b(b); ok_b; ok_b = lies_b(b)) blau(b, offen);
+            gruppe_zu(aus, offen);
+        }
+        for (; ok_a; ok_a = lies_a(a)) rot(a, offen);
+        gruppe_zu(aus, offen);
+        for (; ok_b; ok_b = lies_b(b)) blau(b, offen);
+        gruppe_zu(aus, offen);
+    }
+    std::fclose(zweite);
+    *p.protokoll << "gleiche_anz " << gleich << "\n";
+    return status;
+}

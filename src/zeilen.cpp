@@ -1,0 +1,119 @@
+// The line copy and the line comparison RECVGL. RECVGL walks both files in
+// step and, at a difference, looks ahead in both until they meet again; the
+// meeting lines then compare equal.
+#include "zeilen.h"
+
+#include "blockausgabe.h"
+#include "up.h"
+#include "vergleich.h"
+
+#include <istream>
+#include <string>
+
+namespace {
+
+bool zeile_lesen(FILE* f, VglEintrag& e) {
+    return read_line(f, e.text) == 0;
+}
+
+void schreiben(BlockAusgabe& aus, const char* marke, const std::string& zeile) {
+    aus.put(marke, 2);
+    aus.put(zeile);
+}
+
+} // namespace
+
+int zeilen_kopieren(Parameter& p) {
+    if ((!p.ein && !p.ein_stream) || (!p.aus && !p.aus_stream)) {
+        *p.protokoll << "FEHLER !!!\n";
+        return 1;
+    }
+    int64_t anzahl = 0;
+    {
+        BlockAusgabe aus(p.aus, p.aus_stream);
+        std::string zeile;
+        if (p.ein) {
+            while (read_line(p.ein, zeile) == 0) {
+                aus.put(zeile);
+                ++anzahl;
+            }
+        } else {
+            while (std::getline(*p.ein_stream, zeile)) {
+                aus.put(zeile);
+                aus.put('\n');
+                ++anzahl;
+            }
+        }
+    }
+    *p.protokoll << anzahl << " Zeilen kopiert\n";
+    return 0;
+}
+
+int recvgl(Parameter& p) {
+    if (!p.ein || (!p.aus && !p.aus_stream)) {
+        *p.protokoll << "FEHLER !!!\n";
+        return 1;
+    }
+    if (!p.zweite_datei) {
+        *p.protokoll << "zweite datei fehlt\n";
+        return 1;
+    }
+    FILE* zweite = std::fopen(p.zweite_datei, "rb");
+    if (!zweite) {
+        *p.protokoll << "zweite datei open fehler\n";
+        return 1;
+    }
+
+    int status = 0;
+    int64_t gleich = 0;
+    {
+        BlockAusgabe aus(p.aus, p.aus_stream);
+        FILE* ein = p.ein;
+        VglQuelle qa([ein](VglEintrag& e) { return zeile_lesen(ein, e); });
+        VglQuelle qb([zweite](VglEintrag& e) { return zeile_lesen(zweite, e); });
+        auto lies_a = [&](VglEintrag& e) { return qa.naechstes(e); };
+        auto lies_b = [&](VglEintrag& e) { return qb.naechstes(e); };
+        VglFenster fa, fb;
+        fa.leeren();
+        fb.leeren();
+        VglEintrag& a = fa.frei();
+        VglEintrag& b = fb.frei();
+        bool ok_a = lies_a(a), ok_b = lies_b(b);
+        while (ok_a && ok_b) {
+            if (a.text == b.text) {
+                schreiben(aus, "= ", a.text);
+                ++gleich;
+                ok_a = lies_a(a);
+                ok_b = lies_b(b);
+                continue;
+            }
+            // The differing lines are entry 0 of the windows.
+            fa.zaehlt();
+            fb.zaehlt();
+            size_t ia = 0, ib = 0;
+            Sync s = synchronisieren(fa, fb, lies_a, lies_b, ia, ib);
+            if (s == Sync::kein_sync) {
+                *p.protokoll << "kein sync\n";
+                status = 1;
+                ok_a = ok_b = false;
+                break;
+            }
+            if (s == Sync::ende) ia = fa.size(), ib = fb.size();
+            for (size_t i = 0; i < ia; ++i) schreiben(aus, "- ", fa[i].text);
+            for (size_t i = 0; i < ib; ++i) schreiben(aus, "+ ", fb[i].text);
+            if (s == Sync::gefunden) {
+                qa.zurueck(fa, ia);
+                qb.zurueck(fb, ib);
+            }
+            fa.leeren();
+            fb.leeren();
+            ok_a = lies_a(a);
+            ok_b = lies_b(b);
+        }
+        for (; ok_a; ok_a = lies_a(a)) schreiben(aus, "- ", a.text);
+        for (; ok_b; ok_b = lies_b(b)) schreiben(aus, "+ ", b.text);
+    }
+    std::fclose(zweite);
+    *p.protokoll << "gleiche_anz " << gleich << "\n";
+    return status;
+}

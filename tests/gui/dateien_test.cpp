@@ -1,0 +1,295 @@
+// Control and input files in the panes: loads (menu, drop), saves, the
+// decoding of file bytes, edit mode, the output mode and the font.
+#include "gui_support.h"
+#include "textedit.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QTest>
+#include <QUrl>
+
+namespace {
+
+void ausloesen(Win* w, const char* name) {
+    w->findChild<QAction*>(name)->trigger();
+}
+
+// Qt delivers a drop only to the widget that accepted the drag's entry.
+bool fallen_lassen(TextEdit* pane, QMimeData* daten) {
+    QDragEnterEvent rein(QPoint(5, 5), Qt::CopyAction, daten, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(pane->viewport(), &rein);
+    if (!rein.isAccepted()) return false;
+    QDropEvent ev(QPointF(5, 5), Qt::CopyAction, daten, Qt::LeftButton, Qt::NoModifier);
+    ev.setAccepted(false);
+    QCoreApplication::sendEvent(pane->viewport(), &ev);
+    return ev.isAccepted();
+}
+
+bool datei_fallen_lassen(TextEdit* pane, const QString& pfad) {
+    QMimeData daten;
+    daten.setUrls({QUrl::fromLocalFile(pfad)});
+    return fallen_lassen(pane, &daten);
+}
+
+QString status(Win* w) {
+    return w->statusBar()->currentMessage();
+}
+
+} // namespace
+
+class DateienTest : public QObject {
+    Q_OBJECT
+private slots:
+    void pane_text_data();
+    void pane_text();
+    void control_save_load_round_trip();
+    void control_load_cut_at_nul_does_not_enable_save();
+    void drop_on_control_pane();
+    void drop_text_and_output_pane();
+    void failed_save_shows_box_and_keeps_file();
+    void cancelled_dialogs_change_nothing();
+    void input_file_limit_and_edit_mode();
+    void input_save_as();
+    void output_mode();
+    void font_dialog();
+};
+
+void DateienTest::pane_text_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("an_grenze");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("UTF-8") << QByteArray("gr\xc3\xbcn \xe2\x82\xac") << false << "gr\u00fcn \u20ac";
+    QTest::newRow("Latin-1") << QByteArray("gr\xfcn") << false << "gr\u00fcn";
+    QTest::newRow("cut at NUL") << QByteArray("ab\0\xff", 4) << false << "ab";
+    QTest::newRow("surrogate is no UTF-8")
+        << QByteArray("\xed\xa0\x80") << false << "\u00ed\u00a0\u0080";
+    QTest::newRow("overlong is no UTF-8") << QByteArray("\xc0\xaf") << false << "\u00c0\u00af";
+    QTest::newRow("split at the limit stays UTF-8")
+        << QByteArray("\xc3\xbc\xe2\x82") << true << "\u00fc\ufffd\ufffd";
+    QTest::newRow("split before a NUL is no UTF-8") << QByteArray("\xc3\0", 2) << true << "\u00c3";
+}
+
+void DateienTest::pane_text() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, an_grenze);
+    QFETCH(QString, text);
+    QCOMPARE(::pane_text(bytes, an_grenze), text);
+}
+
+void DateienTest::control_save_load_round_trip() {
+    QTemporaryDir dir;
+    QString pfad = dir.filePath("prog.osra");
+    Fenster w;
+    const QString text = "gr\u00fcn \u20ac\nzwei\n";
+    w->steuer_edit->setPlainText(text);
+    w.dialoge.antworten << pfad << pfad;
+    ausloesen(w.win.get(), "speichernals_act");
+    QCOMPARE(datei_lesen(pfad), text.toUtf8());
+    QCOMPARE(status(w.win.get()), QString("SteuerDatei gespeichert"));
+    QVERIFY(w->steuer_name.isEmpty());
+    QVERIFY(!w->speichern_act->isEnabled());
+
+    w->steuer_edit->clear();
+    ausloesen(w.win.get(), "steuerdatei_laden_act");
+    QCOMPARE(w.dialoge.captions, QStringList({"Ausgabedateiname", "Steuerdatei laden"}));
+    QCOMPARE(w->steuer_edit->toPlainText(), text);
+    QCOMPARE(w->steuer_name, pfad);
+    QVERIFY(w->speichern_act->isEnabled());
+    QCOMPARE(status(w.win.get()), QString("SteuerDatei geladen"));
+
+    w->steuer_edit->setPlainText(text + "drei");
+    ausloesen(w.win.get(), "speichern_act");
+    QCOMPARE(datei_lesen(pfad), (text + "drei").toUtf8());
+    QCOMPARE(status(w.win.get()), QString("SteuerDatei gespeichert"));
+
+    // A Latin-1 file keeps its letters through load and save.
+    QString latin = datei_schreiben(dir, "latin", "gr\xfcn\n");
+    w.dialoge.antworten << latin;
+    ausloesen(w.win.get(), "steuerdatei_laden_act");
+    QCOMPARE(w->steuer_edit->toPlainText(), QString("gr\u00fcn\n"));
+    ausloesen(w.win.get(), "speichern_act");
+    QCOMPARE(datei_lesen(latin), QByteArray("gr\xc3\xbcn\n"));
+    QVERIFY(w.dialoge.boxen.isEmpty());
+}
+
+// Saving the pane would write back only the part before the NUL.
+void DateienTest::control_load_cut_at_nul_does_not_enable_save() {
+    QTemporaryDir dir;
+    QString ganz = datei_schreiben(dir, "ganz", "ganz");
+    QString nul = datei_schreiben(dir, "nul", QByteArray("vor\0nach", 8));
+    Fenster w;
+    w.dialoge.antworten << ganz << nul;
+    ausloesen(w.win.get(), "steuerdatei_laden_act");
+    QVERIFY(w->speichern_act->isEnabled());
+    ausloesen(w.win.get(), "steuerdatei_laden_act");
+    QCOMPARE(w->steuer_edit->toPlainText(), QString("vor"));
+    QCOMPARE(w->steuer_name, nul);
+    QVERIFY(!w->speichern_act->isEnabled());
+}
+
+void DateienTest::drop_on_control_pane() {
+    QTemporaryDir dir;
+    QString pfad = datei_schreiben(dir, "prog", "a=1");
+    QByteArray gross(int(pane_grenze) + 1, 'x');
+    QString gross_pfad = datei_schreiben(dir, "gross", gross);
+    Fenster w;
+    QVERIFY(datei_fallen_lassen(w->steuer_edit, pfad));
+    QCOMPARE(w->steuer_edit->toPlainText(), QString("a=1"));
+    QCOMPARE(w->steuer_edit->fileName, pfad);
+    QCOMPARE(w->steuer_name, pfad);
+    QVERIFY(w->speichern_act->isEnabled());
+    QCOMPARE(status(w.win.get()), QString("SteuerDatei geladen"));
+    w->steuer_edit->setPlainText("b=2");
+    ausloesen(w.win.get(), "speichern_act");
+    QCOMPARE(datei_lesen(pfad), QByteArray("b=2"));
+
+    // Cut at the drop limit: shown cut, never saved over the whole file.
+    QVERIFY(datei_fallen_lassen(w->steuer_edit, gross_pfad));
+    QCOMPARE(w->steuer_edit->toPlainText().size(), int(pane_grenze));
+    QVERIFY(!w->speichern_act->isEnabled());
+
+    // A file that does not open changes nothing.
+    datei_fallen_lassen(w->steuer_edit, dir.filePath("fehlt"));
+    QCOMPARE(w->steuer_edit->fileName, gross_pfad);
+    QCOMPARE(w->steuer_name, gross_pfad);
+}
+
+void DateienTest::drop_text_and_output_pane() {
+    QTemporaryDir dir;
+    QString ein = datei_schreiben(dir, "ein", "datei");
+    Fenster w;
+    QVERIFY(datei_fallen_lassen(w->eingabe_edit, ein));
+    QCOMPARE(w->eingabe_edit->fileName, ein);
+    QCOMPARE(w->eingabe_edit->label->text(), " Eingabe = <tt>" + ein);
+    QVERIFY(!w->eingabe_edit->isReadOnly());
+    QVERIFY(w->steuer_name.isEmpty());
+
+    QMimeData text;
+    text.setText("gezogen");
+    QVERIFY(!fallen_lassen(w->eingabe_edit, &text));
+    QCOMPARE(w->eingabe_edit->toPlainText(), QString("gezogen"));
+    QCOMPARE(w->eingabe_edit->fileName, ein);
+
+    QVERIFY(datei_fallen_lassen(w->ausgabe_edit, ein));
+    QCOMPARE(w->ausgabe_edit->toPlainText(), QString("datei"));
+    QCOMPARE(w->ausgabe_dock->windowTitle(), QString("Ausgabe temporaer"));
+    QVERIFY(!w->speichern_act->isEnabled());
+
+    QMimeData leer; // neither URLs nor text: the pane refuses the drag
+    leer.setData("application/x-anderes", "x");
+    QVERIFY(!fallen_lassen(w->ausgabe_edit, &leer));
+    QCOMPARE(w->ausgabe_edit->toPlainText(), QString("datei"));
+}
+
+void DateienTest::failed_save_shows_box_and_keeps_file() {
+    QTemporaryDir dir;
+    QString pfad = dir.filePath("kein/verzeichnis");
+    Fenster w;
+    w->steuer_edit->setPlainText("text");
+    w.dialoge.antworten << pfad << dir.path();
+    ausloesen(w.win.get(), "speichernals_act");
+    QCOMPARE(w.dialoge.boxen.size(), 1);
+    QCOMPARE(w.dialoge.boxen[0].titel, QString("fehler bein oeffnen"));
+    QVERIFY2(w.dialoge.boxen[0].text.startsWith("konnte datei " + pfad + ":\n"),
+             qPrintable(w.dialoge.boxen[0].text));
+    QVERIFY(w.dialoge.boxen[0].text.endsWith(","));
+    QCOMPARE(w.dialoge.boxen[0].knoepfe, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY(!QFile::exists(pfad));
+
+    // The directory itself cannot be replaced; it stays what it was.
+    ausloesen(w.win.get(), "eingabe_speichernals_act");
+    QCOMPARE(w.dialoge.boxen.size(), 2);
+    QVERIFY(QFileInfo(dir.path()).isDir());
+    QVERIFY(status(w.win.get()).isEmpty());
+}
+
+void DateienTest::cancelled_dialogs_change_nothing() {
+    Fenster w;
+    w->steuer_edit->setPlainText("s");
+    w->eingabe_edit->setPlainText("e");
+    for (const char* a : {"steuerdatei_laden_act", "speichernals_act", "eingabe_laden_act",
+                          "eingabe_speichernals_act"})
+        ausloesen(w.win.get(), a);
+    QCOMPARE(w.dialoge.captions, QStringList({"Steuerdatei laden", "Ausgabedateiname",
+                                              "Eingabedatei laden", "Eingabedatei speichern"}));
+    QVERIFY(w.dialoge.boxen.isEmpty());
+    QCOMPARE(w->steuer_edit->toPlainText(), QString("s"));
+    QCOMPARE(w->eingabe_edit->toPlainText(), QString("e"));
+    QVERIFY(w->eingabe_edit->fileName.isEmpty() && w->steuer_name.isEmpty());
+    QVERIFY(status(w.win.get()).isEmpty());
+}
+
+void DateienTest::input_file_limit_and_edit_mode() {
+    QTemporaryDir dir;
+    QString genau = datei_schreiben(dir, "genau", QByteArray(int(pane_grenze), 'g'));
+    QString mehr = datei_schreiben(dir, "mehr", QByteArray(int(pane_grenze), 'm') + "!");
+    Fenster w;
+    w.dialoge.antworten << genau << mehr;
+    ausloesen(w.win.get(), "eingabe_laden_act");
+    QCOMPARE(w->eingabe_edit->toPlainText().size(), int(pane_grenze));
+    QCOMPARE(w->eingabe_edit->fileName, genau);
+    QCOMPARE(w->eingabe_edit->label->text(), " EingabeDatei = <tt>" + genau);
+    QVERIFY(w->eingabe_edit->isReadOnly());
+
+    ausloesen(w.win.get(), "eingabe_laden_act");
+    QString gezeigt = w->eingabe_edit->toPlainText();
+    QCOMPARE(gezeigt.size(), int(pane_grenze));
+    QVERIFY(!gezeigt.contains('!'));
+
+    ausloesen(w.win.get(), "editmodus_act");
+    QCOMPARE(w->eingabe_edit->label->text(), QString(" Eingabe Editmodus"));
+    QVERIFY(w->eingabe_edit->fileName.isEmpty());
+    QVERIFY(!w->eingabe_edit->isReadOnly());
+    QCOMPARE(w->eingabe_edit->toPlainText(), gezeigt);
+}
+
+void DateienTest::input_save_as() {
+    QTemporaryDir dir;
+    QString ein = datei_schreiben(dir, "ein", "alt");
+    QString ziel = dir.filePath("ziel");
+    Fenster w;
+    w.dialoge.antworten << ein << ziel;
+    ausloesen(w.win.get(), "eingabe_laden_act");
+    ausloesen(w.win.get(), "eingabe_speichernals_act");
+    QCOMPARE(datei_lesen(ziel), QByteArray("alt"));
+    QCOMPARE(status(w.win.get()), QString("EingabeDatei gespeichert"));
+    QCOMPARE(w->eingabe_edit->fileName, ein);
+    QVERIFY(w->eingabe_edit->isReadOnly());
+}
+
+void DateienTest::output_mode() {
+    Fenster w;
+    w.dialoge.antworten << "/tmp/aus.txt";
+    ausloesen(w.win.get(), "ausgabe_datei_act");
+    QCOMPARE(w->ausgabe_name, QString("/tmp/aus.txt"));
+    QCOMPARE(w->ausgabe_dock->windowTitle(), QString(" Ausgabe = /tmp/aus.txt"));
+    ausloesen(w.win.get(), "ausgabe_temporaer_act");
+    QVERIFY(w->ausgabe_name.isEmpty());
+    QCOMPARE(w->ausgabe_dock->windowTitle(), QString("Ausgabe temporaer"));
+    ausloesen(w.win.get(), "ausgabe_datei_act"); // cancelled
+    QVERIFY(w->ausgabe_name.isEmpty());
+    QCOMPARE(w->ausgabe_dock->windowTitle(), QString(" Ausgabe = "));
+    QCOMPARE(w.dialoge.captions, QStringList({"Ausgabedateiname", "Ausgabedateiname"}));
+}
+
+void DateienTest::font_dialog() {
+    Fenster w;
+    const QFont protokoll = w->protokoll_edit->font();
+    w.dialoge.font_ok = true;
+    w.dialoge.font_antwort = QFont("monospace", 17);
+    ausloesen(w.win.get(), "changeFont_act");
+    QCOMPARE(w.dialoge.font_start.family(), QString("courier"));
+    for (TextEdit* t : {w->steuer_edit, w->eingabe_edit, w->ausgabe_edit})
+        QCOMPARE(t->font().pointSize(), 17);
+    QCOMPARE(w->protokoll_edit->font(), protokoll);
+
+    w.dialoge.font_ok = false;
+    ausloesen(w.win.get(), "changeFont_act");
+    QCOMPARE(w->steuer_edit->font().pointSize(), 17);
+}
+
+QTEST_MAIN(DateienTest)
+#include "dateien_test.moc"

@@ -1,0 +1,83 @@
+// Shared by the Qt tests of the window: dialogs that answer at once and
+// record what was asked, a window built over them, and small file helpers.
+#pragma once
+
+#include "dialoge.h"
+#include "win.h"
+
+#include <QFile>
+#include <QList>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+struct Box {
+    QString titel;
+    QString text;
+    QMessageBox::StandardButtons knoepfe;
+};
+
+class FakeDialoge : public Dialoge {
+public:
+    QStringList antworten; // file names handed out in order; none left: cancelled
+    QStringList captions;  // what each file dialog asked
+    QList<Box> boxen;
+    bool font_ok = false;
+    QFont font_antwort;
+    QFont font_start;
+
+    QString datei_oeffnen(QWidget*, const QString& caption) override { return naechste(caption); }
+    QString datei_speichern(QWidget*, const QString& caption) override { return naechste(caption); }
+    QFont font(bool* ok, const QFont& start) override {
+        font_start = start;
+        *ok = font_ok;
+        return font_ok ? font_antwort : start;
+    }
+    QString text(QWidget*, const QString&, const QString&, const QString& vorgabe,
+                 bool* ok) override {
+        *ok = true;
+        return vorgabe;
+    }
+    void warnung(QWidget*, const QString& titel, const QString& text,
+                 QMessageBox::StandardButtons knoepfe) override {
+        boxen.append({titel, text, knoepfe});
+    }
+
+private:
+    QString naechste(const QString& caption) {
+        captions << caption;
+        return antworten.isEmpty() ? QString() : antworten.takeFirst();
+    }
+};
+
+// One window over fake dialogs, the process-wide pointer set as main does.
+struct Fenster {
+    FakeDialoge dialoge;
+    std::unique_ptr<Win> win;
+
+    explicit Fenster(const QStringList& argumente = {"vumoqt"}) {
+        dialoge_setzen(&dialoge);
+        win = std::make_unique<Win>(argumente);
+        fenster = win.get();
+    }
+    ~Fenster() {
+        win.reset();
+        fenster = nullptr;
+        dialoge_setzen(nullptr);
+    }
+    Win* operator->() const { return win.get(); }
+};
+
+inline QString datei_schreiben(const QTemporaryDir& dir, const QString& name,
+                               const QByteArray& bytes) {
+    QString pfad = dir.filePath(name);
+    QFile f(pfad);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return QString();
+    return pfad;
+}
+
+inline QByteArray datei_lesen(const QString& pfad) {
+    QFile f(pfad);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<fehlt>");
+}
