@@ -1,9 +1,14 @@
 // The record editor view: its widgets, its arrangement by kembo_show, and
-// the slots behind its buttons and shortcuts. The engine is not built yet:
-// the view shows empty and its buttons do nothing.
+// the slots behind its buttons and shortcuts, which hand the user's input to
+// the engine and show what it holds afterwards.
 #include "win.h"
 
+#include "dialoge.h"
+#include "kembo.h"
 #include "textedit.h"
+
+#include <QApplication>
+#include <QStatusBar>
 
 #include <QDockWidget>
 #include <QGridLayout>
@@ -15,6 +20,63 @@
 #include <QShortcut>
 #include <QSplitter>
 #include <QVBoxLayout>
+
+#include <string>
+
+namespace {
+
+// The engine writes into a pane through this.
+class Pane : public KemboSicht {
+public:
+    explicit Pane(QPlainTextEdit* p) : pane(p) {}
+    void anhaengen(std::string_view t) override {
+        pane->appendPlainText(QString::fromUtf8(t.data(), static_cast<int>(t.size())));
+    }
+    void leeren() override { pane->clear(); }
+
+private:
+    QPlainTextEdit* pane;
+};
+
+// The engine and its two panes live as long as the window, as its child.
+class KemboHalter : public QObject {
+public:
+    KemboHalter(QObject* parent, QPlainTextEdit* protokoll, QPlainTextEdit* familie)
+        : QObject(parent), log(protokoll), ausgabe(familie) {
+        setObjectName("kembo_halter");
+        engine.log = &log;
+        engine.ausgabe = &ausgabe;
+    }
+    Pane log;
+    Pane ausgabe;
+    Kembo engine;
+    // The record pane shows the text as Latin-1 (it is no valid UTF-8), so
+    // "&Upd" stores it back in Latin-1 and an unchanged record keeps its bytes.
+    bool latin1 = false;
+};
+
+KemboHalter* halter(const QObject* win) {
+    return static_cast<KemboHalter*>(
+        win->findChild<QObject*>("kembo_halter", Qt::FindDirectChildrenOnly));
+}
+
+// The record pane shows the engine's text up to its first NUL byte.
+void satz_zeigen(Win* w) {
+    const std::string& t = w->kembo->text;
+    std::string_view satz(t.data(), strnlen(t.data(), t.size()));
+    bool latin1 = !ist_utf8(satz);
+    halter(w)->latin1 = latin1;
+    int n = static_cast<int>(satz.size());
+    w->kembo_text->setPlainText(latin1 ? QString::fromLatin1(satz.data(), n)
+                                       : QString::fromUtf8(satz.data(), n));
+}
+
+void position_zeigen(Win* w) {
+    std::string p = "Nr= " + std::to_string(w->kembo->nr) + "  Id= " + std::to_string(w->kembo->id);
+    w->statusBar()->showMessage(Win::tr(p.c_str()));
+}
+
+} // namespace
 
 void Win::kembo_bauen() {
     auto knopf = [this](const char* caption, const char* name, void (Win::*slot)()) {
@@ -48,7 +110,9 @@ void Win::kembo_bauen() {
     kembo_protokoll_layout->setObjectName("kembo_protokoll_layout");
 }
 
-void Win::kembo_engine_bauen() {}
+void Win::kembo_engine_bauen() {
+    kembo = &(new KemboHalter(this, protokoll_edit, ausgabe_edit))->engine;
+}
 
 void Win::kembo_show() {
     setWindowTitle("Vumo Kembo");
@@ -87,13 +151,76 @@ void Win::kembo_show() {
     ausgabe_dock->setWindowTitle("Familie");
 }
 
-void Win::kembo_open() {}
-void Win::kembo_write() {}
-void Win::kembo_getnr() {}
-void Win::kembo_suche() {}
-void Win::kembo_geschwister() {}
-void Win::kembo_getid() {}
-void Win::kembo_upd() {}
-void Win::kembo_kinder() {}
-void Win::kembo_cfg_show() {}
-void Win::kembo_vater() {}
+void Win::kembo_open() {
+    QString name = dialoge().datei_oeffnen(this, tr("Eingabedateiname"));
+    kembo->ein_name = name.toUtf8().toStdString();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    kembo->open();
+    satz_zeigen(this);
+    QApplication::restoreOverrideCursor();
+    setWindowTitle("Kembo " + name);
+    for (QPushButton* b :
+         {kembo_write_knopf, kembo_getnr_knopf, kembo_suche_knopf, kembo_geschwister_knopf,
+          kembo_getid_knopf, kembo_upd_knopf, kembo_kinder_knopf})
+        b->setEnabled(true);
+    position_zeigen(this);
+}
+
+void Win::kembo_write() {
+    QString name = dialoge().datei_speichern(this, tr("Ausgabedateiname"));
+    kembo->aus_name = name.toUtf8().toStdString();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    kembo->write();
+    QApplication::restoreOverrideCursor();
+}
+
+void Win::kembo_getnr() {
+    if (kembo->getnr(kembo_zeile->text().toInt(nullptr, 10)) == 0) satz_zeigen(this);
+    position_zeigen(this);
+}
+
+void Win::kembo_getid() {
+    if (kembo->getid(kembo_zeile->text().toInt(nullptr, 10)) == 0) satz_zeigen(this);
+    position_zeigen(this);
+}
+
+void Win::kembo_suche() {
+    kembo->ausdruck = kembo_zeile->text().toUtf8().toStdString();
+    if (kembo->suche() == 0) {
+        satz_zeigen(this);
+        position_zeigen(this);
+    }
+}
+
+void Win::kembo_upd() {
+    QString t = kembo_text->toPlainText();
+    kembo->text = (halter(this)->latin1 ? t.toLatin1() : t.toUtf8()).toStdString();
+    kembo->upd();
+    position_zeigen(this);
+}
+
+void Win::kembo_vater() {
+    kembo->vater();
+    satz_zeigen(this);
+    position_zeigen(this);
+}
+
+void Win::kembo_geschwister() {
+    kembo->geschwister();
+}
+
+void Win::kembo_kinder() {
+    kembo->kinder();
+}
+
+// "ID PARENT" makes the categories "ID " and "\nPARENT "; without a blank the
+// link category stays as it was.
+void Win::kembo_cfg_show() {
+    bool ok = false;
+    QString t =
+        dialoge().text(this, tr("CFG fuer Kembo"), "Erste(Id)_Kat Link_Kat", "000 013", &ok);
+    if (!ok) return;
+    QStringList teile = t.split(' ');
+    kembo->id_kat = (teile.at(0) + " ").toUtf8().toStdString();
+    if (teile.size() > 1) kembo->link_kat = ("\n" + teile.at(1) + " ").toUtf8().toStdString();
+}

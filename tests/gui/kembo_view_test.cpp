@@ -1,0 +1,226 @@
+// The record editor view over the engine: buttons enabled by opening, the
+// shortcuts after several showings, the position display, the panes, and
+// records stored back in the encoding they were shown in.
+#include "gui_support.h"
+#include "kembo.h"
+#include "textedit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QTest>
+
+namespace {
+
+const QByteArray beispiel =
+    "000 1\ntit Anfang\n\n000 2\ntit Mitte\n013 1\n\n000 3\ntit Ende\n013 1\n\n";
+
+// Answers the configuration dialog from a list; none left: cancelled.
+class CfgDialoge : public FakeDialoge {
+public:
+    QStringList texte;
+    int gefragt = 0;
+    QString text(QWidget*, const QString& titel, const QString& label, const QString& vorgabe,
+                 bool* ok) override {
+        ++gefragt;
+        frage = titel + "|" + label + "|" + vorgabe;
+        *ok = !texte.isEmpty();
+        return *ok ? texte.takeFirst() : QString();
+    }
+    QString frage;
+};
+
+struct Kembofenster {
+    Fenster w;
+    CfgDialoge dialoge;
+    QTemporaryDir dir;
+
+    Kembofenster() {
+        dialoge_setzen(&dialoge);
+        zeigen("kembo_show_act");
+    }
+    Win* operator->() const { return w.win.get(); }
+    void zeigen(const char* act) { w->findChild<QAction*>(act)->trigger(); }
+    void oeffnen(const QByteArray& bytes) {
+        dialoge.antworten << datei_schreiben(dir, "satz.dat", bytes);
+        w->kembo_open_knopf->click();
+    }
+    void eingeben(const QString& zeile, QPushButton* knopf) {
+        w->kembo_zeile->setText(zeile);
+        knopf->click();
+    }
+    QString status() const { return w->statusBar()->currentMessage(); }
+    QList<QPushButton*> gesperrte() const {
+        return {w->kembo_write_knopf,       w->kembo_getnr_knopf, w->kembo_suche_knopf,
+                w->kembo_geschwister_knopf, w->kembo_getid_knopf, w->kembo_upd_knopf,
+                w->kembo_kinder_knopf};
+    }
+    QByteArray schreiben() {
+        QString pfad = dir.filePath("aus.dat");
+        dialoge.antworten << pfad;
+        w->kembo_write_knopf->click();
+        return datei_lesen(pfad);
+    }
+};
+
+} // namespace
+
+class KemboViewTest : public QObject {
+    Q_OBJECT
+private slots:
+    void buttons_disabled_until_open();
+    void shortcuts_once_after_several_shows();
+    void position_display_and_navigation();
+    void records_keep_their_encoding();
+};
+
+void KemboViewTest::buttons_disabled_until_open() {
+    Kembofenster k;
+    for (QPushButton* b : k.gesperrte()) QVERIFY(!b->isEnabled());
+    QVERIFY(k->kembo_open_knopf->isEnabled() && k->kembo_hilfe_knopf->isEnabled());
+
+    k.oeffnen(beispiel);
+    QCOMPARE(k.dialoge.captions, QStringList{"Eingabedateiname"});
+    for (QPushButton* b : k.gesperrte()) QVERIFY(b->isEnabled());
+    QCOMPARE(k->windowTitle(), "Kembo " + k.dir.filePath("satz.dat"));
+    QCOMPARE(k->kembo_text->toPlainText(), QString("000 1\ntit Anfang\n\n"));
+    QCOMPARE(k->protokoll_edit->toPlainText(), QString("rec_anz = 3\n\nopen OK\n"));
+    QCOMPARE(k.status(), QString("Nr= 1  Id= 1"));
+    QVERIFY(!QApplication::overrideCursor());
+
+    // Another view and back: disabled again, the file still open.
+    k.zeigen("sort_show_act");
+    k.zeigen("kembo_show_act");
+    for (QPushButton* b : k.gesperrte()) QVERIFY(!b->isEnabled());
+    QCOMPARE(k->kembo->nr, 1);
+    QCOMPARE(k->kembo->anzahl, 4);
+
+    // A cancelled open reports, keeps the file and enables the buttons.
+    k->protokoll_edit->clear();
+    k->kembo_open_knopf->click();
+    QCOMPARE(k->protokoll_edit->toPlainText(), QString("open fehler ''\n"));
+    for (QPushButton* b : k.gesperrte()) QVERIFY(b->isEnabled());
+    QCOMPARE(k->kembo->anzahl, 4);
+    QCOMPARE(k->kembo_text->toPlainText(), QString("000 1\ntit Anfang\n\n"));
+
+    QCOMPARE(k.schreiben(), beispiel);
+    QCOMPARE(k.dialoge.captions.last(), QString("Ausgabedateiname"));
+    k->protokoll_edit->clear();
+    k->kembo_write_knopf->click(); // cancelled
+    QCOMPARE(k->protokoll_edit->toPlainText(), QString("open fehler ''\n"));
+}
+
+void KemboViewTest::shortcuts_once_after_several_shows() {
+    Kembofenster k;
+    for (const char* act :
+         {"osra_show_act", "kembo_show_act", "statistik_show_act", "kembo_show_act"})
+        k.zeigen(act);
+    k->show();
+    QApplication::setActiveWindow(k.w.win.get());
+    QVERIFY(QTest::qWaitForWindowActive(k.w.win.get()));
+    QCOMPARE(k->findChildren<QShortcut*>("kembo_vater_shortcut").size(), 1);
+    k.oeffnen(beispiel);
+    k.eingeben("3", k->kembo_getnr_knopf);
+
+    QTest::keyClick(k->kembo_zeile, Qt::Key_V, Qt::AltModifier);
+    QCOMPARE(k.status(), QString("Nr= 1  Id= 1"));
+    QCOMPARE(k->kembo_text->toPlainText(), QString("000 1\ntit Anfang\n\n"));
+    // No parent: the message, and the record pane shows the held text again.
+    k->kembo_text->setPlainText("bearbeitet");
+    k->protokoll_edit->clear();
+    QTest::keyClick(k->kembo_zeile, Qt::Key_V, Qt::AltModifier);
+    QCOMPARE(k->protokoll_edit->toPlainText(), QString("1 hat keinen Vater!\n"));
+    QCOMPARE(k->kembo_text->toPlainText(), QString("000 1\ntit Anfang\n\n"));
+
+    struct Fall {
+        QString eingabe;
+        std::string id_kat, link_kat;
+    } faelle[] = {
+        {"ID PARENT", "ID ", "\nPARENT "},
+        {"000", "000 ", "\nPARENT "}, // no second part: the link category stays
+        {"000  013", "000 ", "\n "},
+        {"000 013", "000 ", "\n013 "},
+    };
+    for (const Fall& f : faelle) {
+        k.dialoge.texte << f.eingabe;
+        int vorher = k.dialoge.gefragt;
+        QTest::keyClick(k->kembo_zeile, Qt::Key_C, Qt::AltModifier);
+        QCOMPARE(k.dialoge.gefragt, vorher + 1);
+        QCOMPARE(k->kembo->id_kat, f.id_kat);
+        QCOMPARE(k->kembo->link_kat, f.link_kat);
+    }
+    QCOMPARE(k.dialoge.frage, QString("CFG fuer Kembo|Erste(Id)_Kat Link_Kat|000 013"));
+    k.dialoge.texte.clear();
+    QTest::keyClick(k->kembo_zeile, Qt::Key_C, Qt::AltModifier); // cancelled
+    QCOMPARE(k->kembo->link_kat, std::string("\n013 "));
+}
+
+void KemboViewTest::position_display_and_navigation() {
+    Kembofenster k;
+    k.oeffnen(beispiel);
+    k.eingeben("2", k->kembo_getnr_knopf);
+    QCOMPARE(k.status(), QString("Nr= 2  Id= 2"));
+    QCOMPARE(k->kembo_text->toPlainText(), QString("000 2\ntit Mitte\n013 1\n\n"));
+
+    k->protokoll_edit->clear();
+    k.eingeben("keine Zahl", k->kembo_getnr_knopf);
+    QCOMPARE(k->protokoll_edit->toPlainText(), QString("2 nanu?\n"));
+    QCOMPARE(k.status(), QString("Nr= 2  Id= 2"));
+
+    k.eingeben("3", k->kembo_getid_knopf);
+    QCOMPARE(k.status(), QString("Nr= 3  Id= 3"));
+    k.eingeben("1", k->kembo_getid_knopf);
+
+    k.eingeben("tit=Ende", k->kembo_suche_knopf);
+    QCOMPARE(k.status(), QString("Nr= 3  Id= 3"));
+    QCOMPARE(k->kembo_text->toPlainText(), QString("000 3\ntit Ende\n013 1\n\n"));
+
+    k->kembo_geschwister_knopf->click();
+    QCOMPARE(k->ausgabe_edit->toPlainText(),
+             QString("000 1\ntit Anfang\n\n\n000 2\ntit Mitte\n013 1\n\n\n"
+                     "000 3\ntit Ende\n013 1\n\n"));
+    QVERIFY(k->protokoll_edit->toPlainText().endsWith("2 Geschwister gefunden\n"));
+    k->kembo_kinder_knopf->click();
+    QCOMPARE(k->ausgabe_edit->toPlainText(), QString("000 3\ntit Ende\n013 1\n\n"));
+    QCOMPARE(k->ausgabe_dock->windowTitle(), QString("Familie"));
+
+    // Storing under a new identifier adds a record at the end.
+    k->kembo_text->setPlainText("000 9\ntit Neun\n");
+    k->kembo_upd_knopf->click();
+    QCOMPARE(k.status(), QString("Nr= 4  Id= 9"));
+    QCOMPARE(k.schreiben(), beispiel + "000 9\ntit Neun\n\n");
+}
+
+void KemboViewTest::records_keep_their_encoding() {
+    Kembofenster k;
+    const QByteArray utf8 = "000 1\ntit \xC3\x9C"
+                            "ber\n\n";
+    const QByteArray latin1 = "000 2\ntit \xDC"
+                              "ber\n\n";
+    k.oeffnen(utf8 + latin1);
+    QCOMPARE(k->kembo_text->toPlainText(), QString::fromUtf8("000 1\ntit Über\n\n"));
+    k->kembo_upd_knopf->click();
+    k.eingeben("2", k->kembo_getnr_knopf);
+    QCOMPARE(k->kembo_text->toPlainText(), QString::fromUtf8("000 2\ntit Über\n\n"));
+    k->kembo_upd_knopf->click();
+    QVERIFY(k->kembo->index[1].text && k->kembo->index[2].text);
+    QCOMPARE(k.schreiben(), utf8 + latin1);
+
+    // Outside Latin-1 a character of a Latin-1 record becomes "?".
+    k->kembo_text->setPlainText(QString::fromUtf8("000 2\ntit Über 10 €\n"));
+    k->kembo_upd_knopf->click();
+    k.eingeben("1", k->kembo_getnr_knopf);
+    k->kembo_text->setPlainText(QString::fromUtf8("000 1\ntit Über 10 €\n"));
+    k->kembo_upd_knopf->click();
+    QCOMPARE(k.schreiben(), QByteArray("000 1\ntit \xC3\x9C"
+                                       "ber 10 \xE2\x82\xAC\n\n000 2\ntit \xDC"
+                                       "ber 10 ?\n\n"));
+}
+
+QTEST_MAIN(KemboViewTest)
+#include "kembo_view_test.moc"
