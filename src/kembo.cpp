@@ -1,4 +1,4 @@
-// The record editor engine: one streaming pass over the mapped file builds
+// The record editor engine: one streaming pass over the file builds
 // the index, navigation fetches records through the record reader, changes
 // live in the index entries, and a write goes to a temporary file first.
 #include "kembo.h"
@@ -15,7 +15,6 @@
 #include <sstream>
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,29 +68,48 @@ std::string zahl_text(int64_t v) {
     return std::to_string(v);
 }
 
-// A mapped input file; unmapped with the object.
-struct Abbild {
-    const char* daten = nullptr;
-    int64_t groesse = 0;
-    ~Abbild() {
-        if (daten) munmap(const_cast<char*>(daten), static_cast<size_t>(groesse));
-    }
-};
-
 // Lines as the record reader cuts them: up to a LF, one CR before it dropped
 // (also at the end of the file without a LF).
 struct Zeile {
     int64_t inhalt_ende; // end of the bytes that stay
     int64_t weiter;      // start of the next line
+    bool mit_lf;
 };
 
 inline Zeile naechste_zeile(const char* d, int64_t p, int64_t n) {
     const void* lf = std::memchr(d + p, '\n', static_cast<size_t>(n - p));
     int64_t e = lf ? static_cast<const char*>(lf) - d : n;
-    Zeile z{e, lf ? e + 1 : n};
+    Zeile z{e, lf ? e + 1 : n, lf != nullptr};
     if (e > p && d[e - 1] == '\r') z.inhalt_ende = e - 1;
     return z;
 }
+
+// The file streamed through one reused buffer. A record is looked at only
+// when it lies whole in the buffer; otherwise the buffer is refilled behind
+// it (and grown for a record longer than the buffer).
+struct Strom {
+    int fd;
+    std::vector<char> puf = std::vector<char>(size_t(1) << 22);
+    int64_t basis = 0; // file offset of puf[0]
+    int64_t len = 0;
+    bool ende = false; // a read error ends the input, as for the record reader
+
+    // Keeps the bytes from ab on at the front and reads on behind them.
+    void nachladen(int64_t ab) {
+        std::memmove(puf.data(), puf.data() + ab, static_cast<size_t>(len - ab));
+        basis += ab;
+        len -= ab;
+        if (len == static_cast<int64_t>(puf.size())) puf.resize(puf.size() * 2);
+        ssize_t r;
+        do {
+            r = ::read(fd, puf.data() + len, puf.size() - static_cast<size_t>(len));
+        } while (r < 0 && errno == EINTR);
+        if (r <= 0)
+            ende = true;
+        else
+            len += r;
+    }
+};
 
 // A record as the reader hands it out: its lines with LF ends, then one LF.
 void satz_bauen(const char* d, int64_t s, int64_t ende, std::string& out) {
@@ -198,26 +216,14 @@ int32_t Kembo::open() {
         f = nullptr;
     }
     if (!f) return m.melde("open fehler '" + ein_name + "'\n");
-
-    Abbild abbild;
-    abbild.groesse = static_cast<int64_t>(st.st_size);
-    if (abbild.groesse > 0) {
-        void* a = mmap(nullptr, static_cast<size_t>(abbild.groesse), PROT_READ,
-                       MAP_PRIVATE | MAP_POPULATE, fileno(f), 0);
-        if (a == MAP_FAILED) {
-            fclose(f);
-            return m.melde("open fehler '" + ein_name + "'\n");
-        }
-        abbild.daten = static_cast<const char*>(a);
-        madvise(a, static_cast<size_t>(abbild.groesse), MADV_SEQUENTIAL);
-    }
-    const char* d = abbild.daten;
-    const int64_t n = abbild.groesse;
+    // Writing and searching read the records on in file order; a larger
+    // buffer saves system calls, and a record fetched alone stays cheap.
+    setvbuf(f, nullptr, _IOFBF, size_t(1) << 16);
 
     std::vector<Eintrag> neu;
     bool kein_speicher = false;
     try {
-        neu.reserve(static_cast<size_t>(n / 64 + 128));
+        neu.reserve(static_cast<size_t>(st.st_size / 64 + 128));
         neu.emplace_back();
     } catch (const std::bad_alloc&) {
         kein_speicher = true;
@@ -227,13 +233,31 @@ int32_t Kembo::open() {
     std::string fehl_text;
     bool fehler = false;
     std::string scratch;
+    Strom in{fileno(f)};
     int64_t p = 0;
-    while (p < n) {
+    for (;;) {
+        if (p >= in.len) {
+            if (in.ende) break;
+            in.nachladen(p);
+            p = 0;
+            continue;
+        }
+        const char* d = in.puf.data();
+        const int64_t n = in.len;
         const int64_t s = p;
         int64_t letzte = s; // behind the record's last line
         bool umbau = false; // the reader's text differs from the raw bytes
-        while (p < n) {
+        bool mehr = false;  // the record runs on behind the buffer
+        while (true) {
+            if (p >= n) {
+                mehr = !in.ende;
+                break;
+            }
             Zeile z = naechste_zeile(d, p, n);
+            if (!z.mit_lf && !in.ende) {
+                mehr = true;
+                break;
+            }
             if (z.inhalt_ende == p) {
                 if (z.weiter - p != 1) umbau = true; // CR LF, or a lone CR at the end
                 p = z.weiter;
@@ -241,6 +265,11 @@ int32_t Kembo::open() {
             }
             if (z.inhalt_ende != z.weiter - 1) umbau = true;
             p = letzte = z.weiter;
+        }
+        if (mehr) {
+            in.nachladen(s);
+            p = 0;
+            continue;
         }
         if (letzte == s) {
             halt = s;
@@ -262,7 +291,7 @@ int32_t Kembo::open() {
             continue;
         }
         Eintrag e;
-        e.pos = s;
+        e.pos = in.basis + s;
         e.id = id_von(satz);
         if (!link_von(satz, e.vater)) e.vater = -1;
         try {
@@ -274,13 +303,21 @@ int32_t Kembo::open() {
     }
     if (halt >= 0) {
         // Only empty lines behind the stop lose nothing.
+        const int64_t halt_pos = in.basis + halt;
         bool rest = false;
-        for (int64_t q = halt; q < n && !rest;) {
-            Zeile z = naechste_zeile(d, q, n);
+        for (int64_t q = halt; !rest;) {
+            if (q >= in.len && in.ende) break;
+            Zeile z{};
+            if (q < in.len) z = naechste_zeile(in.puf.data(), q, in.len);
+            if (q >= in.len || (!z.mit_lf && !in.ende)) {
+                in.nachladen(q);
+                q = 0;
+                continue;
+            }
             rest = z.inhalt_ende > q;
             q = z.weiter;
         }
-        if (!rest) halt = -1;
+        halt = rest ? halt_pos : -1;
     }
 
     m.melde("rec_anz = " + zahl_text(c) + "\n");
@@ -307,8 +344,8 @@ int32_t Kembo::open() {
     ein = f;
     reader = RecordReader();
     reader.fp = ein;
-    // After one seek the C library knows the stream's offset, so the reader's
-    // position check costs no system call per record.
+    // The index was read past the stream; one seek puts it back, and after
+    // it the C library knows the offset, so reading on costs no system call.
     fseeko(ein, 0, SEEK_SET);
     select = std::make_unique<Select>();
     baum = std::make_unique<SelNode>();

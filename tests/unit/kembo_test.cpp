@@ -175,6 +175,39 @@ TEST_F(KemboTest, ReaderStopAndEmptyFiles) {
     EXPECT_EQ(schreiben(), "000 5\ntit neu\n\n");
 }
 
+// The index is built in one pass through a buffer of a few MB: records that
+// cross its end, and one longer than it, must index like the reader reads.
+TEST_F(KemboTest, LargeFileIndexesLikeTheRecordReader) {
+    std::string datei;
+    for (int i = 1; i <= 60000; ++i) {
+        datei += "000 " + std::to_string(i) + (i % 3 ? "\n" : "\r\n");
+        if (i > 1) datei += "013 " + std::to_string(i / 2) + "\n";
+        datei += "tit " + std::string(static_cast<size_t>(i % 200), 'a') + "\n\n";
+        if (i == 30000) datei += "000 0\nlang " + std::string(9u << 20, 'x') + "\n\n";
+    }
+    const size_t halt = datei.size();
+    datei += "\n" + std::string(5u << 20, '\n') + "000 99\n";
+    ASSERT_EQ(oeffnen(datei), 0);
+    EXPECT_EQ(meldungen(), (Zeilen{"rec_anz = 60001\n",
+                                   "Leerzeile bei Offset " + std::to_string(halt) +
+                                       ": dahinter wird nichts gelesen\n",
+                                   "open OK\n"}));
+
+    FILE* f = fopen(k.ein_name.c_str(), "rb");
+    RecordReader r;
+    r.fp = f;
+    int32_t e = 1;
+    for (int64_t pos = 0; r.read() == 0; pos = r.pos, ++e) {
+        ASSERT_EQ(k.index[e].pos, pos) << e;
+        std::string_view t(r.buf.data(), static_cast<size_t>(r.size));
+        int32_t id = std::stoi(std::string(t.substr(4)));
+        ASSERT_EQ(k.index[e].id, id) << e;
+        ASSERT_EQ(k.index[e].vater, id > 1 ? id / 2 : -1) << e;
+    }
+    fclose(f);
+    EXPECT_EQ(e, 60002);
+}
+
 TEST_F(KemboTest, ConfiguredCategories) {
     k.id_kat = "ID ";
     k.link_kat = "\nPARENT ";
