@@ -5,7 +5,10 @@
 // so the files are neither asked for positions nor seeked.
 #pragma once
 
+#include "parameter.h"
+
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -117,4 +120,20 @@ Sync synchronisieren(VglFenster& a, VglFenster& b, LiesA&& lies_a, LiesB&& lies_
         }
         if (!neu_a && !neu_b) return (ende_a || ende_b) ? Sync::ende : Sync::kein_sync;
     }
+}
+
+// The comparing tools need the input, some output and the second file; the
+// second file opened for reading, or null after the message.
+inline FILE* vgl_zweite_datei(Parameter& p) {
+    if (!p.ein || (!p.aus && !p.aus_stream)) {
+        *p.protokoll << "FEHLER !!!\n";
+        return nullptr;
+    }
+    if (!p.zweite_datei) {
+        *p.protokoll << "zweite datei fehlt\n";
+        return nullptr;
+    }
+    FILE* zweite = std::fopen(p.zweite_datei, "rb");
+    if (!zweite) *p.protokoll << "zweite datei open fehler\n";
+    return zweite;
 }

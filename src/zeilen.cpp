@@ -50,19 +50,8 @@ int zeilen_kopieren(Parameter& p) {
 }
 
 int recvgl(Parameter& p) {
-    if (!p.ein || (!p.aus && !p.aus_stream)) {
-        *p.protokoll << "FEHLER !!!\n";
-        return 1;
-    }
-    if (!p.zweite_datei) {
-        *p.protokoll << "zweite datei fehlt\n";
-        return 1;
-    }
-    FILE* zweite = std::fopen(p.zweite_datei, "rb");
-    if (!zweite) {
-        *p.protokoll << "zweite datei open fehler\n";
-        return 1;
-    }
+    FILE* zweite = vgl_zweite_datei(p);
+    if (!zweite) return 1;
 
     int status = 0;
     int64_t gleich = 0;
