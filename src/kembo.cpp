@@ -574,13 +574,14 @@ int32_t Kembo::write() {
     if (!offen()) return m.melde("keine Datei offen\n");
     const std::string oeffnen_fehler = "open fehler '" + aus_name + "'\n";
     if (aus_name.empty()) return m.melde(oeffnen_fehler);
+    struct stat ziel {};
+    if (stat(aus_name.c_str(), &ziel) == 0 && S_ISDIR(ziel.st_mode)) return m.melde(oeffnen_fehler);
     std::string tmp = aus_name + ".XXXXXX";
     int fd = mkstemp(tmp.data());
     if (fd < 0) return m.melde(oeffnen_fehler);
-    struct stat st {};
     mode_t modus;
-    if (stat(aus_name.c_str(), &st) == 0) {
-        modus = st.st_mode & 07777;
+    if (stat(aus_name.c_str(), &ziel) == 0) {
+        modus = ziel.st_mode & 07777;
     } else {
         mode_t maske = umask(0);
         umask(maske);

@@ -484,6 +484,10 @@ TEST_F(KemboTest, FailedWriteKeepsTheOldFile) {
     EXPECT_EQ(meldungen(), Zeilen{"schreib fehler '" + k.aus_name + "'\n"});
     EXPECT_EQ(TempDir::read(k.aus_name), alt);
 
+    k.aus_name = dir.path();
+    EXPECT_EQ(k.write(), 1);
+    EXPECT_EQ(meldungen(), Zeilen{"open fehler '" + k.aus_name + "'\n"});
+
     k.aus_name = dir.path() + "/fehlt/aus.dat";
     EXPECT_EQ(k.write(), 1);
     EXPECT_EQ(meldungen(), Zeilen{"open fehler '" + k.aus_name + "'\n"});
