@@ -123,9 +123,10 @@ private:
 
     std::string ausgabe_puffer; // reused for every "$" assignment
     std::string pos_zeile;
+    std::string zeilen_puffer;
     const char* stapel_basis = nullptr;
-    int32_t parse_tiefe = 0;   // > 0 while a sub-statement is parsed
-    int32_t block_tiefe = 0;   // > 0 inside "{" ... "}"
-    int32_t include_tiefe = 0; // nesting of include files
+    int32_t parse_tiefe = 0;           // > 0 while a sub-statement is parsed
+    int32_t block_tiefe = 0;           // > 0 inside "{" ... "}"
+    int32_t include_tiefe = 0;         // nesting of include files
     const char* ende_anfang = nullptr; // where the token that ended the last term began
 };

@@ -19,7 +19,8 @@ bool lokalzeit(std::tm& tm) {
 } // namespace
 
 int32_t Interpreter::tag(Term* larg, Term* rarg, Term* result) {
-    if (larg || rarg) return meldung(protokoll, "src/osra", 5692, " 'tag' benoetigt keine argumente !!!\n");
+    if (larg || rarg)
+        return meldung(protokoll, "src/osra", 5692, " 'tag' benoetigt keine argumente !!!\n");
     std::tm tm{};
     lokalzeit(tm);
     char buf[32];
@@ -31,7 +32,8 @@ int32_t Interpreter::tag(Term* larg, Term* rarg, Term* result) {
 }
 
 int32_t Interpreter::uhr(Term* larg, Term* rarg, Term* result) {
-    if (larg || rarg) return meldung(protokoll, "src/osra", 5708, " 'uhr' benoetigt keine argumente !!!\n");
+    if (larg || rarg)
+        return meldung(protokoll, "src/osra", 5708, " 'uhr' benoetigt keine argumente !!!\n");
     std::tm tm{};
     lokalzeit(tm);
     char buf[32];

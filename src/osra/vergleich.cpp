@@ -18,24 +18,32 @@ struct Meldungen {
 };
 
 const Meldungen meldungen[] = {
-    {2459, 2460, 2461, 2481, " operanden fehlen bei ungleich \n", " Operanden fehler bei ungleich \n"},
+    {2459, 2460, 2461, 2481, " operanden fehlen bei ungleich \n",
+     " Operanden fehler bei ungleich \n"},
     {2487, 2488, 2489, 2510, " operanden fehlen bei kleiner \n", " Operanden fehler bei kleiner "},
     {2516, 2517, 2518, 2539, " operanden fehlen bei kl_gl \n", " Operanden fehler bei kl_gl \n"},
-    {2545, 2546, 2547, 2568, " operanden fehlen bei groesser \n", " Operanden fehler bei groesser \n"},
+    {2545, 2546, 2547, 2568, " operanden fehlen bei groesser \n",
+     " Operanden fehler bei groesser \n"},
     {2574, 2575, 2576, 2597, " operanden fehlen bei gr_gl \n", " Operanden fehler bei gr_gl \n"},
 };
 
 constexpr int UNGEORDNET = 2;
 
-template <class T> int drei(T a, T b) { return a < b ? -1 : (b < a ? 1 : 0); }
+template <class T> int drei(T a, T b) {
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
 
 int drei_f(double a, double b) {
     if (std::isnan(a) || std::isnan(b)) return UNGEORDNET;
     return a < b ? -1 : (a > b ? 1 : 0);
 }
 
-bool ein_byte(const Term& t) { return t.term_typ == TEXT && t.text.size() == 1; }
-int64_t signiert(const Term& t) { return static_cast<signed char>(t.text[0]); }
+bool ein_byte(const Term& t) {
+    return t.term_typ == TEXT && t.text.size() == 1;
+}
+int64_t signiert(const Term& t) {
+    return static_cast<signed char>(t.text[0]);
+}
 
 // Three-way comparison of the pairs the ordering operators accept; false
 // for a pair they refuse.
@@ -103,7 +111,8 @@ void bool_ergebnis(Term* result, bool w) {
 } // namespace
 
 int32_t Interpreter::gleich(Term* larg, Term* rarg, Term* result) {
-    if (!larg || !rarg) return meldung(protokoll, "src/osra", 2430, " operanden fehlen bei gleich \n");
+    if (!larg || !rarg)
+        return meldung(protokoll, "src/osra", 2430, " operanden fehlen bei gleich \n");
     Term l, r;
     if (wert(larg, &l) != 0 || wert(rarg, &r) != 0) return 1;
     if (l.term_typ == TEXT && r.term_typ == TEXT) {
@@ -163,21 +172,41 @@ int32_t Interpreter::vergleich(Term* larg, Term* rarg, Term* result, int art) {
     }
     bool w = false;
     switch (art) {
-    case UNGLEICH: w = cmp != 0; break;
-    case KLEINER: w = cmp == -1; break;
-    case KL_GL: w = cmp == -1 || cmp == 0; break;
-    case GROESSER: w = cmp == 1; break;
-    case GR_GL: w = cmp == 1 || cmp == 0; break;
+    case UNGLEICH:
+        w = cmp != 0;
+        break;
+    case KLEINER:
+        w = cmp == -1;
+        break;
+    case KL_GL:
+        w = cmp == -1 || cmp == 0;
+        break;
+    case GROESSER:
+        w = cmp == 1;
+        break;
+    case GR_GL:
+        w = cmp == 1 || cmp == 0;
+        break;
     }
     bool_ergebnis(result, w);
     return 0;
 }
 
-int32_t Interpreter::ungleich(Term* l, Term* r, Term* e) { return vergleich(l, r, e, UNGLEICH); }
-int32_t Interpreter::kleiner(Term* l, Term* r, Term* e) { return vergleich(l, r, e, KLEINER); }
-int32_t Interpreter::kl_gl(Term* l, Term* r, Term* e) { return vergleich(l, r, e, KL_GL); }
-int32_t Interpreter::groesser(Term* l, Term* r, Term* e) { return vergleich(l, r, e, GROESSER); }
-int32_t Interpreter::gr_gl(Term* l, Term* r, Term* e) { return vergleich(l, r, e, GR_GL); }
+int32_t Interpreter::ungleich(Term* l, Term* r, Term* e) {
+    return vergleich(l, r, e, UNGLEICH);
+}
+int32_t Interpreter::kleiner(Term* l, Term* r, Term* e) {
+    return vergleich(l, r, e, KLEINER);
+}
+int32_t Interpreter::kl_gl(Term* l, Term* r, Term* e) {
+    return vergleich(l, r, e, KL_GL);
+}
+int32_t Interpreter::groesser(Term* l, Term* r, Term* e) {
+    return vergleich(l, r, e, GROESSER);
+}
+int32_t Interpreter::gr_gl(Term* l, Term* r, Term* e) {
+    return vergleich(l, r, e, GR_GL);
+}
 
 int32_t Interpreter::logik(Term* larg, Term* rarg, Term* result, bool und) {
     const long nr_fehlen = und ? 2605 : 2623, nr_l = und ? 2606 : 2624, nr_lt = und ? 2608 : 2626,
@@ -192,7 +221,8 @@ int32_t Interpreter::logik(Term* larg, Term* rarg, Term* result, bool und) {
         if (wert(larg, &w) != 0) return meldung(protokoll, "src/osra", nr_l, "\n");
         l = &w;
     }
-    if (l->term_typ != BOOL && l->term_typ != IZAHL) return meldung(protokoll, "src/osra", nr_lt, typtext);
+    if (l->term_typ != BOOL && l->term_typ != IZAHL)
+        return meldung(protokoll, "src/osra", nr_lt, typtext);
     bool links = l->izahl != 0;
     if (links != und) {
         // Short circuit: 0 && x is 0, 1 || x is 1, x not evaluated.
@@ -205,13 +235,18 @@ int32_t Interpreter::logik(Term* larg, Term* rarg, Term* result, bool und) {
         if (wert(rarg, &v) != 0) return meldung(protokoll, "src/osra", nr_r, "\n");
         r = &v;
     }
-    if (r->term_typ != BOOL && r->term_typ != IZAHL) return meldung(protokoll, "src/osra", nr_rt, typtext);
+    if (r->term_typ != BOOL && r->term_typ != IZAHL)
+        return meldung(protokoll, "src/osra", nr_rt, typtext);
     bool_ergebnis(result, r->izahl != 0);
     return 0;
 }
 
-int32_t Interpreter::UND(Term* l, Term* r, Term* e) { return logik(l, r, e, true); }
-int32_t Interpreter::ODER(Term* l, Term* r, Term* e) { return logik(l, r, e, false); }
+int32_t Interpreter::UND(Term* l, Term* r, Term* e) {
+    return logik(l, r, e, true);
+}
+int32_t Interpreter::ODER(Term* l, Term* r, Term* e) {
+    return logik(l, r, e, false);
+}
 
 int32_t Interpreter::NICHT(Term* larg, Term* rarg, Term* result) {
     if (larg || !rarg)
