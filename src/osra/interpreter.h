@@ -36,6 +36,9 @@ public:
     int32_t recsize = 0;
     std::string arg_texte[10];
     FILE* ein = nullptr;
+    // Every handler that reads, seeks or replaces `ein` bumps this, so the
+    // main loop knows its own count of the input position is stale.
+    uint64_t ein_zugriffe = 0;
     FILE* aus = nullptr;
     std::istream* ein_stream = nullptr;
     std::ostream* aus_stream = nullptr;

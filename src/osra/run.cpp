@@ -110,6 +110,7 @@ int Interpreter::run(Parameter& p) {
                     return 1;
                 }
                 p.ein = ein = f;
+                ++ein_zugriffe;
             } else if (v.name == "AUS") {
                 FILE* f = std::fopen(v.text.c_str(), "wb");
                 if (!f) {
@@ -135,16 +136,25 @@ int Interpreter::run(Parameter& p) {
         Var& pos = variablen[15];
         znr.typ = V_IZAHL;
         znr.izahl = 0;
+        // The file position is followed by counting, and asked of the system
+        // only after a statement touched the file.
+        int64_t naechste = 0;
+        uint64_t zugriffe = ein_zugriffe + 1;
         for (;;) {
+            if (ein && zugriffe != ein_zugriffe) {
+                naechste = static_cast<int64_t>(ftello(ein));
+                zugriffe = ein_zugriffe;
+            }
             pos.typ = V_IZAHL;
-            pos.izahl =
-                ein ? static_cast<int64_t>(ftello(ein)) : static_cast<int64_t>(ein_stream->tellg());
+            pos.izahl = ein ? naechste : static_cast<int64_t>(ein_stream->tellg());
             recsize = static_cast<int32_t>(static_cast<uint64_t>(variablen[19].izahl));
             if (recsize <= 0) {
                 // Read beside & and swapped in, so & keeps the last line
                 // for the epilog; the two buffers keep their capacity.
                 if (ein) {
-                    if (read_line(ein, zeilen_puffer) != 0) break;
+                    int64_t n = 0;
+                    if (read_line(ein, zeilen_puffer, n) != 0) break;
+                    naechste += n;
                 } else {
                     if (!std::getline(*ein_stream, zeilen_puffer)) break;
                     zeilen_puffer.push_back('\n');
@@ -162,6 +172,7 @@ int Interpreter::run(Parameter& p) {
                     size_t r;
                     if (ein) {
                         r = std::fread(&zeile.text[da], 1, stueck, ein);
+                        naechste += static_cast<int64_t>(r);
                     } else {
                         ein_stream->read(&zeile.text[da], static_cast<std::streamsize>(stueck));
                         r = static_cast<size_t>(ein_stream->gcount());

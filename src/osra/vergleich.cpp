@@ -78,6 +78,21 @@ bool vergleiche(const Term& l, const Term& r, bool ungleich, int& cmp) {
     return false;
 }
 
+// A text variable compared with something that cannot change it (a literal
+// or another variable) lends its text to the comparison instead of being
+// copied: the input line is compared on every line.
+struct Leihe {
+    Var* var = nullptr;
+    Term* term = nullptr;
+    ~Leihe() {
+        if (var) var->text.swap(term->text);
+    }
+};
+
+bool ohne_wirkung(const Term* t) {
+    return t->term_typ != OPERATION && t->term_typ != AUFRUF;
+}
+
 bool ist_ausdruck(const Term* t) {
     return t->term_typ == OPERATION || t->term_typ == AUFRUF || t->term_typ == VARIABLE;
 }
@@ -110,11 +125,33 @@ void bool_ergebnis(Term* result, bool w) {
 
 } // namespace
 
+// Lends the text of a plain text variable node to t (given back when the
+// Leihe ends); false when the node is anything else.
+static bool leihe_text_von(Interpreter& ip, Term* node, Term& t, Leihe& l,
+                           const Leihe* andere = nullptr) {
+    if (node->term_typ != VARIABLE || (node->lokal == 0 && node->izahl >= 16 && node->izahl <= 18))
+        return false;
+    Var* v = ip.var_von(node->lokal, node->izahl);
+    if (!v || v->typ != V_TEXT) return false;
+    t.term_typ = TEXT;
+    if (andere && andere->var == v) { // the same variable on both sides
+        t.text = andere->term->text;
+        return true;
+    }
+    t.text.swap(v->text);
+    l.var = v;
+    l.term = &t;
+    return true;
+}
+
 int32_t Interpreter::gleich(Term* larg, Term* rarg, Term* result) {
     if (!larg || !rarg)
         return meldung(protokoll, "src/osra", 2430, " operanden fehlen bei gleich \n");
     Term l, r;
-    if (wert(larg, &l) != 0 || wert(rarg, &r) != 0) return 1;
+    Leihe ll, lr;
+    if (!(ohne_wirkung(rarg) && leihe_text_von(*this, larg, l, ll)) && wert(larg, &l) != 0)
+        return 1;
+    if (!leihe_text_von(*this, rarg, r, lr, &ll) && wert(rarg, &r) != 0) return 1;
     if (l.term_typ == TEXT && r.term_typ == TEXT) {
         bool_ergebnis(result, l.text == r.text);
         return 0;
@@ -153,11 +190,16 @@ int32_t Interpreter::vergleich(Term* larg, Term* rarg, Term* result, int art) {
     Term lw, rw;
     const Term* l = larg;
     const Term* r = rarg;
-    if (ist_ausdruck(larg)) {
+    Leihe ll, lr;
+    if (ohne_wirkung(rarg) && leihe_text_von(*this, larg, lw, ll)) {
+        l = &lw;
+    } else if (ist_ausdruck(larg)) {
         if (wert(larg, &lw) != 0) return meldung(protokoll, "src/osra", m.links, "\n");
         l = &lw;
     }
-    if (ist_ausdruck(rarg)) {
+    if (leihe_text_von(*this, rarg, rw, lr, &ll)) {
+        r = &rw;
+    } else if (ist_ausdruck(rarg)) {
         if (wert(rarg, &rw) != 0) return meldung(protokoll, "src/osra", m.rechts, "\n");
         r = &rw;
     }

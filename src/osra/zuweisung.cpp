@@ -260,6 +260,7 @@ int32_t Interpreter::pos_zuweisung(Term& v) {
     pos.typ = V_IZAHL;
     pos.izahl = v.izahl;
     if (!ein) return meldung(protokoll, "src/osra", 2176, " zuweisung fseek fehler\n");
+    ++ein_zugriffe;
     if (v.izahl < 0 || fseeko(ein, static_cast<off_t>(v.izahl), SEEK_SET) != 0)
         return meldung(protokoll, "src/osra", 2178, " zuweisung fseek fehler\n");
     if (read_line(ein, pos_zeile) != 0)

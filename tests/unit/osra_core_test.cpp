@@ -67,8 +67,9 @@ TEST(Wortliste, JedesWortEinmalMitHandlerUndRang) {
     for (size_t i = 0; i < wort_tabelle_laenge; ++i)
         for (size_t j = i + 1; j < wort_tabelle_laenge; ++j) {
             std::string a = wort_tabelle[i].wort, b = wort_tabelle[j].wort;
-            if (!std::isalpha(static_cast<unsigned char>(a[0])) && b.size() > a.size())
+            if (!std::isalpha(static_cast<unsigned char>(a[0])) && b.size() > a.size()) {
                 EXPECT_NE(b.compare(0, a.size(), a), 0) << a << " vor " << b;
+            }
         }
     const WortZeile* z = finde_wort("bl_a", 4);
     ASSERT_NE(z, nullptr);
