@@ -118,7 +118,6 @@ int32_t Interpreter::plus(Term* larg, Term* rarg, Term* result) {
             t += R.text;
         else if (!als_text(R, t))
             return meldung(protokoll, "src/osra", 3332, "rechtsoperand fehlt bei plus\n");
-        result->leeren();
         result->term_typ = TEXT;
         result->text = std::move(t);
         return 0;
@@ -131,7 +130,6 @@ int32_t Interpreter::plus(Term* larg, Term* rarg, Term* result) {
             return 1;
         }
         t += text_von(R);
-        result->leeren();
         result->term_typ = TEXT;
         result->text = std::move(t);
         return 0;
@@ -139,19 +137,16 @@ int32_t Interpreter::plus(Term* larg, Term* rarg, Term* result) {
 
     const int64_t c = byte_minus ? -int64_t(R.byte) : int64_t(R.byte);
     auto izahl = [&](int64_t v) {
-        result->leeren();
         result->term_typ = IZAHL;
         result->izahl = v;
         return 0;
     };
     auto fzahl = [&](double v) {
-        result->leeren();
         result->term_typ = FZAHL;
         result->fzahl = v;
         return 0;
     };
     auto rzahl = [&](int64_t z, int64_t n, bool ueberlauf) {
-        result->leeren();
         result->term_typ = RZAHL;
         result->rzahl = ueberlauf ? Bruch(INT64_MAX, 1) : Bruch(z, n);
         normalize_rational(&result->rzahl);
@@ -220,7 +215,6 @@ int32_t Interpreter::mal(Term* larg, Term* rarg, Term* result) {
     Term L, R;
     if (wert(larg, &L) != 0 || wert(rarg, &R) != 0) return 1;
     auto unendlich = [&]() {
-        result->leeren();
         result->term_typ = IZAHL;
         result->izahl = INT64_MAX;
         return 0;
@@ -244,13 +238,11 @@ int32_t Interpreter::mal(Term* larg, Term* rarg, Term* result) {
         }
     }
     auto rzahl = [&](i128 z, i128 n) {
-        result->leeren();
         result->term_typ = RZAHL;
         result->rzahl = Bruch::aus_128(z, n);
         return 0;
     };
     auto fzahl = [&](double v) {
-        result->leeren();
         result->term_typ = FZAHL;
         result->fzahl = v;
         return 0;
@@ -260,7 +252,6 @@ int32_t Interpreter::mal(Term* larg, Term* rarg, Term* result) {
         if (b == IZAHL || b == BOOL) {
             int64_t p;
             checked_mul(L.izahl, R.izahl, p);
-            result->leeren();
             result->term_typ = IZAHL;
             result->izahl = p;
             return 0;
@@ -341,7 +332,6 @@ int32_t Interpreter::inkrement(Term* larg, Term* rarg, Term* result) {
     }
     const int64_t alt = *zelle;
     *zelle = wrap_add(alt, delta);
-    result->leeren();
     result->term_typ = IZAHL;
     result->izahl = postfix ? alt : *zelle;
     return 0;

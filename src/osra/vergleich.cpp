@@ -118,7 +118,6 @@ double als_double(Bruch b) {
 }
 
 void bool_ergebnis(Term* result, bool w) {
-    result->leeren();
     result->term_typ = BOOL;
     result->izahl = w ? 1 : 0;
 }

@@ -349,8 +349,8 @@ int32_t Interpreter::zuweisung(Term* larg, Term* rarg, Term* result) {
             return meldung(protokoll, "src/osra", 2242, " plusgleich nur mit I- oder FZAHL \n");
         }
     }
-    result->leeren();
     result->term_typ = IZAHL;
+    result->izahl = 0;
     return 0;
 }
 
@@ -496,7 +496,6 @@ int32_t Interpreter::indizierung(Term* larg, Term* rarg, Term* result) {
             return meldung(protokoll, "src/osra", 2262, " indexfehler2\n");
         }
         unsigned char b = static_cast<unsigned char>((*s)[static_cast<size_t>(i)]);
-        result->leeren();
         result->term_typ = BYTE;
         result->byte = b;
         return 0;
@@ -504,7 +503,6 @@ int32_t Interpreter::indizierung(Term* larg, Term* rarg, Term* result) {
     case BVECTOR: {
         BVektor& b = *l.bvector();
         if (ausserhalb(b.size())) return zu_gross(2263, b.size());
-        result->leeren();
         result->term_typ = CHAR;
         result->zeichen = static_cast<int8_t>(b[static_cast<size_t>(i)]);
         return 0;
@@ -512,7 +510,6 @@ int32_t Interpreter::indizierung(Term* larg, Term* rarg, Term* result) {
     case IVECTOR: {
         IVektor& b = *l.ivector();
         if (ausserhalb(b.size())) return zu_gross(2264, b.size());
-        result->leeren();
         result->term_typ = IZAHL;
         result->izahl = b[static_cast<size_t>(i)];
         return 0;
@@ -520,7 +517,6 @@ int32_t Interpreter::indizierung(Term* larg, Term* rarg, Term* result) {
     case RVECTOR: {
         RVektor& b = *l.rvector();
         if (ausserhalb(b.size())) return zu_gross(2265, b.size());
-        result->leeren();
         result->term_typ = RZAHL;
         result->rzahl = b[static_cast<size_t>(i)];
         return 0;
@@ -528,7 +524,6 @@ int32_t Interpreter::indizierung(Term* larg, Term* rarg, Term* result) {
     case FVECTOR: {
         FVektor& b = *l.fvector();
         if (ausserhalb(b.size())) return zu_gross(2266, b.size());
-        result->leeren();
         result->term_typ = FZAHL;
         result->fzahl = b[static_cast<size_t>(i)];
         return 0;
@@ -536,7 +531,6 @@ int32_t Interpreter::indizierung(Term* larg, Term* rarg, Term* result) {
     case SVECTOR: {
         SVektor& b = *l.svector();
         if (ausserhalb(b.size())) return zu_gross(2267, b.size());
-        result->leeren();
         result->term_typ = TEXT;
         result->text = b[static_cast<size_t>(i)];
         return 0;
