@@ -261,7 +261,6 @@ int32_t Interpreter::aufruf(Term* node, Term* result) {
             ip.akt_frame = vorher;
         }
     } freigabe{*this, fr, akt_frame};
-    fr.clear();
     fr.emplace_back();
 
     TermListe* args = node->termlist();
@@ -269,12 +268,11 @@ int32_t Interpreter::aufruf(Term* node, Term* result) {
     for (size_t i = 0; i < nargs; ++i) {
         Term v;
         if (wert(&(*args)[i], &v) != 0) return 1;
-        Var slot;
-        if (!als_argument(slot, v)) {
+        // Nothing holds a reference into the frame while it fills.
+        if (!als_argument(fr.emplace_back(), v)) {
             *protokoll << "src/osra" << 654 << " term hat ungueltigen typ" << v.term_typ << "\n";
             return 1;
         }
-        fr.push_back(std::move(slot));
     }
     const FunctionDef& f = funktionen[fi];
     if (nargs != f.nparam) {
@@ -356,8 +354,8 @@ int32_t Interpreter::anw_return(Anw* anw, uint32_t& brk, uint32_t& ret, bool im_
         ret = 1;
         return 0;
     }
-    Var slot;
-    if (!als_rueckgabe(slot, v)) {
+    // A refused kind leaves the slot untouched.
+    if (!als_rueckgabe((*akt_frame)[0], v)) {
         if (im_block) {
             *protokoll << "src/osra" << 450 << " fehler in work_anw bei return mit typ "
                        << v.term_typ << "\n";
@@ -365,7 +363,6 @@ int32_t Interpreter::anw_return(Anw* anw, uint32_t& brk, uint32_t& ret, bool im_
         }
         return meldung(protokoll, "src/osra", 414, " fehler in work_anw bei return bei wert\n");
     }
-    (*akt_frame)[0] = std::move(slot);
     brk = 1;
     ret = 1;
     return 0;
