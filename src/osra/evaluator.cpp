@@ -2,16 +2,11 @@
 // statement and reports break, continue and return through three flags; wert
 // evaluates a node, calling operator handlers and user functions.
 #include "osra/interpreter.h"
+#include "platform/stapel.h"
 
 #include <ostream>
 
 namespace {
-
-#ifdef _WIN32
-constexpr ptrdiff_t stapel_budget = 640 * 1024; // the main thread has 1 MiB there
-#else
-constexpr ptrdiff_t stapel_budget = 4 * 1024 * 1024;
-#endif
 
 // Value into a variable by the mapping of a call argument and of a return
 // slot (both narrower than the assignment's): false for a refused kind.
