@@ -131,6 +131,7 @@ int32_t Interpreter::wert(Term* node, Term* result) {
         result->text = node->text;
         return 0;
     case IZAHLPTR:
+        if (!node->obj) break;
         result->term_typ = IZAHL;
         result->izahl = *node->izahlptr();
         return 0;
@@ -144,6 +145,7 @@ int32_t Interpreter::wert(Term* node, Term* result) {
     case FVECTOR:
     case SVECTOR:
     case TERMLIST:
+        if (!node->obj) break;
         result->term_typ = node->term_typ;
         result->obj = node->obj;
         return 0;
@@ -167,9 +169,10 @@ int32_t Interpreter::wert(Term* node, Term* result) {
     case VARIABLE:
         return wert_variable(node, result);
     default:
-        *protokoll << "src/osra" << 707 << " fehler bei wert, term_typ " << node->term_typ << "\n";
-        return 1;
+        break;
     }
+    *protokoll << "src/osra" << 707 << " fehler bei wert, term_typ " << node->term_typ << "\n";
+    return 1;
 }
 
 int32_t Interpreter::wert_variable(Term* node, Term* result) {

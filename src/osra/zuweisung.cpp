@@ -131,6 +131,10 @@ void Interpreter::zu_fzahl(Term& t) {
 }
 
 int32_t Interpreter::rendere(Term& v, std::string& out, bool fuer_protokoll, uint32_t& fehl_typ) {
+    if (v.term_typ >= TEXTPTR && !v.obj) {
+        fehl_typ = v.term_typ;
+        return 1;
+    }
     switch (v.term_typ) {
     case IZAHL:
     case BOOL:
@@ -377,6 +381,10 @@ int32_t Interpreter::element_zuweisung(Term* larg, Term& v, int64_t subcode) {
     const bool minus = subcode == 3;
     const bool plus = subcode == 2;
 
+    if (z->typ >= V_IZAHLPTR && !z->obj) {
+        *protokoll << "src/osra" << 2066 << " larg von indexierung kein vektor " << z->typ << "\n";
+        return 1;
+    }
     switch (z->typ) {
     case V_TEXT:
     case V_TEXTPTR: {
@@ -484,6 +492,10 @@ int32_t Interpreter::indizierung(Term* larg, Term* rarg, Term* result) {
         return 1;
     };
     const uint32_t art = text_direkt ? TEXT : l.term_typ;
+    if (art >= TEXTPTR && !l.obj) {
+        *protokoll << "src/osra" << 2269 << " larg keine variable " << art << "\n";
+        return 1;
+    }
     switch (art) {
     case TEXT:
     case TEXTPTR: {
