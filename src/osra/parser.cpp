@@ -288,6 +288,7 @@ int32_t Interpreter::include_anw(const char*& cursor) {
     return 0;
 }
 
+// term -> token* up to ";", "}", the end, or a ")" at depth 0 (consumed)
 int32_t Interpreter::scan_term(const char*& cursor, Term& term, uint32_t& ende) {
     const char* p = cursor;
     const char* anfang = textanfang(cursor);
@@ -317,6 +318,8 @@ int32_t Interpreter::scan_term(const char*& cursor, Term& term, uint32_t& ende) 
     return 0;
 }
 
+// term -> "(" term ")" | "[" term "]" | operand | term op term | op term
+//       | term op | term "[" term "]" | function "(" list ")" | list
 int32_t Interpreter::get_term(Term& term, std::vector<Token>& tokens, int64_t from, int64_t to) {
     if (!stapel_ok()) return 1;
     term.leeren();
@@ -497,6 +500,7 @@ int32_t Interpreter::get_term(Term& term, std::vector<Token>& tokens, int64_t fr
     return 1;
 }
 
+// The weakest binary operator of a range: lowest rank, rightmost among equals.
 int32_t Interpreter::find_split(std::vector<Token>& tokens, int64_t from, int64_t to,
                                 int64_t& split) {
     auto tk = [&](int64_t i) -> Token& { return tokens[static_cast<size_t>(i)]; };
@@ -541,6 +545,7 @@ int32_t Interpreter::find_split(std::vector<Token>& tokens, int64_t from, int64_
     return 0;
 }
 
+// list -> term ("," term)*   (an empty piece is NONE)
 int32_t Interpreter::get_termlist(Term& term, std::vector<Token>& tokens, int64_t from,
                                   int64_t to) {
     auto tk = [&](int64_t i) -> Token& { return tokens[static_cast<size_t>(i)]; };
