@@ -16,6 +16,9 @@
 // offset. One forward pass; line's capacity is reused. A read error also
 // gives 1: callers tell it from the end with ferror(f).
 int32_t read_line(FILE* f, std::string& line);
+// The same, also giving the bytes taken from the file (CR and LF included), so
+// a caller can follow the file position without asking the system per line.
+int32_t read_line(FILE* f, std::string& line, int64_t& verbraucht);
 
 // Decodes the escape at the backslash under cursor into out (at least 4
 // bytes). Returns the byte count 1..4 and moves the cursor past the escape,
