@@ -12,6 +12,7 @@
 #include "charsta.h"
 #include "convert.h"
 #include "hexdump.h"
+#include "osra/interpreter.h"
 #include "recsta.h"
 #include "select.h"
 #include "sort.h"
@@ -23,6 +24,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -35,6 +37,12 @@ namespace {
 int modul_starten(unsigned modul, Parameter& p) {
     int status = 0;
     switch (modul) {
+    case 2: {
+        // The interpreter holds its frames and tables for one run only.
+        auto interpreter = std::make_unique<Interpreter>();
+        status = interpreter->run(p);
+        break;
+    }
     case 3: status = Sort().recsort(p); break;
     case 4: status = Sort().titsort(p); break;
     case 5: status = Select().recsel(p); break;

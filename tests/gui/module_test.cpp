@@ -11,6 +11,7 @@ class ModuleTest : public QObject {
 private slots:
     void typed_text_sorted_into_the_output_pane();
     void input_file_selected_into_an_output_file();
+    void ostrivo_program_over_typed_lines();
 };
 
 void ModuleTest::typed_text_sorted_into_the_output_pane() {
@@ -35,6 +36,15 @@ void ModuleTest::input_file_selected_into_an_output_file() {
     // Every selected line becomes a one-line record.
     QCOMPARE(aus.readAll(), QByteArray("Goethe\n\nGoethe Faust\n\n"));
     QVERIFY(w->protokoll_edit->toPlainText().contains("RECSEL hat 2 von 3 Zeilen selektiert."));
+    QVERIFY(w.dialoge.boxen.isEmpty());
+}
+
+void ModuleTest::ostrivo_program_over_typed_lines() {
+    Fenster w;
+    w->steuer_edit->setPlainText("$ = ZNR + \" \" + &;");
+    w->eingabe_edit->setPlainText("x\ny\n");
+    QVERIFY(QMetaObject::invokeMethod(w.win.get(), "verzweige", Q_ARG(int, 2)));
+    QCOMPARE(w->ausgabe_edit->toPlainText(), QString("0 x\n1 y\n"));
     QVERIFY(w.dialoge.boxen.isEmpty());
 }
 
