@@ -1,0 +1,313 @@
+// Arithmetic and increment ("src/osra"): "+" and "-" over the number tower
+// and as text joining, "*" and "/" with exact fractions, "++" and "--", and
+// the overflow-checked integer sum and product.
+#include "osra/interpreter.h"
+
+#include <cfloat>
+#include <cmath>
+#include <ostream>
+
+namespace {
+
+using i128 = __int128;
+
+int64_t wrap_add(int64_t a, int64_t b) {
+    return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
+}
+int64_t wrap_neg(int64_t a) { return static_cast<int64_t>(0 - static_cast<uint64_t>(a)); }
+
+double als_double(Bruch b) {
+    return static_cast<double>(b.zaehler) / static_cast<double>(b.nenner);
+}
+
+bool ist_text(const Term& t) { return t.term_typ == TEXT || t.term_typ == TEXTPTR; }
+const std::string& text_von(const Term& t) { return t.term_typ == TEXT ? t.text : *t.textptr(); }
+
+// A number or a byte as text for joining; false for another kind.
+bool als_text(const Term& t, std::string& out) {
+    switch (t.term_typ) {
+    case IZAHL: text_anhaengen(out, t.izahl); return true;
+    case FZAHL: text_anhaengen(out, t.fzahl); return true;
+    case RZAHL: text_anhaengen(out, t.rzahl); return true;
+    case BYTE: out.push_back(static_cast<char>(t.byte)); return true;
+    default: return false;
+    }
+}
+
+bool ist_index(const Term* t) {
+    return t && t->term_typ == OPERATION && t->handler == &Interpreter::indizierung;
+}
+
+} // namespace
+
+void Interpreter::normalize_rational(Bruch* r) { *r = Bruch::aus_128(r->zaehler, r->nenner); }
+
+int64_t Interpreter::gcd(int64_t a, int64_t b) { return Bruch::ggt(a, b); }
+
+int32_t Interpreter::checked_add(int64_t a, int64_t b, int64_t& out) {
+    if (!__builtin_add_overflow(a, b, &out)) return 0;
+    *protokoll << "src/osra" << 3234 << " UEBERLAUF BEI PLUS " << a << " + " << b << "\n";
+    out = INT64_MAX;
+    return 1;
+}
+
+int32_t Interpreter::checked_mul(int64_t a, int64_t b, int64_t& out) {
+    // The magnitude must stay within INT64_MAX, so -2^63 is refused as well.
+    if (!__builtin_mul_overflow(a, b, &out) && out != INT64_MIN) return 0;
+    long nr = a > 0 ? (b > 0 ? 3270 : 3277) : (b > 0 ? 3287 : 3294);
+    *protokoll << "src/osra" << nr << " UEBERLAUF BEI MAL " << a << " * " << b << "\n";
+    out = INT64_MAX;
+    return 1;
+}
+
+int32_t Interpreter::plus(Term* larg, Term* rarg, Term* result) {
+    if (!rarg) return meldung(protokoll, "src/osra", 3306, "rechtsoperand fehlt bei plus\n");
+    const bool minus = result->izahl == 1;
+    Term R;
+    if (wert(rarg, &R) != 0) return 1;
+    bool byte_minus = false;
+    if (minus) {
+        switch (R.term_typ) {
+        case IZAHL: R.izahl = wrap_neg(R.izahl); break;
+        case FZAHL: R.fzahl = -R.fzahl; break;
+        case RZAHL: R.rzahl.zaehler = wrap_neg(R.rzahl.zaehler); break;
+        case BYTE: byte_minus = true; break;
+        default: break;
+        }
+    }
+    Term L;
+    if (!larg) {
+        if (R.term_typ == TEXT || R.term_typ == BYTE)
+            return meldung(protokoll, "src/osra", 3319, "Text mit Praefix plusoperator\n");
+        L.term_typ = IZAHL;
+    } else if (wert(larg, &L) != 0) {
+        return 1;
+    }
+
+    if (ist_text(L)) {
+        std::string t = L.term_typ == TEXT ? std::move(L.text) : *L.textptr();
+        if (R.term_typ == TEXT)
+            t += R.text;
+        else if (!als_text(R, t))
+            return meldung(protokoll, "src/osra", 3332, "rechtsoperand fehlt bei plus\n");
+        result->leeren();
+        result->term_typ = TEXT;
+        result->text = std::move(t);
+        return 0;
+    }
+    if (ist_text(R)) {
+        std::string t;
+        if (!als_text(L, t)) {
+            *protokoll << "src/osra" << 3344 << "linksoperand bei plus hat typ " << L.term_typ << "\n";
+            return 1;
+        }
+        t += text_von(R);
+        result->leeren();
+        result->term_typ = TEXT;
+        result->text = std::move(t);
+        return 0;
+    }
+
+    const int64_t c = byte_minus ? -int64_t(R.byte) : int64_t(R.byte);
+    auto izahl = [&](int64_t v) {
+        result->leeren();
+        result->term_typ = IZAHL;
+        result->izahl = v;
+        return 0;
+    };
+    auto fzahl = [&](double v) {
+        result->leeren();
+        result->term_typ = FZAHL;
+        result->fzahl = v;
+        return 0;
+    };
+    auto rzahl = [&](int64_t z, int64_t n, bool ueberlauf) {
+        result->leeren();
+        result->term_typ = RZAHL;
+        result->rzahl = ueberlauf ? Bruch(INT64_MAX, 1) : Bruch(z, n);
+        normalize_rational(&result->rzahl);
+        if (ueberlauf) result->izahl = INT64_MAX;
+        return 0;
+    };
+    switch (L.term_typ) {
+    case IZAHL: {
+        const int64_t i = L.izahl;
+        switch (R.term_typ) {
+        case IZAHL: {
+            int64_t s;
+            checked_add(i, R.izahl, s);
+            return izahl(s);
+        }
+        case BYTE: return izahl(wrap_add(i, c));
+        case FZAHL: return fzahl(static_cast<double>(i) + R.fzahl);
+        case RZAHL: {
+            int64_t p, s;
+            bool f = checked_mul(i, R.rzahl.nenner, p) || checked_add(p, R.rzahl.zaehler, s);
+            return rzahl(s, R.rzahl.nenner, f);
+        }
+        default: return meldung(protokoll, "src/osra", 3364, " operanden fehler bei plus \n");
+        }
+    }
+    case BYTE:
+        if (R.term_typ == IZAHL) return izahl(wrap_add(L.byte, R.izahl));
+        if (R.term_typ == BYTE) return izahl(wrap_add(L.byte, c));
+        return meldung(protokoll, "src/osra", 3369, " operanden fehler bei plus \n");
+    case FZAHL:
+        if (R.term_typ == IZAHL) return fzahl(L.fzahl + static_cast<double>(R.izahl));
+        if (R.term_typ == FZAHL) return fzahl(L.fzahl + R.fzahl);
+        if (R.term_typ == RZAHL) return fzahl(L.fzahl + als_double(R.rzahl));
+        return meldung(protokoll, "src/osra", 3375, " operanden fehler bei plus \n");
+    case RZAHL: {
+        const Bruch pq = L.rzahl;
+        if (R.term_typ == IZAHL) {
+            int64_t jq, s;
+            bool f = checked_mul(R.izahl, pq.nenner, jq) || checked_add(pq.zaehler, jq, s);
+            return rzahl(s, pq.nenner, f);
+        }
+        if (R.term_typ == FZAHL) return fzahl(als_double(pq) + R.fzahl);
+        if (R.term_typ == RZAHL) {
+            int64_t ps, rq, qs, s;
+            bool f = checked_mul(pq.zaehler, R.rzahl.nenner, ps) ||
+                     checked_mul(R.rzahl.zaehler, pq.nenner, rq) ||
+                     checked_mul(pq.nenner, R.rzahl.nenner, qs) || checked_add(ps, rq, s);
+            return rzahl(s, qs, f);
+        }
+        return meldung(protokoll, "src/osra", 3401, " operanden fehler bei plus \n");
+    }
+    default:
+        *protokoll << "src/osra" << 3403 << " operanden fehler bei plus "
+                   << (larg ? larg->term_typ : static_cast<uint32_t>(NONE)) << "\n";
+        return 1;
+    }
+}
+
+int32_t Interpreter::mal(Term* larg, Term* rarg, Term* result) {
+    if (!larg || !rarg) return meldung(protokoll, "src/osra", 3409, " rechtsoperand fehler bei mal \n");
+    const bool durch = result->izahl == 1;
+    Term L, R;
+    if (wert(larg, &L) != 0 || wert(rarg, &R) != 0) return 1;
+    auto unendlich = [&]() {
+        result->leeren();
+        result->term_typ = IZAHL;
+        result->izahl = INT64_MAX;
+        return 0;
+    };
+    if (durch) {
+        if (R.term_typ == IZAHL) {
+            if (R.izahl == 0) {
+                meldung(protokoll, "src/osra", 3417, " Division durch NULL\n");
+                return unendlich();
+            }
+            R.rzahl = Bruch::aus_128(1, R.izahl);
+            R.term_typ = RZAHL;
+        } else if (R.term_typ == RZAHL) {
+            if (R.rzahl.zaehler == 0) {
+                meldung(protokoll, "src/osra", 3428, " Division durch NULL\n");
+                return unendlich();
+            }
+            R.rzahl = Bruch::aus_128(R.rzahl.nenner, R.rzahl.zaehler);
+        } else if (R.term_typ == FZAHL) {
+            R.fzahl = 1.0 / R.fzahl;
+        }
+    }
+    auto rzahl = [&](i128 z, i128 n) {
+        result->leeren();
+        result->term_typ = RZAHL;
+        result->rzahl = Bruch::aus_128(z, n);
+        return 0;
+    };
+    auto fzahl = [&](double v) {
+        result->leeren();
+        result->term_typ = FZAHL;
+        result->fzahl = v;
+        return 0;
+    };
+    const uint32_t a = L.term_typ, b = R.term_typ;
+    if (a == IZAHL || a == BOOL) {
+        if (b == IZAHL || b == BOOL) {
+            int64_t p;
+            checked_mul(L.izahl, R.izahl, p);
+            result->leeren();
+            result->term_typ = IZAHL;
+            result->izahl = p;
+            return 0;
+        }
+        if (b == RZAHL) return rzahl(i128(L.izahl) * R.rzahl.zaehler, R.rzahl.nenner);
+        if (b == FZAHL) return fzahl(static_cast<double>(L.izahl) * R.fzahl);
+        return meldung(protokoll, "src/osra", 3455, " operanden fehler bei *\n");
+    }
+    if (a == RZAHL) {
+        if (b == IZAHL) return rzahl(i128(L.rzahl.zaehler) * R.izahl, L.rzahl.nenner);
+        if (b == RZAHL)
+            return rzahl(i128(L.rzahl.zaehler) * R.rzahl.zaehler, i128(L.rzahl.nenner) * R.rzahl.nenner);
+        if (b == FZAHL) return fzahl(als_double(L.rzahl) * R.fzahl);
+        return meldung(protokoll, "src/osra", 3491, " operanden fehler bei *\n");
+    }
+    if (a == FZAHL) {
+        if (b == IZAHL) return fzahl(L.fzahl * static_cast<double>(R.izahl));
+        if (b == RZAHL)
+            return fzahl(static_cast<double>(R.rzahl.zaehler) * L.fzahl /
+                         static_cast<double>(R.rzahl.nenner));
+        if (b == FZAHL) {
+            double p = L.fzahl * R.fzahl;
+            if (std::isinf(p)) {
+                std::string t;
+                text_anhaengen(t, L.fzahl);
+                t += "*";
+                text_anhaengen(t, R.fzahl);
+                *protokoll << "src/osra" << 3467 << " operanden fehler bei " << t << "\n";
+                return fzahl(DBL_MAX);
+            }
+            return fzahl(p);
+        }
+        return meldung(protokoll, "src/osra", 3472, " operanden fehler bei *\n");
+    }
+    return meldung(protokoll, "src/osra", 3494, " operanden fehler bei mal\n");
+}
+
+int32_t Interpreter::inkrement(Term* larg, Term* rarg, Term* result) {
+    if ((larg != nullptr) == (rarg != nullptr))
+        return meldung(protokoll, "src/osra", 2713,
+                       " ++/-- operator benoetigt links oder rechtsargument\n");
+    Term* op = larg ? larg : rarg;
+    const bool postfix = larg != nullptr;
+    const int64_t delta = result->izahl == 0 ? 1 : -1;
+    int64_t* zelle = nullptr;
+    if (op->term_typ == VARIABLE) {
+        Var* v = var_von(op->lokal, op->izahl);
+        if (!v) return 1;
+        if (v->typ != V_IZAHL) {
+            *protokoll << "src/osra" << 2729 << " " << v->name << " ist keine izahl\n";
+            return 1;
+        }
+        zelle = &v->izahl;
+    } else if (ist_index(op)) {
+        Term it;
+        if (wert(op->rarg, &it) != 0)
+            return meldung(protokoll, "src/osra", 2745, " index fehler bei ++/--\n");
+        if (it.term_typ != IZAHL)
+            return meldung(protokoll, "src/osra", 2747, " index keine ganzzahl bei ++/--\n");
+        if (!op->larg || op->larg->term_typ != VARIABLE)
+            return meldung(protokoll, "src/osra", 2774, " fehler\n");
+        Var* v = var_von(op->larg->lokal, op->larg->izahl);
+        if (!v) return 1;
+        if (v->typ != V_IVECTOR || !v->obj) return meldung(protokoll, "src/osra", 2772, " fehler\n");
+        IVektor& b = *v->ivector();
+        if (it.izahl < 0 || static_cast<uint64_t>(it.izahl) >= b.size()) {
+            *protokoll << "src/osra" << 2760 << " arrayindex " << it.izahl << " <0 oder >= max "
+                       << b.size() << "\n";
+            return 1;
+        }
+        zelle = &b[static_cast<size_t>(it.izahl)];
+    } else {
+        *protokoll << "src/osra" << 2776 << " operand von ++/-- muss variable sein " << op->term_typ
+                   << "\n";
+        return 1;
+    }
+    const int64_t alt = *zelle;
+    *zelle = wrap_add(alt, delta);
+    result->leeren();
+    result->term_typ = IZAHL;
+    result->izahl = postfix ? alt : *zelle;
+    return 0;
+}

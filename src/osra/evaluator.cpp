@@ -1,0 +1,411 @@
+// Statement execution and term evaluation ("src/osra"): work_anw runs one
+// statement and reports break, continue and return through three flags; wert
+// evaluates a node, calling operator handlers and user functions.
+#include "osra/interpreter.h"
+
+#include <ostream>
+
+namespace {
+
+#ifdef _WIN32
+constexpr ptrdiff_t stapel_budget = 640 * 1024; // the main thread has 1 MiB there
+#else
+constexpr ptrdiff_t stapel_budget = 4 * 1024 * 1024;
+#endif
+
+// Value into a variable by the mapping of a call argument and of a return
+// slot (both narrower than the assignment's): false for a refused kind.
+bool als_argument(Var& v, Term& t) {
+    switch (t.term_typ) {
+    case IZAHL: v.typ = V_IZAHL; v.izahl = t.izahl; return true;
+    case RZAHL: v.typ = V_RZAHL; v.rzahl = t.rzahl; return true;
+    case FZAHL: v.typ = V_FZAHL; v.fzahl = t.fzahl; return true;
+    case BOOL: v.typ = V_BOOL; v.izahl = t.izahl; return true;
+    case BYTE: v.typ = V_BYTE; v.byte = t.byte; return true;
+    case TEXT: v.typ = V_TEXT; v.text = std::move(t.text); return true;
+    case BVECTOR:
+    case IVECTOR:
+    case RVECTOR:
+    case FVECTOR:
+    case SVECTOR:
+        v.typ = V_BVECTOR + (t.term_typ - BVECTOR);
+        v.obj = std::move(t.obj);
+        v.obj_typ = t.term_typ;
+        return true;
+    case TERMLIST:
+        v.typ = V_TERMLIST;
+        v.obj = std::move(t.obj);
+        v.obj_typ = TERMLIST;
+        return true;
+    default: return false;
+    }
+}
+
+bool als_rueckgabe(Var& v, Term& t) {
+    switch (t.term_typ) {
+    case IZAHL:
+    case BOOL:
+    case FZAHL:
+    case RZAHL:
+    case BYTE:
+    case TEXT:
+    case FVECTOR:
+    case TERMLIST: return als_argument(v, t);
+    default: return false;
+    }
+}
+
+} // namespace
+
+bool Interpreter::stapel_ok() {
+    const char* hier = static_cast<const char*>(__builtin_frame_address(0));
+    if (!stapel_basis || stapel_basis - hier < stapel_budget) return true;
+    meldung(protokoll, "src/osra", 708, " Verschachtelung zu tief, Stapel erschoepft\n");
+    return false;
+}
+
+Var* Interpreter::var_von(uint32_t lokal, int64_t index) {
+    if (lokal) {
+        if (!akt_frame || index < 0 || static_cast<uint64_t>(index) >= akt_frame->size()) {
+            meldung(protokoll, "src/osra", 615, " lokale Variable ausserhalb ihres Aufrufs\n");
+            return nullptr;
+        }
+        return &(*akt_frame)[static_cast<size_t>(index)];
+    }
+    if (index < 0 || static_cast<uint64_t>(index) >= variablen.size()) {
+        meldung(protokoll, "src/osra", 617, " ungueltiger Variablenindex\n");
+        return nullptr;
+    }
+    return &variablen[static_cast<size_t>(index)];
+}
+
+int32_t Interpreter::nicht_gebunden(Term*, Term*, Term*) {
+    return meldung(protokoll, "src/osra", 704, " Operation noch nicht eingebaut\n");
+}
+
+int32_t Interpreter::wert(Term* node, Term* result) {
+    if (!node) {
+        result->leeren();
+        return 0;
+    }
+    switch (node->term_typ) {
+    case NONE: result->leeren(); return 0;
+    case IZAHL:
+    case BOOL:
+    case FUNKTION:
+        result->term_typ = node->term_typ;
+        result->izahl = node->izahl;
+        return 0;
+    case RZAHL:
+        result->term_typ = RZAHL;
+        result->rzahl = node->rzahl;
+        return 0;
+    case FZAHL:
+        result->term_typ = FZAHL;
+        result->fzahl = node->fzahl;
+        return 0;
+    case BYTE:
+        result->term_typ = BYTE;
+        result->byte = node->byte;
+        return 0;
+    case TEXT:
+        result->term_typ = TEXT;
+        result->text = node->text;
+        return 0;
+    case IZAHLPTR:
+        result->term_typ = IZAHL;
+        result->izahl = *node->izahlptr();
+        return 0;
+    case TEXTPTR:
+    case NLHANDLE:
+    case VEKOHANDLE:
+    case RDIRHANDLE:
+    case BVECTOR:
+    case IVECTOR:
+    case RVECTOR:
+    case FVECTOR:
+    case SVECTOR:
+    case TERMLIST:
+        result->term_typ = node->term_typ;
+        result->obj = node->obj;
+        return 0;
+    case OPERATION: {
+        result->izahl = node->izahl;
+        if (node->handler == &Interpreter::nicht_gebunden) {
+            *protokoll << "src/osra" << 703 << " Operation '" << node->text
+                       << "' ist noch nicht eingebaut\n";
+            return meldung(protokoll, "src/osra", 702, " fehler bei wert\n");
+        }
+        if (!node->handler) {
+            meldung(protokoll, "src/osra", 706, " Komma ausserhalb einer Liste\n");
+            return meldung(protokoll, "src/osra", 702, " fehler bei wert\n");
+        }
+        if ((this->*node->handler)(node->larg, node->rarg, result) != 0)
+            return meldung(protokoll, "src/osra", 702, " fehler bei wert\n");
+        return 0;
+    }
+    case AUFRUF: return aufruf(node, result);
+    case VARIABLE: return wert_variable(node, result);
+    default:
+        *protokoll << "src/osra" << 707 << " fehler bei wert, term_typ " << node->term_typ << "\n";
+        return 1;
+    }
+}
+
+int32_t Interpreter::wert_variable(Term* node, Term* result) {
+    if (!node->lokal) {
+        if (node->izahl == 16) return tag(nullptr, nullptr, result);
+        if (node->izahl == 17) return uhr(nullptr, nullptr, result);
+        if (node->izahl == 18) return cpuzeit(nullptr, nullptr, result);
+    }
+    Var* v = var_von(node->lokal, node->izahl);
+    if (!v) return 1;
+    switch (v->typ) {
+    case V_IZAHL:
+    case V_BOOL:
+        result->term_typ = IZAHL;
+        result->izahl = v->izahl;
+        return 0;
+    case V_RZAHL:
+        result->term_typ = RZAHL;
+        result->rzahl = v->rzahl;
+        return 0;
+    case V_FZAHL:
+        result->term_typ = FZAHL;
+        result->fzahl = v->fzahl;
+        return 0;
+    case V_BYTE:
+        result->term_typ = BYTE;
+        result->byte = v->byte;
+        return 0;
+    case V_TEXT:
+        result->term_typ = TEXT;
+        result->text = v->text;
+        return 0;
+    case V_IZAHLPTR:
+        if (!v->obj) break;
+        result->term_typ = IZAHL;
+        result->izahl = *v->izahlptr();
+        return 0;
+    case V_TEXTPTR:
+        if (!v->obj) break;
+        result->term_typ = TEXT;
+        result->text = *v->textptr();
+        return 0;
+    case V_NL:
+    case V_VEKO:
+    case V_RDIR:
+    case V_TERMLIST:
+    case V_BVECTOR:
+    case V_IVECTOR:
+    case V_RVECTOR:
+    case V_FVECTOR:
+    case V_SVECTOR: {
+        static const uint32_t kind[] = {TERMLIST, NLHANDLE, VEKOHANDLE, RDIRHANDLE, BVECTOR,
+                                        IVECTOR,  RVECTOR,  FVECTOR,    SVECTOR};
+        result->term_typ = kind[v->typ - V_TERMLIST];
+        result->obj = v->obj;
+        return 0;
+    }
+    default: break;
+    }
+    *protokoll << "src/osra" << 614 << " var '" << v->name << "' hat ungueltigen typ" << v->typ
+               << "\n";
+    return 1;
+}
+
+int32_t Interpreter::aufruf(Term* node, Term* result) {
+    if (!stapel_ok()) return 1;
+    if (node->izahl < 0 || static_cast<uint64_t>(node->izahl) >= funktionen.size())
+        return meldung(protokoll, "src/osra", 657, " unbekannte function\n");
+    const size_t fi = static_cast<size_t>(node->izahl);
+
+    // The frame is reserved before the arguments are evaluated, so calls
+    // inside the arguments stack above it; it becomes the current frame only
+    // when the body runs, and is released on every way out.
+    if (frame_belegt == frames.size()) frames.push_back(std::make_unique<Frame>());
+    Frame& fr = *frames[frame_belegt++];
+    struct Freigabe {
+        Interpreter& ip;
+        Frame& fr;
+        Frame* vorher;
+        ~Freigabe() {
+            fr.clear();
+            --ip.frame_belegt;
+            ip.akt_frame = vorher;
+        }
+    } freigabe{*this, fr, akt_frame};
+    fr.clear();
+    fr.emplace_back();
+
+    TermListe* args = node->termlist();
+    size_t nargs = args ? args->size() : 0;
+    for (size_t i = 0; i < nargs; ++i) {
+        Term v;
+        if (wert(&(*args)[i], &v) != 0) return 1;
+        Var slot;
+        if (!als_argument(slot, v)) {
+            *protokoll << "src/osra" << 654 << " term hat ungueltigen typ" << v.term_typ << "\n";
+            return 1;
+        }
+        fr.push_back(std::move(slot));
+    }
+    const FunctionDef& f = funktionen[fi];
+    if (nargs != f.nparam) {
+        *protokoll << "function " << f.name << " definiert mit " << f.nparam << " Argumenten"
+                   << "\n        aber aufgerufen mit " << nargs << " Argumenten\n";
+        return 1;
+    }
+    if (!f.rumpf) {
+        *protokoll << "src/osra" << 656 << " function " << f.name
+                   << " ist deklariert, aber nicht definiert\n";
+        return 1;
+    }
+    if (f.lokale.size() > fr.size()) fr.resize(f.lokale.size());
+
+    akt_frame = &fr;
+    uint32_t b = 0, c = 0, r = 0;
+    if (work_anw(f.rumpf, b, c, r) != 0) return 1;
+
+    Var& slot0 = fr[0];
+    result->leeren();
+    switch (slot0.typ) {
+    case V_NONE: return 0;
+    case V_IZAHL: result->term_typ = IZAHL; result->izahl = slot0.izahl; return 0;
+    case V_BOOL: result->term_typ = BOOL; result->izahl = slot0.izahl; return 0;
+    case V_RZAHL: result->term_typ = RZAHL; result->rzahl = slot0.rzahl; return 0;
+    case V_FZAHL: result->term_typ = FZAHL; result->fzahl = slot0.fzahl; return 0;
+    case V_BYTE: result->term_typ = BYTE; result->byte = slot0.byte; return 0;
+    case V_TEXT: result->term_typ = TEXT; result->text = std::move(slot0.text); return 0;
+    case V_TERMLIST: result->term_typ = TERMLIST; result->obj = std::move(slot0.obj); return 0;
+    case V_BVECTOR:
+    case V_IVECTOR:
+    case V_RVECTOR:
+    case V_FVECTOR:
+    case V_SVECTOR:
+        result->term_typ = BVECTOR + (slot0.typ - V_BVECTOR);
+        result->obj = std::move(slot0.obj);
+        return 0;
+    default: return meldung(protokoll, "src/osra", 691, " ungueltiger typ\n");
+    }
+}
+
+int32_t Interpreter::anw_return(Anw* anw, uint32_t& brk, uint32_t& ret, bool im_block) {
+    Term v;
+    if (!anw->term) {
+        v.term_typ = IZAHL;
+    } else if (wert(anw->term, &v) != 0) {
+        return im_block ? meldung(protokoll, "src/osra", 438, " fehler\n")
+                        : meldung(protokoll, "src/osra", 399,
+                                  " fehler in work_anw bei return bei wert\n");
+    }
+    if (!akt_frame) {
+        if (v.term_typ != IZAHL)
+            return meldung(protokoll, "src/osra", im_block ? 455 : 420,
+                           " fehler in work_anw bei return bei wert\n");
+        exit_code = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v.izahl)));
+        ret = 1;
+        return 0;
+    }
+    Var slot;
+    if (!als_rueckgabe(slot, v)) {
+        if (im_block) {
+            *protokoll << "src/osra" << 450 << " fehler in work_anw bei return mit typ "
+                       << v.term_typ << "\n";
+            return 1;
+        }
+        return meldung(protokoll, "src/osra", 414, " fehler in work_anw bei return bei wert\n");
+    }
+    (*akt_frame)[0] = std::move(slot);
+    brk = 1;
+    ret = 1;
+    return 0;
+}
+
+int32_t Interpreter::work_anw(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t& ret) {
+    switch (anw->anw_typ) {
+    case A_LEER: return 0;
+    case A_CONTINUE: cont = 1; return 0;
+    case A_BREAK: brk = 1; return 0;
+    case A_RETURN: return anw_return(anw, brk, ret, false);
+    case A_BLOCK: {
+        uint32_t b = 0, c = 0, r = 0;
+        for (Anw* s : anw->block) {
+            if (s->anw_typ == A_RETURN) return anw_return(s, brk, ret, true);
+            if (s->anw_typ == A_BREAK) {
+                brk = 1;
+                return 0;
+            }
+            if (s->anw_typ == A_CONTINUE) {
+                cont = 1;
+                return 0;
+            }
+            if (work_anw(s, b, c, r) != 0) return meldung(protokoll, "src/osra", 466, " fehler\n");
+            if (b | c | r) {
+                if (b) brk = 1;
+                if (c) cont = 1;
+                if (r) ret = 1;
+                return 0;
+            }
+        }
+        return 0;
+    }
+    case A_FOR: {
+        uint32_t b = 0, c = 0, r = 0;
+        Term v;
+        if (wert(anw->init, &v) != 0) return meldung(protokoll, "src/osra", 482, " fehler\n");
+        for (;;) {
+            if (wert(anw->term, &v) != 0) return meldung(protokoll, "src/osra", 486, " fehler\n");
+            if (v.term_typ == BOOL || v.term_typ == IZAHL) {
+                if (v.izahl == 0) break;
+            } else if (v.term_typ != NONE) {
+                return meldung(protokoll, "src/osra", 488, " fehler\n");
+            }
+            if (work_anw(anw->anw1, b, c, r) != 0)
+                return meldung(protokoll, "src/osra", 492, " fehler\n");
+            if (r) {
+                ret = 1;
+                break;
+            }
+            if (b) break;
+            if (wert(anw->schritt, &v) != 0) return meldung(protokoll, "src/osra", 500, " fehler\n");
+        }
+        return 0;
+    }
+    case A_IF: {
+        Term v;
+        if (wert(anw->term, &v) != 0) return meldung(protokoll, "src/osra", 507, " fehler\n");
+        if (v.term_typ == CHAR) {
+            v.term_typ = IZAHL;
+            v.izahl = v.zeichen;
+        } else if (v.term_typ == BYTE) {
+            v.term_typ = IZAHL;
+            v.izahl = v.byte;
+        }
+        if (v.term_typ != BOOL && v.term_typ != IZAHL) {
+            *protokoll << "src/osra" << 511 << " typ fehler " << v.term_typ << "\n";
+            return 1;
+        }
+        uint32_t b = 0, c = 0, r = 0;
+        if (v.izahl != 0) {
+            if (work_anw(anw->anw1, b, c, r) != 0)
+                return meldung(protokoll, "src/osra", 518, " fehler\n");
+        } else if (anw->anw2) {
+            if (work_anw(anw->anw2, b, c, r) != 0)
+                return meldung(protokoll, "src/osra", 523, " fehler\n");
+        }
+        brk = b;
+        cont = c;
+        ret = r;
+        return 0;
+    }
+    case A_AUSDRUCK: {
+        Term v;
+        if (wert(anw->term, &v) != 0) return meldung(protokoll, "src/osra", 533, " fehler\n");
+        return 0;
+    }
+    default:
+        *protokoll << "src/osra" << 535 << " anw_typ fehler " << anw->anw_typ << " \n";
+        return 1;
+    }
+}

@@ -1,0 +1,131 @@
+// The Ostrivo interpreter: one object per run. `run` parses the program whole,
+// runs prolog, the main statements once per input line or record, and epilog.
+// Every operator and builtin is a member handler bound in the word table.
+#pragma once
+
+#include "osra/records.h"
+#include "meldung.h"
+#include "parameter.h"
+
+#include <cstdio>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Interpreter {
+public:
+    Interpreter();
+    ~Interpreter();
+    Interpreter(const Interpreter&) = delete;
+    Interpreter& operator=(const Interpreter&) = delete;
+
+    // The module entry: 0, the exit code of a top-level return, or 1.
+    int run(Parameter& p);
+
+    // --- state of the run
+    // Frames of the running calls, kept for reuse: [0, frame_belegt) are in
+    // use (the newest may still be filling with arguments); akt_frame is the
+    // frame of the innermost running call, null at top level.
+    std::vector<std::unique_ptr<Frame>> frames;
+    size_t frame_belegt = 0;
+    Frame* akt_frame = nullptr;
+    std::vector<FunctionDef> funktionen;
+    int32_t akt_funktion = -1;
+    int32_t exit_code = 0;
+    int32_t recsize = 0;
+    std::string arg_texte[10];
+    FILE* ein = nullptr;
+    FILE* aus = nullptr;
+    std::istream* ein_stream = nullptr;
+    std::ostream* aus_stream = nullptr;
+    std::ostream* svg_stream = nullptr;
+    std::ostream* protokoll = nullptr;
+    Anw* prolog_anw = nullptr;
+    Anw* epilog_anw = nullptr;
+    Parameter* parameter = nullptr;
+
+    // --- scanner
+    int32_t get_tok(const char*& cursor, Token& token);
+    int32_t scan_number(const char*& cursor, Token& token);
+    int32_t scan_text(const char*& cursor, std::string& text);
+
+    // --- parser
+    int32_t get_anw(const char*& cursor, Anw& anw);
+    int32_t scan_term(const char*& cursor, Term& term, uint32_t& ende);
+    int32_t get_term(Term& term, std::vector<Token>& tokens, int64_t from, int64_t to);
+    int32_t find_split(std::vector<Token>& tokens, int64_t from, int64_t to, int64_t& split);
+    int32_t get_termlist(Term& term, std::vector<Token>& tokens, int64_t from, int64_t to);
+
+    // --- evaluator
+    int32_t work_anw(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t& ret);
+    int32_t wert(Term* node, Term* result);
+    // The variable a VARIABLE node (or index/lokal pair) names; null after a
+    // message when the slot does not exist.
+    Var* var_von(uint32_t lokal, int64_t index);
+    Frame* top_frame() { return akt_frame; }
+    // False after a message when the machine stack is nearly used up.
+    bool stapel_ok();
+
+    // --- coercions and number helpers
+    void zu_izahl(Term& t);
+    void zu_rzahl(Term& t);
+    void zu_fzahl(Term& t);
+    void normalize_rational(Bruch* r);
+    int64_t gcd(int64_t a, int64_t b);
+    int32_t checked_add(int64_t a, int64_t b, int64_t& out);
+    int32_t checked_mul(int64_t a, int64_t b, int64_t& out);
+
+    // --- handlers of the core (bound in the word table)
+    int32_t zuweisung(Term* larg, Term* rarg, Term* result);
+    int32_t indizierung(Term* larg, Term* rarg, Term* result);
+    int32_t gleich(Term* larg, Term* rarg, Term* result);
+    int32_t ungleich(Term* larg, Term* rarg, Term* result);
+    int32_t kleiner(Term* larg, Term* rarg, Term* result);
+    int32_t kl_gl(Term* larg, Term* rarg, Term* result);
+    int32_t groesser(Term* larg, Term* rarg, Term* result);
+    int32_t gr_gl(Term* larg, Term* rarg, Term* result);
+    int32_t UND(Term* larg, Term* rarg, Term* result);
+    int32_t ODER(Term* larg, Term* rarg, Term* result);
+    int32_t NICHT(Term* larg, Term* rarg, Term* result);
+    int32_t plus(Term* larg, Term* rarg, Term* result);
+    int32_t mal(Term* larg, Term* rarg, Term* result);
+    int32_t inkrement(Term* larg, Term* rarg, Term* result);
+    int32_t tag(Term* larg, Term* rarg, Term* result);
+    int32_t uhr(Term* larg, Term* rarg, Term* result);
+    int32_t cpuzeit(Term* larg, Term* rarg, Term* result);
+
+    // Stands in the word table for a word whose operation is not built in
+    // yet; the evaluator names the word instead of calling it.
+    int32_t nicht_gebunden(Term* larg, Term* rarg, Term* result);
+
+private:
+    int32_t aufruf(Term* node, Term* result);
+    int32_t wert_variable(Term* node, Term* result);
+    int32_t anw_return(Anw* anw, uint32_t& brk, uint32_t& ret, bool im_block);
+    // Appends v as text by the rules of "$" (fuer_protokoll false) or "$$";
+    // 0, 1 for a value kind that cannot be written, 2 for a list item
+    // (kind in fehl_typ; the items before it are in out).
+    int32_t rendere(Term& v, std::string& out, bool fuer_protokoll, uint32_t& fehl_typ);
+    void schreibe_ausgabe(const char* daten, size_t n);
+    int32_t ausgabe(Term& v);
+    int32_t protokoll_ausgabe(Term& v);
+    int32_t pos_zuweisung(Term& v);
+    int32_t element_zuweisung(Term* larg, Term& v, int64_t subcode);
+    int32_t vergleich(Term* larg, Term* rarg, Term* result, int art);
+    int32_t logik(Term* larg, Term* rarg, Term* result, bool und);
+    int32_t function_anw(const char*& cursor);
+    int32_t include_anw(const char*& cursor);
+    int32_t term_modus();
+    void aufraeumen();
+
+    int32_t pflicht_anw(const char*& cursor, Anw& anw);
+
+    std::string ausgabe_puffer; // reused for every "$" assignment
+    std::string pos_zeile;
+    const char* stapel_basis = nullptr;
+    int32_t parse_tiefe = 0;   // > 0 while a sub-statement is parsed
+    int32_t block_tiefe = 0;   // > 0 inside "{" ... "}"
+    int32_t include_tiefe = 0; // nesting of include files
+    const char* ende_anfang = nullptr; // where the token that ended the last term began
+};

@@ -1,0 +1,562 @@
+// The parser of Ostrivo programs ("src/osra"): statements by recursive
+// descent (get_anw), terms collected token by token (scan_term) and built into
+// trees by splitting a token range at its weakest operator (get_term).
+#include "osra/interpreter.h"
+#include "up.h"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+
+namespace {
+
+bool ist_operator(const Token& t) { return t.tok_typ == T_OPERATOR; }
+
+bool ist_inkrement(const Token& t) {
+    return t.tok_typ == T_OPERATOR && t.handler == &Interpreter::inkrement;
+}
+
+// Where the statement text begins, for messages that quote it.
+const char* textanfang(const char* p) {
+    const char* q = p;
+    if (skip_blanks_and_comments(q) != 0) return p;
+    return q;
+}
+
+// Counts the nesting of a sub-statement while it is parsed.
+struct Tiefe {
+    int32_t& t;
+    explicit Tiefe(int32_t& tiefe) : t(tiefe) { ++t; }
+    ~Tiefe() { --t; }
+};
+
+} // namespace
+
+// A place where exactly one statement must stand (branch, loop body, prolog,
+// epilog, function body): the end of the text or a registering statement
+// there would leave nothing to run.
+int32_t Interpreter::pflicht_anw(const char*& cursor, Anw& anw) {
+    Tiefe tiefe(parse_tiefe);
+    int32_t st = get_anw(cursor, anw);
+    if (st == 1) return 1;
+    if (st == 2) return meldung(protokoll, "src/osra", 716, " Anweisung fehlt am Textende\n");
+    if (st == 3)
+        return meldung(protokoll, "src/osra", 717, " hier muss eine ausfuehrbare Anweisung stehen\n");
+    return 0;
+}
+
+// anw -> ";" | "{" anw* "}" | "if" "(" term ")" anw ["else" anw]
+//      | "for" "(" term ";" term ";" term ")" anw | "prolog" anw | "epilog" anw
+//      | "function" name (";" | "(" params ")" anw) | "include" text ";"
+//      | "continue" ";" | "break" ";" | "return" term end | term end
+int32_t Interpreter::get_anw(const char*& cursor, Anw& anw) {
+    if (!stapel_ok()) return 1;
+    const char* p = cursor;
+    Token tok;
+    if (get_tok(p, tok) != 0) return meldung(protokoll, "src/osra", 719, " fehler\n");
+    if (tok.tok_typ == T_ENDE) return 2;
+    anw = Anw();
+    uint32_t ende = 0;
+
+    if (tok.tok_typ == T_SEMIKOLON) {
+        anw.anw_typ = A_LEER;
+    } else if (tok.tok_typ == T_SCHLUESSELWORT && tok.text == "if") {
+        if (get_tok(p, tok) != 0 || tok.tok_typ != T_RUND_AUF)
+            return meldung(protokoll, "src/osra", 728, " fehler\n");
+        anw.anw_typ = A_IF;
+        anw.term = programmspeicher.neuer_term();
+        if (scan_term(p, *anw.term, ende) != 0)
+            return meldung(protokoll, "src/osra", 732, " fehler\n");
+        if (ende != T_RUND_ZU) return meldung(protokoll, "src/osra", 736, " keine rund zu\n");
+        anw.anw1 = programmspeicher.neue_anw();
+        if (pflicht_anw(p, *anw.anw1) != 0) return meldung(protokoll, "src/osra", 741, " fehler\n");
+        const char* q = p;
+        if (get_tok(q, tok) != 0) return meldung(protokoll, "src/osra", 748, " fehler\n");
+        if (tok.tok_typ == T_SCHLUESSELWORT && tok.text == "else") {
+            p = q;
+            anw.anw2 = programmspeicher.neue_anw();
+            if (pflicht_anw(p, *anw.anw2) != 0)
+                return meldung(protokoll, "src/osra", 754, " fehler\n");
+        }
+    } else if (tok.tok_typ == T_SCHLUESSELWORT && tok.text == "for") {
+        if (get_tok(p, tok) != 0 || tok.tok_typ != T_RUND_AUF)
+            return meldung(protokoll, "src/osra", 767, " fehler\n");
+        anw.anw_typ = A_FOR;
+        anw.init = programmspeicher.neuer_term();
+        anw.term = programmspeicher.neuer_term();
+        anw.schritt = programmspeicher.neuer_term();
+        if (scan_term(p, *anw.init, ende) != 0)
+            return meldung(protokoll, "src/osra", 773, " fehler\n");
+        if (ende != T_SEMIKOLON) return meldung(protokoll, "src/osra", 775, " kein semikolon\n");
+        if (scan_term(p, *anw.term, ende) != 0)
+            return meldung(protokoll, "src/osra", 777, " kein semikolon\n");
+        if (ende != T_SEMIKOLON) return meldung(protokoll, "src/osra", 779, " kein semikolon\n");
+        if (scan_term(p, *anw.schritt, ende) != 0)
+            return meldung(protokoll, "src/osra", 781, " fehler\n");
+        if (ende != T_RUND_ZU)
+            return meldung(protokoll, "src/osra", 783, " keine rundklammer zu\n");
+        anw.anw1 = programmspeicher.neue_anw();
+        if (pflicht_anw(p, *anw.anw1) != 0) return meldung(protokoll, "src/osra", 791, " fehler\n");
+    } else if (tok.tok_typ == T_SCHLUESSELWORT && tok.text == "prolog") {
+        if (prolog_anw) return meldung(protokoll, "src/osra", 797, " fehler: 2. prolog_anw\n");
+        Anw* a = programmspeicher.neue_anw();
+        if (pflicht_anw(p, *a) != 0) return meldung(protokoll, "src/osra", 801, " fehler\n");
+        prolog_anw = a;
+        cursor = p;
+        return 3;
+    } else if (tok.tok_typ == T_SCHLUESSELWORT && tok.text == "epilog") {
+        if (epilog_anw) return meldung(protokoll, "src/osra", 809, " fehler\n");
+        Anw* a = programmspeicher.neue_anw();
+        if (pflicht_anw(p, *a) != 0) return meldung(protokoll, "src/osra", 813, " fehler\n");
+        epilog_anw = a;
+        cursor = p;
+        return 3;
+    } else if (tok.tok_typ == T_SCHLUESSELWORT && tok.text == "function") {
+        if (akt_funktion >= 0)
+            return meldung(protokoll, "src/osra", 826,
+                           " function in einem Funktionsrumpf nicht erlaubt\n");
+        if (function_anw(p) != 0) return 1;
+        anw.anw_typ = A_FUNKTION;
+        cursor = p;
+        return 3;
+    } else if (tok.tok_typ == T_SCHLUESSELWORT && tok.text == "include") {
+        if (parse_tiefe > 0 || akt_funktion >= 0)
+            return meldung(protokoll, "src/osra", 885,
+                           " include nur ausserhalb von Anweisungen erlaubt\n");
+        if (include_anw(p) != 0) return 1;
+        cursor = p;
+        return 3;
+    } else if (tok.tok_typ == T_SCHWEIF_ZU) {
+        return meldung(protokoll, "src/osra", 915, " unerwartetes Zeichen '}' \n");
+    } else if (tok.tok_typ == T_SCHWEIF_AUF) {
+        const char* start = textanfang(cursor);
+        anw.anw_typ = A_BLOCK;
+        Tiefe tiefe(block_tiefe);
+        for (;;) {
+            const char* q = p;
+            if (get_tok(q, tok) != 0) return meldung(protokoll, "src/osra", 926, " fehler\n");
+            if (tok.tok_typ == T_ENDE)
+                return meldung(protokoll, "src/osra", 928, " schweifklammer_zu fehlt\n");
+            if (tok.tok_typ == T_SEMIKOLON) {
+                p = q;
+                continue;
+            }
+            if (tok.tok_typ == T_SCHWEIF_ZU) {
+                p = q;
+                break;
+            }
+            Anw* a = programmspeicher.neue_anw();
+            int32_t st;
+            {
+                Tiefe t2(parse_tiefe);
+                st = get_anw(p, *a);
+            }
+            if (st == 1) {
+                *protokoll << "src/osra" << 936 << " fehler " << start << "\n";
+                return 1;
+            }
+            if (st == 2) return meldung(protokoll, "src/osra", 928, " schweifklammer_zu fehlt\n");
+            if (st == 0) anw.block.push_back(a);
+        }
+    } else if (tok.tok_typ == T_SCHLUESSELWORT && (tok.text == "continue" || tok.text == "break")) {
+        bool weiter = tok.text == "continue";
+        if (get_tok(p, tok) != 0 || tok.tok_typ != T_SEMIKOLON)
+            return meldung(protokoll, "src/osra", weiter ? 947 : 953, " fehler\n");
+        anw.anw_typ = weiter ? A_CONTINUE : A_BREAK;
+    } else if (tok.tok_typ == T_SCHLUESSELWORT && tok.text == "return") {
+        anw.anw_typ = A_RETURN;
+        Term* t = programmspeicher.neuer_term();
+        if (scan_term(p, *t, ende) != 0) return meldung(protokoll, "src/osra", 961, " fehler\n");
+        if (ende != T_SEMIKOLON && ende != T_SCHWEIF_ZU && ende != T_ENDE)
+            return meldung(protokoll, "src/osra", 965, " kein semikolon\n");
+        // Inside a block the "}" closes the block, not only the statement.
+        if (ende == T_SCHWEIF_ZU && block_tiefe > 0) p = ende_anfang;
+        if (t->term_typ != NONE) anw.term = t;
+    } else {
+        p = cursor;
+        anw.anw_typ = A_AUSDRUCK;
+        anw.term = programmspeicher.neuer_term();
+        if (scan_term(p, *anw.term, ende) != 0)
+            return meldung(protokoll, "src/osra", 977, " fehler\n");
+        if (ende != T_SEMIKOLON && ende != T_SCHWEIF_ZU && ende != T_ENDE) {
+            *protokoll << "src/osra" << 981 << " kein semikolon abschluss " << ende << "\n";
+            return 1;
+        }
+        if (ende == T_SCHWEIF_ZU && block_tiefe > 0) p = ende_anfang;
+    }
+    cursor = p;
+    return 0;
+}
+
+// "function" name ";"  |  "function" name "(" params ")" anw
+int32_t Interpreter::function_anw(const char*& cursor) {
+    const char* p = cursor;
+    auto namenszeichen = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '_';
+    };
+    if (skip_blanks_and_comments(p) != 0 ||
+        !(namenszeichen(*p) && !(*p >= '0' && *p <= '9')))
+        return meldung(protokoll, "src/osra", 824, " fehler bei function\n");
+    const char* e = p;
+    while (namenszeichen(*e)) ++e;
+    std::string name(p, static_cast<size_t>(e - p));
+    p = e;
+    size_t k = 0;
+    while (k < funktionen.size() && funktionen[k].name != name) ++k;
+    if (k == funktionen.size()) {
+        FunctionDef f;
+        f.name = name;
+        funktionen.push_back(std::move(f));
+    }
+    akt_funktion = static_cast<int32_t>(k);
+    struct Zurueck {
+        int32_t& a;
+        ~Zurueck() { a = -1; }
+    } zurueck{akt_funktion};
+
+    if (skip_blanks_and_comments(p) != 0) return meldung(protokoll, "src/osra", 873, " fehler\n");
+    if (*p == ';') {
+        cursor = p + 1;
+        return 0;
+    }
+    if (*p != '(') return meldung(protokoll, "src/osra", 873, " fehler\n");
+    ++p;
+    funktionen[k].lokale.assign(1, std::string());
+    funktionen[k].nparam = 0;
+    for (;;) {
+        if (skip_blanks_and_comments(p) != 0 || *p == 0)
+            return meldung(protokoll, "src/osra", 871, " Parameterliste nicht geschlossen\n");
+        if (*p == ',') {
+            ++p;
+            continue;
+        }
+        if (*p == ')') {
+            ++p;
+            break;
+        }
+        if (!namenszeichen(*p)) {
+            *protokoll << "src/osra" << 872 << " ungueltiges Zeichen in Parameterliste '" << p
+                       << "'\n";
+            return 1;
+        }
+        const char* n = p;
+        while (namenszeichen(*p)) ++p;
+        funktionen[k].lokale.emplace_back(n, static_cast<size_t>(p - n));
+        ++funktionen[k].nparam;
+    }
+    Anw* rumpf = programmspeicher.neue_anw();
+    if (pflicht_anw(p, *rumpf) != 0) return meldung(protokoll, "src/osra", 870, " fehler\n");
+    funktionen[k].rumpf = rumpf;
+    cursor = p;
+    return 0;
+}
+
+// "include" text ";": the file's statements join the program at this place.
+int32_t Interpreter::include_anw(const char*& cursor) {
+    const char* p = cursor;
+    Token name, semi;
+    if (get_tok(p, name) != 0 || name.tok_typ != T_TEXT)
+        return meldung(protokoll, "src/osra", 881, " fehler bei include\n");
+    if (get_tok(p, semi) != 0 || semi.tok_typ != T_SEMIKOLON)
+        return meldung(protokoll, "src/osra", 883, " fehler bei include\n");
+    cursor = p;
+    if (include_tiefe >= 32)
+        return meldung(protokoll, "src/osra", 887, " include zu tief verschachtelt\n");
+    std::ifstream f(name.text, std::ios::binary);
+    if (!f) {
+        *protokoll << "src/osra" << 899 << " fehler bei Include-Datei" << p << "\n";
+        return 1;
+    }
+    std::string puffer((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    if (f.bad()) {
+        *protokoll << "src/osra" << 896 << " fehler " << p << "\n";
+        return 1;
+    }
+    Tiefe tiefe(include_tiefe);
+    const char* q = puffer.c_str();
+    for (;;) {
+        Anw a;
+        int32_t st = get_anw(q, a);
+        if (st == 2) break;
+        if (st == 1) return meldung(protokoll, "src/osra", 908, " fehler \n");
+        if (st == 0) programm.push_back(a);
+    }
+    return 0;
+}
+
+int32_t Interpreter::scan_term(const char*& cursor, Term& term, uint32_t& ende) {
+    const char* p = cursor;
+    const char* anfang = textanfang(cursor);
+    std::vector<Token> tokens;
+    int32_t tiefe = 0;
+    for (;;) {
+        const char* vor = p;
+        Token tok;
+        if (get_tok(p, tok) != 0) return meldung(protokoll, "src/osra", 1001, " get_tok fehler\n");
+        uint32_t k = tok.tok_typ;
+        if (k == T_ENDE || k == T_SCHWEIF_ZU || k == T_SEMIKOLON || (k == T_RUND_ZU && tiefe == 0)) {
+            ende = k;
+            ende_anfang = vor;
+            break;
+        }
+        if (k == T_RUND_AUF) ++tiefe;
+        if (k == T_RUND_ZU) --tiefe;
+        tokens.push_back(std::move(tok));
+    }
+    term.leeren();
+    if (!tokens.empty() &&
+        get_term(term, tokens, 0, static_cast<int64_t>(tokens.size())) != 0) {
+        *protokoll << "src/osra" << 1028 << " fehler " << anfang << "\n";
+        return 1;
+    }
+    cursor = p;
+    return 0;
+}
+
+int32_t Interpreter::get_term(Term& term, std::vector<Token>& tokens, int64_t from, int64_t to) {
+    if (!stapel_ok()) return 1;
+    term.leeren();
+    if (from >= to) return 0;
+    auto tk = [&](int64_t i) -> Token& { return tokens[static_cast<size_t>(i)]; };
+
+    uint32_t erst = tk(from).tok_typ;
+    if (erst == T_RUND_AUF || erst == T_ECKIG_AUF) {
+        int32_t rund = 0, eckig = 0;
+        int64_t match = -1;
+        for (int64_t i = from; i < to; ++i) {
+            uint32_t k = tk(i).tok_typ;
+            if (k == T_RUND_AUF) ++rund;
+            if (k == T_RUND_ZU) --rund;
+            if (k == T_ECKIG_AUF) ++eckig;
+            if (k == T_ECKIG_ZU) --eckig;
+            if (rund < 0 || eckig < 0) return meldung(protokoll, "src/osra", 1048, " Klammerfehler \n");
+            if (rund == 0 && eckig == 0) {
+                match = i;
+                break;
+            }
+        }
+        if (match < 0) return meldung(protokoll, "src/osra", 1053, " Klammerfehler \n");
+        if (match == to - 1) return get_term(term, tokens, from + 1, to - 1);
+    }
+
+    if (to - from == 1) {
+        Token& t = tk(from);
+        switch (t.tok_typ) {
+        case T_IZAHL:
+            term.term_typ = IZAHL;
+            term.izahl = t.izahl;
+            return 0;
+        case T_FZAHL:
+            term.term_typ = FZAHL;
+            term.fzahl = t.fzahl;
+            return 0;
+        case T_TEXT:
+            term.term_typ = TEXT;
+            term.text = t.text;
+            return 0;
+        case T_SCANMUSTER:
+            term.term_typ = SCANMUSTER;
+            term.obj = t.scanmuster;
+            return 0;
+        case T_FUNKTION:
+            term.term_typ = FUNKTION;
+            term.izahl = t.izahl;
+            return 0;
+        case T_OPERATOR:
+            term.term_typ = OPERATION;
+            term.handler = t.handler;
+            term.izahl = t.izahl;
+            term.text = t.text;
+            return 0;
+        case T_VARIABLE:
+            term.term_typ = VARIABLE;
+            term.izahl = t.izahl;
+            term.lokal = t.lokal;
+            term.text = t.text;
+            return 0;
+        default: return meldung(protokoll, "src/osra", 1077, " fehler\n");
+        }
+    }
+
+    int64_t split = -1;
+    if (find_split(tokens, from, to, split) != 0) {
+        *protokoll << "src/osra" << 1082 << " fehler " << tk(from).tok_typ << "\n";
+        return 1;
+    }
+
+    // An operation node over [l_from, l_to) and [r_from, r_to); empty parts
+    // stay absent.
+    auto operation = [&](Token& op, int64_t l_from, int64_t l_to, int64_t r_from, int64_t r_to,
+                         long nr_l, long nr_r) -> int32_t {
+        term.term_typ = OPERATION;
+        term.handler = op.handler;
+        term.izahl = op.izahl;
+        term.text = op.text;
+        if (l_from < l_to) {
+            Term* l = programmspeicher.neuer_term();
+            if (get_term(*l, tokens, l_from, l_to) != 0)
+                return meldung(protokoll, "src/osra", nr_l, " fehler\n");
+            if (l->term_typ != NONE) term.larg = l;
+        }
+        if (r_from < r_to) {
+            Term* r = programmspeicher.neuer_term();
+            if (get_term(*r, tokens, r_from, r_to) != 0)
+                return meldung(protokoll, "src/osra", nr_r, " fehler\n");
+            if (r->term_typ != NONE) term.rarg = r;
+        }
+        return 0;
+    };
+
+    if (split >= 0) {
+        Token& op = tk(split);
+        if (op.handler == nullptr) return get_termlist(term, tokens, from, to); // the comma
+        return operation(op, from, split, split + 1, to, 1093, 1098);
+    }
+
+    if (ist_operator(tk(from))) return operation(tk(from), 0, 0, from + 1, to, 1116, 1116);
+
+    if (ist_operator(tk(to - 1))) {
+        for (int64_t j = to - 1; j > from && ist_operator(tk(j)); --j) {
+            if (tk(j).rang == 0) return operation(tk(j), from, j, j + 1, to, 1132, 1137);
+        }
+        return operation(tk(to - 1), from, to - 1, 0, 0, 1148, 1148);
+    }
+
+    if (tk(to - 1).tok_typ == T_ECKIG_ZU) {
+        int32_t eckig = 0;
+        int64_t k = -1;
+        for (int64_t i = to - 1; i >= from; --i) {
+            if (tk(i).tok_typ == T_ECKIG_ZU) ++eckig;
+            if (tk(i).tok_typ == T_ECKIG_AUF && --eckig == 0) {
+                k = i;
+                break;
+            }
+        }
+        if (k <= from) {
+            *protokoll << "src/osra" << 1168 << " Fehler in Term ab Token '" << tk(from).text
+                       << "'\n";
+            return 1;
+        }
+        Term* basis = programmspeicher.neuer_term();
+        Term* index = programmspeicher.neuer_term();
+        if (get_term(*basis, tokens, from, k) != 0)
+            return meldung(protokoll, "src/osra", 1172, " fehler \n");
+        if (basis->term_typ == NONE) return meldung(protokoll, "src/osra", 1174, " fehler \n");
+        if (get_term(*index, tokens, k + 1, to - 1) != 0)
+            return meldung(protokoll, "src/osra", 1176, " fehler \n");
+        if (index->term_typ == NONE) return meldung(protokoll, "src/osra", 1178, " fehler \n");
+        term.term_typ = OPERATION;
+        term.handler = &Interpreter::indizierung;
+        term.izahl = 0;
+        term.larg = basis;
+        term.rarg = index;
+        term.lokal = tk(k - 1).lokal;
+        return 0;
+    }
+
+    if (tk(from).tok_typ == T_FUNKTION) {
+        if (to - from < 3 || tk(from + 1).tok_typ != T_RUND_AUF || tk(to - 1).tok_typ != T_RUND_ZU)
+            return meldung(protokoll, "src/osra", 1190, " fehler\n");
+        Term args;
+        if (get_termlist(args, tokens, from + 2, to - 1) != 0) return 1;
+        term.term_typ = AUFRUF;
+        term.izahl = tk(from).izahl;
+        term.obj = args.obj;
+        return 0;
+    }
+
+    *protokoll << "src/osra" << 1201 << " get_term fehler\n";
+    for (int64_t i = from; i < to; ++i) {
+        Token& t = tk(i);
+        std::string zeile;
+        text_anhaengen(zeile, i);
+        zeile += ": ";
+        switch (t.tok_typ) {
+        case T_IZAHL: text_anhaengen(zeile, t.izahl); break;
+        case T_FZAHL: text_anhaengen(zeile, t.fzahl); break;
+        case T_TEXT:
+        case T_VARIABLE: zeile += t.text; break;
+        default:
+            zeile += "tok_typ ";
+            text_anhaengen(zeile, static_cast<int64_t>(t.tok_typ));
+        }
+        *protokoll << zeile << "\n";
+    }
+    return 1;
+}
+
+int32_t Interpreter::find_split(std::vector<Token>& tokens, int64_t from, int64_t to,
+                                int64_t& split) {
+    auto tk = [&](int64_t i) -> Token& { return tokens[static_cast<size_t>(i)]; };
+    split = -1;
+    int64_t i = from, e = to;
+    while (i < e && ist_operator(tk(i))) ++i;
+    while (e > i && ist_operator(tk(e - 1))) --e;
+    uint32_t bester_rang = 0;
+    for (int64_t j = i; j < e; ++j) {
+        uint32_t k = tk(j).tok_typ;
+        if (k == T_RUND_AUF || k == T_ECKIG_AUF) {
+            int32_t rund = 0, eckig = 0;
+            for (;; ++j) {
+                if (j >= e) return meldung(protokoll, "src/osra", 1246, " Klammerfehler\n");
+                uint32_t m = tk(j).tok_typ;
+                if (m == T_RUND_AUF) ++rund;
+                if (m == T_RUND_ZU) --rund;
+                if (m == T_ECKIG_AUF) ++eckig;
+                if (m == T_ECKIG_ZU) --eckig;
+                if (rund < 0 || eckig < 0)
+                    return meldung(protokoll, "src/osra", 1246, " Klammerfehler\n");
+                if (rund == 0 && eckig == 0) break;
+            }
+            continue;
+        }
+        if (k == T_RUND_ZU || k == T_ECKIG_ZU)
+            return meldung(protokoll, "src/osra", 1246, " Klammerfehler\n");
+        if (!ist_operator(tk(j))) continue;
+        // A run of operators after an operand: "++" and "--" directly after
+        // the operand belong to it (a ++ + b is (a ++) + b); the first other
+        // operator of the run is the candidate.
+        int64_t r = j;
+        while (r < e && ist_inkrement(tk(r))) ++r;
+        if (r < e && ist_operator(tk(r))) {
+            if (split < 0 || tk(r).rang <= bester_rang) {
+                split = r;
+                bester_rang = tk(r).rang;
+            }
+        }
+        while (j + 1 < e && ist_operator(tk(j + 1))) ++j;
+    }
+    return 0;
+}
+
+int32_t Interpreter::get_termlist(Term& term, std::vector<Token>& tokens, int64_t from,
+                                  int64_t to) {
+    auto tk = [&](int64_t i) -> Token& { return tokens[static_cast<size_t>(i)]; };
+    term.leeren();
+    term.term_typ = TERMLIST;
+    auto liste = std::make_shared<TermListe>();
+    term.obj = liste;
+    if (from >= to) return 0;
+    int32_t rund = 0, eckig = 0;
+    int64_t stueck = from;
+    for (int64_t i = from; i <= to; ++i) {
+        if (i < to) {
+            uint32_t k = tk(i).tok_typ;
+            if (k == T_RUND_AUF) ++rund;
+            if (k == T_RUND_ZU) --rund;
+            if (k == T_ECKIG_AUF) ++eckig;
+            if (k == T_ECKIG_ZU) --eckig;
+            if (rund < 0 || eckig < 0)
+                return meldung(protokoll, "src/osra", 1295, " Klammerfehler \n");
+            bool komma = k == T_OPERATOR && tk(i).handler == nullptr && rund == 0 && eckig == 0;
+            if (!komma) continue;
+        }
+        Term t;
+        if (get_term(t, tokens, stueck, i) != 0) return meldung(protokoll, "src/osra", 1279, " fehler\n");
+        liste->push_back(std::move(t));
+        stueck = i + 1;
+    }
+    return 0;
+}

@@ -1,0 +1,41 @@
+// The shared tables of the interpreter ("src/osra") and the rendering of
+// numbers as text, independent of the C library's locale.
+#include "osra/records.h"
+
+#include <charconv>
+
+std::vector<Var> variablen;
+std::vector<Anw> programm;
+Programmspeicher programmspeicher;
+
+void Term::leeren() {
+    term_typ = NONE;
+    lokal = 0;
+    zeichen = 0;
+    byte = 0;
+    izahl = 0;
+    rzahl = Bruch();
+    fzahl = 0.0;
+    text.clear();
+    obj.reset();
+    larg = rarg = nullptr;
+    handler = nullptr;
+}
+
+void text_anhaengen(std::string& out, int64_t v) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr);
+}
+
+void text_anhaengen(std::string& out, Bruch b) {
+    text_anhaengen(out, b.zaehler);
+    out.push_back('/');
+    text_anhaengen(out, b.nenner);
+}
+
+void text_anhaengen(std::string& out, double v) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6);
+    out.append(buf, r.ptr);
+}

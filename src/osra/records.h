@@ -1,0 +1,242 @@
+// The records every part of the interpreter shares: values and parse nodes
+// (Term), variables (Var), tokens, statements, user functions and call frames,
+// with the kind numbers that messages print. Vectors, lists, cells and handles
+// are held by shared ownership, so no sharer can free them under another.
+#pragma once
+
+#include "osra/bruch.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Interpreter;
+struct Term;
+
+// ORDER TERM_KIND: the numbers are printed by messages and by typeof.
+enum TermTyp : uint32_t {
+    NONE = 0,
+    CHAR = 1,
+    IZAHL = 2,
+    RZAHL = 3,
+    FZAHL = 4,
+    BOOL = 5,
+    BYTE = 6,
+    TEXT = 7,
+    IZAHLPTR = 8,
+    TEXTPTR = 9,
+    OPERATION = 10,
+    AUFRUF = 11,
+    FUNKTION = 12,
+    VARIABLE = 13,
+    NLHANDLE = 18,
+    VEKOHANDLE = 19,
+    RDIRHANDLE = 20,
+    BVECTOR = 21,
+    IVECTOR = 22,
+    RVECTOR = 23,
+    FVECTOR = 24,
+    SVECTOR = 25,
+    SCANMUSTER = 27,
+    TERMLIST = 29,
+};
+
+enum VarTyp : uint32_t {
+    V_NONE = 0,
+    V_IZAHL = 1,
+    V_RZAHL = 2,
+    V_FZAHL = 3,
+    V_TEXT = 4,
+    V_BYTE = 5,
+    V_BOOL = 6,
+    V_IZAHLPTR = 7,
+    V_TEXTPTR = 8,
+    V_TERMLIST = 10,
+    V_NL = 11,
+    V_VEKO = 12,
+    V_RDIR = 13,
+    V_BVECTOR = 14,
+    V_IVECTOR = 15,
+    V_RVECTOR = 16,
+    V_FVECTOR = 17,
+    V_SVECTOR = 18,
+};
+
+enum TokTyp : uint32_t {
+    T_ENDE = 0,
+    T_IZAHL = 1,
+    T_FZAHL = 2,
+    T_TEXT = 3,
+    T_SCANMUSTER = 5,
+    T_OPERATOR = 7,
+    T_FUNKTION = 8,
+    T_VARIABLE = 10,
+    T_SCHWEIF_AUF = 14,
+    T_SCHWEIF_ZU = 15,
+    T_RUND_AUF = 16,
+    T_RUND_ZU = 17,
+    T_ECKIG_AUF = 18,
+    T_ECKIG_ZU = 19,
+    T_SEMIKOLON = 21,
+    T_SCHLUESSELWORT = 22,
+    T_UND_BUCHSTABE = 23,
+    T_PUNKT = 25,
+};
+
+enum AnwTyp : uint32_t {
+    A_AUSDRUCK = 0,
+    A_BLOCK = 1,
+    A_FOR = 2,
+    A_IF = 3,
+    A_CONTINUE = 4,
+    A_BREAK = 5,
+    A_RETURN = 6,
+    A_FUNKTION = 7,
+    A_LEER = 9,
+};
+
+// Every operator and builtin: left node, right node (unevaluated, may be
+// absent) and the caller's result; 0 done, 1 after its message.
+using OpHandler = int32_t (Interpreter::*)(Term* larg, Term* rarg, Term* result);
+
+// Objects behind NLHANDLE, VEKOHANDLE and RDIRHANDLE derive from this, so the
+// last sharer's release runs the right destructor.
+struct Handle {
+    virtual ~Handle() = default;
+};
+
+struct ScanElement {
+    int32_t art = 0; // 0 literal text, 1 field read into a variable
+    std::string text;
+    int32_t var = -1;
+    int32_t lokal = -1;
+    int32_t laenge = -1;
+    std::shared_ptr<unsigned char[]> klasse; // 256 entries, 1 = member
+};
+
+using BVektor = std::vector<unsigned char>;
+using IVektor = std::vector<int64_t>;
+using RVektor = std::vector<Bruch>;
+using FVektor = std::vector<double>;
+using SVektor = std::vector<std::string>;
+using TermListe = std::vector<Term>;
+using ScanMuster = std::vector<ScanElement>;
+
+// Value and parse node at once. The one shared slot `obj` holds whatever
+// the kind needs (cell, vector, list, handle, pattern); the kind tag says
+// which, and the typed accessors read it. Numbers live inline, so a value
+// never allocates for a number.
+struct Term {
+    uint32_t term_typ = NONE;
+    uint32_t lokal = 0;
+    int8_t zeichen = 0;
+    uint8_t byte = 0;
+    int64_t izahl = 0;
+    Bruch rzahl;
+    double fzahl = 0.0;
+    std::string text;
+    std::shared_ptr<void> obj;
+    Term* larg = nullptr;
+    Term* rarg = nullptr;
+    OpHandler handler = nullptr;
+
+    int64_t* izahlptr() const { return static_cast<int64_t*>(obj.get()); }
+    std::string* textptr() const { return static_cast<std::string*>(obj.get()); }
+    BVektor* bvector() const { return static_cast<BVektor*>(obj.get()); }
+    IVektor* ivector() const { return static_cast<IVektor*>(obj.get()); }
+    RVektor* rvector() const { return static_cast<RVektor*>(obj.get()); }
+    FVektor* fvector() const { return static_cast<FVektor*>(obj.get()); }
+    SVektor* svector() const { return static_cast<SVektor*>(obj.get()); }
+    TermListe* termlist() const { return static_cast<TermListe*>(obj.get()); }
+    ScanMuster* scanmuster() const { return static_cast<ScanMuster*>(obj.get()); }
+    Handle* handle() const { return static_cast<Handle*>(obj.get()); }
+
+    // Back to a fresh NONE value, keeping the text's capacity.
+    void leeren();
+};
+
+// A variable. `obj` is shared with every value read from it; `obj_typ` is
+// the term kind of what obj holds (0 nothing), so a vector is recognised
+// whatever the variable's own kind says.
+struct Var {
+    uint32_t typ = V_NONE;
+    std::string name;
+    std::string text;
+    uint8_t byte = 0;
+    int64_t izahl = 0;
+    Bruch rzahl;
+    double fzahl = 0.0;
+    std::shared_ptr<void> obj;
+    uint32_t obj_typ = NONE;
+
+    int64_t* izahlptr() const { return static_cast<int64_t*>(obj.get()); }
+    std::string* textptr() const { return static_cast<std::string*>(obj.get()); }
+    BVektor* bvector() const { return static_cast<BVektor*>(obj.get()); }
+    IVektor* ivector() const { return static_cast<IVektor*>(obj.get()); }
+    RVektor* rvector() const { return static_cast<RVektor*>(obj.get()); }
+    FVektor* fvector() const { return static_cast<FVektor*>(obj.get()); }
+    SVektor* svector() const { return static_cast<SVektor*>(obj.get()); }
+    TermListe* termlist() const { return static_cast<TermListe*>(obj.get()); }
+    Handle* handle() const { return static_cast<Handle*>(obj.get()); }
+
+    bool hat_vektor() const { return obj && obj_typ >= BVECTOR && obj_typ <= SVECTOR; }
+};
+
+struct Token {
+    uint32_t tok_typ = T_ENDE;
+    int64_t izahl = 0;
+    double fzahl = 0.0;
+    std::string text;
+    uint32_t lokal = 0;
+    uint32_t rang = 0;
+    std::shared_ptr<ScanMuster> scanmuster;
+    OpHandler handler = nullptr;
+};
+
+struct Anw {
+    uint32_t anw_typ = A_LEER;
+    std::vector<Anw*> block;
+    Anw* anw1 = nullptr;
+    Anw* anw2 = nullptr;
+    Term* init = nullptr;
+    Term* term = nullptr;
+    Term* schritt = nullptr;
+};
+
+struct FunctionDef {
+    std::string name;
+    uint32_t nparam = 0;
+    std::vector<std::string> lokale;
+    Anw* rumpf = nullptr;
+};
+
+// One running call: slot 0 the return value, then the arguments, then the
+// further locals.
+using Frame = std::vector<Var>;
+
+// The process-wide tables; they serve one run at a time and are emptied at
+// the end of every run.
+extern std::vector<Var> variablen;
+extern std::vector<Anw> programm;
+
+// Parse nodes and statements live here until the program is released; the
+// trees point into these stores, which never move their elements.
+struct Programmspeicher {
+    std::deque<Term> terme;
+    std::deque<Anw> anws;
+    Term* neuer_term() { return &terme.emplace_back(); }
+    Anw* neue_anw() { return &anws.emplace_back(); }
+    void freigeben() {
+        std::deque<Term>().swap(terme);
+        std::deque<Anw>().swap(anws);
+    }
+};
+extern Programmspeicher programmspeicher;
+
+// Values as text: integers in decimal, fractions as z/n, floats as %g with six
+// digits in the C locale, whatever locale the process runs under.
+void text_anhaengen(std::string& out, int64_t v);
+void text_anhaengen(std::string& out, Bruch b);
+void text_anhaengen(std::string& out, double v);

@@ -1,0 +1,375 @@
+// The scanner of Ostrivo programs ("src/osra"): cuts the program text into
+// tokens and binds them on the spot: operators to their handler, subcode and
+// rank from the word table, names to functions, globals or locals.
+#include "osra/interpreter.h"
+#include "osra/wortliste.h"
+#include "up.h"
+
+#include <charconv>
+#include <cstring>
+#include <ostream>
+
+namespace {
+
+bool ist_buchstabe(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool ist_ziffer(char c) { return c >= '0' && c <= '9'; }
+
+struct Konstante {
+    const char* name;
+    uint32_t typ;
+    int64_t izahl;
+    double fzahl;
+};
+
+const Konstante konstanten[] = {
+    {"PI", T_FZAHL, 0, 3.141592653589793},
+    {"EULER", T_FZAHL, 0, 2.718281828459045},
+    {"JULDAT", T_IZAHL, 1721060, 0.0},
+    {"LLONG_MAX", T_IZAHL, INT64_MAX, 0.0},
+    {"LLONG_MIN", T_IZAHL, INT64_MIN, 0.0},
+};
+
+struct Systemname {
+    const char* name;
+    int64_t index;
+};
+
+const Systemname systemnamen[] = {{"TA", 13},      {"POS", 15}, {"ZNR", 14},     {"TAG", 16},
+                                  {"UHR", 17},     {"CPUZEIT", 18}, {"RECSIZE", 19}};
+
+const char* const schluesselwoerter[] = {"prolog", "epilog", "function", "break",   "return",
+                                         "continue", "for",  "if",       "else",    "include"};
+
+bool gleich_wort(const std::string& s, const char* w) { return s == w; }
+
+// Where an unclosed block comment begins, seen from the cursor.
+const char* offener_kommentar(const char* p) {
+    for (;;) {
+        while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
+        if (p[0] == '/' && p[1] == '/') {
+            while (*p && *p != '\n') ++p;
+        } else if (p[0] == '/' && p[1] == '*') {
+            const char* e = std::strstr(p + 2, "*/");
+            if (!e) return p;
+            p = e + 2;
+        } else {
+            return p;
+        }
+    }
+}
+
+} // namespace
+
+int32_t Interpreter::get_tok(const char*& cursor, Token& token) {
+    token = Token();
+    const char* p = cursor;
+    if (skip_blanks_and_comments(p) != 0) {
+        const char* k = offener_kommentar(cursor);
+        *protokoll << "src/osra" << 1715 << " ungueltiges zeichen '" << k << "'\n";
+        return 1;
+    }
+    char c = *p;
+    auto einzeln = [&](uint32_t typ, uint32_t rang) {
+        token.tok_typ = typ;
+        token.rang = rang;
+        token.text.assign(1, c);
+        cursor = p + 1;
+        return 0;
+    };
+    switch (c) {
+    case 0:
+        token.tok_typ = T_ENDE;
+        cursor = p;
+        return 0;
+    case ';': return einzeln(T_SEMIKOLON, 0);
+    case '{': return einzeln(T_SCHWEIF_AUF, 0);
+    case '}': return einzeln(T_SCHWEIF_ZU, 0);
+    case '(': return einzeln(T_RUND_AUF, 17);
+    case ')': return einzeln(T_RUND_ZU, 17);
+    case '[': return einzeln(T_ECKIG_AUF, 0);
+    case ']': return einzeln(T_ECKIG_ZU, 0);
+    case '.': return einzeln(T_PUNKT, 0);
+    default: break;
+    }
+
+    if (!ist_buchstabe(c)) {
+        for (size_t i = 0; i < wort_tabelle_laenge; ++i) {
+            const WortZeile& z = wort_tabelle[i];
+            if (ist_buchstabe(z.wort[0])) break; // the words follow the symbols
+            size_t n = std::strlen(z.wort);
+            if (std::strncmp(p, z.wort, n) != 0) continue;
+            token.tok_typ = T_OPERATOR;
+            token.rang = z.rang;
+            token.handler = z.handler;
+            token.izahl = z.subcode;
+            token.text.assign(z.wort, n);
+            cursor = p + n;
+            return 0;
+        }
+    }
+
+    if (c == '$' || c == '&') {
+        token.tok_typ = T_VARIABLE;
+        token.rang = 16;
+        if (c == '$') {
+            bool doppelt = p[1] == '$';
+            token.izahl = doppelt ? 12 : 11;
+            token.text = doppelt ? "$$" : "$";
+            cursor = p + (doppelt ? 2 : 1);
+        } else if (ist_ziffer(p[1])) {
+            token.izahl = p[1] - '0';
+            token.text.assign(p, 2);
+            cursor = p + 2;
+        } else if (ist_buchstabe(p[1])) {
+            token.tok_typ = T_UND_BUCHSTABE;
+            token.rang = 13;
+            token.text = "&";
+            cursor = p + 1;
+        } else {
+            token.izahl = 10;
+            token.text = "&";
+            cursor = p + 1;
+        }
+        return 0;
+    }
+
+    if (ist_ziffer(c)) {
+        const char* q = p;
+        if (scan_number(q, token) != 0) return meldung(protokoll, "src/osra", 1380, " fehler\n");
+        cursor = q;
+        return 0;
+    }
+
+    if (c == '\'' || c == '"') {
+        const char* q = p;
+        if (scan_text(q, token.text) != 0) return meldung(protokoll, "src/osra", 1387, " fehler\n");
+        token.tok_typ = T_TEXT;
+        token.rang = 16;
+        cursor = q;
+        return 0;
+    }
+
+    if (!ist_buchstabe(c)) {
+        *protokoll << "src/osra" << 1715 << " ungueltiges zeichen '" << p << "'\n";
+        return 1;
+    }
+
+    const char* e = p;
+    while (ist_buchstabe(*e) || ist_ziffer(*e) || *e == '_') ++e;
+    token.text.assign(p, static_cast<size_t>(e - p));
+    const std::string& wort = token.text;
+
+    if (const WortZeile* z = finde_wort(p, wort.size())) {
+        for (const Var& v : variablen) {
+            if (v.name == wort) {
+                *protokoll << "src/osra" << 1562 << " Operator schon als Var verwendet:" << wort
+                           << ".\n";
+                return 1;
+            }
+        }
+        token.tok_typ = T_OPERATOR;
+        token.rang = 9;
+        token.handler = z->handler;
+        token.izahl = z->subcode;
+        cursor = e;
+        return 0;
+    }
+    cursor = e;
+    for (const char* k : schluesselwoerter) {
+        if (gleich_wort(wort, k)) {
+            token.tok_typ = T_SCHLUESSELWORT;
+            return 0;
+        }
+    }
+    for (const Konstante& k : konstanten) {
+        if (gleich_wort(wort, k.name)) {
+            token.tok_typ = k.typ;
+            token.izahl = k.izahl;
+            token.fzahl = k.fzahl;
+            token.rang = 16;
+            return 0;
+        }
+    }
+    token.rang = 16;
+    for (const Systemname& s : systemnamen) {
+        if (gleich_wort(wort, s.name)) {
+            token.tok_typ = T_VARIABLE;
+            token.izahl = s.index;
+            return 0;
+        }
+    }
+    for (size_t i = 0; i < funktionen.size(); ++i) {
+        if (funktionen[i].name == wort) {
+            token.tok_typ = T_FUNKTION;
+            token.rang = 9;
+            token.izahl = static_cast<int64_t>(i);
+            return 0;
+        }
+    }
+    token.tok_typ = T_VARIABLE;
+    if (akt_funktion >= 0) {
+        std::vector<std::string>& lokale = funktionen[static_cast<size_t>(akt_funktion)].lokale;
+        for (size_t i = 0; i < lokale.size(); ++i) {
+            if (lokale[i] == wort) {
+                token.lokal = 1;
+                token.izahl = static_cast<int64_t>(i);
+                return 0;
+            }
+        }
+    }
+    for (size_t i = 0; i < variablen.size(); ++i) {
+        if (variablen[i].name == wort) {
+            token.izahl = static_cast<int64_t>(i);
+            return 0;
+        }
+    }
+    if (akt_funktion >= 0) {
+        std::vector<std::string>& lokale = funktionen[static_cast<size_t>(akt_funktion)].lokale;
+        lokale.push_back(wort);
+        token.lokal = 1;
+        token.izahl = static_cast<int64_t>(lokale.size() - 1);
+        return 0;
+    }
+    Var v;
+    v.name = wort;
+    variablen.push_back(std::move(v));
+    token.izahl = static_cast<int64_t>(variablen.size() - 1);
+    return 0;
+}
+
+int32_t Interpreter::scan_number(const char*& cursor, Token& token) {
+    const char* p = cursor;
+    while (*p == ' ') ++p;
+    const char* anfang = p;
+    auto fehler = [&](long nr) {
+        *protokoll << "src/osra" << nr << "Fehler in Zahl " << anfang << "\n";
+        return 1;
+    };
+    token.rang = 16;
+    if (p[0] == '0' && p[1] && std::strchr("ibozdx", p[1])) {
+        unsigned basis = 10;
+        switch (p[1]) {
+        case 'i':
+        case 'b': basis = 2; break;
+        case 'o': basis = 8; break;
+        case 'x': basis = 16; break;
+        default: basis = 10; break;
+        }
+        p += 2;
+        uint64_t wert = 0;
+        bool zu_gross = false;
+        for (;; ++p) {
+            char c = *p;
+            unsigned d;
+            if (c == '_') continue;
+            if (ist_ziffer(c))
+                d = static_cast<unsigned>(c - '0');
+            else if (c >= 'a' && c <= 'f')
+                d = static_cast<unsigned>(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F')
+                d = static_cast<unsigned>(c - 'A' + 10);
+            else
+                break;
+            if (d >= basis) break;
+            // Sixteen hex digits still fit (and wrap to a negative number);
+            // a literal with more than 64 bits is refused.
+            if (__builtin_mul_overflow(wert, basis, &wert) ||
+                __builtin_add_overflow(wert, d, &wert))
+                zu_gross = true;
+        }
+        if (zu_gross) return fehler(1830);
+        token.tok_typ = T_IZAHL;
+        token.izahl = static_cast<int64_t>(wert);
+        cursor = p;
+        return 0;
+    }
+    if (!ist_ziffer(*p)) return fehler(1908);
+    std::string ziffern;
+    bool punkt = false, exponent = false;
+    while (*p) {
+        char c = *p;
+        if (ist_ziffer(c)) {
+            ziffern.push_back(c);
+            ++p;
+        } else if (c == '_') {
+            ++p;
+        } else if (c == '.') {
+            if (punkt) return fehler(1818);
+            punkt = true;
+            ziffern.push_back(c);
+            ++p;
+        } else if (c == 'e' || c == 'E') {
+            char n = p[1];
+            if (n == '+' || n == '-') {
+                if (!ist_ziffer(p[2])) return fehler(1826);
+            } else if (!ist_ziffer(n)) {
+                return fehler(1826);
+            }
+            exponent = true;
+            ziffern.push_back('e');
+            ++p;
+            if (*p == '+' || *p == '-') ziffern.push_back(*p++);
+            while (ist_ziffer(*p)) ziffern.push_back(*p++);
+            break;
+        } else {
+            break;
+        }
+    }
+    const char* b = ziffern.data();
+    const char* ende = b + ziffern.size();
+    if (!punkt && !exponent) {
+        int64_t v = 0;
+        auto r = std::from_chars(b, ende, v);
+        if (r.ec != std::errc() || r.ptr != ende) return fehler(1830);
+        token.tok_typ = T_IZAHL;
+        token.izahl = v;
+    } else {
+        if (ziffern.back() == '.') ziffern.push_back('0');
+        b = ziffern.data();
+        ende = b + ziffern.size();
+        double v = 0;
+        auto r = std::from_chars(b, ende, v);
+        if (r.ec != std::errc() || r.ptr != ende) return fehler(1832);
+        token.tok_typ = T_FZAHL;
+        token.fzahl = v;
+    }
+    cursor = p;
+    return 0;
+}
+
+int32_t Interpreter::scan_text(const char*& cursor, std::string& text) {
+    const char* p = cursor;
+    char quote = *p++;
+    text.clear();
+    for (;;) {
+        char c = *p;
+        if (c == 0) {
+            *protokoll << "src/osra" << 1920 << "Ende Quotierung " << quote << " fehlt " << cursor
+                       << "\n";
+            return 1;
+        }
+        if (c == quote) {
+            ++p;
+            break;
+        }
+        if (c == '\\') {
+            if (p[1] == '\n') {
+                p += 2;
+                continue;
+            }
+            if (p[1] == '\r' && p[2] == '\n') {
+                p += 3;
+                continue;
+            }
+            char buf[8];
+            int32_t n = decode_escape(p, buf, *protokoll);
+            if (n < 0) return meldung(protokoll, "src/osra", 1926, "Backslash fehler\n");
+            text.append(buf, static_cast<size_t>(n));
+            continue;
+        }
+        text.push_back(c);
+        ++p;
+    }
+    cursor = p;
+    return 0;
+}

@@ -1,0 +1,226 @@
+// Comparison and logic operators ("src/osra"): "==", "!=", "<", "<=", ">",
+// ">=", "&&", "||" and "!". Results are BOOL; fractions are compared through
+// exact 128-bit cross products.
+#include "osra/interpreter.h"
+
+#include <cmath>
+#include <cstring>
+#include <ostream>
+
+namespace {
+
+enum Art { UNGLEICH, KLEINER, KL_GL, GROESSER, GR_GL };
+
+struct Meldungen {
+    long fehlen, links, rechts, paar;
+    const char* fehlen_text;
+    const char* paar_text;
+};
+
+const Meldungen meldungen[] = {
+    {2459, 2460, 2461, 2481, " operanden fehlen bei ungleich \n", " Operanden fehler bei ungleich \n"},
+    {2487, 2488, 2489, 2510, " operanden fehlen bei kleiner \n", " Operanden fehler bei kleiner "},
+    {2516, 2517, 2518, 2539, " operanden fehlen bei kl_gl \n", " Operanden fehler bei kl_gl \n"},
+    {2545, 2546, 2547, 2568, " operanden fehlen bei groesser \n", " Operanden fehler bei groesser \n"},
+    {2574, 2575, 2576, 2597, " operanden fehlen bei gr_gl \n", " Operanden fehler bei gr_gl \n"},
+};
+
+constexpr int UNGEORDNET = 2;
+
+template <class T> int drei(T a, T b) { return a < b ? -1 : (b < a ? 1 : 0); }
+
+int drei_f(double a, double b) {
+    if (std::isnan(a) || std::isnan(b)) return UNGEORDNET;
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+bool ein_byte(const Term& t) { return t.term_typ == TEXT && t.text.size() == 1; }
+int64_t signiert(const Term& t) { return static_cast<signed char>(t.text[0]); }
+
+// Three-way comparison of the pairs the ordering operators accept; false
+// for a pair they refuse.
+bool vergleiche(const Term& l, const Term& r, bool ungleich, int& cmp) {
+    const uint32_t a = l.term_typ, b = r.term_typ;
+    using i128 = __int128;
+    if (a == IZAHL && b == IZAHL) return cmp = drei(l.izahl, r.izahl), true;
+    if (a == IZAHL && b == FZAHL) return cmp = drei_f(static_cast<double>(l.izahl), r.fzahl), true;
+    if (a == IZAHL && b == RZAHL)
+        return cmp = drei(i128(l.izahl) * r.rzahl.nenner, i128(r.rzahl.zaehler)), true;
+    if (a == IZAHL && b == BYTE) return cmp = drei(l.izahl, int64_t(r.byte)), true;
+    if (a == IZAHL && ein_byte(r)) return cmp = drei(l.izahl, signiert(r)), true;
+    if (a == RZAHL && b == IZAHL)
+        return cmp = drei(i128(l.rzahl.zaehler), i128(l.rzahl.nenner) * r.izahl), true;
+    if (a == FZAHL && b == IZAHL) return cmp = drei_f(l.fzahl, static_cast<double>(r.izahl)), true;
+    if (a == FZAHL && b == FZAHL) return cmp = drei_f(l.fzahl, r.fzahl), true;
+    if (a == RZAHL && b == RZAHL) {
+        if (ungleich) return false;
+        cmp = drei(i128(l.rzahl.zaehler) * r.rzahl.nenner, i128(l.rzahl.nenner) * r.rzahl.zaehler);
+        return true;
+    }
+    if (a == BYTE && b == IZAHL) return cmp = drei(int64_t(l.byte), r.izahl), true;
+    if (a == BYTE && ein_byte(r)) return cmp = drei(int64_t(l.byte), signiert(r)), true;
+    if (ein_byte(l) && b == IZAHL) return cmp = drei(signiert(l), r.izahl), true;
+    if (ein_byte(l) && ein_byte(r)) return cmp = drei(signiert(l), signiert(r)), true;
+    if (a == TEXT && b == TEXT) {
+        size_t n = std::min(l.text.size(), r.text.size());
+        int c = std::memcmp(l.text.data(), r.text.data(), n);
+        cmp = c < 0 ? -1 : c > 0 ? 1 : drei(l.text.size(), r.text.size());
+        return true;
+    }
+    return false;
+}
+
+bool ist_ausdruck(const Term* t) {
+    return t->term_typ == OPERATION || t->term_typ == AUFRUF || t->term_typ == VARIABLE;
+}
+
+// Normal form of one side of "==".
+void normiere(Term& t) {
+    if (ein_byte(t)) {
+        t.izahl = signiert(t);
+        t.term_typ = IZAHL;
+    } else if (t.term_typ == RZAHL && t.rzahl.nenner == 1) {
+        t.izahl = t.rzahl.zaehler;
+        t.term_typ = IZAHL;
+    } else if (t.term_typ == BOOL) {
+        t.term_typ = IZAHL;
+    } else if (t.term_typ == BYTE) {
+        t.izahl = t.byte;
+        t.term_typ = IZAHL;
+    }
+}
+
+double als_double(Bruch b) {
+    return static_cast<double>(b.zaehler) / static_cast<double>(b.nenner);
+}
+
+void bool_ergebnis(Term* result, bool w) {
+    result->leeren();
+    result->term_typ = BOOL;
+    result->izahl = w ? 1 : 0;
+}
+
+} // namespace
+
+int32_t Interpreter::gleich(Term* larg, Term* rarg, Term* result) {
+    if (!larg || !rarg) return meldung(protokoll, "src/osra", 2430, " operanden fehlen bei gleich \n");
+    Term l, r;
+    if (wert(larg, &l) != 0 || wert(rarg, &r) != 0) return 1;
+    if (l.term_typ == TEXT && r.term_typ == TEXT) {
+        bool_ergebnis(result, l.text == r.text);
+        return 0;
+    }
+    normiere(l);
+    normiere(r);
+    const uint32_t a = l.term_typ, b = r.term_typ;
+    bool w;
+    if (a == IZAHL && b == IZAHL)
+        w = l.izahl == r.izahl;
+    else if (a == IZAHL && b == RZAHL)
+        w = r.rzahl.nenner == 1 && r.rzahl.zaehler == l.izahl;
+    else if (a == RZAHL && b == IZAHL)
+        w = l.rzahl.nenner == 1 && l.rzahl.zaehler == r.izahl;
+    else if (a == IZAHL && b == FZAHL)
+        w = static_cast<double>(l.izahl) == r.fzahl;
+    else if (a == FZAHL && b == IZAHL)
+        w = l.fzahl == static_cast<double>(r.izahl);
+    else if (a == RZAHL && b == RZAHL)
+        w = l.rzahl.zaehler == r.rzahl.zaehler && l.rzahl.nenner == r.rzahl.nenner;
+    else if (a == RZAHL && b == FZAHL)
+        w = als_double(l.rzahl) == r.fzahl;
+    else if (a == FZAHL && b == RZAHL)
+        w = l.fzahl == als_double(r.rzahl);
+    else if (a == FZAHL && b == FZAHL)
+        w = l.fzahl == r.fzahl;
+    else
+        return meldung(protokoll, "src/osra", 2454, " Operanden fehler bei gleich \n");
+    bool_ergebnis(result, w);
+    return 0;
+}
+
+int32_t Interpreter::vergleich(Term* larg, Term* rarg, Term* result, int art) {
+    const Meldungen& m = meldungen[art];
+    if (!larg || !rarg) return meldung(protokoll, "src/osra", m.fehlen, m.fehlen_text);
+    Term lw, rw;
+    const Term* l = larg;
+    const Term* r = rarg;
+    if (ist_ausdruck(larg)) {
+        if (wert(larg, &lw) != 0) return meldung(protokoll, "src/osra", m.links, "\n");
+        l = &lw;
+    }
+    if (ist_ausdruck(rarg)) {
+        if (wert(rarg, &rw) != 0) return meldung(protokoll, "src/osra", m.rechts, "\n");
+        r = &rw;
+    }
+    int cmp = 0;
+    if (!vergleiche(*l, *r, art == UNGLEICH, cmp)) {
+        if (art == KLEINER) {
+            *protokoll << "src/osra" << m.paar << m.paar_text << l->term_typ << " " << r->term_typ
+                       << "\n";
+            return 1;
+        }
+        return meldung(protokoll, "src/osra", m.paar, m.paar_text);
+    }
+    bool w = false;
+    switch (art) {
+    case UNGLEICH: w = cmp != 0; break;
+    case KLEINER: w = cmp == -1; break;
+    case KL_GL: w = cmp == -1 || cmp == 0; break;
+    case GROESSER: w = cmp == 1; break;
+    case GR_GL: w = cmp == 1 || cmp == 0; break;
+    }
+    bool_ergebnis(result, w);
+    return 0;
+}
+
+int32_t Interpreter::ungleich(Term* l, Term* r, Term* e) { return vergleich(l, r, e, UNGLEICH); }
+int32_t Interpreter::kleiner(Term* l, Term* r, Term* e) { return vergleich(l, r, e, KLEINER); }
+int32_t Interpreter::kl_gl(Term* l, Term* r, Term* e) { return vergleich(l, r, e, KL_GL); }
+int32_t Interpreter::groesser(Term* l, Term* r, Term* e) { return vergleich(l, r, e, GROESSER); }
+int32_t Interpreter::gr_gl(Term* l, Term* r, Term* e) { return vergleich(l, r, e, GR_GL); }
+
+int32_t Interpreter::logik(Term* larg, Term* rarg, Term* result, bool und) {
+    const long nr_fehlen = und ? 2605 : 2623, nr_l = und ? 2606 : 2624, nr_lt = und ? 2608 : 2626,
+               nr_r = und ? 2611 : 2629, nr_rt = und ? 2613 : 2631;
+    const char* typtext = und ? " Operanden fehler bei UND\n" : " Operanden fehler bei ODER\n";
+    if (!larg || !rarg)
+        return meldung(protokoll, "src/osra", nr_fehlen,
+                       und ? " operanden fehler bei UND \n" : " operanden fehler bei ODER\n");
+    Term w;
+    const Term* l = larg;
+    if (ist_ausdruck(larg)) {
+        if (wert(larg, &w) != 0) return meldung(protokoll, "src/osra", nr_l, "\n");
+        l = &w;
+    }
+    if (l->term_typ != BOOL && l->term_typ != IZAHL) return meldung(protokoll, "src/osra", nr_lt, typtext);
+    bool links = l->izahl != 0;
+    if (links != und) {
+        // Short circuit: 0 && x is 0, 1 || x is 1, x not evaluated.
+        bool_ergebnis(result, links);
+        return 0;
+    }
+    Term v;
+    const Term* r = rarg;
+    if (ist_ausdruck(rarg)) {
+        if (wert(rarg, &v) != 0) return meldung(protokoll, "src/osra", nr_r, "\n");
+        r = &v;
+    }
+    if (r->term_typ != BOOL && r->term_typ != IZAHL) return meldung(protokoll, "src/osra", nr_rt, typtext);
+    bool_ergebnis(result, r->izahl != 0);
+    return 0;
+}
+
+int32_t Interpreter::UND(Term* l, Term* r, Term* e) { return logik(l, r, e, true); }
+int32_t Interpreter::ODER(Term* l, Term* r, Term* e) { return logik(l, r, e, false); }
+
+int32_t Interpreter::NICHT(Term* larg, Term* rarg, Term* result) {
+    if (larg || !rarg)
+        return meldung(protokoll, "src/osra", 2641,
+                       " logisches NICHT benoetigt rechts_operanden !!!\n");
+    Term v;
+    if (wert(rarg, &v) != 0) return 1;
+    if (v.term_typ != BOOL && v.term_typ != IZAHL)
+        return meldung(protokoll, "src/osra", 2646, " Operanden fehler bei NICHT\n");
+    bool_ergebnis(result, v.izahl == 0);
+    return 0;
+}

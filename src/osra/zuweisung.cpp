@@ -1,0 +1,478 @@
+// Assignment and indexing ("src/osra"): "=", "+=", "-=" into variables and
+// elements, output through "$" and "$$", repositioning through POS, indexing
+// of texts, vectors and lists, and the three number coercions.
+#include "osra/interpreter.h"
+#include "up.h"
+
+#include <cmath>
+#include <cstring>
+#include <ostream>
+
+namespace {
+
+// Truncation toward zero with a defined answer outside the 64-bit range.
+int64_t gekappt(double d) {
+    if (std::isnan(d)) return 0;
+    if (d >= 9223372036854775808.0) return INT64_MAX;
+    if (d < -9223372036854775808.0) return INT64_MIN;
+    return static_cast<int64_t>(d);
+}
+
+int64_t wrap_add(int64_t a, int64_t b) {
+    return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
+}
+
+int64_t wrap_neg(int64_t a) { return static_cast<int64_t>(0 - static_cast<uint64_t>(a)); }
+
+bool ist_index(const Term* t) {
+    return t && t->term_typ == OPERATION && t->handler == &Interpreter::indizierung;
+}
+
+// Stores a value by the plain assignment's table; false for a refused kind.
+// The value is a temporary, so its text is moved.
+bool speichere(Var& v, Term& t) {
+    switch (t.term_typ) {
+    case IZAHL: v.typ = V_IZAHL; v.izahl = t.izahl; return true;
+    case RZAHL: v.typ = V_RZAHL; v.rzahl = t.rzahl; return true;
+    case FZAHL: v.typ = V_FZAHL; v.fzahl = t.fzahl; return true;
+    case BOOL: v.typ = V_BOOL; v.izahl = t.izahl != 0; return true;
+    case BYTE: v.typ = V_BYTE; v.byte = t.byte; return true;
+    case TEXT: v.typ = V_TEXT; v.text.swap(t.text); return true;
+    default: break;
+    }
+    uint32_t vt;
+    switch (t.term_typ) {
+    case IZAHLPTR: vt = V_IZAHLPTR; break;
+    case TEXTPTR: vt = V_TEXTPTR; break;
+    case NLHANDLE: vt = V_NL; break;
+    case VEKOHANDLE: vt = V_VEKO; break;
+    case RDIRHANDLE: vt = V_RDIR; break;
+    case BVECTOR: vt = V_BVECTOR; break;
+    case IVECTOR: vt = V_IVECTOR; break;
+    case RVECTOR: vt = V_RVECTOR; break;
+    case FVECTOR: vt = V_FVECTOR; break;
+    case SVECTOR: vt = V_SVECTOR; break;
+    case TERMLIST: vt = V_TERMLIST; break;
+    default: return false;
+    }
+    if (!t.obj) return false;
+    v.typ = vt;
+    v.obj = std::move(t.obj);
+    v.obj_typ = t.term_typ;
+    return true;
+}
+
+} // namespace
+
+void Interpreter::zu_izahl(Term& t) {
+    if (t.term_typ == FZAHL)
+        t.izahl = gekappt(t.fzahl);
+    else if (t.term_typ == RZAHL)
+        t.izahl = gekappt(static_cast<double>(t.rzahl.zaehler) / static_cast<double>(t.rzahl.nenner));
+    t.term_typ = IZAHL;
+}
+
+void Interpreter::zu_rzahl(Term& t) {
+    if (t.term_typ == IZAHL) t.rzahl = Bruch(t.izahl, 1);
+    t.term_typ = RZAHL;
+}
+
+void Interpreter::zu_fzahl(Term& t) {
+    if (t.term_typ == IZAHL)
+        t.fzahl = static_cast<double>(t.izahl);
+    else if (t.term_typ == RZAHL)
+        t.fzahl = static_cast<double>(t.rzahl.zaehler) / static_cast<double>(t.rzahl.nenner);
+    t.term_typ = FZAHL;
+}
+
+int32_t Interpreter::rendere(Term& v, std::string& out, bool fuer_protokoll, uint32_t& fehl_typ) {
+    switch (v.term_typ) {
+    case IZAHL:
+    case BOOL: text_anhaengen(out, v.izahl); return 0;
+    case RZAHL: text_anhaengen(out, v.rzahl); return 0;
+    case FZAHL: text_anhaengen(out, v.fzahl); return 0;
+    case BYTE: out.push_back(static_cast<char>(v.byte)); return 0;
+    case TEXT: out += v.text; return 0;
+    case TEXTPTR:
+        if (fuer_protokoll || !v.obj) break;
+        out += *v.textptr();
+        return 0;
+    case BVECTOR:
+        out.append(reinterpret_cast<const char*>(v.bvector()->data()), v.bvector()->size());
+        return 0;
+    case IVECTOR:
+        for (int64_t x : *v.ivector()) text_anhaengen(out, x);
+        return 0;
+    case RVECTOR:
+        for (Bruch x : *v.rvector()) text_anhaengen(out, x);
+        return 0;
+    case FVECTOR:
+        if (fuer_protokoll) break;
+        for (double x : *v.fvector()) text_anhaengen(out, x);
+        return 0;
+    case SVECTOR:
+        for (const std::string& x : *v.svector()) out += x;
+        return 0;
+    case TERMLIST: {
+        // Items may be evaluated lazily into anything; a kept reference holds
+        // the list alive while its items run.
+        std::shared_ptr<void> halt = v.obj;
+        for (Term& item : *v.termlist()) {
+            Term w;
+            if (wert(&item, &w) != 0) return 3;
+            switch (w.term_typ) {
+            case IZAHL:
+            case BOOL: text_anhaengen(out, w.izahl); break;
+            case RZAHL: text_anhaengen(out, w.rzahl); break;
+            case FZAHL: text_anhaengen(out, w.fzahl); break;
+            case TEXT: out += w.text; break;
+            case BYTE:
+                if (!fuer_protokoll) {
+                    out.push_back(static_cast<char>(w.byte));
+                    break;
+                }
+                [[fallthrough]];
+            default: fehl_typ = w.term_typ; return 2;
+            }
+        }
+        return 0;
+    }
+    default: break;
+    }
+    fehl_typ = v.term_typ;
+    return 1;
+}
+
+void Interpreter::schreibe_ausgabe(const char* daten, size_t n) {
+    if (aus) {
+        std::fwrite(daten, 1, n, aus);
+    } else if (aus_stream) {
+        const void* nul = std::memchr(daten, 0, n);
+        if (nul) n = static_cast<size_t>(static_cast<const char*>(nul) - daten);
+        aus_stream->write(daten, static_cast<std::streamsize>(n));
+    }
+}
+
+int32_t Interpreter::ausgabe(Term& v) {
+    if (v.term_typ == TEXT) {
+        schreibe_ausgabe(v.text.data(), v.text.size());
+        return 0;
+    }
+    ausgabe_puffer.clear();
+    uint32_t typ = 0;
+    switch (rendere(v, ausgabe_puffer, false, typ)) {
+    case 0: break;
+    case 1:
+        *protokoll << "src/osra" << 2119 << " fehler bei typ " << typ << "\n";
+        return 1;
+    case 2:
+        *protokoll << "src/osra" << 2113 << "typ " << typ << " nicht unterstuezt\n";
+        return 1;
+    default: return 1;
+    }
+    schreibe_ausgabe(ausgabe_puffer.data(), ausgabe_puffer.size());
+    return 0;
+}
+
+int32_t Interpreter::protokoll_ausgabe(Term& v) {
+    std::string text;
+    uint32_t typ = 0;
+    int32_t st = rendere(v, text, true, typ);
+    if (st == 1) return meldung(protokoll, "src/osra", 2167, " fehler bei typ\n");
+    *protokoll << text;
+    if (st == 2) {
+        *protokoll << "src/osra" << 2160 << "typ " << typ << " nicht unterstuezt\n";
+        return 1;
+    }
+    return st == 0 ? 0 : 1;
+}
+
+int32_t Interpreter::pos_zuweisung(Term& v) {
+    Var& pos = variablen[15];
+    pos.typ = V_IZAHL;
+    pos.izahl = v.izahl;
+    if (!ein) return meldung(protokoll, "src/osra", 2176, " zuweisung fseek fehler\n");
+    if (v.izahl < 0 || fseeko(ein, static_cast<off_t>(v.izahl), SEEK_SET) != 0)
+        return meldung(protokoll, "src/osra", 2178, " zuweisung fseek fehler\n");
+    if (read_line(ein, pos_zeile) != 0)
+        return meldung(protokoll, "src/osra", 2182, " pos auf dateiende\n");
+    variablen[10].typ = V_TEXT;
+    variablen[10].text.swap(pos_zeile);
+    return 0;
+}
+
+int32_t Interpreter::zuweisung(Term* larg, Term* rarg, Term* result) {
+    if (!larg || !rarg) return meldung(protokoll, "src/osra", 1988, "Zuweisung benoetigt 2 Operanden\n");
+    const int64_t subcode = result->izahl;
+    const bool global = larg->term_typ == VARIABLE && larg->lokal == 0;
+
+    // "$ = &;" and its kin write a text variable without copying it.
+    if (global && larg->izahl == 11 && rarg->term_typ == VARIABLE) {
+        Var* q = var_von(rarg->lokal, rarg->izahl);
+        if (q && q->typ == V_TEXT && !(rarg->lokal == 0 && rarg->izahl >= 16 && rarg->izahl <= 18)) {
+            schreibe_ausgabe(q->text.data(), q->text.size());
+            return 0;
+        }
+    }
+
+    Term v;
+    if (wert(rarg, &v) != 0) return meldung(protokoll, "src/osra", 1991, " zuweisungslieferant fehler\n");
+
+    if ((subcode == 2 || subcode == 3) && global && larg->izahl >= 0 &&
+        static_cast<uint64_t>(larg->izahl) < variablen.size()) {
+        Var& g = variablen[static_cast<size_t>(larg->izahl)];
+        if (g.typ == V_FVECTOR && g.obj && g.fvector()->size() == 3) {
+            bool passt = v.term_typ == IZAHL || v.term_typ == FZAHL ||
+                         (v.term_typ == FVECTOR && v.fvector()->size() == 2) ||
+                         (v.term_typ == TERMLIST && v.termlist()->size() == 2);
+            if (passt) {
+                // The track-point step has its own group, bound by its word.
+                *protokoll << "src/osra" << 703 << " Operation 'gleisbau' ist noch nicht eingebaut\n";
+                return 1;
+            }
+        }
+    }
+
+    if (ist_index(larg)) return element_zuweisung(larg, v, subcode);
+
+    if (larg->term_typ != VARIABLE) {
+        *protokoll << "src/osra" << 2072 << " Linksoperand von Zuweisung ist keine Variable "
+                   << larg->term_typ << "\n";
+        return 1;
+    }
+    if (global && larg->izahl == 11) return ausgabe(v);
+    if (global && larg->izahl == 12) return protokoll_ausgabe(v);
+    if (global && larg->izahl == 15) return pos_zuweisung(v);
+    if (larg->izahl < 0) return meldung(protokoll, "src/osra", 2245, " fehler bei typ\n");
+
+    Var* z = var_von(larg->lokal, larg->izahl);
+    if (!z) return 1;
+    if (z->hat_vektor()) {
+        *protokoll << "src/osra" << 2203 << " var " << z->name << " vor erneutem Allokieren loeschen \n";
+        return 1;
+    }
+    if (subcode == 0) {
+        if (!speichere(*z, v)) {
+            *protokoll << "src/osra" << 2223 << " fehler " << v.term_typ << "\n";
+            return 1;
+        }
+    } else {
+        const bool minus = subcode == 3;
+        switch (z->typ) {
+        case V_IZAHL:
+            zu_izahl(v);
+            z->izahl = wrap_add(z->izahl, minus ? wrap_neg(v.izahl) : v.izahl);
+            break;
+        case V_FZAHL:
+            zu_fzahl(v);
+            z->fzahl += minus ? -v.fzahl : v.fzahl;
+            break;
+        case V_RZAHL:
+            zu_rzahl(v);
+            z->rzahl = minus ? z->rzahl - v.rzahl : z->rzahl + v.rzahl;
+            break;
+        default:
+            return meldung(protokoll, "src/osra", 2242, " plusgleich nur mit I- oder FZAHL \n");
+        }
+    }
+    result->leeren();
+    result->term_typ = IZAHL;
+    return 0;
+}
+
+int32_t Interpreter::element_zuweisung(Term* larg, Term& v, int64_t subcode) {
+    Term it;
+    if (wert(larg->rarg, &it) != 0) return meldung(protokoll, "src/osra", 2004, " index fehler\n");
+    if (it.term_typ == BYTE) {
+        it.term_typ = IZAHL;
+        it.izahl = it.byte;
+    }
+    if (it.term_typ != IZAHL) return meldung(protokoll, "src/osra", 2008, " index keine ganzzahl \n");
+    const int64_t i = it.izahl;
+    Term* basis = larg->larg;
+    if (!basis || basis->term_typ != VARIABLE)
+        return meldung(protokoll, "src/osra", 2068, "larg von indi muss var sein\n");
+    Var* z = var_von(basis->lokal, basis->izahl);
+    if (!z) return 1;
+    auto ausserhalb = [i](size_t n) { return i < 0 || static_cast<uint64_t>(i) >= n; };
+    auto index_gross = [&](long nr) {
+        *protokoll << "src/osra" << nr << " " << i << " index>len \n";
+        return 1;
+    };
+    const bool minus = subcode == 3;
+    const bool plus = subcode == 2;
+
+    switch (z->typ) {
+    case V_TEXT:
+    case V_TEXTPTR: {
+        std::string* s = z->typ == V_TEXT ? &z->text : z->textptr();
+        if (!s || ausserhalb(s->size())) {
+            *protokoll << "src/osra" << (z->typ == V_TEXT ? 2018 : 2023) << " indexfehler " << i
+                       << " ausserhalb des Textes\n";
+            return 1;
+        }
+        char& c = (*s)[static_cast<size_t>(i)];
+        if (v.term_typ == BYTE)
+            c = static_cast<char>(v.byte);
+        else if (v.term_typ == TEXT)
+            c = v.text.empty() ? '\0' : v.text[0];
+        else if (v.term_typ == IZAHL && z->typ == V_TEXT)
+            c = static_cast<char>(static_cast<uint64_t>(v.izahl) & 0xFF);
+        else
+            return meldung(protokoll, "src/osra", z->typ == V_TEXT ? 2020 : 2025,
+                           " falscher lieferantentyp \n");
+        return 0;
+    }
+    case V_BVECTOR: {
+        BVektor& b = *z->bvector();
+        if (ausserhalb(b.size())) return index_gross(2028);
+        zu_izahl(v);
+        unsigned char x = static_cast<unsigned char>(static_cast<uint64_t>(v.izahl) & 0xFF);
+        unsigned char& e = b[static_cast<size_t>(i)];
+        e = plus ? static_cast<unsigned char>(e + x) : minus ? static_cast<unsigned char>(e - x) : x;
+        return 0;
+    }
+    case V_IVECTOR: {
+        IVektor& b = *z->ivector();
+        if (ausserhalb(b.size())) return index_gross(2036);
+        zu_izahl(v);
+        int64_t& e = b[static_cast<size_t>(i)];
+        e = plus ? wrap_add(e, v.izahl) : minus ? wrap_add(e, wrap_neg(v.izahl)) : v.izahl;
+        return 0;
+    }
+    case V_FVECTOR: {
+        FVektor& b = *z->fvector();
+        if (ausserhalb(b.size())) {
+            *protokoll << "src/osra" << 2045 << " index fehler " << z->name << " Var " << b.size()
+                       << " <= " << i << "\n";
+            return 1;
+        }
+        zu_fzahl(v);
+        double& e = b[static_cast<size_t>(i)];
+        e = plus ? e + v.fzahl : minus ? e - v.fzahl : v.fzahl;
+        return 0;
+    }
+    case V_RVECTOR: {
+        RVektor& b = *z->rvector();
+        if (ausserhalb(b.size())) return index_gross(2054);
+        zu_rzahl(v);
+        if (plus || minus) return meldung(protokoll, "src/osra", 2059, "noch nicht kodiert\n");
+        b[static_cast<size_t>(i)] = v.rzahl;
+        return 0;
+    }
+    case V_SVECTOR: {
+        SVektor& b = *z->svector();
+        if (ausserhalb(b.size())) return index_gross(2062);
+        if (v.term_typ != TEXT) return meldung(protokoll, "src/osra", 2064, " falscher lieferantentyp \n");
+        b[static_cast<size_t>(i)] = v.text;
+        return 0;
+    }
+    default:
+        *protokoll << "src/osra" << 2066 << " larg von indexierung kein vektor " << z->typ << "\n";
+        return 1;
+    }
+}
+
+int32_t Interpreter::indizierung(Term* larg, Term* rarg, Term* result) {
+    if (!larg || !rarg)
+        return meldung(protokoll, "src/osra", 2253,
+                       "indizierung benoetigt linken und rechten operanden\n");
+    // Indexing a text variable reads the byte in place, without copying the
+    // text (the main loop indexes the input line).
+    const std::string* text_direkt = nullptr;
+    Term l;
+    if (larg->term_typ == VARIABLE && !(larg->lokal == 0 && larg->izahl >= 16 && larg->izahl <= 18)) {
+        Var* q = var_von(larg->lokal, larg->izahl);
+        if (q && q->typ == V_TEXT) text_direkt = &q->text;
+    }
+    if (!text_direkt && wert(larg, &l) != 0) {
+        *protokoll << "src/osra" << 2256 << " larg kein wert " << l.term_typ << "\n";
+        return 1;
+    }
+    Term r;
+    if (wert(rarg, &r) != 0) {
+        *protokoll << "src/osra" << 2258 << " rarg kein wert " << r.term_typ << "\n";
+        return 1;
+    }
+    if (r.term_typ != IZAHL) {
+        *protokoll << "src/osra" << 2260 << " rarg kein wert " << r.term_typ << "\n";
+        return 1;
+    }
+    const int64_t i = r.izahl;
+    auto ausserhalb = [i](size_t n) { return i < 0 || static_cast<uint64_t>(i) >= n; };
+    auto zu_gross = [&](long nr, size_t n) {
+        *protokoll << "src/osra" << nr << " indexfehler " << i << " >= " << n << "\n";
+        return 1;
+    };
+    const uint32_t art = text_direkt ? TEXT : l.term_typ;
+    switch (art) {
+    case TEXT:
+    case TEXTPTR: {
+        const std::string* s = text_direkt ? text_direkt : art == TEXT ? &l.text : l.textptr();
+        if (!s || ausserhalb(s->size())) {
+            if (art == TEXT) {
+                *protokoll << "src/osra" << 2261 << " indexfehler " << i << " " << *s << "\n";
+                return 1;
+            }
+            return meldung(protokoll, "src/osra", 2262, " indexfehler2\n");
+        }
+        unsigned char b = static_cast<unsigned char>((*s)[static_cast<size_t>(i)]);
+        result->leeren();
+        result->term_typ = BYTE;
+        result->byte = b;
+        return 0;
+    }
+    case BVECTOR: {
+        BVektor& b = *l.bvector();
+        if (ausserhalb(b.size())) return zu_gross(2263, b.size());
+        result->leeren();
+        result->term_typ = CHAR;
+        result->zeichen = static_cast<int8_t>(b[static_cast<size_t>(i)]);
+        return 0;
+    }
+    case IVECTOR: {
+        IVektor& b = *l.ivector();
+        if (ausserhalb(b.size())) return zu_gross(2264, b.size());
+        result->leeren();
+        result->term_typ = IZAHL;
+        result->izahl = b[static_cast<size_t>(i)];
+        return 0;
+    }
+    case RVECTOR: {
+        RVektor& b = *l.rvector();
+        if (ausserhalb(b.size())) return zu_gross(2265, b.size());
+        result->leeren();
+        result->term_typ = RZAHL;
+        result->rzahl = b[static_cast<size_t>(i)];
+        return 0;
+    }
+    case FVECTOR: {
+        FVektor& b = *l.fvector();
+        if (ausserhalb(b.size())) return zu_gross(2266, b.size());
+        result->leeren();
+        result->term_typ = FZAHL;
+        result->fzahl = b[static_cast<size_t>(i)];
+        return 0;
+    }
+    case SVECTOR: {
+        SVektor& b = *l.svector();
+        if (ausserhalb(b.size())) return zu_gross(2267, b.size());
+        result->leeren();
+        result->term_typ = TEXT;
+        result->text = b[static_cast<size_t>(i)];
+        return 0;
+    }
+    case TERMLIST: {
+        TermListe& b = *l.termlist();
+        if (ausserhalb(b.size())) return zu_gross(2268, b.size());
+        if (wert(&b[static_cast<size_t>(i)], result) != 0) return 1;
+        uint32_t k = result->term_typ;
+        if (k == IZAHL || k == BOOL || k == FZAHL || k == TEXT || k == TERMLIST) return 0;
+        *protokoll << "src/osra" << 2287 << " larg kein wert " << TERMLIST << "\n";
+        return 1;
+    }
+    default:
+        *protokoll << "src/osra" << 2269 << " larg keine variable " << art << "\n";
+        return 1;
+    }
+}

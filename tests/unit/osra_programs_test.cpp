@@ -1,0 +1,88 @@
+// Runs every Ostrivo program under tests/unit/osra through the interpreter
+// and compares output, protocol and status with the program's own comments:
+//   // eingabe: L     an input line (L and "\n"); "// eingabe-typed" reads it as typed text
+//   // expect: L      an output line;  // expect-n: T  output without line end
+//   // protokoll: L   a protocol line; // status: N
+#include "osra/interpreter.h"
+#include "tool_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+struct Programm {
+    std::string name, text, eingabe, ausgabe, protokoll;
+    bool typed = false;
+    int status = 0;
+};
+
+Programm lade(const std::filesystem::path& pfad) {
+    Programm p;
+    p.name = pfad.filename().string();
+    std::ifstream f(pfad, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    p.text = ss.str();
+    std::istringstream zeilen(p.text);
+    std::string z;
+    auto nach = [&](const char* kopf, std::string& rest) {
+        size_t n = std::strlen(kopf);
+        if (z.compare(0, n, kopf) != 0) return false;
+        rest = z.substr(n);
+        return true;
+    };
+    while (std::getline(zeilen, z)) {
+        std::string r;
+        if (nach("// eingabe-typed", r))
+            p.typed = true;
+        else if (nach("// eingabe: ", r))
+            p.eingabe += r + "\n";
+        else if (nach("// expect: ", r))
+            p.ausgabe += r + "\n";
+        else if (nach("// expect-n: ", r))
+            p.ausgabe += r;
+        else if (nach("// protokoll: ", r))
+            p.protokoll += r + "\n";
+        else if (nach("// status: ", r))
+            p.status = std::stoi(r);
+    }
+    return p;
+}
+
+std::vector<std::filesystem::path> programme() {
+    std::vector<std::filesystem::path> v;
+    for (auto& e : std::filesystem::directory_iterator(
+             std::filesystem::path(VUMO_TEST_DATA).parent_path() / "osra"))
+        if (e.path().extension() == ".osra") v.push_back(e.path());
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+class OsraProgramm : public ::testing::TestWithParam<std::filesystem::path> {};
+
+TEST_P(OsraProgramm, LiefertErwartetes) {
+    Programm p = lade(GetParam());
+    ToolInput ein = p.eingabe.empty() ? ToolInput::none()
+                    : p.typed         ? ToolInput::typed(p.eingabe)
+                                      : ToolInput::file(p.eingabe);
+    auto r = run_tool([](Parameter& par) { return Interpreter().run(par); }, p.text, ein, false);
+    EXPECT_EQ(r.ausgabe, p.ausgabe) << p.name;
+    EXPECT_EQ(r.protokoll, p.protokoll) << p.name;
+    EXPECT_EQ(r.status, p.status) << p.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Alle, OsraProgramm, ::testing::ValuesIn(programme()),
+                         [](const ::testing::TestParamInfo<std::filesystem::path>& i) {
+                             std::string n = i.param.stem().string();
+                             for (char& c : n)
+                                 if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return n;
+                         });
+
+} // namespace
