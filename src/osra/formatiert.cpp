@@ -29,7 +29,8 @@ public:
         if (e.lokal < 0 && e.var < 0) return true;
         if (!v) return false;
         if (ist_vektor(v->typ)) {
-            *ip.protokoll << "fehler: vektor noch nicht frei " << v->name << "\n";
+            *ip.protokoll << "src/osra" << 4987 << "fehler: vektor noch nicht frei " << v->name
+                          << "\n";
             return false;
         }
         return true;
