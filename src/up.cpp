@@ -34,7 +34,13 @@ thread_local LineBuffer scratch;
 } // namespace
 
 int32_t read_line(FILE* f, std::string& line) {
+    int64_t verbraucht;
+    return read_line(f, line, verbraucht);
+}
+
+int32_t read_line(FILE* f, std::string& line, int64_t& verbraucht) {
     ssize_t n = getdelim(&scratch.data, &scratch.cap, '\n', f);
+    verbraucht = n > 0 ? static_cast<int64_t>(n) : 0;
     if (n <= 0) {
         line.clear();
         return 1;

@@ -15,6 +15,9 @@
 // start of the next line afterwards, so ftello before the call is the line's
 // offset. One forward pass; line's capacity is reused.
 int32_t read_line(FILE* f, std::string& line);
+// The same, also giving the bytes taken from the file (CR and LF included), so
+// a caller can follow the file position without asking the system per line.
+int32_t read_line(FILE* f, std::string& line, int64_t& verbraucht);
 
 // Decodes the escape at the backslash under cursor into out (at least 4
 // bytes). Returns the byte count 1..4 and moves the cursor past the escape,

@@ -14,23 +14,38 @@ using i128 = __int128;
 int64_t wrap_add(int64_t a, int64_t b) {
     return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
 }
-int64_t wrap_neg(int64_t a) { return static_cast<int64_t>(0 - static_cast<uint64_t>(a)); }
+int64_t wrap_neg(int64_t a) {
+    return static_cast<int64_t>(0 - static_cast<uint64_t>(a));
+}
 
 double als_double(Bruch b) {
     return static_cast<double>(b.zaehler) / static_cast<double>(b.nenner);
 }
 
-bool ist_text(const Term& t) { return t.term_typ == TEXT || t.term_typ == TEXTPTR; }
-const std::string& text_von(const Term& t) { return t.term_typ == TEXT ? t.text : *t.textptr(); }
+bool ist_text(const Term& t) {
+    return t.term_typ == TEXT || t.term_typ == TEXTPTR;
+}
+const std::string& text_von(const Term& t) {
+    return t.term_typ == TEXT ? t.text : *t.textptr();
+}
 
 // A number or a byte as text for joining; false for another kind.
 bool als_text(const Term& t, std::string& out) {
     switch (t.term_typ) {
-    case IZAHL: text_anhaengen(out, t.izahl); return true;
-    case FZAHL: text_anhaengen(out, t.fzahl); return true;
-    case RZAHL: text_anhaengen(out, t.rzahl); return true;
-    case BYTE: out.push_back(static_cast<char>(t.byte)); return true;
-    default: return false;
+    case IZAHL:
+        text_anhaengen(out, t.izahl);
+        return true;
+    case FZAHL:
+        text_anhaengen(out, t.fzahl);
+        return true;
+    case RZAHL:
+        text_anhaengen(out, t.rzahl);
+        return true;
+    case BYTE:
+        out.push_back(static_cast<char>(t.byte));
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -40,9 +55,13 @@ bool ist_index(const Term* t) {
 
 } // namespace
 
-void Interpreter::normalize_rational(Bruch* r) { *r = Bruch::aus_128(r->zaehler, r->nenner); }
+void Interpreter::normalize_rational(Bruch* r) {
+    *r = Bruch::aus_128(r->zaehler, r->nenner);
+}
 
-int64_t Interpreter::gcd(int64_t a, int64_t b) { return Bruch::ggt(a, b); }
+int64_t Interpreter::gcd(int64_t a, int64_t b) {
+    return Bruch::ggt(a, b);
+}
 
 int32_t Interpreter::checked_add(int64_t a, int64_t b, int64_t& out) {
     if (!__builtin_add_overflow(a, b, &out)) return 0;
@@ -68,11 +87,20 @@ int32_t Interpreter::plus(Term* larg, Term* rarg, Term* result) {
     bool byte_minus = false;
     if (minus) {
         switch (R.term_typ) {
-        case IZAHL: R.izahl = wrap_neg(R.izahl); break;
-        case FZAHL: R.fzahl = -R.fzahl; break;
-        case RZAHL: R.rzahl.zaehler = wrap_neg(R.rzahl.zaehler); break;
-        case BYTE: byte_minus = true; break;
-        default: break;
+        case IZAHL:
+            R.izahl = wrap_neg(R.izahl);
+            break;
+        case FZAHL:
+            R.fzahl = -R.fzahl;
+            break;
+        case RZAHL:
+            R.rzahl.zaehler = wrap_neg(R.rzahl.zaehler);
+            break;
+        case BYTE:
+            byte_minus = true;
+            break;
+        default:
+            break;
         }
     }
     Term L;
@@ -90,7 +118,6 @@ int32_t Interpreter::plus(Term* larg, Term* rarg, Term* result) {
             t += R.text;
         else if (!als_text(R, t))
             return meldung(protokoll, "src/osra", 3332, "rechtsoperand fehlt bei plus\n");
-        result->leeren();
         result->term_typ = TEXT;
         result->text = std::move(t);
         return 0;
@@ -98,11 +125,11 @@ int32_t Interpreter::plus(Term* larg, Term* rarg, Term* result) {
     if (ist_text(R)) {
         std::string t;
         if (!als_text(L, t)) {
-            *protokoll << "src/osra" << 3344 << "linksoperand bei plus hat typ " << L.term_typ << "\n";
+            *protokoll << "src/osra" << 3344 << "linksoperand bei plus hat typ " << L.term_typ
+                       << "\n";
             return 1;
         }
         t += text_von(R);
-        result->leeren();
         result->term_typ = TEXT;
         result->text = std::move(t);
         return 0;
@@ -110,19 +137,16 @@ int32_t Interpreter::plus(Term* larg, Term* rarg, Term* result) {
 
     const int64_t c = byte_minus ? -int64_t(R.byte) : int64_t(R.byte);
     auto izahl = [&](int64_t v) {
-        result->leeren();
         result->term_typ = IZAHL;
         result->izahl = v;
         return 0;
     };
     auto fzahl = [&](double v) {
-        result->leeren();
         result->term_typ = FZAHL;
         result->fzahl = v;
         return 0;
     };
     auto rzahl = [&](int64_t z, int64_t n, bool ueberlauf) {
-        result->leeren();
         result->term_typ = RZAHL;
         result->rzahl = ueberlauf ? Bruch(INT64_MAX, 1) : Bruch(z, n);
         normalize_rational(&result->rzahl);
@@ -138,14 +162,17 @@ int32_t Interpreter::plus(Term* larg, Term* rarg, Term* result) {
             checked_add(i, R.izahl, s);
             return izahl(s);
         }
-        case BYTE: return izahl(wrap_add(i, c));
-        case FZAHL: return fzahl(static_cast<double>(i) + R.fzahl);
+        case BYTE:
+            return izahl(wrap_add(i, c));
+        case FZAHL:
+            return fzahl(static_cast<double>(i) + R.fzahl);
         case RZAHL: {
             int64_t p, s;
             bool f = checked_mul(i, R.rzahl.nenner, p) || checked_add(p, R.rzahl.zaehler, s);
             return rzahl(s, R.rzahl.nenner, f);
         }
-        default: return meldung(protokoll, "src/osra", 3364, " operanden fehler bei plus \n");
+        default:
+            return meldung(protokoll, "src/osra", 3364, " operanden fehler bei plus \n");
         }
     }
     case BYTE:
@@ -182,12 +209,12 @@ int32_t Interpreter::plus(Term* larg, Term* rarg, Term* result) {
 }
 
 int32_t Interpreter::mal(Term* larg, Term* rarg, Term* result) {
-    if (!larg || !rarg) return meldung(protokoll, "src/osra", 3409, " rechtsoperand fehler bei mal \n");
+    if (!larg || !rarg)
+        return meldung(protokoll, "src/osra", 3409, " rechtsoperand fehler bei mal \n");
     const bool durch = result->izahl == 1;
     Term L, R;
     if (wert(larg, &L) != 0 || wert(rarg, &R) != 0) return 1;
     auto unendlich = [&]() {
-        result->leeren();
         result->term_typ = IZAHL;
         result->izahl = INT64_MAX;
         return 0;
@@ -211,13 +238,11 @@ int32_t Interpreter::mal(Term* larg, Term* rarg, Term* result) {
         }
     }
     auto rzahl = [&](i128 z, i128 n) {
-        result->leeren();
         result->term_typ = RZAHL;
         result->rzahl = Bruch::aus_128(z, n);
         return 0;
     };
     auto fzahl = [&](double v) {
-        result->leeren();
         result->term_typ = FZAHL;
         result->fzahl = v;
         return 0;
@@ -227,7 +252,6 @@ int32_t Interpreter::mal(Term* larg, Term* rarg, Term* result) {
         if (b == IZAHL || b == BOOL) {
             int64_t p;
             checked_mul(L.izahl, R.izahl, p);
-            result->leeren();
             result->term_typ = IZAHL;
             result->izahl = p;
             return 0;
@@ -239,7 +263,8 @@ int32_t Interpreter::mal(Term* larg, Term* rarg, Term* result) {
     if (a == RZAHL) {
         if (b == IZAHL) return rzahl(i128(L.rzahl.zaehler) * R.izahl, L.rzahl.nenner);
         if (b == RZAHL)
-            return rzahl(i128(L.rzahl.zaehler) * R.rzahl.zaehler, i128(L.rzahl.nenner) * R.rzahl.nenner);
+            return rzahl(i128(L.rzahl.zaehler) * R.rzahl.zaehler,
+                         i128(L.rzahl.nenner) * R.rzahl.nenner);
         if (b == FZAHL) return fzahl(als_double(L.rzahl) * R.fzahl);
         return meldung(protokoll, "src/osra", 3491, " operanden fehler bei *\n");
     }
@@ -291,7 +316,8 @@ int32_t Interpreter::inkrement(Term* larg, Term* rarg, Term* result) {
             return meldung(protokoll, "src/osra", 2774, " fehler\n");
         Var* v = var_von(op->larg->lokal, op->larg->izahl);
         if (!v) return 1;
-        if (v->typ != V_IVECTOR || !v->obj) return meldung(protokoll, "src/osra", 2772, " fehler\n");
+        if (v->typ != V_IVECTOR || !v->obj)
+            return meldung(protokoll, "src/osra", 2772, " fehler\n");
         IVektor& b = *v->ivector();
         if (it.izahl < 0 || static_cast<uint64_t>(it.izahl) >= b.size()) {
             *protokoll << "src/osra" << 2760 << " arrayindex " << it.izahl << " <0 oder >= max "
@@ -306,7 +332,6 @@ int32_t Interpreter::inkrement(Term* larg, Term* rarg, Term* result) {
     }
     const int64_t alt = *zelle;
     *zelle = wrap_add(alt, delta);
-    result->leeren();
     result->term_typ = IZAHL;
     result->izahl = postfix ? alt : *zelle;
     return 0;

@@ -6,7 +6,9 @@ namespace {
 
 using u128 = unsigned __int128;
 
-u128 betrag(__int128 v) { return v < 0 ? u128(0) - u128(v) : u128(v); }
+u128 betrag(__int128 v) {
+    return v < 0 ? u128(0) - u128(v) : u128(v);
+}
 
 u128 ggt_128(u128 a, u128 b) {
     while (a != 0 && b != 0) {
@@ -44,7 +46,9 @@ Bruch Bruch::aus_128(__int128 z, __int128 n) {
     return Bruch(static_cast<int64_t>(zz), static_cast<int64_t>(static_cast<uint64_t>(bn)));
 }
 
-void Bruch::kuerzen() { *this = aus_128(zaehler, nenner); }
+void Bruch::kuerzen() {
+    *this = aus_128(zaehler, nenner);
+}
 
 namespace {
 using i128 = __int128;
@@ -73,7 +77,15 @@ Bruch operator-(Bruch a, int64_t x) {
 Bruch operator*(Bruch a, Bruch b) {
     return Bruch::aus_128(i128(a.zaehler) * b.zaehler, i128(a.nenner) * b.nenner);
 }
-Bruch operator*(int64_t x, Bruch b) { return Bruch::aus_128(i128(x) * b.zaehler, b.nenner); }
-Bruch operator*(Bruch a, int64_t x) { return Bruch::aus_128(i128(a.zaehler) * x, a.nenner); }
-Bruch operator/(int64_t x, Bruch b) { return Bruch::aus_128(i128(x) * b.nenner, b.zaehler); }
-Bruch operator/(Bruch a, int64_t x) { return Bruch::aus_128(a.zaehler, i128(a.nenner) * x); }
+Bruch operator*(int64_t x, Bruch b) {
+    return Bruch::aus_128(i128(x) * b.zaehler, b.nenner);
+}
+Bruch operator*(Bruch a, int64_t x) {
+    return Bruch::aus_128(i128(a.zaehler) * x, a.nenner);
+}
+Bruch operator/(int64_t x, Bruch b) {
+    return Bruch::aus_128(i128(x) * b.nenner, b.zaehler);
+}
+Bruch operator/(Bruch a, int64_t x) {
+    return Bruch::aus_128(a.zaehler, i128(a.nenner) * x);
+}

@@ -17,12 +17,30 @@ constexpr ptrdiff_t stapel_budget = 4 * 1024 * 1024;
 // slot (both narrower than the assignment's): false for a refused kind.
 bool als_argument(Var& v, Term& t) {
     switch (t.term_typ) {
-    case IZAHL: v.typ = V_IZAHL; v.izahl = t.izahl; return true;
-    case RZAHL: v.typ = V_RZAHL; v.rzahl = t.rzahl; return true;
-    case FZAHL: v.typ = V_FZAHL; v.fzahl = t.fzahl; return true;
-    case BOOL: v.typ = V_BOOL; v.izahl = t.izahl; return true;
-    case BYTE: v.typ = V_BYTE; v.byte = t.byte; return true;
-    case TEXT: v.typ = V_TEXT; v.text = std::move(t.text); return true;
+    case IZAHL:
+        v.typ = V_IZAHL;
+        v.izahl = t.izahl;
+        return true;
+    case RZAHL:
+        v.typ = V_RZAHL;
+        v.rzahl = t.rzahl;
+        return true;
+    case FZAHL:
+        v.typ = V_FZAHL;
+        v.fzahl = t.fzahl;
+        return true;
+    case BOOL:
+        v.typ = V_BOOL;
+        v.izahl = t.izahl;
+        return true;
+    case BYTE:
+        v.typ = V_BYTE;
+        v.byte = t.byte;
+        return true;
+    case TEXT:
+        v.typ = V_TEXT;
+        v.text = std::move(t.text);
+        return true;
     case BVECTOR:
     case IVECTOR:
     case RVECTOR:
@@ -37,7 +55,8 @@ bool als_argument(Var& v, Term& t) {
         v.obj = std::move(t.obj);
         v.obj_typ = TERMLIST;
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -50,8 +69,10 @@ bool als_rueckgabe(Var& v, Term& t) {
     case BYTE:
     case TEXT:
     case FVECTOR:
-    case TERMLIST: return als_argument(v, t);
-    default: return false;
+    case TERMLIST:
+        return als_argument(v, t);
+    default:
+        return false;
     }
 }
 
@@ -89,7 +110,9 @@ int32_t Interpreter::wert(Term* node, Term* result) {
         return 0;
     }
     switch (node->term_typ) {
-    case NONE: result->leeren(); return 0;
+    case NONE:
+        result->leeren();
+        return 0;
     case IZAHL:
     case BOOL:
     case FUNKTION:
@@ -144,8 +167,10 @@ int32_t Interpreter::wert(Term* node, Term* result) {
             return meldung(protokoll, "src/osra", 702, " fehler bei wert\n");
         return 0;
     }
-    case AUFRUF: return aufruf(node, result);
-    case VARIABLE: return wert_variable(node, result);
+    case AUFRUF:
+        return aufruf(node, result);
+    case VARIABLE:
+        return wert_variable(node, result);
     default:
         *protokoll << "src/osra" << 707 << " fehler bei wert, term_typ " << node->term_typ << "\n";
         return 1;
@@ -207,7 +232,8 @@ int32_t Interpreter::wert_variable(Term* node, Term* result) {
         result->obj = v->obj;
         return 0;
     }
-    default: break;
+    default:
+        break;
     }
     *protokoll << "src/osra" << 614 << " var '" << v->name << "' hat ungueltigen typ" << v->typ
                << "\n";
@@ -270,14 +296,36 @@ int32_t Interpreter::aufruf(Term* node, Term* result) {
     Var& slot0 = fr[0];
     result->leeren();
     switch (slot0.typ) {
-    case V_NONE: return 0;
-    case V_IZAHL: result->term_typ = IZAHL; result->izahl = slot0.izahl; return 0;
-    case V_BOOL: result->term_typ = BOOL; result->izahl = slot0.izahl; return 0;
-    case V_RZAHL: result->term_typ = RZAHL; result->rzahl = slot0.rzahl; return 0;
-    case V_FZAHL: result->term_typ = FZAHL; result->fzahl = slot0.fzahl; return 0;
-    case V_BYTE: result->term_typ = BYTE; result->byte = slot0.byte; return 0;
-    case V_TEXT: result->term_typ = TEXT; result->text = std::move(slot0.text); return 0;
-    case V_TERMLIST: result->term_typ = TERMLIST; result->obj = std::move(slot0.obj); return 0;
+    case V_NONE:
+        return 0;
+    case V_IZAHL:
+        result->term_typ = IZAHL;
+        result->izahl = slot0.izahl;
+        return 0;
+    case V_BOOL:
+        result->term_typ = BOOL;
+        result->izahl = slot0.izahl;
+        return 0;
+    case V_RZAHL:
+        result->term_typ = RZAHL;
+        result->rzahl = slot0.rzahl;
+        return 0;
+    case V_FZAHL:
+        result->term_typ = FZAHL;
+        result->fzahl = slot0.fzahl;
+        return 0;
+    case V_BYTE:
+        result->term_typ = BYTE;
+        result->byte = slot0.byte;
+        return 0;
+    case V_TEXT:
+        result->term_typ = TEXT;
+        result->text = std::move(slot0.text);
+        return 0;
+    case V_TERMLIST:
+        result->term_typ = TERMLIST;
+        result->obj = std::move(slot0.obj);
+        return 0;
     case V_BVECTOR:
     case V_IVECTOR:
     case V_RVECTOR:
@@ -286,7 +334,8 @@ int32_t Interpreter::aufruf(Term* node, Term* result) {
         result->term_typ = BVECTOR + (slot0.typ - V_BVECTOR);
         result->obj = std::move(slot0.obj);
         return 0;
-    default: return meldung(protokoll, "src/osra", 691, " ungueltiger typ\n");
+    default:
+        return meldung(protokoll, "src/osra", 691, " ungueltiger typ\n");
     }
 }
 
@@ -324,10 +373,16 @@ int32_t Interpreter::anw_return(Anw* anw, uint32_t& brk, uint32_t& ret, bool im_
 
 int32_t Interpreter::work_anw(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t& ret) {
     switch (anw->anw_typ) {
-    case A_LEER: return 0;
-    case A_CONTINUE: cont = 1; return 0;
-    case A_BREAK: brk = 1; return 0;
-    case A_RETURN: return anw_return(anw, brk, ret, false);
+    case A_LEER:
+        return 0;
+    case A_CONTINUE:
+        cont = 1;
+        return 0;
+    case A_BREAK:
+        brk = 1;
+        return 0;
+    case A_RETURN:
+        return anw_return(anw, brk, ret, false);
     case A_BLOCK: {
         uint32_t b = 0, c = 0, r = 0;
         for (Anw* s : anw->block) {
@@ -368,7 +423,8 @@ int32_t Interpreter::work_anw(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t&
                 break;
             }
             if (b) break;
-            if (wert(anw->schritt, &v) != 0) return meldung(protokoll, "src/osra", 500, " fehler\n");
+            if (wert(anw->schritt, &v) != 0)
+                return meldung(protokoll, "src/osra", 500, " fehler\n");
         }
         return 0;
     }

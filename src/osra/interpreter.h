@@ -36,6 +36,9 @@ public:
     int32_t recsize = 0;
     std::string arg_texte[10];
     FILE* ein = nullptr;
+    // Every handler that reads, seeks or replaces `ein` bumps this, so the
+    // main loop knows its own count of the input position is stale.
+    uint64_t ein_zugriffe = 0;
     FILE* aus = nullptr;
     std::istream* ein_stream = nullptr;
     std::ostream* aus_stream = nullptr;
@@ -144,9 +147,10 @@ private:
 
     std::string ausgabe_puffer; // reused for every "$" assignment
     std::string pos_zeile;
+    std::string zeilen_puffer;
     const char* stapel_basis = nullptr;
-    int32_t parse_tiefe = 0;   // > 0 while a sub-statement is parsed
-    int32_t block_tiefe = 0;   // > 0 inside "{" ... "}"
-    int32_t include_tiefe = 0; // nesting of include files
+    int32_t parse_tiefe = 0;           // > 0 while a sub-statement is parsed
+    int32_t block_tiefe = 0;           // > 0 inside "{" ... "}"
+    int32_t include_tiefe = 0;         // nesting of include files
     const char* ende_anfang = nullptr; // where the token that ended the last term began
 };

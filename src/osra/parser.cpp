@@ -12,7 +12,9 @@
 
 namespace {
 
-bool ist_operator(const Token& t) { return t.tok_typ == T_OPERATOR; }
+bool ist_operator(const Token& t) {
+    return t.tok_typ == T_OPERATOR;
+}
 
 bool ist_inkrement(const Token& t) {
     return t.tok_typ == T_OPERATOR && t.handler == &Interpreter::inkrement;
@@ -43,7 +45,8 @@ int32_t Interpreter::pflicht_anw(const char*& cursor, Anw& anw) {
     if (st == 1) return 1;
     if (st == 2) return meldung(protokoll, "src/osra", 716, " Anweisung fehlt am Textende\n");
     if (st == 3)
-        return meldung(protokoll, "src/osra", 717, " hier muss eine ausfuehrbare Anweisung stehen\n");
+        return meldung(protokoll, "src/osra", 717,
+                       " hier muss eine ausfuehrbare Anweisung stehen\n");
     return 0;
 }
 
@@ -197,8 +200,7 @@ int32_t Interpreter::function_anw(const char*& cursor) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                c == '_';
     };
-    if (skip_blanks_and_comments(p) != 0 ||
-        !(namenszeichen(*p) && !(*p >= '0' && *p <= '9')))
+    if (skip_blanks_and_comments(p) != 0 || !(namenszeichen(*p) && !(*p >= '0' && *p <= '9')))
         return meldung(protokoll, "src/osra", 824, " fehler bei function\n");
     const char* e = p;
     while (namenszeichen(*e)) ++e;
@@ -297,7 +299,8 @@ int32_t Interpreter::scan_term(const char*& cursor, Term& term, uint32_t& ende) 
         Token tok;
         if (get_tok(p, tok) != 0) return meldung(protokoll, "src/osra", 1001, " get_tok fehler\n");
         uint32_t k = tok.tok_typ;
-        if (k == T_ENDE || k == T_SCHWEIF_ZU || k == T_SEMIKOLON || (k == T_RUND_ZU && tiefe == 0)) {
+        if (k == T_ENDE || k == T_SCHWEIF_ZU || k == T_SEMIKOLON ||
+            (k == T_RUND_ZU && tiefe == 0)) {
             ende = k;
             ende_anfang = vor;
             break;
@@ -309,8 +312,7 @@ int32_t Interpreter::scan_term(const char*& cursor, Term& term, uint32_t& ende) 
         if (scanf_wort && scanf_muster(p, tokens) != 0) return 1;
     }
     term.leeren();
-    if (!tokens.empty() &&
-        get_term(term, tokens, 0, static_cast<int64_t>(tokens.size())) != 0) {
+    if (!tokens.empty() && get_term(term, tokens, 0, static_cast<int64_t>(tokens.size())) != 0) {
         *protokoll << "src/osra" << 1028 << " fehler " << anfang << "\n";
         return 1;
     }
@@ -350,7 +352,8 @@ int32_t Interpreter::get_term(Term& term, std::vector<Token>& tokens, int64_t fr
             if (k == T_RUND_ZU) --rund;
             if (k == T_ECKIG_AUF) ++eckig;
             if (k == T_ECKIG_ZU) --eckig;
-            if (rund < 0 || eckig < 0) return meldung(protokoll, "src/osra", 1048, " Klammerfehler \n");
+            if (rund < 0 || eckig < 0)
+                return meldung(protokoll, "src/osra", 1048, " Klammerfehler \n");
             if (rund == 0 && eckig == 0) {
                 match = i;
                 break;
@@ -395,7 +398,8 @@ int32_t Interpreter::get_term(Term& term, std::vector<Token>& tokens, int64_t fr
             term.lokal = t.lokal;
             term.text = t.text;
             return 0;
-        default: return meldung(protokoll, "src/osra", 1077, " fehler\n");
+        default:
+            return meldung(protokoll, "src/osra", 1077, " fehler\n");
         }
     }
 
@@ -493,10 +497,16 @@ int32_t Interpreter::get_term(Term& term, std::vector<Token>& tokens, int64_t fr
         text_anhaengen(zeile, i);
         zeile += ": ";
         switch (t.tok_typ) {
-        case T_IZAHL: text_anhaengen(zeile, t.izahl); break;
-        case T_FZAHL: text_anhaengen(zeile, t.fzahl); break;
+        case T_IZAHL:
+            text_anhaengen(zeile, t.izahl);
+            break;
+        case T_FZAHL:
+            text_anhaengen(zeile, t.fzahl);
+            break;
         case T_TEXT:
-        case T_VARIABLE: zeile += t.text; break;
+        case T_VARIABLE:
+            zeile += t.text;
+            break;
         default:
             zeile += "tok_typ ";
             text_anhaengen(zeile, static_cast<int64_t>(t.tok_typ));
@@ -573,7 +583,8 @@ int32_t Interpreter::get_termlist(Term& term, std::vector<Token>& tokens, int64_
             if (!komma) continue;
         }
         Term t;
-        if (get_term(t, tokens, stueck, i) != 0) return meldung(protokoll, "src/osra", 1279, " fehler\n");
+        if (get_term(t, tokens, stueck, i) != 0)
+            return meldung(protokoll, "src/osra", 1279, " fehler\n");
         liste->push_back(std::move(t));
         stueck = i + 1;
     }

@@ -36,7 +36,8 @@ void Interpreter::aufraeumen() {
 }
 
 int Interpreter::run(Parameter& p) {
-    if (!p.aus && !p.aus_stream) return meldung(p.protokoll, "src/osra", 92, " keine Ausgabedatei\n");
+    if (!p.aus && !p.aus_stream)
+        return meldung(p.protokoll, "src/osra", 92, " keine Ausgabedatei\n");
     stapel_basis = static_cast<const char*>(__builtin_frame_address(0));
     parameter = &p;
     ein = p.ein;
@@ -46,7 +47,8 @@ int Interpreter::run(Parameter& p) {
     protokoll = p.protokoll;
 
     variablen.clear();
-    static const char* const argnamen[] = {"&0", "&1", "&2", "&3", "&4", "&5", "&6", "&7", "&8", "&9"};
+    static const char* const argnamen[] = {"&0", "&1", "&2", "&3", "&4",
+                                           "&5", "&6", "&7", "&8", "&9"};
     for (int i = 0; i < 10; ++i) {
         vordefiniert(argnamen[i], V_TEXT);
         variablen.back().text = arg_texte[i];
@@ -85,13 +87,15 @@ int Interpreter::run(Parameter& p) {
         if (st == 1) return meldung(protokoll, "src/osra", 268, " fehler \n");
         if (st == 0) programm.push_back(a);
     }
-    if (programm.empty()) return meldung(protokoll, "src/osra", 272, "Keine Anweisungen gefunden 2\n");
+    if (programm.empty())
+        return meldung(protokoll, "src/osra", 272, "Keine Anweisungen gefunden 2\n");
 
     uint32_t brk = 0, cont = 0, ret = 0;
     exit_code = 0;
     bool hauptschleife = true;
     if (prolog_anw) {
-        if (work_anw(prolog_anw, brk, cont, ret) != 0) return meldung(protokoll, "src/osra", 280, " fehler\n");
+        if (work_anw(prolog_anw, brk, cont, ret) != 0)
+            return meldung(protokoll, "src/osra", 280, " fehler\n");
         // A return in the prolog skips the main loop; its break and continue
         // end with the prolog.
         hauptschleife = ret == 0;
@@ -106,6 +110,7 @@ int Interpreter::run(Parameter& p) {
                     return 1;
                 }
                 p.ein = ein = f;
+                ++ein_zugriffe;
             } else if (v.name == "AUS") {
                 FILE* f = std::fopen(v.text.c_str(), "wb");
                 if (!f) {
@@ -121,7 +126,8 @@ int Interpreter::run(Parameter& p) {
 
     if (hauptschleife && !ein && !ein_stream) {
         for (Anw& a : programm) {
-            if (work_anw(&a, brk, cont, ret) != 0) return meldung(protokoll, "src/osra", 362, " fehler\n");
+            if (work_anw(&a, brk, cont, ret) != 0)
+                return meldung(protokoll, "src/osra", 362, " fehler\n");
             if (brk | cont | ret) break;
         }
     } else if (hauptschleife) {
@@ -130,18 +136,30 @@ int Interpreter::run(Parameter& p) {
         Var& pos = variablen[15];
         znr.typ = V_IZAHL;
         znr.izahl = 0;
+        // The file position is followed by counting, and asked of the system
+        // only after a statement touched the file.
+        int64_t naechste = 0;
+        uint64_t zugriffe = ein_zugriffe + 1;
         for (;;) {
+            if (ein && zugriffe != ein_zugriffe) {
+                naechste = static_cast<int64_t>(ftello(ein));
+                zugriffe = ein_zugriffe;
+            }
             pos.typ = V_IZAHL;
-            pos.izahl = ein ? static_cast<int64_t>(ftello(ein))
-                            : static_cast<int64_t>(ein_stream->tellg());
+            pos.izahl = ein ? naechste : static_cast<int64_t>(ein_stream->tellg());
             recsize = static_cast<int32_t>(static_cast<uint64_t>(variablen[19].izahl));
             if (recsize <= 0) {
+                // Read beside & and swapped in, so & keeps the last line
+                // for the epilog; the two buffers keep their capacity.
                 if (ein) {
-                    if (read_line(ein, zeile.text) != 0) break;
+                    int64_t n = 0;
+                    if (read_line(ein, zeilen_puffer, n) != 0) break;
+                    naechste += n;
                 } else {
-                    if (!std::getline(*ein_stream, zeile.text)) break;
-                    zeile.text.push_back('\n');
+                    if (!std::getline(*ein_stream, zeilen_puffer)) break;
+                    zeilen_puffer.push_back('\n');
                 }
+                zeile.text.swap(zeilen_puffer);
             } else {
                 // Grown as the bytes arrive, so a huge RECSIZE costs no more
                 // than the input holds.
@@ -154,6 +172,7 @@ int Interpreter::run(Parameter& p) {
                     size_t r;
                     if (ein) {
                         r = std::fread(&zeile.text[da], 1, stueck, ein);
+                        naechste += static_cast<int64_t>(r);
                     } else {
                         ein_stream->read(&zeile.text[da], static_cast<std::streamsize>(stueck));
                         r = static_cast<size_t>(ein_stream->gcount());
@@ -183,7 +202,8 @@ int Interpreter::run(Parameter& p) {
 
     if (epilog_anw) {
         uint32_t b = 0, c = 0, r = 0;
-        if (work_anw(epilog_anw, b, c, r) != 0) return meldung(protokoll, "src/osra", 372, " fehler\n");
+        if (work_anw(epilog_anw, b, c, r) != 0)
+            return meldung(protokoll, "src/osra", 372, " fehler\n");
     }
     return exit_code;
 }

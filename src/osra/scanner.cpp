@@ -11,8 +11,12 @@
 
 namespace {
 
-bool ist_buchstabe(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool ist_ziffer(char c) { return c >= '0' && c <= '9'; }
+bool ist_buchstabe(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool ist_ziffer(char c) {
+    return c >= '0' && c <= '9';
+}
 
 struct Konstante {
     const char* name;
@@ -22,10 +26,8 @@ struct Konstante {
 };
 
 const Konstante konstanten[] = {
-    {"PI", T_FZAHL, 0, 3.141592653589793},
-    {"EULER", T_FZAHL, 0, 2.718281828459045},
-    {"JULDAT", T_IZAHL, 1721060, 0.0},
-    {"LLONG_MAX", T_IZAHL, INT64_MAX, 0.0},
+    {"PI", T_FZAHL, 0, 3.141592653589793},  {"EULER", T_FZAHL, 0, 2.718281828459045},
+    {"JULDAT", T_IZAHL, 1721060, 0.0},      {"LLONG_MAX", T_IZAHL, INT64_MAX, 0.0},
     {"LLONG_MIN", T_IZAHL, INT64_MIN, 0.0},
 };
 
@@ -34,13 +36,15 @@ struct Systemname {
     int64_t index;
 };
 
-const Systemname systemnamen[] = {{"TA", 13},      {"POS", 15}, {"ZNR", 14},     {"TAG", 16},
-                                  {"UHR", 17},     {"CPUZEIT", 18}, {"RECSIZE", 19}};
+const Systemname systemnamen[] = {{"TA", 13},  {"POS", 15},     {"ZNR", 14},    {"TAG", 16},
+                                  {"UHR", 17}, {"CPUZEIT", 18}, {"RECSIZE", 19}};
 
-const char* const schluesselwoerter[] = {"prolog", "epilog", "function", "break",   "return",
-                                         "continue", "for",  "if",       "else",    "include"};
+const char* const schluesselwoerter[] = {"prolog",   "epilog", "function", "break", "return",
+                                         "continue", "for",    "if",       "else",  "include"};
 
-bool gleich_wort(const std::string& s, const char* w) { return s == w; }
+bool gleich_wort(const std::string& s, const char* w) {
+    return s == w;
+}
 
 // Where an unclosed block comment begins, seen from the cursor.
 const char* offener_kommentar(const char* p) {
@@ -81,15 +85,24 @@ int32_t Interpreter::get_tok(const char*& cursor, Token& token) {
         token.tok_typ = T_ENDE;
         cursor = p;
         return 0;
-    case ';': return einzeln(T_SEMIKOLON, 0);
-    case '{': return einzeln(T_SCHWEIF_AUF, 0);
-    case '}': return einzeln(T_SCHWEIF_ZU, 0);
-    case '(': return einzeln(T_RUND_AUF, 17);
-    case ')': return einzeln(T_RUND_ZU, 17);
-    case '[': return einzeln(T_ECKIG_AUF, 0);
-    case ']': return einzeln(T_ECKIG_ZU, 0);
-    case '.': return einzeln(T_PUNKT, 0);
-    default: break;
+    case ';':
+        return einzeln(T_SEMIKOLON, 0);
+    case '{':
+        return einzeln(T_SCHWEIF_AUF, 0);
+    case '}':
+        return einzeln(T_SCHWEIF_ZU, 0);
+    case '(':
+        return einzeln(T_RUND_AUF, 17);
+    case ')':
+        return einzeln(T_RUND_ZU, 17);
+    case '[':
+        return einzeln(T_ECKIG_AUF, 0);
+    case ']':
+        return einzeln(T_ECKIG_ZU, 0);
+    case '.':
+        return einzeln(T_PUNKT, 0);
+    default:
+        break;
     }
 
     if (!ist_buchstabe(c)) {
@@ -250,10 +263,18 @@ int32_t Interpreter::scan_number(const char*& cursor, Token& token) {
         unsigned basis = 10;
         switch (p[1]) {
         case 'i':
-        case 'b': basis = 2; break;
-        case 'o': basis = 8; break;
-        case 'x': basis = 16; break;
-        default: basis = 10; break;
+        case 'b':
+            basis = 2;
+            break;
+        case 'o':
+            basis = 8;
+            break;
+        case 'x':
+            basis = 16;
+            break;
+        default:
+            basis = 10;
+            break;
         }
         p += 2;
         uint64_t wert = 0;

@@ -7,7 +7,8 @@
 #include <ctime>
 
 int32_t Interpreter::tag(Term* larg, Term* rarg, Term* result) {
-    if (larg || rarg) return meldung(protokoll, "src/osra", 5692, " 'tag' benoetigt keine argumente !!!\n");
+    if (larg || rarg)
+        return meldung(protokoll, "src/osra", 5692, " 'tag' benoetigt keine argumente !!!\n");
     std::tm tm{};
     ortszeit_lesen(tm);
     char buf[32];
@@ -19,7 +20,8 @@ int32_t Interpreter::tag(Term* larg, Term* rarg, Term* result) {
 }
 
 int32_t Interpreter::uhr(Term* larg, Term* rarg, Term* result) {
-    if (larg || rarg) return meldung(protokoll, "src/osra", 5708, " 'uhr' benoetigt keine argumente !!!\n");
+    if (larg || rarg)
+        return meldung(protokoll, "src/osra", 5708, " 'uhr' benoetigt keine argumente !!!\n");
     std::tm tm{};
     ortszeit_lesen(tm);
     char buf[32];

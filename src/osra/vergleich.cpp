@@ -18,24 +18,32 @@ struct Meldungen {
 };
 
 const Meldungen meldungen[] = {
-    {2459, 2460, 2461, 2481, " operanden fehlen bei ungleich \n", " Operanden fehler bei ungleich \n"},
+    {2459, 2460, 2461, 2481, " operanden fehlen bei ungleich \n",
+     " Operanden fehler bei ungleich \n"},
     {2487, 2488, 2489, 2510, " operanden fehlen bei kleiner \n", " Operanden fehler bei kleiner "},
     {2516, 2517, 2518, 2539, " operanden fehlen bei kl_gl \n", " Operanden fehler bei kl_gl \n"},
-    {2545, 2546, 2547, 2568, " operanden fehlen bei groesser \n", " Operanden fehler bei groesser \n"},
+    {2545, 2546, 2547, 2568, " operanden fehlen bei groesser \n",
+     " Operanden fehler bei groesser \n"},
     {2574, 2575, 2576, 2597, " operanden fehlen bei gr_gl \n", " Operanden fehler bei gr_gl \n"},
 };
 
 constexpr int UNGEORDNET = 2;
 
-template <class T> int drei(T a, T b) { return a < b ? -1 : (b < a ? 1 : 0); }
+template <class T> int drei(T a, T b) {
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
 
 int drei_f(double a, double b) {
     if (std::isnan(a) || std::isnan(b)) return UNGEORDNET;
     return a < b ? -1 : (a > b ? 1 : 0);
 }
 
-bool ein_byte(const Term& t) { return t.term_typ == TEXT && t.text.size() == 1; }
-int64_t signiert(const Term& t) { return static_cast<signed char>(t.text[0]); }
+bool ein_byte(const Term& t) {
+    return t.term_typ == TEXT && t.text.size() == 1;
+}
+int64_t signiert(const Term& t) {
+    return static_cast<signed char>(t.text[0]);
+}
 
 // Three-way comparison of the pairs the ordering operators accept; false
 // for a pair they refuse.
@@ -70,6 +78,21 @@ bool vergleiche(const Term& l, const Term& r, bool ungleich, int& cmp) {
     return false;
 }
 
+// A text variable compared with something that cannot change it (a literal
+// or another variable) lends its text to the comparison instead of being
+// copied: the input line is compared on every line.
+struct Leihe {
+    Var* var = nullptr;
+    Term* term = nullptr;
+    ~Leihe() {
+        if (var) var->text.swap(term->text);
+    }
+};
+
+bool ohne_wirkung(const Term* t) {
+    return t->term_typ != OPERATION && t->term_typ != AUFRUF;
+}
+
 bool ist_ausdruck(const Term* t) {
     return t->term_typ == OPERATION || t->term_typ == AUFRUF || t->term_typ == VARIABLE;
 }
@@ -95,17 +118,39 @@ double als_double(Bruch b) {
 }
 
 void bool_ergebnis(Term* result, bool w) {
-    result->leeren();
     result->term_typ = BOOL;
     result->izahl = w ? 1 : 0;
 }
 
 } // namespace
 
+// Lends the text of a plain text variable node to t (given back when the
+// Leihe ends); false when the node is anything else.
+static bool leihe_text_von(Interpreter& ip, Term* node, Term& t, Leihe& l,
+                           const Leihe* andere = nullptr) {
+    if (node->term_typ != VARIABLE || (node->lokal == 0 && node->izahl >= 16 && node->izahl <= 18))
+        return false;
+    Var* v = ip.var_von(node->lokal, node->izahl);
+    if (!v || v->typ != V_TEXT) return false;
+    t.term_typ = TEXT;
+    if (andere && andere->var == v) { // the same variable on both sides
+        t.text = andere->term->text;
+        return true;
+    }
+    t.text.swap(v->text);
+    l.var = v;
+    l.term = &t;
+    return true;
+}
+
 int32_t Interpreter::gleich(Term* larg, Term* rarg, Term* result) {
-    if (!larg || !rarg) return meldung(protokoll, "src/osra", 2430, " operanden fehlen bei gleich \n");
+    if (!larg || !rarg)
+        return meldung(protokoll, "src/osra", 2430, " operanden fehlen bei gleich \n");
     Term l, r;
-    if (wert(larg, &l) != 0 || wert(rarg, &r) != 0) return 1;
+    Leihe ll, lr;
+    if (!(ohne_wirkung(rarg) && leihe_text_von(*this, larg, l, ll)) && wert(larg, &l) != 0)
+        return 1;
+    if (!leihe_text_von(*this, rarg, r, lr, &ll) && wert(rarg, &r) != 0) return 1;
     if (l.term_typ == TEXT && r.term_typ == TEXT) {
         bool_ergebnis(result, l.text == r.text);
         return 0;
@@ -144,11 +189,16 @@ int32_t Interpreter::vergleich(Term* larg, Term* rarg, Term* result, int art) {
     Term lw, rw;
     const Term* l = larg;
     const Term* r = rarg;
-    if (ist_ausdruck(larg)) {
+    Leihe ll, lr;
+    if (ohne_wirkung(rarg) && leihe_text_von(*this, larg, lw, ll)) {
+        l = &lw;
+    } else if (ist_ausdruck(larg)) {
         if (wert(larg, &lw) != 0) return meldung(protokoll, "src/osra", m.links, "\n");
         l = &lw;
     }
-    if (ist_ausdruck(rarg)) {
+    if (leihe_text_von(*this, rarg, rw, lr, &ll)) {
+        r = &rw;
+    } else if (ist_ausdruck(rarg)) {
         if (wert(rarg, &rw) != 0) return meldung(protokoll, "src/osra", m.rechts, "\n");
         r = &rw;
     }
@@ -163,21 +213,41 @@ int32_t Interpreter::vergleich(Term* larg, Term* rarg, Term* result, int art) {
     }
     bool w = false;
     switch (art) {
-    case UNGLEICH: w = cmp != 0; break;
-    case KLEINER: w = cmp == -1; break;
-    case KL_GL: w = cmp == -1 || cmp == 0; break;
-    case GROESSER: w = cmp == 1; break;
-    case GR_GL: w = cmp == 1 || cmp == 0; break;
+    case UNGLEICH:
+        w = cmp != 0;
+        break;
+    case KLEINER:
+        w = cmp == -1;
+        break;
+    case KL_GL:
+        w = cmp == -1 || cmp == 0;
+        break;
+    case GROESSER:
+        w = cmp == 1;
+        break;
+    case GR_GL:
+        w = cmp == 1 || cmp == 0;
+        break;
     }
     bool_ergebnis(result, w);
     return 0;
 }
 
-int32_t Interpreter::ungleich(Term* l, Term* r, Term* e) { return vergleich(l, r, e, UNGLEICH); }
-int32_t Interpreter::kleiner(Term* l, Term* r, Term* e) { return vergleich(l, r, e, KLEINER); }
-int32_t Interpreter::kl_gl(Term* l, Term* r, Term* e) { return vergleich(l, r, e, KL_GL); }
-int32_t Interpreter::groesser(Term* l, Term* r, Term* e) { return vergleich(l, r, e, GROESSER); }
-int32_t Interpreter::gr_gl(Term* l, Term* r, Term* e) { return vergleich(l, r, e, GR_GL); }
+int32_t Interpreter::ungleich(Term* l, Term* r, Term* e) {
+    return vergleich(l, r, e, UNGLEICH);
+}
+int32_t Interpreter::kleiner(Term* l, Term* r, Term* e) {
+    return vergleich(l, r, e, KLEINER);
+}
+int32_t Interpreter::kl_gl(Term* l, Term* r, Term* e) {
+    return vergleich(l, r, e, KL_GL);
+}
+int32_t Interpreter::groesser(Term* l, Term* r, Term* e) {
+    return vergleich(l, r, e, GROESSER);
+}
+int32_t Interpreter::gr_gl(Term* l, Term* r, Term* e) {
+    return vergleich(l, r, e, GR_GL);
+}
 
 int32_t Interpreter::logik(Term* larg, Term* rarg, Term* result, bool und) {
     const long nr_fehlen = und ? 2605 : 2623, nr_l = und ? 2606 : 2624, nr_lt = und ? 2608 : 2626,
@@ -192,7 +262,8 @@ int32_t Interpreter::logik(Term* larg, Term* rarg, Term* result, bool und) {
         if (wert(larg, &w) != 0) return meldung(protokoll, "src/osra", nr_l, "\n");
         l = &w;
     }
-    if (l->term_typ != BOOL && l->term_typ != IZAHL) return meldung(protokoll, "src/osra", nr_lt, typtext);
+    if (l->term_typ != BOOL && l->term_typ != IZAHL)
+        return meldung(protokoll, "src/osra", nr_lt, typtext);
     bool links = l->izahl != 0;
     if (links != und) {
         // Short circuit: 0 && x is 0, 1 || x is 1, x not evaluated.
@@ -205,13 +276,18 @@ int32_t Interpreter::logik(Term* larg, Term* rarg, Term* result, bool und) {
         if (wert(rarg, &v) != 0) return meldung(protokoll, "src/osra", nr_r, "\n");
         r = &v;
     }
-    if (r->term_typ != BOOL && r->term_typ != IZAHL) return meldung(protokoll, "src/osra", nr_rt, typtext);
+    if (r->term_typ != BOOL && r->term_typ != IZAHL)
+        return meldung(protokoll, "src/osra", nr_rt, typtext);
     bool_ergebnis(result, r->izahl != 0);
     return 0;
 }
 
-int32_t Interpreter::UND(Term* l, Term* r, Term* e) { return logik(l, r, e, true); }
-int32_t Interpreter::ODER(Term* l, Term* r, Term* e) { return logik(l, r, e, false); }
+int32_t Interpreter::UND(Term* l, Term* r, Term* e) {
+    return logik(l, r, e, true);
+}
+int32_t Interpreter::ODER(Term* l, Term* r, Term* e) {
+    return logik(l, r, e, false);
+}
 
 int32_t Interpreter::NICHT(Term* larg, Term* rarg, Term* result) {
     if (larg || !rarg)

@@ -147,49 +147,49 @@ const WortZeile wort_tabelle[] = {
     // --- track points
     {"gleisbau", &Interpreter::nicht_gebunden, 0, 9},
     // --- family trigon (one handler, the subcode tells the words apart)
-    {"sin", &Interpreter::nicht_gebunden, 0, 9}, // trigon
-    {"cos", &Interpreter::nicht_gebunden, 1, 9}, // trigon
-    {"tan", &Interpreter::nicht_gebunden, 2, 9}, // trigon
-    {"asin", &Interpreter::nicht_gebunden, 3, 9}, // trigon
-    {"acos", &Interpreter::nicht_gebunden, 4, 9}, // trigon
-    {"atan", &Interpreter::nicht_gebunden, 5, 9}, // trigon
-    {"ld", &Interpreter::nicht_gebunden, 6, 9}, // trigon
-    {"lg", &Interpreter::nicht_gebunden, 7, 9}, // trigon
-    {"ln", &Interpreter::nicht_gebunden, 8, 9}, // trigon
-    {"exp", &Interpreter::nicht_gebunden, 9, 9}, // trigon
+    {"sin", &Interpreter::nicht_gebunden, 0, 9},   // trigon
+    {"cos", &Interpreter::nicht_gebunden, 1, 9},   // trigon
+    {"tan", &Interpreter::nicht_gebunden, 2, 9},   // trigon
+    {"asin", &Interpreter::nicht_gebunden, 3, 9},  // trigon
+    {"acos", &Interpreter::nicht_gebunden, 4, 9},  // trigon
+    {"atan", &Interpreter::nicht_gebunden, 5, 9},  // trigon
+    {"ld", &Interpreter::nicht_gebunden, 6, 9},    // trigon
+    {"lg", &Interpreter::nicht_gebunden, 7, 9},    // trigon
+    {"ln", &Interpreter::nicht_gebunden, 8, 9},    // trigon
+    {"exp", &Interpreter::nicht_gebunden, 9, 9},   // trigon
     {"sqrt", &Interpreter::nicht_gebunden, 10, 9}, // trigon
     // --- family hoch (one handler, the subcode tells the words apart)
     {"hoch", &Interpreter::nicht_gebunden, 0, 9},
     {"tief", &Interpreter::nicht_gebunden, 1, 9}, // hoch
     // --- family bl (one handler, the subcode tells the words apart)
-    {"bl_0", &Interpreter::nicht_gebunden, 0, 9}, // bl
-    {"bl_1", &Interpreter::nicht_gebunden, 1, 9}, // bl
-    {"bl_2", &Interpreter::nicht_gebunden, 2, 9}, // bl
-    {"bl_3", &Interpreter::nicht_gebunden, 3, 9}, // bl
-    {"bl_4", &Interpreter::nicht_gebunden, 4, 9}, // bl
-    {"bl_5", &Interpreter::nicht_gebunden, 5, 9}, // bl
-    {"bl_6", &Interpreter::nicht_gebunden, 6, 9}, // bl
-    {"bl_7", &Interpreter::nicht_gebunden, 7, 9}, // bl
-    {"bl_8", &Interpreter::nicht_gebunden, 8, 9}, // bl
-    {"bl_9", &Interpreter::nicht_gebunden, 9, 9}, // bl
-    {"bl_a", &Interpreter::nicht_gebunden, 10, 9}, // bl
+    {"bl_0", &Interpreter::nicht_gebunden, 0, 9},   // bl
+    {"bl_1", &Interpreter::nicht_gebunden, 1, 9},   // bl
+    {"bl_2", &Interpreter::nicht_gebunden, 2, 9},   // bl
+    {"bl_3", &Interpreter::nicht_gebunden, 3, 9},   // bl
+    {"bl_4", &Interpreter::nicht_gebunden, 4, 9},   // bl
+    {"bl_5", &Interpreter::nicht_gebunden, 5, 9},   // bl
+    {"bl_6", &Interpreter::nicht_gebunden, 6, 9},   // bl
+    {"bl_7", &Interpreter::nicht_gebunden, 7, 9},   // bl
+    {"bl_8", &Interpreter::nicht_gebunden, 8, 9},   // bl
+    {"bl_9", &Interpreter::nicht_gebunden, 9, 9},   // bl
+    {"bl_a", &Interpreter::nicht_gebunden, 10, 9},  // bl
     {"bl_10", &Interpreter::nicht_gebunden, 10, 9}, // bl
-    {"bl_b", &Interpreter::nicht_gebunden, 11, 9}, // bl
+    {"bl_b", &Interpreter::nicht_gebunden, 11, 9},  // bl
     {"bl_11", &Interpreter::nicht_gebunden, 11, 9}, // bl
-    {"bl_c", &Interpreter::nicht_gebunden, 12, 9}, // bl
+    {"bl_c", &Interpreter::nicht_gebunden, 12, 9},  // bl
     {"bl_12", &Interpreter::nicht_gebunden, 12, 9}, // bl
-    {"bl_d", &Interpreter::nicht_gebunden, 13, 9}, // bl
+    {"bl_d", &Interpreter::nicht_gebunden, 13, 9},  // bl
     {"bl_13", &Interpreter::nicht_gebunden, 13, 9}, // bl
-    {"bl_e", &Interpreter::nicht_gebunden, 14, 9}, // bl
+    {"bl_e", &Interpreter::nicht_gebunden, 14, 9},  // bl
     {"bl_14", &Interpreter::nicht_gebunden, 14, 9}, // bl
-    {"bl_f", &Interpreter::nicht_gebunden, 15, 9}, // bl
+    {"bl_f", &Interpreter::nicht_gebunden, 15, 9},  // bl
     {"bl_15", &Interpreter::nicht_gebunden, 15, 9}, // bl
-    {"and", &Interpreter::nicht_gebunden, 1, 9}, // bl
-    {"nand", &Interpreter::nicht_gebunden, 14, 9}, // bl
-    {"or", &Interpreter::nicht_gebunden, 7, 9}, // bl
-    {"nor", &Interpreter::nicht_gebunden, 8, 9}, // bl
-    {"xor", &Interpreter::nicht_gebunden, 6, 9}, // bl
-    {"nxor", &Interpreter::nicht_gebunden, 9, 9}, // bl
+    {"and", &Interpreter::nicht_gebunden, 1, 9},    // bl
+    {"nand", &Interpreter::nicht_gebunden, 14, 9},  // bl
+    {"or", &Interpreter::nicht_gebunden, 7, 9},     // bl
+    {"nor", &Interpreter::nicht_gebunden, 8, 9},    // bl
+    {"xor", &Interpreter::nicht_gebunden, 6, 9},    // bl
+    {"nxor", &Interpreter::nicht_gebunden, 9, 9},   // bl
     // --- family vector_init (one handler, the subcode tells the words apart)
     {"Bvector", &Interpreter::nicht_gebunden, 0, 9}, // vector_init
     {"Ivector", &Interpreter::nicht_gebunden, 1, 9}, // vector_init

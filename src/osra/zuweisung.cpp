@@ -22,7 +22,9 @@ int64_t wrap_add(int64_t a, int64_t b) {
     return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
 }
 
-int64_t wrap_neg(int64_t a) { return static_cast<int64_t>(0 - static_cast<uint64_t>(a)); }
+int64_t wrap_neg(int64_t a) {
+    return static_cast<int64_t>(0 - static_cast<uint64_t>(a));
+}
 
 bool ist_index(const Term* t) {
     return t && t->term_typ == OPERATION && t->handler == &Interpreter::indizierung;
@@ -32,28 +34,70 @@ bool ist_index(const Term* t) {
 // The value is a temporary, so its text is moved.
 bool speichere(Var& v, Term& t) {
     switch (t.term_typ) {
-    case IZAHL: v.typ = V_IZAHL; v.izahl = t.izahl; return true;
-    case RZAHL: v.typ = V_RZAHL; v.rzahl = t.rzahl; return true;
-    case FZAHL: v.typ = V_FZAHL; v.fzahl = t.fzahl; return true;
-    case BOOL: v.typ = V_BOOL; v.izahl = t.izahl != 0; return true;
-    case BYTE: v.typ = V_BYTE; v.byte = t.byte; return true;
-    case TEXT: v.typ = V_TEXT; v.text.swap(t.text); return true;
-    default: break;
+    case IZAHL:
+        v.typ = V_IZAHL;
+        v.izahl = t.izahl;
+        return true;
+    case RZAHL:
+        v.typ = V_RZAHL;
+        v.rzahl = t.rzahl;
+        return true;
+    case FZAHL:
+        v.typ = V_FZAHL;
+        v.fzahl = t.fzahl;
+        return true;
+    case BOOL:
+        v.typ = V_BOOL;
+        v.izahl = t.izahl != 0;
+        return true;
+    case BYTE:
+        v.typ = V_BYTE;
+        v.byte = t.byte;
+        return true;
+    case TEXT:
+        v.typ = V_TEXT;
+        v.text.swap(t.text);
+        return true;
+    default:
+        break;
     }
     uint32_t vt;
     switch (t.term_typ) {
-    case IZAHLPTR: vt = V_IZAHLPTR; break;
-    case TEXTPTR: vt = V_TEXTPTR; break;
-    case NLHANDLE: vt = V_NL; break;
-    case VEKOHANDLE: vt = V_VEKO; break;
-    case RDIRHANDLE: vt = V_RDIR; break;
-    case BVECTOR: vt = V_BVECTOR; break;
-    case IVECTOR: vt = V_IVECTOR; break;
-    case RVECTOR: vt = V_RVECTOR; break;
-    case FVECTOR: vt = V_FVECTOR; break;
-    case SVECTOR: vt = V_SVECTOR; break;
-    case TERMLIST: vt = V_TERMLIST; break;
-    default: return false;
+    case IZAHLPTR:
+        vt = V_IZAHLPTR;
+        break;
+    case TEXTPTR:
+        vt = V_TEXTPTR;
+        break;
+    case NLHANDLE:
+        vt = V_NL;
+        break;
+    case VEKOHANDLE:
+        vt = V_VEKO;
+        break;
+    case RDIRHANDLE:
+        vt = V_RDIR;
+        break;
+    case BVECTOR:
+        vt = V_BVECTOR;
+        break;
+    case IVECTOR:
+        vt = V_IVECTOR;
+        break;
+    case RVECTOR:
+        vt = V_RVECTOR;
+        break;
+    case FVECTOR:
+        vt = V_FVECTOR;
+        break;
+    case SVECTOR:
+        vt = V_SVECTOR;
+        break;
+    case TERMLIST:
+        vt = V_TERMLIST;
+        break;
+    default:
+        return false;
     }
     if (!t.obj) return false;
     v.typ = vt;
@@ -68,7 +112,8 @@ void Interpreter::zu_izahl(Term& t) {
     if (t.term_typ == FZAHL)
         t.izahl = gekappt(t.fzahl);
     else if (t.term_typ == RZAHL)
-        t.izahl = gekappt(static_cast<double>(t.rzahl.zaehler) / static_cast<double>(t.rzahl.nenner));
+        t.izahl =
+            gekappt(static_cast<double>(t.rzahl.zaehler) / static_cast<double>(t.rzahl.nenner));
     t.term_typ = IZAHL;
 }
 
@@ -88,11 +133,21 @@ void Interpreter::zu_fzahl(Term& t) {
 int32_t Interpreter::rendere(Term& v, std::string& out, bool fuer_protokoll, uint32_t& fehl_typ) {
     switch (v.term_typ) {
     case IZAHL:
-    case BOOL: text_anhaengen(out, v.izahl); return 0;
-    case RZAHL: text_anhaengen(out, v.rzahl); return 0;
-    case FZAHL: text_anhaengen(out, v.fzahl); return 0;
-    case BYTE: out.push_back(static_cast<char>(v.byte)); return 0;
-    case TEXT: out += v.text; return 0;
+    case BOOL:
+        text_anhaengen(out, v.izahl);
+        return 0;
+    case RZAHL:
+        text_anhaengen(out, v.rzahl);
+        return 0;
+    case FZAHL:
+        text_anhaengen(out, v.fzahl);
+        return 0;
+    case BYTE:
+        out.push_back(static_cast<char>(v.byte));
+        return 0;
+    case TEXT:
+        out += v.text;
+        return 0;
     case TEXTPTR:
         if (fuer_protokoll || !v.obj) break;
         out += *v.textptr();
@@ -122,22 +177,33 @@ int32_t Interpreter::rendere(Term& v, std::string& out, bool fuer_protokoll, uin
             if (wert(&item, &w) != 0) return 3;
             switch (w.term_typ) {
             case IZAHL:
-            case BOOL: text_anhaengen(out, w.izahl); break;
-            case RZAHL: text_anhaengen(out, w.rzahl); break;
-            case FZAHL: text_anhaengen(out, w.fzahl); break;
-            case TEXT: out += w.text; break;
+            case BOOL:
+                text_anhaengen(out, w.izahl);
+                break;
+            case RZAHL:
+                text_anhaengen(out, w.rzahl);
+                break;
+            case FZAHL:
+                text_anhaengen(out, w.fzahl);
+                break;
+            case TEXT:
+                out += w.text;
+                break;
             case BYTE:
                 if (!fuer_protokoll) {
                     out.push_back(static_cast<char>(w.byte));
                     break;
                 }
                 [[fallthrough]];
-            default: fehl_typ = w.term_typ; return 2;
+            default:
+                fehl_typ = w.term_typ;
+                return 2;
             }
         }
         return 0;
     }
-    default: break;
+    default:
+        break;
     }
     fehl_typ = v.term_typ;
     return 1;
@@ -161,14 +227,16 @@ int32_t Interpreter::ausgabe(Term& v) {
     ausgabe_puffer.clear();
     uint32_t typ = 0;
     switch (rendere(v, ausgabe_puffer, false, typ)) {
-    case 0: break;
+    case 0:
+        break;
     case 1:
         *protokoll << "src/osra" << 2119 << " fehler bei typ " << typ << "\n";
         return 1;
     case 2:
         *protokoll << "src/osra" << 2113 << "typ " << typ << " nicht unterstuezt\n";
         return 1;
-    default: return 1;
+    default:
+        return 1;
     }
     schreibe_ausgabe(ausgabe_puffer.data(), ausgabe_puffer.size());
     return 0;
@@ -192,6 +260,7 @@ int32_t Interpreter::pos_zuweisung(Term& v) {
     pos.typ = V_IZAHL;
     pos.izahl = v.izahl;
     if (!ein) return meldung(protokoll, "src/osra", 2176, " zuweisung fseek fehler\n");
+    ++ein_zugriffe;
     if (v.izahl < 0 || fseeko(ein, static_cast<off_t>(v.izahl), SEEK_SET) != 0)
         return meldung(protokoll, "src/osra", 2178, " zuweisung fseek fehler\n");
     if (read_line(ein, pos_zeile) != 0)
@@ -202,21 +271,24 @@ int32_t Interpreter::pos_zuweisung(Term& v) {
 }
 
 int32_t Interpreter::zuweisung(Term* larg, Term* rarg, Term* result) {
-    if (!larg || !rarg) return meldung(protokoll, "src/osra", 1988, "Zuweisung benoetigt 2 Operanden\n");
+    if (!larg || !rarg)
+        return meldung(protokoll, "src/osra", 1988, "Zuweisung benoetigt 2 Operanden\n");
     const int64_t subcode = result->izahl;
     const bool global = larg->term_typ == VARIABLE && larg->lokal == 0;
 
     // "$ = &;" and its kin write a text variable without copying it.
     if (global && larg->izahl == 11 && rarg->term_typ == VARIABLE) {
         Var* q = var_von(rarg->lokal, rarg->izahl);
-        if (q && q->typ == V_TEXT && !(rarg->lokal == 0 && rarg->izahl >= 16 && rarg->izahl <= 18)) {
+        if (q && q->typ == V_TEXT &&
+            !(rarg->lokal == 0 && rarg->izahl >= 16 && rarg->izahl <= 18)) {
             schreibe_ausgabe(q->text.data(), q->text.size());
             return 0;
         }
     }
 
     Term v;
-    if (wert(rarg, &v) != 0) return meldung(protokoll, "src/osra", 1991, " zuweisungslieferant fehler\n");
+    if (wert(rarg, &v) != 0)
+        return meldung(protokoll, "src/osra", 1991, " zuweisungslieferant fehler\n");
 
     if ((subcode == 2 || subcode == 3) && global && larg->izahl >= 0 &&
         static_cast<uint64_t>(larg->izahl) < variablen.size()) {
@@ -227,7 +299,8 @@ int32_t Interpreter::zuweisung(Term* larg, Term* rarg, Term* result) {
                          (v.term_typ == TERMLIST && v.termlist()->size() == 2);
             if (passt) {
                 // The track-point step has its own group, bound by its word.
-                *protokoll << "src/osra" << 703 << " Operation 'gleisbau' ist noch nicht eingebaut\n";
+                *protokoll << "src/osra" << 703
+                           << " Operation 'gleisbau' ist noch nicht eingebaut\n";
                 return 1;
             }
         }
@@ -248,7 +321,8 @@ int32_t Interpreter::zuweisung(Term* larg, Term* rarg, Term* result) {
     Var* z = var_von(larg->lokal, larg->izahl);
     if (!z) return 1;
     if (z->hat_vektor()) {
-        *protokoll << "src/osra" << 2203 << " var " << z->name << " vor erneutem Allokieren loeschen \n";
+        *protokoll << "src/osra" << 2203 << " var " << z->name
+                   << " vor erneutem Allokieren loeschen \n";
         return 1;
     }
     if (subcode == 0) {
@@ -275,8 +349,8 @@ int32_t Interpreter::zuweisung(Term* larg, Term* rarg, Term* result) {
             return meldung(protokoll, "src/osra", 2242, " plusgleich nur mit I- oder FZAHL \n");
         }
     }
-    result->leeren();
     result->term_typ = IZAHL;
+    result->izahl = 0;
     return 0;
 }
 
@@ -287,7 +361,8 @@ int32_t Interpreter::element_zuweisung(Term* larg, Term& v, int64_t subcode) {
         it.term_typ = IZAHL;
         it.izahl = it.byte;
     }
-    if (it.term_typ != IZAHL) return meldung(protokoll, "src/osra", 2008, " index keine ganzzahl \n");
+    if (it.term_typ != IZAHL)
+        return meldung(protokoll, "src/osra", 2008, " index keine ganzzahl \n");
     const int64_t i = it.izahl;
     Term* basis = larg->larg;
     if (!basis || basis->term_typ != VARIABLE)
@@ -329,7 +404,9 @@ int32_t Interpreter::element_zuweisung(Term* larg, Term& v, int64_t subcode) {
         zu_izahl(v);
         unsigned char x = static_cast<unsigned char>(static_cast<uint64_t>(v.izahl) & 0xFF);
         unsigned char& e = b[static_cast<size_t>(i)];
-        e = plus ? static_cast<unsigned char>(e + x) : minus ? static_cast<unsigned char>(e - x) : x;
+        e = plus    ? static_cast<unsigned char>(e + x)
+            : minus ? static_cast<unsigned char>(e - x)
+                    : x;
         return 0;
     }
     case V_IVECTOR: {
@@ -363,7 +440,8 @@ int32_t Interpreter::element_zuweisung(Term* larg, Term& v, int64_t subcode) {
     case V_SVECTOR: {
         SVektor& b = *z->svector();
         if (ausserhalb(b.size())) return index_gross(2062);
-        if (v.term_typ != TEXT) return meldung(protokoll, "src/osra", 2064, " falscher lieferantentyp \n");
+        if (v.term_typ != TEXT)
+            return meldung(protokoll, "src/osra", 2064, " falscher lieferantentyp \n");
         b[static_cast<size_t>(i)] = v.text;
         return 0;
     }
@@ -381,7 +459,8 @@ int32_t Interpreter::indizierung(Term* larg, Term* rarg, Term* result) {
     // text (the main loop indexes the input line).
     const std::string* text_direkt = nullptr;
     Term l;
-    if (larg->term_typ == VARIABLE && !(larg->lokal == 0 && larg->izahl >= 16 && larg->izahl <= 18)) {
+    if (larg->term_typ == VARIABLE &&
+        !(larg->lokal == 0 && larg->izahl >= 16 && larg->izahl <= 18)) {
         Var* q = var_von(larg->lokal, larg->izahl);
         if (q && q->typ == V_TEXT) text_direkt = &q->text;
     }
@@ -417,7 +496,6 @@ int32_t Interpreter::indizierung(Term* larg, Term* rarg, Term* result) {
             return meldung(protokoll, "src/osra", 2262, " indexfehler2\n");
         }
         unsigned char b = static_cast<unsigned char>((*s)[static_cast<size_t>(i)]);
-        result->leeren();
         result->term_typ = BYTE;
         result->byte = b;
         return 0;
@@ -425,7 +503,6 @@ int32_t Interpreter::indizierung(Term* larg, Term* rarg, Term* result) {
     case BVECTOR: {
         BVektor& b = *l.bvector();
         if (ausserhalb(b.size())) return zu_gross(2263, b.size());
-        result->leeren();
         result->term_typ = CHAR;
         result->zeichen = static_cast<int8_t>(b[static_cast<size_t>(i)]);
         return 0;
@@ -433,7 +510,6 @@ int32_t Interpreter::indizierung(Term* larg, Term* rarg, Term* result) {
     case IVECTOR: {
         IVektor& b = *l.ivector();
         if (ausserhalb(b.size())) return zu_gross(2264, b.size());
-        result->leeren();
         result->term_typ = IZAHL;
         result->izahl = b[static_cast<size_t>(i)];
         return 0;
@@ -441,7 +517,6 @@ int32_t Interpreter::indizierung(Term* larg, Term* rarg, Term* result) {
     case RVECTOR: {
         RVektor& b = *l.rvector();
         if (ausserhalb(b.size())) return zu_gross(2265, b.size());
-        result->leeren();
         result->term_typ = RZAHL;
         result->rzahl = b[static_cast<size_t>(i)];
         return 0;
@@ -449,7 +524,6 @@ int32_t Interpreter::indizierung(Term* larg, Term* rarg, Term* result) {
     case FVECTOR: {
         FVektor& b = *l.fvector();
         if (ausserhalb(b.size())) return zu_gross(2266, b.size());
-        result->leeren();
         result->term_typ = FZAHL;
         result->fzahl = b[static_cast<size_t>(i)];
         return 0;
@@ -457,7 +531,6 @@ int32_t Interpreter::indizierung(Term* larg, Term* rarg, Term* result) {
     case SVECTOR: {
         SVektor& b = *l.svector();
         if (ausserhalb(b.size())) return zu_gross(2267, b.size());
-        result->leeren();
         result->term_typ = TEXT;
         result->text = b[static_cast<size_t>(i)];
         return 0;

@@ -158,3 +158,17 @@ TEST(ReadLineFromBuffer, LikeReadLine) {
     EXPECT_EQ(got, (std::vector<std::string>{"a\n", "b\n", "\n", "c\n"}));
     EXPECT_EQ(line, "c\n") << "the end leaves the line unchanged";
 }
+
+// The byte count lets a reader follow the file position without ftell.
+TEST(ReadLine, CountsTheBytesTaken) {
+    FILE* f = file_of("a\r\nbc\n\nlast");
+    std::string line;
+    int64_t n = -1, pos = 0;
+    while (read_line(f, line, n) == 0) {
+        pos += n;
+        EXPECT_EQ(pos, static_cast<int64_t>(ftell(f)));
+    }
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(pos, 11);
+    std::fclose(f);
+}

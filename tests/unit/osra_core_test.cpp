@@ -1,0 +1,269 @@
+// The interpreter's tables and error chains: fraction arithmetic, the word
+// table (rows, duplicates, handlers), scanner and parser messages whose text
+// quotes the program, and the variable table between runs.
+#include "osra/bruch.h"
+#include "osra/interpreter.h"
+#include "osra/wortliste.h"
+#include "tool_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+
+namespace {
+
+struct BruchFall {
+    Bruch ergebnis;
+    int64_t z, n;
+};
+
+TEST(Bruch, ArithmetikKuerztUndSetztVorzeichenNachOben) {
+    const BruchFall faelle[] = {
+        {Bruch(2, 4) + Bruch(1, 4), 3, 4},
+        {Bruch(1, 2) - Bruch(3, 4), -1, 4},
+        {Bruch(1, 2) - Bruch(1, 2), 0, 1},
+        {3 / Bruch(-2, 5), -15, 2},
+        {Bruch(3, 4) / 2, 3, 8},
+        {Bruch(3, 4) / -3, -1, 4},
+        {Bruch(), 0, 1},
+        {Bruch(2000000000000001, 2) + Bruch(0, 1), 2000000000000001, 2},
+        {Bruch::aus_128(6, -4), -3, 2},
+        {Bruch::aus_128(0, 7), 0, 1},
+        {Bruch::aus_128(0, 0), 0, 1},
+        // Exact 128-bit intermediates: the product of two large fractions
+        // reduces before it is narrowed.
+        {Bruch(INT64_MAX, 2) * Bruch(2, INT64_MAX), 1, 1},
+        {Bruch(INT64_MIN, 3) + Bruch(0, 1), INT64_MIN, 3},
+    };
+    for (const BruchFall& f : faelle) {
+        EXPECT_EQ(f.ergebnis.zaehler, f.z);
+        EXPECT_EQ(f.ergebnis.nenner, f.n);
+    }
+    EXPECT_EQ(Bruch::ggt(12, 18), 6);
+    EXPECT_EQ(Bruch::ggt(5, 0), 5);
+    EXPECT_EQ(Bruch::ggt(0, 0), 0);
+}
+
+TEST(Wortliste, JedesWortEinmalMitHandlerUndRang) {
+    std::set<std::string> gesehen;
+    size_t woerter = 0;
+    for (size_t i = 0; i < wort_tabelle_laenge; ++i) {
+        const WortZeile& z = wort_tabelle[i];
+        ASSERT_NE(z.wort, nullptr);
+        EXPECT_TRUE(gesehen.insert(z.wort).second) << "doppelt: " << z.wort;
+        bool wort = std::isalpha(static_cast<unsigned char>(z.wort[0]));
+        if (wort) {
+            ++woerter;
+            EXPECT_EQ(z.rang, 9u) << z.wort;
+            EXPECT_NE(z.handler, nullptr) << z.wort;
+        } else if (std::string(z.wort) != ",") {
+            EXPECT_NE(z.handler, nullptr) << z.wort;
+        }
+    }
+    EXPECT_EQ(woerter, 144u);
+    // The symbols are tried in row order: a two-character operator must come
+    // before its one-character prefix.
+    for (size_t i = 0; i < wort_tabelle_laenge; ++i)
+        for (size_t j = i + 1; j < wort_tabelle_laenge; ++j) {
+            std::string a = wort_tabelle[i].wort, b = wort_tabelle[j].wort;
+            if (!std::isalpha(static_cast<unsigned char>(a[0])) && b.size() > a.size()) {
+                EXPECT_NE(b.compare(0, a.size(), a), 0) << a << " vor " << b;
+            }
+        }
+    const WortZeile* z = finde_wort("bl_a", 4);
+    ASSERT_NE(z, nullptr);
+    EXPECT_EQ(z->subcode, 10);
+    EXPECT_EQ(finde_wort("tief", 4)->subcode, 1);
+    EXPECT_EQ(finde_wort("tag", 3)->handler, &Interpreter::tag);
+    EXPECT_EQ(finde_wort("Sin", 3), nullptr);
+}
+
+ToolResult lauf(const std::string& programm, const ToolInput& ein = ToolInput::none()) {
+    return run_tool([](Parameter& p) { return Interpreter().run(p); }, programm, ein, false);
+}
+
+struct Fall {
+    const char* name;
+    const char* programm;
+    const char* ausgabe;
+    const char* protokoll;
+    int status;
+};
+
+TEST(OsraFehler, KettenVonInnenNachAussen) {
+    const Fall faelle[] = {
+        {"leer", "", "", "src/osra259Keine Anweisungen gefunden 1\n", 1},
+        {"nur prolog", "prolog $ = 1;", "", "src/osra272Keine Anweisungen gefunden 2\n", 1},
+        {"ungueltiges zeichen", "x = 1 # 2;", "",
+         "src/osra1715 ungueltiges zeichen '# 2;'\nsrc/osra1001 get_tok fehler\n"
+         "src/osra977 fehler\nsrc/osra268 fehler \n",
+         1},
+        {"offener kommentar", "x = 1;  /* offen", "",
+         "src/osra1715 ungueltiges zeichen '/* offen'\nsrc/osra719 fehler\nsrc/osra268 fehler \n",
+         1},
+        {"text nicht zu", "$ = 'abc", "",
+         "src/osra1920Ende Quotierung ' fehlt 'abc\nsrc/osra1387 fehler\n"
+         "src/osra1001 get_tok fehler\nsrc/osra977 fehler\nsrc/osra268 fehler \n",
+         1},
+        {"zweiter punkt", "x = 1.2.3;", "",
+         "src/osra1818Fehler in Zahl 1.2.3;\nsrc/osra1380 fehler\nsrc/osra1001 get_tok fehler\n"
+         "src/osra977 fehler\nsrc/osra268 fehler \n",
+         1},
+        {"exponent ohne ziffer", "x = 1ea;", "",
+         "src/osra1826Fehler in Zahl 1ea;\nsrc/osra1380 fehler\nsrc/osra1001 get_tok fehler\n"
+         "src/osra977 fehler\nsrc/osra268 fehler \n",
+         1},
+        {"zahl zu gross", "x = 99999999999999999999;", "",
+         "src/osra1830Fehler in Zahl 99999999999999999999;\nsrc/osra1380 fehler\n"
+         "src/osra1001 get_tok fehler\nsrc/osra977 fehler\nsrc/osra268 fehler \n",
+         1},
+        {"parameter ohne komma", "function g(a b, c) return a + b + c; $ = g(1, 2, 3);", "6", "",
+         0},
+        {"parameterliste zeichen", "function g(a; b) return a;", "",
+         "src/osra872 ungueltiges Zeichen in Parameterliste '; b) return a;'\nsrc/osra268 fehler "
+         "\n",
+         1},
+        {"aufruf vor deklaration", "$ = f(1);\nfunction f(a) return a;", "",
+         "src/osra1201 get_term fehler\n2: f\n3: tok_typ 16\n4: 1\n5: tok_typ 17\n"
+         "src/osra1098 fehler\nsrc/osra1028 fehler $ = f(1);\nfunction f(a) return a;\n"
+         "src/osra977 fehler\nsrc/osra268 fehler \n",
+         1},
+        {"a ++ b", "a = 1; b = 2; a ++ b;", "",
+         "src/osra1201 get_term fehler\n0: a\n1: tok_typ 7\n2: b\nsrc/osra1028 fehler a ++ b;\n"
+         "src/osra977 fehler\nsrc/osra268 fehler \n",
+         1},
+        {"block offen", "{ x = 1;", "",
+         "src/osra928 schweifklammer_zu fehlt\nsrc/osra268 fehler \n", 1},
+        {"klammer zu am anfang", "}", "",
+         "src/osra915 unerwartetes Zeichen '}' \nsrc/osra268 fehler \n", 1},
+        {"if ohne zweig", "if (1)", "",
+         "src/osra716 Anweisung fehlt am Textende\nsrc/osra741 fehler\nsrc/osra268 fehler \n", 1},
+        {"function im rumpf", "function f(a) { function g(b) return b; return a; }", "",
+         "src/osra826 function in einem Funktionsrumpf nicht erlaubt\n"
+         "src/osra936 fehler { function g(b) return b; return a; }\nsrc/osra870 fehler\n"
+         "src/osra268 fehler \n",
+         1},
+        {"parameterliste offen", "function f(a, b", "",
+         "src/osra871 Parameterliste nicht geschlossen\nsrc/osra268 fehler \n", 1},
+        {"variable ohne wert", "$ = nie;", "",
+         "src/osra614 var 'nie' hat ungueltigen typ0\nsrc/osra1991 zuweisungslieferant fehler\n"
+         "src/osra702 fehler bei wert\nsrc/osra533 fehler\nsrc/osra362 fehler\n",
+         1},
+        {"nur deklariert", "function f; $ = f();", "",
+         "src/osra656 function f ist deklariert, aber nicht definiert\n"
+         "src/osra1991 zuweisungslieferant fehler\nsrc/osra702 fehler bei wert\n"
+         "src/osra533 fehler\nsrc/osra362 fehler\n",
+         1},
+        {"if mit float", "if (2.5) $ = 1;", "", "src/osra511 typ fehler 4\nsrc/osra362 fehler\n",
+         1},
+        {"if mit byte", "if ('\\xc8'[0]) $ = 'ja';", "ja", "", 0},
+        {"text index zu gross", "$ = 'abc'[3];", "",
+         "src/osra2261 indexfehler 3 abc\nsrc/osra702 fehler bei wert\n"
+         "src/osra1991 zuweisungslieferant fehler\nsrc/osra702 fehler bei wert\n"
+         "src/osra533 fehler\nsrc/osra362 fehler\n",
+         1},
+        {"negativer index", "s = 'abc'; s[-1] = 'x';", "",
+         "src/osra2018 indexfehler -1 ausserhalb des Textes\nsrc/osra702 fehler bei wert\n"
+         "src/osra533 fehler\nsrc/osra362 fehler\n",
+         1},
+        {"plusgleich auf text", "x = 5; x = 'a'; x += 1;", "",
+         "src/osra2242 plusgleich nur mit I- oder FZAHL \nsrc/osra702 fehler bei wert\n"
+         "src/osra533 fehler\nsrc/osra362 fehler\n",
+         1},
+        {"ungleich brueche", "x = 1/2 != 1/3;", "",
+         "src/osra2481 Operanden fehler bei ungleich \nsrc/osra702 fehler bei wert\n"
+         "src/osra1991 zuweisungslieferant fehler\nsrc/osra702 fehler bei wert\n"
+         "src/osra533 fehler\nsrc/osra362 fehler\n",
+         1},
+        {"nicht auf float", "x = !2.5;", "",
+         "src/osra2646 Operanden fehler bei NICHT\nsrc/osra702 fehler bei wert\n"
+         "src/osra1991 zuweisungslieferant fehler\nsrc/osra702 fehler bei wert\n"
+         "src/osra533 fehler\nsrc/osra362 fehler\n",
+         1},
+        {"kleiner nennt typen", "x = 'ab' < 1;", "",
+         "src/osra2510 Operanden fehler bei kleiner 7 2\nsrc/osra702 fehler bei wert\n"
+         "src/osra1991 zuweisungslieferant fehler\nsrc/osra702 fehler bei wert\n"
+         "src/osra533 fehler\nsrc/osra362 fehler\n",
+         1},
+        {"bool plus eins", "x = (1 < 2) + 1;", "",
+         "src/osra3403 operanden fehler bei plus 10\nsrc/osra702 fehler bei wert\n"
+         "src/osra1991 zuweisungslieferant fehler\nsrc/osra702 fehler bei wert\n"
+         "src/osra533 fehler\nsrc/osra362 fehler\n",
+         1},
+        {"inkrement auf float", "f = 1.5; f++;", "",
+         "src/osra2729 f ist keine izahl\nsrc/osra702 fehler bei wert\nsrc/osra533 fehler\n"
+         "src/osra362 fehler\n",
+         1},
+        {"top return kein int", "return 'a';", "",
+         "src/osra420 fehler in work_anw bei return bei wert\nsrc/osra362 fehler\n", 1},
+        {"return typ im block", "function f() { return f; } x = f();", "",
+         "src/osra450 fehler in work_anw bei return mit typ 12\n"
+         "src/osra1991 zuweisungslieferant fehler\nsrc/osra702 fehler bei wert\n"
+         "src/osra533 fehler\nsrc/osra362 fehler\n",
+         1},
+        {"rekursion ohne ende", "function f(n) return f(n + 1); x = f(1);", "", nullptr, 1},
+        {"prolog break leckt nicht", "prolog break; $ = 'x';", "x", "", 0},
+        {"prolog return ueberspringt", "prolog return 3; $ = 'x'; epilog $ = 'e';", "e", "", 3},
+    };
+    for (const Fall& f : faelle) {
+        auto r = lauf(f.programm);
+        EXPECT_EQ(r.ausgabe, f.ausgabe) << f.name;
+        if (f.protokoll) {
+            EXPECT_EQ(r.protokoll, f.protokoll) << f.name;
+        } else {
+            EXPECT_NE(r.protokoll.find("src/osra708"), std::string::npos) << f.name;
+        }
+        EXPECT_EQ(r.status, f.status) << f.name;
+    }
+}
+
+TEST(OsraLauf, OhneAusgabeZielNichts) {
+    Parameter p;
+    std::ostringstream prot;
+    p.protokoll = &prot;
+    p.steuerstring = "$ = 1;";
+    EXPECT_EQ(Interpreter().run(p), 1);
+    EXPECT_EQ(prot.str(), "src/osra92 keine Ausgabedatei\n");
+}
+
+// The variable table is emptied at the end of each run, also after a failure.
+TEST(OsraLauf, VariablentabelleZwischenLaeufenLeer) {
+    auto erster = lauf("neu = 5; $ = neu; $ = nie;");
+    EXPECT_EQ(erster.status, 1);
+    EXPECT_EQ(variablen.size(), 0u);
+    auto zweiter = lauf("$ = neu;");
+    EXPECT_EQ(zweiter.protokoll.substr(0, 40), "src/osra614 var 'neu' hat ungueltigen ty");
+}
+
+TEST(OsraLauf, EinUndAusAusDemProlog) {
+    TempDir d;
+    std::string ein = d.file("ein.txt", "x\ny\n");
+    std::string aus = d.path() + "/aus.txt";
+    auto r = lauf("prolog { EIN = '" + ein + "'; AUS = '" + aus + "'; } $ = '>' + &;",
+                  ToolInput::typed("anders\n"));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.protokoll, "2 Zeilen bearbeitet\n");
+    EXPECT_EQ(TempDir::read(aus), ">x\n>y\n");
+    auto f = lauf("prolog EIN = '" + d.path() + "/fehlt'; $ = 1;");
+    EXPECT_EQ(f.status, 1);
+    EXPECT_EQ(f.protokoll, "src/osra300 eingabedatei '" + d.path() + "/fehlt' nicht zu oeffnen\n");
+}
+
+TEST(OsraLauf, PosAufDateiende) {
+    auto r = lauf("epilog { POS = 3; $ = &; POS = 6; } x = 1;", ToolInput::file("ab\ncd\n"));
+    EXPECT_EQ(r.ausgabe, "cd\n");
+    EXPECT_EQ(r.protokoll, "2 Zeilen bearbeitet\nsrc/osra2182 pos auf dateiende\n"
+                           "src/osra702 fehler bei wert\nsrc/osra533 fehler\nsrc/osra466 fehler\n"
+                           "src/osra372 fehler\n");
+}
+
+TEST(OsraLauf, IncludeSetztAnweisungenEin) {
+    TempDir d;
+    std::string inc = d.file("teil.osra", "$ = 'b';\nfunction f(x) return x + 1;\n");
+    auto r = lauf("$ = 'a'; include '" + inc + "'; $ = f(1);");
+    EXPECT_EQ(r.ausgabe, "ab2");
+    EXPECT_EQ(r.status, 0);
+}
+
+} // namespace
