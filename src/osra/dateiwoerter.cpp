@@ -88,6 +88,7 @@ int32_t Interpreter::next(Term* larg, Term* rarg, Term* result) {
         if (w.term_typ != IZAHL) return meldung(protokoll, "src/osra", 5295, " fehler\n");
         n = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(w.izahl)));
     }
+    ++ein_zugriffe;
     zeile.typ = V_TEXT;
     zeile.text.clear();
     for (int32_t k = 0; n < 0 || k < n; ++k) {
@@ -112,6 +113,7 @@ int32_t Interpreter::titel(Term* larg, Term* rarg, Term* result) {
     }
     if (!v || v->typ != V_SVECTOR || !v->obj || v->obj_typ != SVECTOR)
         return meldung(protokoll, "src/osra", 5628, " operanden fehlen bei titel \n");
+    ++ein_zugriffe;
     SVektor& sv = *v->svector();
     Var& zeile = variablen[10];
     size_t k = 0;
