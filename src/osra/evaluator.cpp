@@ -2,16 +2,11 @@
 // statement and reports break, continue and return through three flags; wert
 // evaluates a node, calling operator handlers and user functions.
 #include "osra/interpreter.h"
+#include "platform/stapel.h"
 
 #include <ostream>
 
 namespace {
-
-#ifdef _WIN32
-constexpr ptrdiff_t stapel_budget = 640 * 1024; // the main thread has 1 MiB there
-#else
-constexpr ptrdiff_t stapel_budget = 4 * 1024 * 1024;
-#endif
 
 // Value into a variable by the mapping of a call argument and of a return
 // slot (both narrower than the assignment's): false for a refused kind.
@@ -261,7 +256,6 @@ int32_t Interpreter::aufruf(Term* node, Term* result) {
             ip.akt_frame = vorher;
         }
     } freigabe{*this, fr, akt_frame};
-    fr.clear();
     fr.emplace_back();
 
     TermListe* args = node->termlist();
@@ -269,12 +263,11 @@ int32_t Interpreter::aufruf(Term* node, Term* result) {
     for (size_t i = 0; i < nargs; ++i) {
         Term v;
         if (wert(&(*args)[i], &v) != 0) return 1;
-        Var slot;
-        if (!als_argument(slot, v)) {
+        // Nothing holds a reference into the frame while it fills.
+        if (!als_argument(fr.emplace_back(), v)) {
             *protokoll << "src/osra" << 654 << " term hat ungueltigen typ" << v.term_typ << "\n";
             return 1;
         }
-        fr.push_back(std::move(slot));
     }
     const FunctionDef& f = funktionen[fi];
     if (nargs != f.nparam) {
@@ -356,8 +349,8 @@ int32_t Interpreter::anw_return(Anw* anw, uint32_t& brk, uint32_t& ret, bool im_
         ret = 1;
         return 0;
     }
-    Var slot;
-    if (!als_rueckgabe(slot, v)) {
+    // A refused kind leaves the slot untouched.
+    if (!als_rueckgabe((*akt_frame)[0], v)) {
         if (im_block) {
             *protokoll << "src/osra" << 450 << " fehler in work_anw bei return mit typ "
                        << v.term_typ << "\n";
@@ -365,7 +358,6 @@ int32_t Interpreter::anw_return(Anw* anw, uint32_t& brk, uint32_t& ret, bool im_
         }
         return meldung(protokoll, "src/osra", 414, " fehler in work_anw bei return bei wert\n");
     }
-    (*akt_frame)[0] = std::move(slot);
     brk = 1;
     ret = 1;
     return 0;

@@ -149,6 +149,7 @@ private:
     std::string pos_zeile;
     std::string zeilen_puffer;
     const char* stapel_basis = nullptr;
+    ptrdiff_t stapel_budget = 0;
     int32_t parse_tiefe = 0;           // > 0 while a sub-statement is parsed
     int32_t block_tiefe = 0;           // > 0 inside "{" ... "}"
     int32_t include_tiefe = 0;         // nesting of include files

@@ -171,6 +171,10 @@ struct Var {
     std::shared_ptr<void> obj;
     uint32_t obj_typ = NONE;
 
+    // User-provided, so value-initialisation (frame slots are made per call)
+    // sets the fields once instead of zero-filling the record first.
+    Var() {}
+
     int64_t* izahlptr() const { return static_cast<int64_t*>(obj.get()); }
     std::string* textptr() const { return static_cast<std::string*>(obj.get()); }
     BVektor* bvector() const { return static_cast<BVektor*>(obj.get()); }

@@ -2,6 +2,7 @@
 // prolog, switch to the files named by EIN and AUS, run the main statements
 // once per input line or record, report the line count, run the epilog.
 #include "osra/interpreter.h"
+#include "platform/stapel.h"
 #include "up.h"
 
 #include <iostream>
@@ -39,6 +40,9 @@ int Interpreter::run(Parameter& p) {
     if (!p.aus && !p.aus_stream)
         return meldung(p.protokoll, "src/osra", 92, " keine Ausgabedatei\n");
     stapel_basis = static_cast<const char*>(__builtin_frame_address(0));
+    // What the thread has left below this frame is not known exactly, so
+    // the run takes three quarters of the whole.
+    stapel_budget = static_cast<ptrdiff_t>(stapel_nutzbar() / 4 * 3);
     parameter = &p;
     ein = p.ein;
     ein_stream = p.ein_stream;

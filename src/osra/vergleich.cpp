@@ -122,12 +122,9 @@ void bool_ergebnis(Term* result, bool w) {
     result->izahl = w ? 1 : 0;
 }
 
-} // namespace
-
 // Lends the text of a plain text variable node to t (given back when the
 // Leihe ends); false when the node is anything else.
-static bool leihe_text_von(Interpreter& ip, Term* node, Term& t, Leihe& l,
-                           const Leihe* andere = nullptr) {
+bool leihe_text_von(Interpreter& ip, Term* node, Term& t, Leihe& l, const Leihe* andere = nullptr) {
     if (node->term_typ != VARIABLE || (node->lokal == 0 && node->izahl >= 16 && node->izahl <= 18))
         return false;
     Var* v = ip.var_von(node->lokal, node->izahl);
@@ -142,6 +139,8 @@ static bool leihe_text_von(Interpreter& ip, Term* node, Term& t, Leihe& l,
     l.term = &t;
     return true;
 }
+
+} // namespace
 
 int32_t Interpreter::gleich(Term* larg, Term* rarg, Term* result) {
     if (!larg || !rarg)

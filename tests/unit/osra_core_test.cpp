@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <set>
 #include <sstream>
 
@@ -264,6 +265,75 @@ TEST(OsraLauf, IncludeSetztAnweisungenEin) {
     auto r = lauf("$ = 'a'; include '" + inc + "'; $ = f(1);");
     EXPECT_EQ(r.ausgabe, "ab2");
     EXPECT_EQ(r.status, 0);
+}
+
+} // namespace
+
+namespace {
+
+// The tokens of a text as "kind:text" (integers as "1:value"), scanned at
+// top level with a fresh variable table.
+std::string tokens_von(const char* text) {
+    Interpreter ip;
+    std::ostringstream prot;
+    ip.protokoll = &prot;
+    variablen.clear();
+    std::string out;
+    const char* c = text;
+    for (;;) {
+        Token t;
+        if (ip.get_tok(c, t) != 0) return out + "FEHLER " + prot.str();
+        if (t.tok_typ == T_ENDE) break;
+        if (!out.empty()) out += " ";
+        out += std::to_string(t.tok_typ) + ":";
+        if (t.tok_typ == T_IZAHL)
+            out += std::to_string(t.izahl);
+        else if (t.tok_typ == T_FZAHL)
+            out += std::to_string(t.fzahl);
+        else
+            out += t.text;
+    }
+    variablen.clear();
+    return out;
+}
+
+TEST(Scanner, TrenntUndBindet) {
+    const std::pair<const char*, const char*> faelle[] = {
+        {"a==b", "10:a 7:== 10:b"},
+        {"a=-b", "10:a 7:= 7:- 10:b"},
+        {"a--b", "10:a 7:-- 10:b"},
+        {"x**2", "10:x 7:** 1:2"},
+        {"&12", "10:&1 1:2"},
+        {"&x", "23:& 10:x"},
+        {"$$ $ &", "10:$$ 10:$ 10:&"},
+        {"0o78", "1:7 1:8"},
+        {"1e3 .5", "2:1000.000000 25:. 1:5"},
+        {"if else include x_1", "22:if 22:else 22:include 10:x_1"},
+        {"sin Sin", "7:sin 10:Sin"},
+        {"ZNR POS BREITE", "10:ZNR 10:POS 10:BREITE"},
+        {"a || b && !c", "10:a 7:|| 10:b 7:&& 7:! 10:c"},
+        {"_x", "FEHLER src/osra1715 ungueltiges zeichen '_x'\n"},
+        {"a | b", "10:aFEHLER src/osra1715 ungueltiges zeichen '| b'\n"},
+    };
+    for (auto& f : faelle) EXPECT_EQ(tokens_von(f.first), f.second) << f.first;
+}
+
+} // namespace
+
+namespace {
+
+// Term mode reads words from standard input and ends with its input.
+TEST(OsraLauf, TermModusRechnetBisEingabeEndet) {
+    std::istringstream ein("1+2 3/6 'a'+1 ; 7*");
+    std::ostringstream aus;
+    auto* alt_ein = std::cin.rdbuf(ein.rdbuf());
+    auto* alt_aus = std::cout.rdbuf(aus.rdbuf());
+    auto r = run_tool([](Parameter& p) { return Interpreter().run(p); }, "", ToolInput::none(),
+                      false, [](Parameter& p) { p.termmodus = 1; });
+    std::cin.rdbuf(alt_ein);
+    std::cout.rdbuf(alt_aus);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(aus.str(), "Term eingeben oder mit STRG+C beenden\n>3\n>1/2\n>a1\n>kein term\n>");
 }
 
 } // namespace

@@ -1,0 +1,36 @@
+// The stack size of the running thread, asked of the platform once.
+#include "platform/stapel.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <pthread.h>
+#include <sys/resource.h>
+#endif
+
+size_t stapel_nutzbar() {
+    constexpr size_t reserve = 256 * 1024;
+    size_t groesse = 1024 * 1024;
+#if defined(_WIN32)
+    ULONG_PTR unten = 0, oben = 0;
+    GetCurrentThreadStackLimits(&unten, &oben);
+    if (oben > unten) groesse = static_cast<size_t>(oben - unten);
+#else
+    pthread_attr_t attr;
+    bool gefunden = false;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+        void* adr = nullptr;
+        size_t n = 0;
+        if (pthread_attr_getstack(&attr, &adr, &n) == 0 && n > 0) {
+            groesse = n;
+            gefunden = true;
+        }
+        pthread_attr_destroy(&attr);
+    }
+    if (!gefunden) {
+        rlimit r{};
+        if (getrlimit(RLIMIT_STACK, &r) == 0 && r.rlim_cur != RLIM_INFINITY) groesse = r.rlim_cur;
+    }
+#endif
+    return groesse > 2 * reserve ? groesse - reserve : groesse / 2;
+}
