@@ -142,6 +142,8 @@ struct Term {
     Term* rarg = nullptr;
     OpHandler handler = nullptr;
 
+    Term() = default;
+
     int64_t* izahlptr() const { return static_cast<int64_t*>(obj.get()); }
     std::string* textptr() const { return static_cast<std::string*>(obj.get()); }
     BVektor* bvector() const { return static_cast<BVektor*>(obj.get()); }
