@@ -97,6 +97,24 @@ public:
     int32_t tag(Term* larg, Term* rarg, Term* result);
     int32_t uhr(Term* larg, Term* rarg, Term* result);
     int32_t cpuzeit(Term* larg, Term* rarg, Term* result);
+    int32_t len(Term* larg, Term* rarg, Term* result);
+    int32_t summe(Term* larg, Term* rarg, Term* result);
+    int32_t summe_vektor(Term* larg, Term* rarg, Term* result);
+    int32_t summe_bereich(Term* larg, Term* rarg, Term* result);
+    int32_t summe_index(Term* larg, Term* rarg, Term* result);
+    int32_t summe_schleife(Term* larg, Term* rarg, Term* result);
+    int32_t add(Term* larg, Term* rarg, Term* result);
+
+    // --- formatted text, files and records (builtin library)
+    int32_t printf(Term* larg, Term* rarg, Term* result);
+    int32_t split(Term* larg, Term* rarg, Term* result);
+    int32_t scanf(Term* larg, Term* rarg, Term* result);
+    int32_t next(Term* larg, Term* rarg, Term* result);
+    int32_t titel(Term* larg, Term* rarg, Term* result);
+    int32_t putfile(Term* larg, Term* rarg, Term* result);
+    int32_t getfile(Term* larg, Term* rarg, Term* result);
+    int32_t getta(Term* larg, Term* rarg, Term* result);
+    int32_t agetfile(Term* larg, Term* rarg, Term* result);
 
     // Stands in the word table for a word whose operation is not built in
     // yet; the evaluator names the word instead of calling it.
@@ -123,6 +141,9 @@ private:
     void aufraeumen();
 
     int32_t pflicht_anw(const char*& cursor, Anw& anw);
+    int32_t scanf_muster(const char*& cursor, std::vector<Token>& tokens);
+    int32_t len_neu(Term* liste, Term* result);
+    int32_t datei_holen(Term* larg, Term* rarg, Term* result, int wort);
 
     std::string ausgabe_puffer; // reused for every "$" assignment
     std::string pos_zeile;

@@ -2,6 +2,7 @@
 // descent (get_anw), terms collected token by token (scan_term) and built into
 // trees by splitting a token range at its weakest operator (get_term).
 #include "osra/interpreter.h"
+#include "osra/scanmuster.h"
 #include "up.h"
 
 #include <cstring>
@@ -307,7 +308,9 @@ int32_t Interpreter::scan_term(const char*& cursor, Term& term, uint32_t& ende) 
         }
         if (k == T_RUND_AUF) ++tiefe;
         if (k == T_RUND_ZU) --tiefe;
+        const bool scanf_wort = k == T_OPERATOR && tok.handler == &Interpreter::scanf;
         tokens.push_back(std::move(tok));
+        if (scanf_wort && scanf_muster(p, tokens) != 0) return 1;
     }
     term.leeren();
     if (!tokens.empty() && get_term(term, tokens, 0, static_cast<int64_t>(tokens.size())) != 0) {
@@ -315,6 +318,22 @@ int32_t Interpreter::scan_term(const char*& cursor, Term& term, uint32_t& ende) 
         return 1;
     }
     cursor = p;
+    return 0;
+}
+
+// The pattern after "scanf" is compiled here, once, into a pattern token.
+int32_t Interpreter::scanf_muster(const char*& p, std::vector<Token>& tokens) {
+    skip_blanks_and_comments(p);
+    if (*p != '(') return meldung(protokoll, "src/osra", 1015, " init_scan fehler\n");
+    ++p;
+    Token t;
+    t.tok_typ = T_SCANMUSTER;
+    t.rang = 16;
+    t.scanmuster = std::make_shared<ScanMuster>();
+    if (init_scan(*this, p, *t.scanmuster, ')') != 0 || *p != ')')
+        return meldung(protokoll, "src/osra", 1018, " init_scan fehler\n");
+    ++p;
+    tokens.push_back(std::move(t));
     return 0;
 }
 

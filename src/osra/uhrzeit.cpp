@@ -1,28 +1,16 @@
 // Clock values ("src/osra"): today's date, the time of day and the processor
 // clock behind TAG, UHR and CPUZEIT and the words tag and uhr.
 #include "osra/interpreter.h"
+#include "osra/uhrquelle.h"
 
 #include <cstdio>
 #include <ctime>
-
-namespace {
-
-bool lokalzeit(std::tm& tm) {
-    std::time_t jetzt = std::time(nullptr);
-#ifdef _WIN32
-    return localtime_s(&tm, &jetzt) == 0;
-#else
-    return localtime_r(&jetzt, &tm) != nullptr;
-#endif
-}
-
-} // namespace
 
 int32_t Interpreter::tag(Term* larg, Term* rarg, Term* result) {
     if (larg || rarg)
         return meldung(protokoll, "src/osra", 5692, " 'tag' benoetigt keine argumente !!!\n");
     std::tm tm{};
-    lokalzeit(tm);
+    ortszeit_lesen(tm);
     char buf[32];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
     result->leeren();
@@ -35,7 +23,7 @@ int32_t Interpreter::uhr(Term* larg, Term* rarg, Term* result) {
     if (larg || rarg)
         return meldung(protokoll, "src/osra", 5708, " 'uhr' benoetigt keine argumente !!!\n");
     std::tm tm{};
-    lokalzeit(tm);
+    ortszeit_lesen(tm);
     char buf[32];
     std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
     result->leeren();
@@ -47,9 +35,9 @@ int32_t Interpreter::uhr(Term* larg, Term* rarg, Term* result) {
 int32_t Interpreter::cpuzeit(Term* larg, Term* rarg, Term* result) {
     if (larg || rarg)
         return meldung(protokoll, "src/osra", 5743, " cpuzeit benoetigt keine argumente !!!\n");
-    // Milliseconds as a 32-bit float, whatever the clock's own unit.
-    double ms = static_cast<double>(std::clock()) * 1000.0 / CLOCKS_PER_SEC;
-    float f = static_cast<float>(ms) / 1000.0f;
+    // The runtime's clock() is processor time here; the value counts from the
+    // process start.
+    double f = cpuzeit_sekunden(ms_seit_prozessstart());
     result->leeren();
     result->term_typ = FZAHL;
     result->fzahl = f;

@@ -72,16 +72,16 @@ const WortZeile wort_tabelle[] = {
     // --- interest rates
     {"zins", &Interpreter::nicht_gebunden, 0, 9},
     // --- formatted text
-    {"printf", &Interpreter::nicht_gebunden, 0, 9},
-    {"scanf", &Interpreter::nicht_gebunden, 0, 9},
-    {"split", &Interpreter::nicht_gebunden, 0, 9},
+    {"printf", &Interpreter::printf, 0, 9},
+    {"scanf", &Interpreter::scanf, 0, 9},
+    {"split", &Interpreter::split, 0, 9},
     // --- files and records
-    {"next", &Interpreter::nicht_gebunden, 0, 9},
-    {"putfile", &Interpreter::nicht_gebunden, 0, 9},
-    {"getfile", &Interpreter::nicht_gebunden, 0, 9},
-    {"agetfile", &Interpreter::nicht_gebunden, 0, 9},
-    {"titel", &Interpreter::nicht_gebunden, 0, 9},
-    {"getta", &Interpreter::nicht_gebunden, 0, 9},
+    {"next", &Interpreter::next, 0, 9},
+    {"putfile", &Interpreter::putfile, 0, 9},
+    {"getfile", &Interpreter::getfile, 0, 9},
+    {"agetfile", &Interpreter::agetfile, 0, 9},
+    {"titel", &Interpreter::titel, 0, 9},
+    {"getta", &Interpreter::getta, 0, 9},
     // --- HTTPS
     {"geturl", &Interpreter::nicht_gebunden, 0, 9},
     {"ageturl", &Interpreter::nicht_gebunden, 0, 9},
@@ -138,9 +138,9 @@ const WortZeile wort_tabelle[] = {
     {"vkinit", &Interpreter::nicht_gebunden, 0, 9},
     {"vkname", &Interpreter::nicht_gebunden, 0, 9},
     // --- len, summe and add
-    {"summe", &Interpreter::nicht_gebunden, 0, 9},
-    {"add", &Interpreter::nicht_gebunden, 0, 9},
-    {"len", &Interpreter::nicht_gebunden, 0, 9},
+    {"summe", &Interpreter::summe, 0, 9},
+    {"add", &Interpreter::add, 0, 9},
+    {"len", &Interpreter::len, 0, 9},
     // --- clock values
     {"tag", &Interpreter::tag, 0, 9},
     {"uhr", &Interpreter::uhr, 0, 9},

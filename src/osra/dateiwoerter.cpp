@@ -1,0 +1,245 @@
+// File and record words ("src/osra"): next and titel step through the run's
+// own input (file or typed text) like the main loop does; putfile, getfile,
+// getta and agetfile write and read the files a program names.
+#include "osra/interpreter.h"
+#include "meldung.h"
+#include "up.h"
+
+#include <cstdio>
+#include <cstring>
+#include <istream>
+#include <ostream>
+
+namespace {
+
+// One line of the run's input the way the main loop reads it; false at the end.
+bool eingabe_zeile(Interpreter& ip, std::string& zeile) {
+    if (ip.ein) return read_line(ip.ein, zeile) == 0;
+    zeile.clear();
+    if (!ip.ein_stream || !std::getline(*ip.ein_stream, zeile)) return false;
+    zeile.push_back('\n');
+    return true;
+}
+
+int64_t eingabe_pos(Interpreter& ip) {
+    if (ip.ein) return static_cast<int64_t>(ftello(ip.ein));
+    if (ip.ein_stream) return static_cast<int64_t>(ip.ein_stream->tellg());
+    return 0;
+}
+
+bool eingabe_zu_ende(Interpreter& ip) {
+    if (ip.ein) return std::feof(ip.ein) != 0;
+    return !ip.ein_stream || ip.ein_stream->eof();
+}
+
+void leere_zeile(Var& z) {
+    z.typ = V_TEXT;
+    z.text.clear();
+}
+
+// Opens exactly the file named: a name holding a NUL byte would open another.
+FILE* oeffne(const std::string& name, const char* modus) {
+    if (std::memchr(name.data(), 0, name.size())) return nullptr;
+    return std::fopen(name.c_str(), modus);
+}
+
+// The whole file, CR LF turned into LF; a file that does not open is empty.
+void datei_lesen(const std::string& name, std::string& out) {
+    out.clear();
+    FILE* f = oeffne(name, "rb");
+    if (!f) return;
+    char buf[1 << 16];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    std::fclose(f);
+    size_t z = 0;
+    const size_t len = out.size();
+    for (size_t i = 0; i < len; ++i) {
+        if (out[i] == '\r' && i + 1 < len && out[i + 1] == '\n') continue;
+        out[z++] = out[i];
+    }
+    out.resize(z);
+}
+
+SVektor& leerer_svektor(Var& v) {
+    if (v.typ != V_SVECTOR || !v.obj || v.obj_typ != SVECTOR) {
+        v.obj = std::make_shared<SVektor>();
+        v.obj_typ = SVECTOR;
+        v.typ = V_SVECTOR;
+    }
+    return *v.svector();
+}
+
+} // namespace
+
+int32_t Interpreter::next(Term* larg, Term* rarg, Term* result) {
+    if (larg) return meldung(protokoll, "src/osra", 5281, " operanden fehler bei next \n");
+    result->leeren();
+    result->term_typ = BOOL;
+    Var& zeile = variablen[10];
+    if (eingabe_zu_ende(*this)) {
+        leere_zeile(zeile);
+        return 0;
+    }
+    int32_t n = 1;
+    if (rarg) {
+        Term w;
+        if (wert(rarg, &w) != 0) return meldung(protokoll, "src/osra", 5294, " fehler\n");
+        if (w.term_typ != IZAHL) return meldung(protokoll, "src/osra", 5295, " fehler\n");
+        n = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(w.izahl)));
+    }
+    ++ein_zugriffe;
+    zeile.typ = V_TEXT;
+    zeile.text.clear();
+    for (int32_t k = 0; n < 0 || k < n; ++k) {
+        variablen[15].typ = V_IZAHL;
+        variablen[15].izahl = eingabe_pos(*this);
+        if (!eingabe_zeile(*this, zeile.text)) {
+            leere_zeile(zeile);
+            return 0;
+        }
+    }
+    Var& znr = variablen[14];
+    znr.izahl = static_cast<int64_t>(static_cast<uint64_t>(znr.izahl) + static_cast<uint64_t>(n));
+    result->izahl = 1;
+    return 0;
+}
+
+int32_t Interpreter::titel(Term* larg, Term* rarg, Term* result) {
+    Var* v = nullptr;
+    if (!larg && rarg && rarg->term_typ == VARIABLE) {
+        v = var_von(rarg->lokal, rarg->izahl);
+        if (!v) return 1;
+    }
+    if (!v || v->typ != V_SVECTOR || !v->obj || v->obj_typ != SVECTOR)
+        return meldung(protokoll, "src/osra", 5628, " operanden fehlen bei titel \n");
+    ++ein_zugriffe;
+    SVektor& sv = *v->svector();
+    Var& zeile = variablen[10];
+    size_t k = 0;
+    auto platz = [&]() -> std::string& {
+        if (k == sv.size()) sv.emplace_back();
+        return sv[k];
+    };
+    platz() = zeile.text;
+    ++k;
+    while (eingabe_zeile(*this, platz())) {
+        if (sv[k] == "\n") break;
+        ++k;
+    }
+    sv.resize(k);
+    variablen[15].typ = V_IZAHL;
+    variablen[15].izahl = eingabe_pos(*this);
+    leere_zeile(zeile);
+    v->izahl = static_cast<int64_t>(k);
+    result->leeren();
+    result->term_typ = IZAHL;
+    result->izahl = static_cast<int64_t>(k);
+    return 0;
+}
+
+int32_t Interpreter::putfile(Term* larg, Term* rarg, Term* result) {
+    if (!larg || !rarg)
+        return meldung(protokoll, "src/osra", 5323, " operanden fehlen bei iarray \n");
+    Term name;
+    if (wert(rarg, &name) != 0) return meldung(protokoll, "src/osra", 5324, "\n");
+    if (name.term_typ != TEXT)
+        return meldung(protokoll, "src/osra", 5326, " operanden fehlen bei putfile1 \n");
+    // The content is checked before the file is opened, so a refused content
+    // leaves an existing file as it was.
+    Term inhalt;
+    const SVektor* teile = nullptr;
+    bool auswerten = larg->term_typ == TEXT || larg->term_typ == OPERATION;
+    if (larg->term_typ == VARIABLE) {
+        Var* v = var_von(larg->lokal, larg->izahl);
+        if (!v) return 1;
+        if (v->typ == V_TEXT)
+            auswerten = true;
+        else if (v->typ == V_SVECTOR && v->obj && v->obj_typ == SVECTOR)
+            teile = v->svector();
+    }
+    if (auswerten) {
+        if (wert(larg, &inhalt) != 0) return meldung(protokoll, "src/osra", 5333, "\n");
+        if (inhalt.term_typ != TEXT)
+            return meldung(protokoll, "src/osra", 5335, " operanden fehlen bei putfile1 \n");
+    } else if (!teile) {
+        return meldung(protokoll, "src/osra", 5347, " operanden fehlen bei putfile \n");
+    }
+    FILE* f = oeffne(name.text, "wb");
+    if (!f) return meldung(protokoll, "src/osra", 5330, " openfehler bei putfile \n");
+    bool gut = true;
+    if (teile) {
+        for (const std::string& s : *teile)
+            gut = gut && std::fwrite(s.data(), 1, s.size(), f) == s.size();
+    } else {
+        gut = std::fwrite(inhalt.text.data(), 1, inhalt.text.size(), f) == inhalt.text.size();
+    }
+    if (std::fclose(f) != 0) gut = false;
+    if (!gut) return meldung(protokoll, "src/osra", 5331, " schreibfehler bei putfile \n");
+    result->leeren();
+    result->term_typ = IZAHL;
+    return 0;
+}
+
+int32_t Interpreter::getfile(Term* larg, Term* rarg, Term* result) {
+    return datei_holen(larg, rarg, result, 0);
+}
+
+int32_t Interpreter::getta(Term* larg, Term* rarg, Term* result) {
+    return datei_holen(larg, rarg, result, 1);
+}
+
+// getfile and getta: one operation under two words with their own numbers.
+int32_t Interpreter::datei_holen(Term* larg, Term* rarg, Term* result, int wort) {
+    static const long nr[2][4] = {{5355, 5356, 5357, 5363}, {5606, 5607, 5608, 5614}};
+    const long* m = nr[wort];
+    if (!rarg) return meldung(protokoll, "src/osra", m[0], " operanden fehlen bei iarray \n");
+    Term name;
+    if (wert(rarg, &name) != 0) return meldung(protokoll, "src/osra", m[1], "\n");
+    if (name.term_typ != TEXT)
+        return meldung(protokoll, "src/osra", m[2], " operanden fehlen bei getfile1 \n");
+    if (larg && larg->term_typ != VARIABLE)
+        return meldung(protokoll, "src/osra", m[3], " operanden fehlen bei getfile2 \n");
+    result->leeren();
+    if (!larg) {
+        result->term_typ = TEXT;
+        datei_lesen(name.text, result->text);
+        return 0;
+    }
+    Var* v = var_von(larg->lokal, larg->izahl);
+    if (!v) return 1;
+    v->typ = V_TEXT;
+    datei_lesen(name.text, v->text);
+    return 0;
+}
+
+int32_t Interpreter::agetfile(Term* larg, Term* rarg, Term* result) {
+    if (!larg || !rarg)
+        return meldung(protokoll, "src/osra", 5404, " operanden fehlen bei agetfile \n");
+    Term name;
+    if (wert(rarg, &name) != 0)
+        return meldung(protokoll, "src/osra", 5407, " operanden fehlen bei agetfile \n");
+    if (name.term_typ != TEXT)
+        return meldung(protokoll, "src/osra", 5409, " operanden fehlen bei agetfile \n");
+    FILE* f = oeffne(name.text, "rb");
+    if (!f) return meldung(protokoll, "src/osra", 5412, " openfehler bei agetfile \n");
+    Var* v = larg->term_typ == VARIABLE ? var_von(larg->lokal, larg->izahl) : nullptr;
+    if (!v) {
+        std::fclose(f);
+        if (larg->term_typ == VARIABLE) return 1;
+        return meldung(protokoll, "src/osra", 5414, " operanden fehlen bei agetfile \n");
+    }
+    SVektor& sv = leerer_svektor(*v);
+    size_t k = 0;
+    for (;;) {
+        if (k == sv.size()) sv.emplace_back();
+        if (read_line(f, sv[k]) != 0) break;
+        ++k;
+    }
+    sv.resize(k);
+    std::fclose(f);
+    v->izahl = static_cast<int64_t>(k);
+    result->leeren();
+    result->term_typ = IZAHL;
+    return 0;
+}

@@ -1,0 +1,202 @@
+// Formatted text ("src/osra"): printf of one value, split of a text at a
+// separator byte into a string vector, and scanf of a text against a pattern
+// compiled at parse time.
+#include "osra/interpreter.h"
+#include "osra/printf_format.h"
+#include "osra/scanmuster.h"
+#include "meldung.h"
+
+#include <cstring>
+#include <ostream>
+
+namespace {
+
+bool ist_vektor(uint32_t typ) {
+    return typ >= V_BVECTOR && typ <= V_SVECTOR;
+}
+
+char trenner(const Term& t) {
+    return t.term_typ == TEXT && !t.text.empty() ? t.text[0] : 0;
+}
+
+// The placeholders' targets: a slot of the current call or a global.
+class VarZiel : public ScanZiel {
+public:
+    explicit VarZiel(Interpreter& i) : ip(i) {}
+
+    bool pruefen(const ScanElement& e) override {
+        Var* v = ziel(e);
+        if (e.lokal < 0 && e.var < 0) return true;
+        if (!v) return false;
+        if (ist_vektor(v->typ)) {
+            *ip.protokoll << "src/osra" << 4987 << "fehler: vektor noch nicht frei " << v->name
+                          << "\n";
+            return false;
+        }
+        return true;
+    }
+
+    bool zuweisen(const ScanElement& e, const char* stueck, size_t n) override {
+        if (e.lokal < 0 && e.var < 0) return true;
+        Var* v = ziel(e);
+        if (!v) return false;
+        v->typ = V_TEXT;
+        v->text.assign(stueck, n);
+        return true;
+    }
+
+private:
+    Var* ziel(const ScanElement& e) {
+        if (e.lokal >= 0) return ip.var_von(1, e.lokal);
+        if (e.var >= 0) return ip.var_von(0, e.var);
+        return nullptr;
+    }
+    Interpreter& ip;
+};
+
+} // namespace
+
+int32_t Interpreter::printf(Term* larg, Term* rarg, Term* result) {
+    result->leeren();
+    result->term_typ = TEXT;
+    if (!rarg) return meldung(protokoll, "src/osra", 4780, " printf rechtoperant fehlt\n");
+    Term w;
+    if (wert(rarg, &w) != 0) return 1;
+    if (!larg) {
+        switch (w.term_typ) {
+        case IZAHL:
+            text_anhaengen(result->text, w.izahl);
+            return 0;
+        case RZAHL:
+            text_anhaengen(result->text, w.rzahl);
+            return 0;
+        case FZAHL:
+            text_anhaengen(result->text, w.fzahl);
+            return 0;
+        case TEXT:
+            result->text.swap(w.text);
+            return 0;
+        default:
+            return meldung(protokoll, "src/osra", 4789, " printf rechtsargument fehler\n");
+        }
+    }
+    // A literal format is read in place: no copy per call.
+    Term f;
+    const std::string* format = &larg->text;
+    if (larg->term_typ != TEXT) {
+        if (wert(larg, &f) != 0) return 1;
+        if (f.term_typ != TEXT)
+            return meldung(protokoll, "src/osra", 4794, " printf linksargument != text\n");
+        format = &f.text;
+    }
+    PrintfWert pw;
+    switch (w.term_typ) {
+    case IZAHL:
+        pw.art = PrintfWert::ganz;
+        pw.izahl = w.izahl;
+        break;
+    case RZAHL:
+        pw.art = PrintfWert::gleit;
+        pw.fzahl = static_cast<double>(w.rzahl.zaehler) / static_cast<double>(w.rzahl.nenner);
+        break;
+    case FZAHL:
+        pw.art = PrintfWert::gleit;
+        pw.fzahl = w.fzahl;
+        break;
+    case TEXT:
+        pw.art = PrintfWert::kette;
+        pw.text = w.text.c_str();
+        break;
+    default:
+        return meldung(protokoll, "src/osra", 4810, " kein gueltiger rechtsoperand\n");
+    }
+    // A format that does not fit its one value is refused like a value that
+    // does not fit any format.
+    if (printf_eins(format->c_str(), pw, result->text) != 0)
+        return meldung(protokoll, "src/osra", 4810, " kein gueltiger rechtsoperand\n");
+    return 0;
+}
+
+int32_t Interpreter::split(Term* larg, Term* rarg, Term* result) {
+    if (!larg || larg->term_typ != VARIABLE || !rarg ||
+        (rarg->term_typ == TERMLIST && rarg->termlist()->size() != 2))
+        return meldung(protokoll, "src/osra", 4818, " split arg fehler\n");
+    Term a, b;
+    char sep;
+    const std::string* text;
+    if (rarg->term_typ == TERMLIST) {
+        TermListe& items = *rarg->termlist();
+        if (wert(&items[0], &a) != 0)
+            return meldung(protokoll, "src/osra", 4829, " split benoetigt rarg\n");
+        if (wert(&items[1], &b) != 0)
+            return meldung(protokoll, "src/osra", 4831, " split benoetigt rarg\n");
+        sep = trenner(a);
+        text = &b.text;
+        if (b.term_typ != TEXT) b.text.clear();
+    } else {
+        if (wert(rarg, &a) != 0)
+            return meldung(protokoll, "src/osra", 4840, " split benoetigt rarg\n");
+        sep = trenner(a);
+        text = &variablen[10].text;
+    }
+    Var* v = var_von(larg->lokal, larg->izahl);
+    if (!v) return 1;
+    if (v->typ != V_SVECTOR || !v->obj || v->obj_typ != SVECTOR) {
+        v->obj = std::make_shared<SVektor>();
+        v->obj_typ = SVECTOR;
+        v->typ = V_SVECTOR;
+    }
+    // The pieces go into the elements already there, so a split per line
+    // reuses their storage.
+    SVektor& sv = *v->svector();
+    const char* p = text->data();
+    const char* ende = p + text->size();
+    size_t k = 0;
+    for (;;) {
+        const char* q =
+            static_cast<const char*>(std::memchr(p, sep, static_cast<size_t>(ende - p)));
+        const char* stop = q ? q : ende;
+        if (k < sv.size())
+            sv[k].assign(p, static_cast<size_t>(stop - p));
+        else
+            sv.emplace_back(p, static_cast<size_t>(stop - p));
+        ++k;
+        if (!q) break;
+        p = q + 1;
+    }
+    sv.resize(k);
+    v->izahl = static_cast<int64_t>(k);
+    result->leeren();
+    result->term_typ = IZAHL;
+    result->izahl = static_cast<int64_t>(k);
+    return 0;
+}
+
+int32_t Interpreter::scanf(Term* larg, Term* rarg, Term* result) {
+    if (!rarg || rarg->term_typ != SCANMUSTER || !rarg->obj)
+        return meldung(protokoll, "src/osra", 4944, " scanf rarg fehlt\n");
+    Term w;
+    const std::string* subjekt = &variablen[10].text;
+    if (larg) {
+        if (larg->term_typ == OPERATION || larg->term_typ == VARIABLE) {
+            if (wert(larg, &w) != 0) return meldung(protokoll, "src/osra", 4952, "\n");
+            subjekt = &w.text;
+            if (w.term_typ != TEXT)
+                return meldung(protokoll, "src/osra", 4956, " scanf larg != text\n");
+        } else {
+            if (larg->term_typ != TEXT)
+                return meldung(protokoll, "src/osra", 4956, " scanf larg != text\n");
+            subjekt = &larg->text;
+        }
+    }
+    const void* nul = std::memchr(subjekt->data(), 0, subjekt->size());
+    const size_t n = nul ? static_cast<size_t>(static_cast<const char*>(nul) - subjekt->data())
+                         : subjekt->size();
+    result->leeren();
+    result->term_typ = BOOL;
+    VarZiel ziel(*this);
+    int32_t st = scan_abgleich(*rarg->scanmuster(), subjekt->data(), n, ziel);
+    if (st < 0) return 1;
+    result->izahl = st;
+    return 0;
+}

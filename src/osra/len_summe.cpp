@@ -1,0 +1,426 @@
+// len, summe and add ("src/osra"): lengths and resizing of texts and vectors,
+// sums over a vector, a range of one, a counted index or a loop, and the sum
+// of the integers of a list. Integer sums wrap around without a message.
+#include "osra/interpreter.h"
+#include "meldung.h"
+
+#include <new>
+#include <ostream>
+#include <stdexcept>
+
+namespace {
+
+int32_t als_int32(int64_t v) {
+    return static_cast<int32_t>(static_cast<uint32_t>(v));
+}
+
+int64_t plus_wrap(int64_t a, int64_t b) {
+    return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
+}
+
+bool ist_vektor(uint32_t typ) {
+    return typ >= V_BVECTOR && typ <= V_SVECTOR;
+}
+
+// The element count of a vector variable (0 when it has no vector yet).
+size_t vektor_laenge(const Var& v) {
+    if (!v.obj) return 0;
+    switch (v.obj_typ) {
+    case BVECTOR:
+        return v.bvector()->size();
+    case IVECTOR:
+        return v.ivector()->size();
+    case RVECTOR:
+        return v.rvector()->size();
+    case FVECTOR:
+        return v.fvector()->size();
+    case SVECTOR:
+        return v.svector()->size();
+    default:
+        return 0;
+    }
+}
+
+// A vector variable whose vector is missing gets an empty one of its kind,
+// so resizing it never follows a null pointer.
+void vektor_anlegen(Var& v) {
+    uint32_t typ = BVECTOR + (v.typ - V_BVECTOR);
+    if (v.obj && v.obj_typ == typ) return;
+    switch (v.typ) {
+    case V_BVECTOR:
+        v.obj = std::make_shared<BVektor>();
+        break;
+    case V_IVECTOR:
+        v.obj = std::make_shared<IVektor>();
+        break;
+    case V_RVECTOR:
+        v.obj = std::make_shared<RVektor>();
+        break;
+    case V_FVECTOR:
+        v.obj = std::make_shared<FVektor>();
+        break;
+    default:
+        v.obj = std::make_shared<SVektor>();
+        break;
+    }
+    v.obj_typ = typ;
+}
+
+void vektor_groesse(Var& v, size_t n) {
+    vektor_anlegen(v);
+    switch (v.typ) {
+    case V_BVECTOR:
+        v.bvector()->resize(n);
+        break;
+    case V_IVECTOR:
+        v.ivector()->resize(n);
+        break;
+    case V_RVECTOR:
+        v.rvector()->resize(n);
+        break;
+    case V_FVECTOR:
+        v.fvector()->resize(n);
+        break;
+    default:
+        v.svector()->resize(n);
+        break;
+    }
+}
+
+// The sum of summe_index and summe_schleife, in the kind of the first value.
+struct Summe {
+    uint32_t typ = IZAHL;
+    int64_t i = 0;
+    double f = 0.0;
+    Bruch r;
+
+    void dazu(const Term& t) {
+        if (typ == IZAHL)
+            i = plus_wrap(i, t.izahl);
+        else if (typ == FZAHL)
+            f += t.fzahl;
+        else
+            r = r + t.rzahl;
+    }
+    void ergebnis(Term* result) const {
+        result->leeren();
+        result->term_typ = typ;
+        result->izahl = i;
+        result->fzahl = f;
+        result->rzahl = r;
+    }
+    // Which of the three numbers of a message set belongs to this kind.
+    long nr(long ganz, long bruch, long gleit) const {
+        return typ == IZAHL ? ganz : typ == RZAHL ? bruch : gleit;
+    }
+};
+
+// The loop of summe_schleife over its three terms.
+int32_t summe_lauf(Interpreter& ip, Term* init, Term* bedingung, Term* term, Term* result) {
+    Term* lauf = init->larg;
+    if (!lauf || lauf->term_typ != VARIABLE)
+        return meldung(ip.protokoll, "src/osra", 3163, " summe: keine schleifenvariable\n");
+    Term w;
+    if (ip.wert(init, &w) != 0)
+        return meldung(ip.protokoll, "src/osra", 3165, "summe operanden fehler\n");
+    w.leeren();
+    if (ip.wert(term, &w) != 0)
+        return meldung(ip.protokoll, "src/osra", 3166, "summe operanden fehler\n");
+    if (w.term_typ != IZAHL && w.term_typ != FZAHL && w.term_typ != RZAHL)
+        return meldung(ip.protokoll, "src/osra", 3206, " nicht int bei summe \n");
+    Summe s;
+    s.typ = w.term_typ;
+    for (;;) {
+        w.leeren();
+        if (ip.wert(bedingung, &w) != 0)
+            return meldung(ip.protokoll, "src/osra", s.nr(3170, 3183, 3196),
+                           "summe operanden fehler\n");
+        if (w.izahl == 0) break;
+        w.leeren();
+        if (ip.wert(term, &w) != 0)
+            return meldung(ip.protokoll, "src/osra", s.nr(3172, 3185, 3198),
+                           "summe operanden fehler\n");
+        if (w.term_typ != s.typ)
+            return meldung(ip.protokoll, "src/osra", s.nr(3173, 3186, 3199),
+                           "summe operanden fehler\n");
+        s.dazu(w);
+        // Stepping anything but an integer would leave the condition
+        // unchanged for ever.
+        Var* v = ip.var_von(lauf->lokal, lauf->izahl);
+        if (!v) return 1;
+        if (v->typ != V_IZAHL)
+            return meldung(ip.protokoll, "src/osra", 3167,
+                           " summe: schleifenvariable keine ganzzahl\n");
+        v->izahl = plus_wrap(v->izahl, 1);
+    }
+    s.ergebnis(result);
+    return 0;
+}
+
+} // namespace
+
+int32_t Interpreter::len(Term* larg, Term* rarg, Term* result) {
+    if (larg) return meldung(protokoll, "src/osra", 2783, " len darf kein linksarg haben\n");
+    if (!rarg) return meldung(protokoll, "src/osra", 2785, " len muss ein rechtsarg haben\n");
+    int64_t n = 0;
+    switch (rarg->term_typ) {
+    case VARIABLE: {
+        Var* v = var_von(rarg->lokal, rarg->izahl);
+        if (!v) return 1;
+        if (v->typ == V_TEXT) {
+            n = static_cast<int64_t>(v->text.size());
+        } else if (v->typ == V_TERMLIST) {
+            n = v->obj ? static_cast<int64_t>(v->termlist()->size()) : 0;
+        } else if (ist_vektor(v->typ)) {
+            n = static_cast<int64_t>(vektor_laenge(*v));
+        } else {
+            *protokoll << "src/osra" << 2871 << " var '" << v->name << "' hat ungueltigen typ "
+                       << v->typ << "\n";
+            return 1;
+        }
+        break;
+    }
+    case TEXT:
+        n = static_cast<int64_t>(rarg->text.size());
+        break;
+    case OPERATION: {
+        Term w;
+        if (wert(rarg, &w) != 0) return 1;
+        if (w.term_typ != TEXT)
+            return meldung(protokoll, "src/osra", 2892, " len bekommt kein textarg\n");
+        n = static_cast<int64_t>(w.text.size());
+        break;
+    }
+    case TERMLIST:
+        return len_neu(rarg, result);
+    default:
+        return meldung(protokoll, "src/osra", 2894, " larg von indexierung kein vektor \n");
+    }
+    result->leeren();
+    result->term_typ = IZAHL;
+    result->izahl = n;
+    return 0;
+}
+
+// len(target, n): cuts or pads a text, a vector or a string-vector element.
+int32_t Interpreter::len_neu(Term* liste, Term* result) {
+    TermListe& items = *liste->termlist();
+    if (items.size() != 2)
+        return meldung(protokoll, "src/osra", 2789, " len: termlistnarg muss 2 elt haben\n");
+    Term w;
+    if (wert(&items[1], &w) != 0) return 1;
+    if (w.term_typ != IZAHL)
+        return meldung(protokoll, "src/osra", 2793, " len: 2. termlistnarg IZAHL sein\n");
+    const int64_t n = w.izahl;
+    if (n < 0) return meldung(protokoll, "src/osra", 2794, " len: neue Laenge negativ\n");
+    const size_t laenge = static_cast<size_t>(n);
+    Term& ziel = items[0];
+    try {
+        if (ziel.term_typ == VARIABLE) {
+            Var* v = var_von(ziel.lokal, ziel.izahl);
+            if (!v) return 1;
+            if (v->typ == V_TEXT) {
+                v->text.resize(laenge, ' ');
+            } else if (ist_vektor(v->typ)) {
+                vektor_groesse(*v, laenge);
+            } else {
+                *protokoll << "src/osra" << 2837 << " var " << v->name << " hat ungueltigen typ"
+                           << v->typ << "\n";
+                return 1;
+            }
+        } else if (ziel.term_typ == OPERATION && ziel.handler == &Interpreter::indizierung) {
+            Term idx;
+            if (wert(ziel.rarg, &idx) != 0)
+                return meldung(protokoll, "src/osra", 2800, " index fehler\n");
+            if (idx.term_typ != IZAHL)
+                return meldung(protokoll, "src/osra", 2802, " index keine ganzzahl \n");
+            if (!ziel.larg || ziel.larg->term_typ != VARIABLE)
+                return meldung(protokoll, "src/osra", 2804, " index keine ganzzahl \n");
+            Var* v = var_von(ziel.larg->lokal, ziel.larg->izahl);
+            if (!v) return 1;
+            if (v->typ != V_SVECTOR || !v->obj || v->obj_typ != SVECTOR) {
+                *protokoll << "src/osra" << 2814 << " larg von indexierung kein vektor " << v->typ
+                           << "\n";
+                return 1;
+            }
+            SVektor& sv = *v->svector();
+            if (idx.izahl < 0 || static_cast<uint64_t>(idx.izahl) >= sv.size())
+                return meldung(protokoll, "src/osra", 2815, " index ausserhalb des vektors\n");
+            sv[static_cast<size_t>(idx.izahl)].resize(laenge, ' ');
+        } else if (ziel.term_typ == OPERATION) {
+            return meldung(protokoll, "src/osra", 2797, " len: 2. termlistnarg IZAHL sein\n");
+        } else {
+            *protokoll << "src/osra" << 2819 << " len: 1. termlistnarg muss VAR sein "
+                       << ziel.term_typ << "\n";
+            return 1;
+        }
+    } catch (const std::bad_alloc&) {
+        return meldung(protokoll, "src/osra", 2816, " len: neue Laenge zu gross\n");
+    } catch (const std::length_error&) {
+        return meldung(protokoll, "src/osra", 2816, " len: neue Laenge zu gross\n");
+    }
+    result->leeren();
+    result->term_typ = IZAHL;
+    result->izahl = n;
+    return 0;
+}
+
+int32_t Interpreter::summe(Term* larg, Term* rarg, Term* result) {
+    if (larg) return meldung(protokoll, "src/osra", 2998, " summe mit  links  operand!\n");
+    if (!rarg) return meldung(protokoll, "src/osra", 3000, " summe ohne rechts operand!\n");
+    if (rarg->term_typ == VARIABLE) return summe_vektor(larg, rarg, result);
+    // "=" binds weaker than ",": summe(i=1, c, t) arrives as i = (1, c, t).
+    // Taken apart again, it is the loop form it was written as.
+    if (rarg->term_typ == OPERATION && rarg->handler == &Interpreter::zuweisung && rarg->larg &&
+        rarg->larg->term_typ == VARIABLE && rarg->rarg && rarg->rarg->term_typ == TERMLIST &&
+        rarg->rarg->termlist()->size() == 3) {
+        TermListe& items = *rarg->rarg->termlist();
+        Term init = *rarg;
+        init.rarg = &items[0];
+        return summe_lauf(*this, &init, &items[1], &items[2], result);
+    }
+    if (rarg->term_typ != TERMLIST)
+        return meldung(protokoll, "src/osra", 3023, "summe operanden fehler\n");
+    TermListe& items = *rarg->termlist();
+    if (items.size() != 3)
+        return meldung(protokoll, "src/osra", 3007, " operanden fehler bei summe \n");
+    // The range form only over a variable that holds a vector now, so
+    // summe(i, 4, i) counts i instead of taking i as a vector.
+    if (items[2].term_typ == VARIABLE) {
+        Var* v = var_von(items[2].lokal, items[2].izahl);
+        if (!v) return 1;
+        if (ist_vektor(v->typ)) return summe_bereich(larg, rarg, result);
+    }
+    if (items[0].term_typ == VARIABLE) return summe_index(larg, rarg, result);
+    if (items[0].term_typ == OPERATION) return summe_schleife(larg, rarg, result);
+    return meldung(protokoll, "src/osra", 3021, "summe operanden fehler\n");
+}
+
+int32_t Interpreter::summe_vektor(Term*, Term* rarg, Term* result) {
+    Var* v = var_von(rarg->lokal, rarg->izahl);
+    if (!v) return 1;
+    result->leeren();
+    if (v->typ == V_IVECTOR && v->obj && v->obj_typ == IVECTOR) {
+        int64_t s = 0;
+        for (int64_t x : *v->ivector()) s = plus_wrap(s, x);
+        result->term_typ = IZAHL;
+        result->izahl = s;
+        return 0;
+    }
+    if (v->typ == V_FVECTOR && v->obj && v->obj_typ == FVECTOR) {
+        double s = 0.0;
+        for (double x : *v->fvector()) s += x;
+        result->term_typ = FZAHL;
+        result->fzahl = s;
+        return 0;
+    }
+    return meldung(protokoll, "src/osra", 3089, " summe: vector int oder float! \n");
+}
+
+// summe(start, count, v)
+int32_t Interpreter::summe_bereich(Term*, Term* rarg, Term* result) {
+    TermListe& items = *rarg->termlist();
+    Term w;
+    if (wert(&items[0], &w) != 0)
+        return meldung(protokoll, "src/osra", 3039, "summe operanden fehler\n");
+    const int64_t start = als_int32(w.izahl);
+    w.leeren();
+    if (wert(&items[1], &w) != 0)
+        return meldung(protokoll, "src/osra", 3041, "summe operanden fehler\n");
+    const int64_t anzahl = als_int32(w.izahl);
+    Var* v = var_von(items[2].lokal, items[2].izahl);
+    if (!v) return 1;
+    bool ganz = v->typ == V_IVECTOR && v->obj && v->obj_typ == IVECTOR;
+    bool gleit = v->typ == V_FVECTOR && v->obj && v->obj_typ == FVECTOR;
+    if (!ganz && !gleit)
+        return meldung(protokoll, "src/osra", 3059, " summe: vector int oder float! \n");
+    result->leeren();
+    result->term_typ = ganz ? IZAHL : FZAHL;
+    if (anzahl <= 0) return 0;
+    const int64_t laenge = static_cast<int64_t>(vektor_laenge(*v));
+    if (start < 0 || start > laenge || anzahl > laenge - start)
+        return meldung(protokoll, "src/osra", 3061, " summe: bereich ausserhalb des vektors\n");
+    const size_t von = static_cast<size_t>(start), bis = static_cast<size_t>(start + anzahl);
+    if (ganz) {
+        const IVektor& iv = *v->ivector();
+        int64_t s = 0;
+        for (size_t k = von; k < bis; ++k) s = plus_wrap(s, iv[k]);
+        result->izahl = s;
+    } else {
+        const FVektor& fv = *v->fvector();
+        double s = 0.0;
+        for (size_t k = von; k < bis; ++k) s += fv[k];
+        result->fzahl = s;
+    }
+    return 0;
+}
+
+// summe(i, n, term): term for i = 0 .. n-1 (evaluated once more first, with
+// i = 0, to fix the kind of the sum).
+int32_t Interpreter::summe_index(Term*, Term* rarg, Term* result) {
+    TermListe& items = *rarg->termlist();
+    Term& lauf = items[0];
+    Var* i = var_von(lauf.lokal, lauf.izahl);
+    if (!i) return 1;
+    i->typ = V_IZAHL;
+    Term w;
+    if (wert(&items[1], &w) != 0)
+        return meldung(protokoll, "src/osra", 3106, "summe operanden fehler\n");
+    const int32_t n = als_int32(w.izahl);
+    // The evaluations may run user functions; the slot is looked up anew.
+    auto setze = [&](int64_t k) {
+        Var* v = var_von(lauf.lokal, lauf.izahl);
+        if (!v) return false;
+        v->typ = V_IZAHL;
+        v->izahl = k;
+        return true;
+    };
+    if (!setze(0)) return 1;
+    w.leeren();
+    if (wert(&items[2], &w) != 0)
+        return meldung(protokoll, "src/osra", 3110, "summe operanden fehler\n");
+    Summe s;
+    if (w.term_typ != IZAHL && w.term_typ != FZAHL && w.term_typ != RZAHL)
+        return meldung(protokoll, "src/osra", 3148, " nicht int bei summe \n");
+    s.typ = w.term_typ;
+    for (int32_t k = 0; k < n; ++k) {
+        if (!setze(k)) return 1;
+        w.leeren();
+        if (wert(&items[2], &w) != 0)
+            return meldung(protokoll, "src/osra", s.nr(3116, 3140, 3128),
+                           "summe operanden fehler\n");
+        if (w.term_typ != s.typ)
+            return meldung(protokoll, "src/osra", s.nr(3117, 3141, 3129),
+                           "summe operanden fehler\n");
+        s.dazu(w);
+    }
+    s.ergebnis(result);
+    return 0;
+}
+
+// summe(init, condition, term), for example summe(i=1, i<=3, i^2).
+int32_t Interpreter::summe_schleife(Term*, Term* rarg, Term* result) {
+    TermListe& items = *rarg->termlist();
+    return summe_lauf(*this, &items[0], &items[1], &items[2], result);
+}
+
+int32_t Interpreter::add(Term* larg, Term* rarg, Term* result) {
+    if (larg) return meldung(protokoll, "src/osra", 3212, " operanden fehler bei add \n");
+    if (!rarg || rarg->term_typ != TERMLIST)
+        return meldung(protokoll, "src/osra", 3214, " add: operand muss eine liste sein\n");
+    int64_t s = 0;
+    Term w;
+    for (Term& item : *rarg->termlist()) {
+        const Term* t = &item;
+        if (item.term_typ == OPERATION || item.term_typ == VARIABLE || item.term_typ == AUFRUF) {
+            w.leeren();
+            if (wert(&item, &w) != 0) return meldung(protokoll, "src/osra", 3221, "\n");
+            t = &w;
+        }
+        if (t->term_typ == IZAHL) s = plus_wrap(s, t->izahl);
+    }
+    result->leeren();
+    result->term_typ = IZAHL;
+    result->izahl = s;
+    return 0;
+}

@@ -1,0 +1,175 @@
+// What the program tests cannot reach: vectors (no word builds them yet),
+// a fixed clock, and files looked at after the run.
+#include "osra/interpreter.h"
+#include "osra/uhrquelle.h"
+#include "tool_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+
+namespace {
+
+// An interpreter between parse and run: terms are parsed and evaluated
+// against variables the test puts into the table.
+struct Umgebung {
+    Interpreter ip;
+    std::ostringstream prot;
+
+    Umgebung() {
+        ip.protokoll = &prot;
+        variablen.assign(30, Var());
+    }
+    ~Umgebung() {
+        variablen.clear();
+        programmspeicher.freigeben();
+    }
+    template <class V> V& vektor(const char* name, uint32_t typ, uint32_t obj_typ, V werte) {
+        Var v;
+        v.name = name;
+        v.typ = typ;
+        v.obj = std::make_shared<V>(std::move(werte));
+        v.obj_typ = obj_typ;
+        variablen.push_back(std::move(v));
+        return *static_cast<V*>(variablen.back().obj.get());
+    }
+    int32_t rechne(const char* text, Term& r) {
+        const char* c = text;
+        Anw a;
+        if (ip.get_anw(c, a) != 0) return 1;
+        return ip.wert(a.term, &r);
+    }
+};
+
+ToolResult lauf(const std::string& programm) {
+    return run_tool([](Parameter& p) { return Interpreter().run(p); }, programm, ToolInput::none(),
+                    false);
+}
+
+TEST(OsraSumme, VectorAndRangeForms) {
+    Umgebung u;
+    u.vektor("v", V_IVECTOR, IVECTOR, IVektor{1, 2, 3, 4});
+    u.vektor("f", V_FVECTOR, FVECTOR, FVektor{0.5, 1.5, 2.0});
+    struct {
+        const char* term;
+        uint32_t typ;
+        int64_t i;
+        double f;
+    } faelle[] = {
+        {"summe v;", IZAHL, 10, 0},
+        {"summe(1, 2, v);", IZAHL, 5, 0},
+        {"summe(1, 0, v);", IZAHL, 0, 0},
+        {"summe(0, 4, v);", IZAHL, 10, 0},
+        {"summe f;", FZAHL, 0, 4.0},
+        {"summe(1, 2, f);", FZAHL, 0, 3.5},
+        {"summe(2, 0 - 3, f);", FZAHL, 0, 0.0},
+    };
+    for (auto& fall : faelle) {
+        Term r;
+        ASSERT_EQ(u.rechne(fall.term, r), 0) << fall.term << u.prot.str();
+        EXPECT_EQ(r.term_typ, fall.typ) << fall.term;
+        EXPECT_EQ(r.izahl, fall.i) << fall.term;
+        EXPECT_EQ(r.fzahl, fall.f) << fall.term;
+    }
+}
+
+// A range that leaves the vector is refused instead of read.
+TEST(OsraSumme, RangeOutsideVectorRefused) {
+    Umgebung u;
+    u.vektor("v", V_IVECTOR, IVECTOR, IVektor{1, 2, 3, 4});
+    for (const char* t : {"summe(3, 2, v);", "summe(0 - 1, 2, v);", "summe(5, 1, v);"}) {
+        Term r;
+        u.prot.str("");
+        EXPECT_EQ(u.rechne(t, r), 1) << t;
+        EXPECT_EQ(u.prot.str().rfind("src/osra3061 summe: bereich ausserhalb des vektors\n", 0), 0u)
+            << u.prot.str();
+    }
+    u.vektor("s", V_SVECTOR, SVECTOR, SVektor{"a"});
+    Term r;
+    u.prot.str("");
+    EXPECT_EQ(u.rechne("summe s;", r), 1);
+    EXPECT_EQ(u.prot.str().rfind("src/osra3089 summe: vector int oder float! \n", 0), 0u);
+}
+
+TEST(OsraLen, VectorsAndStringElements) {
+    Umgebung u;
+    IVektor& iv = u.vektor("v", V_IVECTOR, IVECTOR, IVektor{1, 2, 3});
+    SVektor& sv = u.vektor("sv", V_SVECTOR, SVECTOR, SVektor{"x", "abcdef"});
+    Term r;
+    ASSERT_EQ(u.rechne("len v;", r), 0);
+    EXPECT_EQ(r.izahl, 3);
+    ASSERT_EQ(u.rechne("len(v, 5);", r), 0);
+    EXPECT_EQ(r.izahl, 5);
+    EXPECT_EQ(iv, (IVektor{1, 2, 3, 0, 0}));
+    ASSERT_EQ(u.rechne("len(sv[0], 3);", r), 0);
+    ASSERT_EQ(u.rechne("len(sv[1], 2);", r), 0);
+    EXPECT_EQ(sv, (SVektor{"x  ", "ab"}));
+    u.prot.str("");
+    EXPECT_EQ(u.rechne("len(sv[2], 2);", r), 1);
+    EXPECT_EQ(u.prot.str().rfind("src/osra2815 index ausserhalb des vektors\n", 0), 0u);
+}
+
+TEST(OsraUhr, FixedLocalTime) {
+    std::tm t{};
+    t.tm_year = 2024 - 1900;
+    t.tm_mon = 2;
+    t.tm_mday = 7;
+    t.tm_hour = 9;
+    t.tm_min = 5;
+    ortszeit_festlegen(&t);
+    auto r = lauf("$ = TAG + \" \" + UHR + \" \" + (tag) + \" \" + (uhr) + \"\\n\";");
+    ortszeit_festlegen(nullptr);
+    EXPECT_EQ(r.status, 0) << r.protokoll;
+    EXPECT_EQ(r.ausgabe, "2024-03-07 09:05:00 2024-03-07 09:05:00\n");
+}
+
+// Assigning to TAG changes the entry, not what a read of TAG yields.
+TEST(OsraUhr, ReadsAreNeverTheTableEntry) {
+    auto r = lauf("TAG = 'x'; a = CPUZEIT; b = CPUZEIT; t = TAG != 'x'; c = b >= a; $ = t + \" \" "
+                  "+ c + \"\\n\";");
+    EXPECT_EQ(r.status, 0) << r.protokoll;
+    EXPECT_EQ(r.ausgabe, "1 1\n");
+}
+
+TEST(OsraUhr, CpuzeitOnTheFloatGrid) {
+    EXPECT_EQ(cpuzeit_sekunden(1500), static_cast<double>(1.5f));
+    EXPECT_EQ(cpuzeit_sekunden(16777216), static_cast<double>(16777.216f));
+    // Beyond 2^24 ms the reading is rounded to the 32-bit float grid.
+    EXPECT_EQ(cpuzeit_sekunden(16777217), cpuzeit_sekunden(16777216));
+    int64_t a = ms_seit_prozessstart();
+    EXPECT_LE(a, ms_seit_prozessstart());
+}
+
+// A refused content must not empty the file it was meant for.
+TEST(OsraPutfile, RefusedContentLeavesFile) {
+    TempDir d;
+    std::string f = d.file("ziel.txt", "alt");
+    auto r = lauf("x = 5; x putfile '" + f + "';");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.protokoll.rfind("src/osra5347 operanden fehlen bei putfile \n", 0), 0u);
+    EXPECT_EQ(TempDir::read(f), "alt");
+}
+
+#ifdef __linux__
+// A write that fails is an error, not success.
+TEST(OsraPutfile, FailedWriteReported) {
+    auto r = lauf("'abc' putfile '/dev/full';");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.protokoll.rfind("src/osra5331 schreibfehler bei putfile \n", 0), 0u) << r.protokoll;
+}
+#endif
+
+TEST(OsraGetfile, KeepsBytesAfterControlZ) {
+    TempDir d;
+    std::string f = d.file("daten.txt", std::string("a\r\nb\x1a"
+                                                    "c\r",
+                                                    7));
+    auto r = lauf("$ = getfile '" + f + "';");
+    EXPECT_EQ(r.status, 0) << r.protokoll;
+    EXPECT_EQ(r.ausgabe, std::string("a\nb\x1a"
+                                     "c\r",
+                                     6));
+}
+
+} // namespace
