@@ -68,6 +68,14 @@ class OsraProgramm : public ::testing::TestWithParam<std::filesystem::path> {};
 
 TEST_P(OsraProgramm, LiefertErwartetes) {
     Programm p = lade(GetParam());
+    // Programs that write files name them relative: each runs in a fresh
+    // directory, so nothing is left in the tree or shared between programs.
+    TempDir dir;
+    struct Zurueck {
+        std::filesystem::path alt = std::filesystem::current_path();
+        ~Zurueck() { std::filesystem::current_path(alt); }
+    } zurueck;
+    std::filesystem::current_path(dir.path());
     ToolInput ein = p.eingabe.empty() ? ToolInput::none()
                     : p.typed         ? ToolInput::typed(p.eingabe)
                                       : ToolInput::file(p.eingabe);
