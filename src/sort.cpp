@@ -522,6 +522,24 @@ struct Index {
     std::unique_ptr<Schluesseltabelle> tabelle;
 };
 
+// Every key built into one contiguous table (pre-filled with fuell), the
+// index sorted by memcmp on it.
+template <class Baue>
+void sortiere_nach_tabelle(Index& ix, size_t n, size_t laenge, char fuell, Baue& baue, bool auf) {
+    Eintrag* e = ix.e.get();
+    ix.tabelle = std::make_unique<Schluesseltabelle>(n, laenge, fuell);
+    char* keys = ix.tabelle->p;
+    for (size_t r = 0; r < n; ++r) {
+        char* key = keys + r * laenge;
+        baue(r, key);
+        e[r].rec = static_cast<uint32_t>(r);
+        e[r].flen = 0;
+        e[r].prefix = prefix_schluessel(key, laenge);
+    }
+    TabellenVergleich cmp{reinterpret_cast<const unsigned char*>(keys), laenge};
+    sortiere(e, e + n, cmp, auf);
+}
+
 } // namespace
 
 int32_t Sort::sortierrichtung() {
@@ -819,17 +837,7 @@ int Sort::recsort(Parameter& p) {
                               laenge};
             sortiere(e, e + n, cmp, auf);
         } else {
-            ix.tabelle = std::make_unique<Schluesseltabelle>(n, laenge, '\0');
-            char* keys = ix.tabelle->p;
-            for (size_t r = 0; r < n; ++r) {
-                char* key = keys + r * laenge;
-                baue(r, key);
-                e[r].rec = static_cast<uint32_t>(r);
-                e[r].flen = 0;
-                e[r].prefix = prefix_schluessel(key, laenge);
-            }
-            TabellenVergleich cmp{reinterpret_cast<const unsigned char*>(keys), laenge};
-            sortiere(e, e + n, cmp, auf);
+            sortiere_nach_tabelle(ix, n, laenge, '\0', baue, auf);
         }
 
         {
@@ -924,17 +932,7 @@ int Sort::titsort(Parameter& p) {
                               laenge};
             sortiere(e, e + n, cmp, auf);
         } else {
-            ix.tabelle = std::make_unique<Schluesseltabelle>(n, laenge, ' ');
-            char* keys = ix.tabelle->p;
-            for (size_t r = 0; r < n; ++r) {
-                char* key = keys + r * laenge;
-                baue(r, key);
-                e[r].rec = static_cast<uint32_t>(r);
-                e[r].flen = 0;
-                e[r].prefix = prefix_schluessel(key, laenge);
-            }
-            TabellenVergleich cmp{reinterpret_cast<const unsigned char*>(keys), laenge};
-            sortiere(e, e + n, cmp, auf);
+            sortiere_nach_tabelle(ix, n, laenge, ' ', baue, auf);
         }
 
         {
