@@ -4,7 +4,7 @@
 // longest from text kept ahead, output through a block writer.
 #include "charcon.h"
 
-#include "blockwriter.h"
+#include "blockausgabe.h"
 #include "charcon_tables.h"
 #include "meldung.h"
 #include "up.h"
@@ -198,7 +198,7 @@ int regeln_anwenden(Parameter& P, Regeltabelle& t) {
     // Only one byte value starts a chain and all others stay: jump with memchr.
     const bool springen = identisch && chains == 1;
 
-    BlockWriter out(P.aus, nullptr);
+    BlockAusgabe out(P.aus, nullptr);
     const unsigned char* p = buf;
     const unsigned char* end = buf + n;
     for (;;) {
@@ -313,7 +313,7 @@ private:
 // dos2utf, win2utf, iso2utf: every byte from 0x80 on becomes its text.
 int ansi2utf(Parameter& P, const CodeText* table) {
     Leser in(P.ein);
-    BlockWriter out(P.aus, nullptr);
+    BlockAusgabe out(P.aus, nullptr);
     int64_t anz = 0;
     while (in.pos < in.len || in.fill()) {
         const unsigned char* s = in.data() + in.pos;
@@ -367,7 +367,7 @@ int utf2ansi_kern(Parameter& P, const CodeText* table) {
     }
 
     Leser in(P.ein);
-    BlockWriter out(P.aus, nullptr);
+    BlockAusgabe out(P.aus, nullptr);
     int64_t anz = 0;
     char key[4] = {0, 0, 0, 0};
     char esc[24];
@@ -454,7 +454,7 @@ int byte_tabelle(Parameter& P, bool umgekehrt) {
     uint8_t t[256];
     dos_win_tabelle(t, umgekehrt);
     Leser in(P.ein);
-    BlockWriter out(P.aus, nullptr);
+    BlockAusgabe out(P.aus, nullptr);
     int64_t anz = 0;
     while (in.pos < in.len || in.fill()) {
         const unsigned char* s = in.data() + in.pos;
@@ -536,7 +536,7 @@ int win2dos(Parameter& P) {
 int trim(Parameter& P) {
     if (!P.ein || !P.aus)
         return meldung(P.protokoll, LABEL, 190, " Charcon benoetigt mind. Eingabedatei        \n");
-    BlockWriter out(P.aus, nullptr);
+    BlockAusgabe out(P.aus, nullptr);
     std::string line;
     int64_t anz = 0;
     while (read_line(P.ein, line) == 0) {

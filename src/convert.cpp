@@ -4,7 +4,7 @@
 // tries its rules at every position, stays linear in the input.
 #include "convert.h"
 
-#include "blockwriter.h"
+#include "blockausgabe.h"
 #include "meldung.h"
 #include "platform/mapped_input.h"
 #include "up.h"
@@ -546,7 +546,7 @@ int Convert::reccon(Parameter& P) {
     if (get_steuerstring(P.steuerstring, rules, *log) != 0)
         return meldung(log, LABEL, 114, " fehler\n");
 
-    out = std::make_unique<BlockWriter>(aus, aus ? nullptr : aus_stream);
+    out = std::make_unique<BlockAusgabe>(aus, aus ? nullptr : aus_stream);
     std::string line;
     int64_t zeilen = 0, geschrieben = 0;
     while (read_line(P.ein, line) == 0) {
@@ -594,7 +594,7 @@ int Convert::muscon(Parameter& P) {
         for (int b = 0; b < 256; ++b) anfang[b] = anfang[b] || r.anfang[b];
     }
 
-    out = std::make_unique<BlockWriter>(aus, aus ? nullptr : aus_stream);
+    out = std::make_unique<BlockAusgabe>(aus, aus ? nullptr : aus_stream);
     ++generation;
     const char* p = input.data();
     const char* end = p + input.size();

@@ -4,6 +4,7 @@
 // lines or records are gathered in sorted order into large output blocks.
 #include "sort.h"
 
+#include "blockausgabe.h"
 #include "kalender.h"
 #include "meldung.h"
 #include "sort_roem.h"
@@ -205,57 +206,6 @@ void lade_text(std::istream& s, Eingabe& in) {
     in.size = in.bytes.size();
 }
 
-// Output in large blocks, to the output file or the temporary output stream.
-class Ausgabe {
-public:
-    Ausgabe(FILE* f, std::ostream* s) : datei(f), strom(s), buf(new char[KAP]) {}
-    ~Ausgabe() { flush(); }
-    Ausgabe(const Ausgabe&) = delete;
-    Ausgabe& operator=(const Ausgabe&) = delete;
-
-    void put(const char* p, size_t n) {
-        if (n > KAP - used) {
-            flush();
-            if (n >= KAP) {
-                roh(p, n);
-                return;
-            }
-        }
-        std::memcpy(buf.get() + used, p, n);
-        used += n;
-    }
-    void put(char c) {
-        if (used == KAP) flush();
-        buf[used++] = c;
-    }
-    void fuell(char c, size_t n) {
-        while (n > 0) {
-            if (used == KAP) flush();
-            size_t k = std::min(n, KAP - used);
-            std::memset(buf.get() + used, c, k);
-            used += k;
-            n -= k;
-        }
-    }
-    void flush() {
-        if (used) roh(buf.get(), used);
-        used = 0;
-    }
-
-private:
-    static constexpr size_t KAP = size_t(1) << 20;
-    void roh(const char* p, size_t n) {
-        if (datei)
-            std::fwrite(p, 1, n, datei);
-        else if (strom)
-            strom->write(p, static_cast<std::streamsize>(n));
-    }
-    FILE* datei;
-    std::ostream* strom;
-    std::unique_ptr<char[]> buf;
-    size_t used = 0;
-};
-
 // The key table file, unless it is the input or the output itself (its name
 // is kept from run to run and must never empty the file being sorted) or
 // cannot be opened.
@@ -275,7 +225,7 @@ FILE* oeffne_schluesseldatei(const Parameter& p) {
 
 // One key table line: the key bytes up to the first zero byte, blank-padded
 // to the key length, on the right (left-aligned) or on the left.
-void schluessel_zeile(Ausgabe& o, const char* key, size_t laenge, bool rechtsbuendig) {
+void schluessel_zeile(BlockAusgabe& o, const char* key, size_t laenge, bool rechtsbuendig) {
     size_t n = bis_nul(key, laenge);
     if (rechtsbuendig) o.fuell(' ', laenge - n);
     o.put(key, n);
@@ -797,7 +747,7 @@ int Sort::recsort(Parameter& p) {
 
         if (FILE* sk = oeffne_schluesseldatei(p)) {
             {
-                Ausgabe o(sk, nullptr);
+                BlockAusgabe o(sk, nullptr);
                 std::unique_ptr<char[]> key = feld_von<char>(laenge);
                 for (size_t r = 0; r < n; ++r) {
                     std::memset(key.get(), 0, laenge);
@@ -841,7 +791,7 @@ int Sort::recsort(Parameter& p) {
         }
 
         {
-            Ausgabe o(p.aus, p.aus ? nullptr : p.aus_stream);
+            BlockAusgabe o(p.aus, p.aus ? nullptr : p.aus_stream);
             for (size_t i = 0; i < n; ++i) {
                 const char* b;
                 bool lf;
@@ -936,7 +886,7 @@ int Sort::titsort(Parameter& p) {
         }
 
         {
-            Ausgabe o(p.aus, nullptr);
+            BlockAusgabe o(p.aus, nullptr);
             for (size_t i = 0; i < n; ++i) {
                 const size_t r = e[i].rec;
                 const char* q = titel.data + titel.start[r];
@@ -960,7 +910,7 @@ int Sort::titsort(Parameter& p) {
 
         if (FILE* sk = oeffne_schluesseldatei(p)) {
             {
-                Ausgabe o(sk, nullptr);
+                BlockAusgabe o(sk, nullptr);
                 std::unique_ptr<char[]> key;
                 if (!ix.tabelle) key = feld_von<char>(laenge);
                 for (size_t i = 0; i < n; ++i) {
