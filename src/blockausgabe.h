@@ -25,14 +25,7 @@ public:
     BlockAusgabe& operator=(const BlockAusgabe&) = delete;
 
     void put(const char* p, size_t n) {
-        if (n > room()) {
-            flush();
-            if (n >= puffer.size() / 2) {
-                // Long texts go straight through instead of being copied twice.
-                schreiben(p, n);
-                return;
-            }
-        }
+        if (n > room()) return put_voll(p, n);
         std::memcpy(pos, p, n);
         pos += n;
     }
@@ -85,7 +78,8 @@ public:
     size_t room() const { return static_cast<size_t>(ende - pos); }
     void advance(size_t n) { pos += n; }
 
-    void flush() {
+    // Out of line, as every way to the file: the loops that put bytes stay small.
+    [[gnu::noinline]] void flush() {
         if (pos > anfang) schreiben(anfang, static_cast<size_t>(pos - anfang));
         pos = anfang;
     }
@@ -107,6 +101,16 @@ public:
     }
 
 private:
+    [[gnu::noinline]] void put_voll(const char* p, size_t n) {
+        flush();
+        if (n >= puffer.size() / 2) {
+            // Long texts go straight through instead of being copied twice.
+            schreiben(p, n);
+            return;
+        }
+        std::memcpy(pos, p, n);
+        pos += n;
+    }
     void zeiger_setzen() {
         anfang = puffer.data();
         pos = anfang;
