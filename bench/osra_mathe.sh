@@ -56,5 +56,5 @@ fall() { # name ostrivo-program awk-program input|-
 fall sqrt_mod 'prolog { s = 0.0; m = 0; } x = int &; s += sqrt x; m += x mod 7; epilog $ = s + " " + m + "\n";' \
   '{ s += sqrt($1); m += $1 % 7 } END { print s, m }' "$zahlen"
 fall ivector 'v Ivector 1000000; for (i = 0; i < 1000000; i++) v[i] = i * 3; s = 0; for (i = 0; i < 1000000; i++) s += v[i]; $ = s + "\n";' \
-  'BEGIN { for (i = 0; i < 1000000; i++) a[i] = i * 3; s = 0; for (i = 0; i < 1000000; i++) s += a[i]; print s }' -
+  'BEGIN { for (i = 0; i < 1000000; i++) a[i] = i * 3; s = 0; for (i = 0; i < 1000000; i++) s += a[i]; printf "%.0f\n", s }' -
 exit $status
