@@ -203,6 +203,8 @@ private:
     Var* text_ziel(Term* larg, uint32_t& kind);
     const std::string* text_lesen(Term* larg, Term& halter, bool& fehler);
     int32_t basis_wort(Term* larg, Term* rarg, Term* result, int basis);
+    int32_t int_bild(Term* larg, Term* rarg, Term* result, int bytes);
+    int32_t tausch(Term* larg, Term* rarg, Term* result, int bytes);
 
     std::string ausgabe_puffer; // reused for every "$" assignment
     std::string pos_zeile;

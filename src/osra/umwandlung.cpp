@@ -128,6 +128,12 @@ int32_t falscher_typ(std::ostream* prot, long nr, const char* wort, uint32_t typ
     return 1;
 }
 
+// The message set of int16 and int32, and of swap16 and swap32.
+struct BildMeldungen {
+    long auswertung, links, fehler;
+    const char *links_text, *fehler_text;
+};
+
 } // namespace
 
 int32_t Interpreter::typeofall(Term* larg, Term* rarg, Term* result) {
@@ -390,71 +396,63 @@ int32_t Interpreter::int8(Term* larg, Term* rarg, Term* result) {
     return meldung(protokoll, "src/osra", 4464, " int8 Rechtsargument int oder text mit len 1 !\n");
 }
 
-int32_t Interpreter::int16(Term* larg, Term* rarg, Term* result) {
+int32_t Interpreter::int_bild(Term* larg, Term* rarg, Term* result, int bytes) {
+    // Each word names itself when it refuses a left operand.
+    static const BildMeldungen m16 = {
+        4469, 4471, 4486, " Operation int16 benoetigt kein Linksargument\n",
+        " int16 benoetigt einen rechtsoperanden typ izahl oder text len 2\n"};
+    static const BildMeldungen m32 = {
+        4491, 4493, 4508, " Operation int32 benoetigt kein Linksargument\n",
+        " int32 benoetigt einen rechtsoperanden typ izahl oder text\n"};
+    const BildMeldungen& m = bytes == 2 ? m16 : m32;
     Term v;
-    if (wert(rarg, &v) != 0) return meldung(protokoll, "src/osra", 4469, "\n");
-    if (larg)
-        return meldung(protokoll, "src/osra", 4471,
-                       " Operation int16 benoetigt kein Linksargument\n");
+    if (wert(rarg, &v) != 0) return meldung(protokoll, "src/osra", m.auswertung, "\n");
+    if (larg) return meldung(protokoll, "src/osra", m.links, m.links_text);
     if (rarg && v.term_typ == IZAHL) {
         std::string t;
-        text_le(t, static_cast<u64>(v.izahl), 2);
+        text_le(t, static_cast<u64>(v.izahl), bytes);
         setze_text(result, std::move(t));
         return 0;
     }
-    if (rarg && v.term_typ == TEXT && v.text.size() == 2) {
-        setze_izahl(result, static_cast<int16_t>(static_cast<uint16_t>(wert_le(v.text))));
+    if (rarg && v.term_typ == TEXT && v.text.size() == static_cast<size_t>(bytes)) {
+        const u64 x = wert_le(v.text);
+        setze_izahl(result, bytes == 2 ? static_cast<int64_t>(static_cast<int16_t>(x))
+                                       : static_cast<int64_t>(static_cast<int32_t>(x)));
         return 0;
     }
-    return meldung(protokoll, "src/osra", 4486,
-                   " int16 benoetigt einen rechtsoperanden typ izahl oder text len 2\n");
+    return meldung(protokoll, "src/osra", m.fehler, m.fehler_text);
+}
+
+int32_t Interpreter::int16(Term* larg, Term* rarg, Term* result) {
+    return int_bild(larg, rarg, result, 2);
 }
 
 int32_t Interpreter::int32(Term* larg, Term* rarg, Term* result) {
+    return int_bild(larg, rarg, result, 4);
+}
+
+int32_t Interpreter::tausch(Term* larg, Term* rarg, Term* result, int bytes) {
+    static const BildMeldungen m16 = {4514, 4516, 4525,
+                                      " swap16 Aufruf ohne Links- aber mit Rechtsargument!\n",
+                                      " swap16 benoetigt rechtsoperanden typ text len 2!\n"};
+    static const BildMeldungen m32 = {4531, 4533, 4544,
+                                      " swap32 Aufruf ohne Links- aber mit Rechtsargument!\n",
+                                      " swap32 benoetigt rechtsoperanden typ text len 4!\n"};
+    const BildMeldungen& m = bytes == 2 ? m16 : m32;
     Term v;
-    if (wert(rarg, &v) != 0) return meldung(protokoll, "src/osra", 4491, "\n");
-    if (larg)
-        return meldung(protokoll, "src/osra", 4493,
-                       " Operation int32 benoetigt kein Linksargument\n");
-    if (rarg && v.term_typ == IZAHL) {
-        std::string t;
-        text_le(t, static_cast<u64>(v.izahl), 4);
-        setze_text(result, std::move(t));
-        return 0;
-    }
-    if (rarg && v.term_typ == TEXT && v.text.size() == 4) {
-        setze_izahl(result, static_cast<int32_t>(static_cast<uint32_t>(wert_le(v.text))));
-        return 0;
-    }
-    return meldung(protokoll, "src/osra", 4508,
-                   " int32 benoetigt einen rechtsoperanden typ izahl oder text\n");
+    if (wert(rarg, &v) != 0) return meldung(protokoll, "src/osra", m.auswertung, "\n");
+    if (larg || !rarg) return meldung(protokoll, "src/osra", m.links, m.links_text);
+    if (v.term_typ != TEXT || v.text.size() != static_cast<size_t>(bytes))
+        return meldung(protokoll, "src/osra", m.fehler, m.fehler_text);
+    std::reverse(v.text.begin(), v.text.end());
+    setze_text(result, std::move(v.text));
+    return 0;
 }
 
 int32_t Interpreter::swap16(Term* larg, Term* rarg, Term* result) {
-    Term v;
-    if (wert(rarg, &v) != 0) return meldung(protokoll, "src/osra", 4514, "\n");
-    if (larg || !rarg)
-        return meldung(protokoll, "src/osra", 4516,
-                       " swap16 Aufruf ohne Links- aber mit Rechtsargument!\n");
-    if (v.term_typ != TEXT || v.text.size() != 2)
-        return meldung(protokoll, "src/osra", 4525,
-                       " swap16 benoetigt rechtsoperanden typ text len 2!\n");
-    std::swap(v.text[0], v.text[1]);
-    setze_text(result, std::move(v.text));
-    return 0;
+    return tausch(larg, rarg, result, 2);
 }
 
 int32_t Interpreter::swap32(Term* larg, Term* rarg, Term* result) {
-    Term v;
-    if (wert(rarg, &v) != 0) return meldung(protokoll, "src/osra", 4531, "\n");
-    if (larg || !rarg)
-        return meldung(protokoll, "src/osra", 4533,
-                       " swap32 Aufruf ohne Links- aber mit Rechtsargument!\n");
-    if (v.term_typ != TEXT || v.text.size() != 4)
-        return meldung(protokoll, "src/osra", 4544,
-                       " swap32 benoetigt rechtsoperanden typ text len 4!\n");
-    std::swap(v.text[0], v.text[3]);
-    std::swap(v.text[1], v.text[2]);
-    setze_text(result, std::move(v.text));
-    return 0;
+    return tausch(larg, rarg, result, 4);
 }

@@ -38,12 +38,25 @@ size_t anzahl(int64_t n) {
     return n < 0 ? std::string::npos : static_cast<size_t>(n);
 }
 
+// Runs an allocating step; false when the memory for it is not there.
+template <class F> bool speicher_reicht(F&& schritt) {
+    try {
+        schritt();
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+}
+
 struct Elementfehler {
     long auswertung, typ;
     const char* text;
 };
 
-// ORDER VECTOR_KIND: by subcode Bvector, Ivector, Fvector, Rvector, Svector.
+// ORDER VECTOR_KIND: these four tables go by subcode, Bvector, Ivector,
+// Fvector, Rvector, Svector.
 const Elementfehler element_fehler[] = {
     {6012, 6014, " Bvector init: elementfehler\n"}, {6032, 6034, " Ivector init: elementfehler\n"},
     {6042, 6045, " Fvector init: elementfehler\n"}, {6053, 6055, " Rvector init: elementfehler\n"},
@@ -174,13 +187,7 @@ int32_t Interpreter::vector_init(Term* larg, Term* rarg, Term* result) {
                        " vector init: nur izahl oder termlist zulaessig\n");
     }
     std::shared_ptr<void> neu;
-    try {
-        neu = neuer_vektor(art, n);
-    } catch (const std::bad_alloc&) {
-        return groesse_fehler();
-    } catch (const std::length_error&) {
-        return groesse_fehler();
-    }
+    if (!speicher_reicht([&] { neu = neuer_vektor(art, n); })) return groesse_fehler();
     void* roh = neu.get();
     v->obj = std::move(neu);
     v->obj_typ = vektor_typ[art];
@@ -223,16 +230,8 @@ int32_t Interpreter::push_back(Term* larg, Term* rarg, Term* result) {
     // The evaluation may have run a function that deleted the vector.
     SVektor* sv = vektor();
     if (!sv) return meldung(protokoll, "src/osra", 6080, " push_back fehler !!!\n");
-    try {
-        if (t == &w)
-            sv->push_back(std::move(w.text));
-        else
-            sv->push_back(t->text);
-    } catch (const std::bad_alloc&) {
+    if (!speicher_reicht([&] { sv->push_back(t->text); }))
         return meldung(protokoll, "src/osra", 6084, " push_back: kein Speicher\n");
-    } catch (const std::length_error&) {
-        return meldung(protokoll, "src/osra", 6084, " push_back: kein Speicher\n");
-    }
     result->term_typ = IZAHL;
     result->izahl = 0;
     return 0;
@@ -288,13 +287,8 @@ int32_t Interpreter::String(Term* larg, Term* rarg, Term* result) {
         return 1;
     };
     if (zu_gross(static_cast<uint64_t>(r.izahl), 1)) return zu_lang();
-    try {
-        v->text.resize(static_cast<size_t>(r.izahl), '\0');
-    } catch (const std::bad_alloc&) {
+    if (!speicher_reicht([&] { v->text.resize(static_cast<size_t>(r.izahl), '\0'); }))
         return zu_lang();
-    } catch (const std::length_error&) {
-        return zu_lang();
-    }
     v->typ = V_TEXT;
     result->leeren();
     return 0;
@@ -409,17 +403,14 @@ int32_t Interpreter::append(Term* larg, Term* rarg, Term* result) {
     }
     Var* v = text_ziel(larg, kind);
     if (!v) return kein_ziel();
-    try {
+    const bool ok = speicher_reicht([&] {
         if (w.term_typ == TEXT)
             v->text += w.text;
         else
             v->text.push_back(w.term_typ == BYTE ? static_cast<char>(w.byte)
                                                  : static_cast<char>(w.zeichen));
-    } catch (const std::bad_alloc&) {
-        return meldung(protokoll, "src/osra", 6240, " append: kein Speicher\n");
-    } catch (const std::length_error&) {
-        return meldung(protokoll, "src/osra", 6240, " append: kein Speicher\n");
-    }
+    });
+    if (!ok) return meldung(protokoll, "src/osra", 6240, " append: kein Speicher\n");
     result->term_typ = IZAHL;
     result->izahl = static_cast<int64_t>(v->text.size());
     return 0;
@@ -455,13 +446,8 @@ int32_t Interpreter::resize(Term* larg, Term* rarg, Term* result) {
     if (zu_gross(static_cast<uint64_t>(n.izahl), 1)) return zu_lang();
     Var* v = text_ziel(larg, kind);
     if (!v) return kein_ziel();
-    try {
-        v->text.resize(static_cast<size_t>(n.izahl), fuellbyte);
-    } catch (const std::bad_alloc&) {
+    if (!speicher_reicht([&] { v->text.resize(static_cast<size_t>(n.izahl), fuellbyte); }))
         return zu_lang();
-    } catch (const std::length_error&) {
-        return zu_lang();
-    }
     result->term_typ = IZAHL;
     result->izahl = n.izahl;
     return 0;
