@@ -301,10 +301,16 @@ int32_t Interpreter::potenz(Term* larg, Term* rarg, Term* result) {
         e.fzahl = 2.0;
     }
     // A fraction counts by its integer quotient here, so 7/2 is 3.
+    // A denominator 0, which a product of two fine fractions can wrap to,
+    // has no quotient.
     auto als_basis = [](Term& t) {
         if (t.term_typ == RZAHL) {
+            const Bruch b = t.rzahl;
+            if (b.nenner == 0) return false;
             t.term_typ = FZAHL;
-            t.fzahl = static_cast<double>(t.rzahl.zaehler / t.rzahl.nenner);
+            t.fzahl = static_cast<double>(
+                b.nenner == -1 ? static_cast<int64_t>(0 - static_cast<u64>(b.zaehler))
+                               : b.zaehler / b.nenner);
         }
         return t.term_typ == IZAHL || t.term_typ == FZAHL;
     };
@@ -325,8 +331,9 @@ int32_t Interpreter::wurzel(Term* larg, Term* rarg, Term* result) {
     }
     if (wert(rarg, &x) != 0) return 1;
     if (n.term_typ == IZAHL && x.term_typ == IZAHL) {
-        // The exact integer root, truncated toward zero; a negative degree
-        // takes the reciprocal of the root.
+        // The exact integer root, truncated toward zero. Under a negative
+        // degree the reciprocal of the root is below 1 unless the radicand
+        // is 1 or -1, and there is none of 0.
         const u64 grad = betrag(n.izahl);
         const bool gerade = (grad & 1) == 0;
         if (grad == 0) return meldung(protokoll, "src/osra", 3842, "unzulaessiger typ\n");
@@ -337,8 +344,9 @@ int32_t Interpreter::wurzel(Term* larg, Term* rarg, Term* result) {
         if (n.izahl > 0) {
             w = static_cast<int64_t>(r);
         } else {
-            if (r == 0) return meldung(protokoll, "src/osra", 3846, "unzulaessiger typ\n");
-            w = r == 1 ? 1 : 0;
+            const u64 b = betrag(x.izahl);
+            if (b == 0) return meldung(protokoll, "src/osra", 3846, "unzulaessiger typ\n");
+            w = b == 1 ? 1 : 0;
         }
         setze_izahl(result, x.izahl < 0 ? static_cast<int64_t>(0 - static_cast<u64>(w)) : w);
         return 0;

@@ -137,6 +137,7 @@ TEST(OsraMathe, Ablehnungen) {
         {"potenz;", "src/osra3803 potenz ohne operanden \n"},
         {"'a' potenz 2;", "src/osra3812unzulaessiger typ\n"},
         {"2 potenz 'a';", "src/osra3816unzulaessiger typ\n"},
+        {"x = (1/4294967296) * (1/4294967296); x potenz 2;", "src/osra3812unzulaessiger typ\n"},
         {"3 wurzel;", "src/osra3824 wurzel ohne rechtsargument\n"},
         {"0 wurzel 8;", "src/osra3842unzulaessiger typ\n"},
         {"'a' wurzel 2.0;", "src/osra3842unzulaessiger typ\n"},
@@ -227,6 +228,9 @@ TEST(OsraUmwandlung, Ablehnungen) {
         {"int (0.0 / 0.0);",
          "src/osra4321 int benoetigt einen rechtsoperanden typ izahl oder fzahl\n"},
         {"int 1e19;", "src/osra4321 int benoetigt einen rechtsoperanden typ izahl oder fzahl\n"},
+        // The product of these two fractions wraps its denominator to 0.
+        {"x = (1/4294967296) * (1/4294967296); int x;",
+         "src/osra4321 int benoetigt einen rechtsoperanden typ izahl oder fzahl\n"},
         {"float;", "src/osra4328 Operation float ohne Rechtsargument\n"},
         {"1 float 2;", "src/osra4328 Operation float ohne Rechtsargument\n"},
         {"float y;", y4326.c_str()},
