@@ -201,7 +201,7 @@ private:
     int32_t datei_holen(Term* larg, Term* rarg, Term* result, int wort);
 
     Var* text_ziel(Term* larg, uint32_t& kind);
-    const std::string* text_lesen(Term* larg, Term& halter, bool& fehler);
+    const std::string* text_lesen(Term* larg, const Term* anderer, Term& halter, bool& fehler);
     int32_t basis_wort(Term* larg, Term* rarg, Term* result, int basis);
     int32_t int_bild(Term* larg, Term* rarg, Term* result, int bytes);
     int32_t tausch(Term* larg, Term* rarg, Term* result, int bytes);

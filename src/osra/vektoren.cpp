@@ -13,11 +13,25 @@
 
 namespace {
 
-// The current input line `&`, the text the text words take by default.
+// The current input line `&`, the text the text words take by default, and
+// TAG to CPUZEIT, which are computed on reading instead of held in the table.
 constexpr int64_t VAR_ZEILE = 10;
+constexpr int64_t VAR_TAG = 16;
+constexpr int64_t VAR_CPUZEIT = 18;
 
 bool auszuwerten(const Term* t) {
     return t->term_typ == OPERATION || t->term_typ == VARIABLE || t->term_typ == AUFRUF;
+}
+
+// True when evaluating t runs nothing: literals, variables and lists of them.
+bool ohne_wirkung(const Term* t) {
+    if (!t || t->term_typ == VARIABLE) return true;
+    if (t->term_typ == OPERATION || t->term_typ == AUFRUF) return false;
+    if (t->term_typ == TERMLIST && t->obj) {
+        for (const Term& item : *t->termlist())
+            if (!ohne_wirkung(&item)) return false;
+    }
+    return true;
 }
 
 // A size a program asks for is refused before the allocation when its bytes
@@ -127,24 +141,29 @@ Var* Interpreter::text_ziel(Term* larg, uint32_t& kind) {
     return v->typ == V_TEXT ? v : nullptr;
 }
 
-// The text a reading word searches: read in place from a text variable (the
-// input line above all), otherwise the evaluated left operand, or `&`. Null
-// after a failed evaluation or for a value that is no text.
-const std::string* Interpreter::text_lesen(Term* larg, Term& halter, bool& fehler) {
+// The text a reading word searches: the left operand's value, or `&`. A text
+// variable is read where it stands, without a copy, when the other operand
+// cannot change it (nothing in it runs); otherwise the value is taken first,
+// as the order of evaluation says. Null after a failed evaluation (fehler)
+// or for a value that is no text.
+const std::string* Interpreter::text_lesen(Term* larg, const Term* anderer, Term& halter,
+                                           bool& fehler) {
     fehler = false;
+    Var* v = nullptr;
     if (!larg) {
-        Var* v = var_von(0, VAR_ZEILE);
+        v = var_von(0, VAR_ZEILE);
         if (!v) fehler = true;
-        return v && v->typ == V_TEXT ? &v->text : nullptr;
+        if (!v || v->typ != V_TEXT) return nullptr;
+    } else if (larg->term_typ == VARIABLE &&
+               !(larg->lokal == 0 && larg->izahl >= VAR_TAG && larg->izahl <= VAR_CPUZEIT)) {
+        v = var_von(larg->lokal, larg->izahl);
+        if (v && v->typ != V_TEXT) v = nullptr;
     }
-    // A variable's text is read where it stands; the pointer stays valid
-    // while the other operand runs (variables never move during a run), and
-    // then reads what that left there. TAG, UHR and CPUZEIT are computed on
-    // reading, not held in the table.
-    if (larg->term_typ == VARIABLE &&
-        !(larg->lokal == 0 && larg->izahl >= 16 && larg->izahl <= 18)) {
-        Var* v = var_von(larg->lokal, larg->izahl);
-        if (v && v->typ == V_TEXT) return &v->text;
+    if (v) {
+        if (ohne_wirkung(anderer)) return &v->text;
+        halter.term_typ = TEXT;
+        halter.text = v->text;
+        return &halter.text;
     }
     if (wert(larg, &halter) != 0) {
         fehler = true;
@@ -298,13 +317,14 @@ int32_t Interpreter::substr(Term* larg, Term* rarg, Term* result) {
     if (!rarg) return meldung(protokoll, "src/osra", 6132, " substr fehler\n");
     Term halter;
     bool fehler;
-    const std::string* text = text_lesen(larg, halter, fehler);
-    if (fehler) return 1;
-    if (!text) {
+    auto kein_text = [&] {
+        if (fehler) return 1;
         *protokoll << "src/osra" << 6130 << " substr linksarg kein text " << halter.term_typ
                    << "\n";
         return 1;
-    }
+    };
+    const std::string* text = text_lesen(larg, rarg, halter, fehler);
+    if (!text) return kein_text();
     int64_t start, laenge = -1;
     if (rarg->term_typ == TERMLIST && rarg->obj && rarg->termlist()->size() == 2) {
         Term a, b;
@@ -332,11 +352,12 @@ int32_t Interpreter::find(Term* larg, Term* rarg, Term* result) {
     if (!rarg) return meldung(protokoll, "src/osra", 6165, " find fehler\n");
     Term halter;
     bool fehler;
-    const std::string* text = text_lesen(larg, halter, fehler);
-    if (!text) {
+    auto kein_text = [&] {
         *protokoll << "src/osra" << 6170 << " find kein wert " << halter.term_typ << "\n";
         return 1;
-    }
+    };
+    const std::string* text = text_lesen(larg, rarg, halter, fehler);
+    if (!text) return kein_text();
     Term gesucht;
     int64_t start = 0;
     if (rarg->term_typ == TERMLIST && rarg->obj && rarg->termlist()->size() == 2) {
