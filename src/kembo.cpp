@@ -347,13 +347,15 @@ int32_t Kembo::lese_fehler(Meldungen& m) {
     return m.melde("lese fehler '" + ein_offen + "'\n");
 }
 
-// Reads the file record of entry n into the reader; a read error is no
-// missing record.
-int32_t Kembo::datei_satz(int32_t n, Meldungen& m) {
+// Reads the file record of entry n into the reader. 0 read; otherwise the
+// message is written into m, and a read error is no missing record.
+int32_t Kembo::datei_satz(int32_t n, Meldungen* m) {
     reader.pos = index[static_cast<size_t>(n)].pos;
     if (reader.read() == 0) return 0;
-    if (ferror(ein)) return lese_fehler(m);
-    return m.melde("num " + zahl_text(n) + " nicht mehr in der Datei\n");
+    Meldungen eigene(log);
+    if (!m) m = &eigene;
+    if (ferror(ein)) return lese_fehler(*m);
+    return m->melde("num " + zahl_text(n) + " nicht mehr in der Datei\n");
 }
 
 // Called once per record by write and the listings: no message buffer
@@ -363,8 +365,7 @@ int32_t Kembo::record(int32_t n, std::string_view& out) {
         return Meldungen(log).melde("num " + zahl_text(n) + " nicht im gültigen Bereich!\n");
     Eintrag& e = index[static_cast<size_t>(n)];
     if (e.pos >= 0) {
-        Meldungen m(log);
-        if (datei_satz(n, m)) return 1;
+        if (datei_satz(n, nullptr)) return 1;
         out = std::string_view(reader.buf.data(), static_cast<size_t>(reader.size));
         return 0;
     }
@@ -467,7 +468,7 @@ int32_t Kembo::suche() {
         Eintrag& ein_trag = index[static_cast<size_t>(e)];
         int32_t flag = 0;
         if (ein_trag.pos >= 0) {
-            if (datei_satz(e, m)) return 1;
+            if (datei_satz(e, &m)) return 1;
             if (select->eval_titel(*baum, reader, flag, m.os)) {
                 meldung(m.os, label, 202, "Fehler\n");
                 return m.zeigen();

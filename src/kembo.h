@@ -87,7 +87,7 @@ private:
     bool link_von(std::string_view satz, int32_t& p) const;
     int32_t erster_mit_id(int32_t i) const;
     bool haelt_satz(int32_t n) const;
-    int32_t datei_satz(int32_t n, Meldungen& m);
+    int32_t datei_satz(int32_t n, Meldungen* m);
     int32_t rest_kopieren(FILE* aus, bool& schreib_gut, Meldungen& m);
     int32_t lese_fehler(Meldungen& m);
 

@@ -501,6 +501,15 @@ TEST_F(KemboTest, BytesBehindTheStopAreWrittenBackUnchanged) {
     EXPECT_EQ(schreiben(), "000 5\n\n\n" + beispiel);
 }
 
+int dateien_in(const std::string& pfad) {
+    DIR* d = opendir(pfad.c_str());
+    if (!d) return -1;
+    int n = 0;
+    while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
+    closedir(d);
+    return n;
+}
+
 // The fd of the open record file, found through the name it was opened by.
 int fd_von(const std::string& pfad) {
     char echt[PATH_MAX];
@@ -569,12 +578,7 @@ TEST_F(KemboTest, ReadErrorWhileWritingKeepsTheOldFile) {
         EXPECT_EQ(meldungen(), Zeilen{"lese fehler '" + k2.ein_name + "'\n"});
         EXPECT_EQ(TempDir::read(k2.aus_name), "alt\n");
     }
-    DIR* d = opendir(dir.path().c_str());
-    ASSERT_TRUE(d);
-    int dateien = 0;
-    while (dirent* e = readdir(d)) dateien += e->d_name[0] != '.';
-    closedir(d);
-    EXPECT_EQ(dateien, 2); // no temporary file left behind
+    EXPECT_EQ(dateien_in(dir.path()), 2); // no temporary file left behind
 }
 
 TEST_F(KemboTest, NegativeIdentifierAndNulBytesAreWrittenBack) {
@@ -620,6 +624,7 @@ TEST_F(KemboTest, FailedWriteKeepsTheOldFile) {
     EXPECT_EQ(s, 1);
     EXPECT_EQ(meldungen(), Zeilen{"schreib fehler '" + k.aus_name + "'\n"});
     EXPECT_EQ(TempDir::read(k.aus_name), alt);
+    EXPECT_EQ(dateien_in(dir.path()), 2);
 
     k.aus_name = dir.path();
     EXPECT_EQ(k.write(), 1);
