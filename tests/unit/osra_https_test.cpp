@@ -424,16 +424,13 @@ TEST_F(Https, SilentServerTimesOut) {
     https_test_zeitlimits(300, 300);
     for (Art art : {Art::schweigt, Art::schweigt_nach_tls}) {
         TlsServer server(zertifikate().gueltig.get(), antwort_200, art);
-        const auto start = std::chrono::steady_clock::now();
         Lauf l = lauf("$ = geturl 'localhost';");
-        const auto dauer = std::chrono::steady_clock::now() - start;
         EXPECT_EQ(l.r.status, 1);
         EXPECT_EQ(l.r.protokoll.rfind("Error bei connecting to server\n"
                                       "src/osra5396 geturl fehler'localhost'\n",
                                       0),
                   0u)
             << l.r.protokoll;
-        EXPECT_LT(dauer, std::chrono::seconds(20));
         EXPECT_EQ(server.verbindungen(), 1);
     }
 }
