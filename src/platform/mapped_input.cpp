@@ -28,26 +28,40 @@ int MappedInput::open(FILE* f, bool wahlfrei) {
             return 0;
         }
     }
-    // Not a plain file (or it would not map): read it through the stream, in
-    // steps that double, so a pipe of unknown length costs no second pass.
+    // Not a plain file (or it would not map): read it through the stream into
+    // one allocation of the known size, or one that doubles for a pipe.
     fseeko(f, 0, SEEK_SET);
-    size_t kap = 1 << 16, n = 0;
+    const bool bekannt = S_ISREG(st.st_mode) && st.st_size > 0;
+    size_t kap = bekannt ? static_cast<size_t>(st.st_size) : size_t(1) << 16, n = 0;
+    auto wachsen = [&](size_t neu_kap) {
+        char* neu = static_cast<char*>(std::realloc(daten, neu_kap + 1));
+        if (!neu) return false;
+        daten = neu;
+        kap = neu_kap;
+        return true;
+    };
+    if (!wachsen(kap)) {
+        laenge = bekannt ? st.st_size : 0;
+        return 1;
+    }
     for (;;) {
-        if (!daten || n == kap) {
-            if (daten) kap *= 2;
-            char* neu = static_cast<char*>(std::realloc(daten, kap + 1));
-            if (!neu) {
-                laenge = static_cast<int64_t>(n);
-                return 1;
-            }
-            daten = neu;
-        }
-        size_t got = std::fread(daten + n, 1, kap - n, f);
-        n += got;
-        if (got == 0 || n < kap) {
+        n += std::fread(daten + n, 1, kap - n, f);
+        if (n < kap) {
             if (std::ferror(f)) return 2;
             if (std::feof(f)) break;
+            continue;
         }
+        // Full: more room only when the input goes on.
+        int c = std::fgetc(f);
+        if (c == EOF) {
+            if (std::ferror(f)) return 2;
+            break;
+        }
+        if (!wachsen(kap * 2)) {
+            laenge = static_cast<int64_t>(n);
+            return 1;
+        }
+        daten[n++] = static_cast<char>(c);
     }
     laenge = static_cast<int64_t>(n);
     daten[n] = 0;

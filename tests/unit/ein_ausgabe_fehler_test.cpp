@@ -236,6 +236,20 @@ TEST(EinAusgabeFehler, LeserUnterscheidenFehlerVomEnde) {
     std::fclose(f);
 }
 
+// A stream that cannot be mapped is read whole, past its first allocation.
+TEST(EinAusgabeFehler, UngemappteEingabeGanzGelesen) {
+    for (size_t groesse : {size_t(1), size_t(1) << 16, size_t(150001)}) {
+        std::string bytes(groesse, 'x');
+        for (size_t i = 0; i < groesse; i += 7) bytes[i] = static_cast<char>(i);
+        FILE* f = fmemopen(bytes.data(), bytes.size(), "rb");
+        ASSERT_NE(f, nullptr);
+        MappedInput m;
+        ASSERT_EQ(m.open(f), 0) << groesse;
+        EXPECT_EQ(std::string(m.data(), static_cast<size_t>(m.size())), bytes) << groesse;
+        std::fclose(f);
+    }
+}
+
 TEST(EinAusgabeFehler, ZiffernSaettigen) {
     struct Fall {
         const char* text;
