@@ -116,6 +116,14 @@ public:
     int32_t getta(Term* larg, Term* rarg, Term* result);
     int32_t agetfile(Term* larg, Term* rarg, Term* result);
 
+    // --- melodies and kinship (builtin library)
+    int32_t melodie(Term* larg, Term* rarg, Term* result);
+    int32_t melodie1(Term* larg, Term* rarg, Term* result);
+    int32_t Veko(Term* larg, Term* rarg, Term* result);
+    int32_t veko(Term* larg, Term* rarg, Term* result);
+    int32_t vkinit(Term* larg, Term* rarg, Term* result);
+    int32_t vkname(Term* larg, Term* rarg, Term* result);
+
     // Stands in the word table for a word whose operation is not built in
     // yet; the evaluator names the word instead of calling it.
     int32_t nicht_gebunden(Term* larg, Term* rarg, Term* result);
