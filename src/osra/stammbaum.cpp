@@ -4,9 +4,9 @@
 // recursion, remembered per pedigree.
 #include "osra/stammbaum.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <algorithm>
 #include <functional>
 #include <new>
 #include <numeric>
