@@ -92,9 +92,8 @@ TEST(OsraMelodie, RefusedOperandsPlayNothing) {
         {"x = 1; x melodie 'c e';", "src/osra6416 ERR: melodie hat Linksargument!\n"},
         {"melodie;", "src/osra6418 melodie benoetigt rechtsargument\n"},
         {"melodie 5;", "src/osra6422 melodie benoetigt rechts text\n"},
-        {"melodie (7 mod 2);", "src/osra703 Operation 'mod' ist noch nicht eingebaut\n"
-                               "src/osra702 fehler bei wert\n"
-                               "src/osra6422 melodie benoetigt rechts text\n"},
+        {"melodie nie;", "src/osra614 var 'nie' hat ungueltigen typ0\n"
+                         "src/osra6422 melodie benoetigt rechts text\n"},
         {"x = 1; x melodie1 'a';", "src/osra6511 ERR: melodie hat Linksargument!\n"},
         {"melodie1;", "src/osra6513 melodie benoetigt rechtsargument\n"},
         {"melodie1 1.5;", "src/osra6517 melodie benoetigt rechts text\n"},

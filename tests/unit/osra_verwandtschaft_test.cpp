@@ -216,8 +216,7 @@ TEST(OsraVeko, RefusedOperands) {
         {"Veko 'p.txt';", "src/osra5868"},
         {"3 Veko 'p.txt';", "src/osra5868"},
         {"p Veko;", "src/osra5868"},
-        {"p Veko (7 mod 2);", "src/osra703 Operation 'mod' ist noch nicht eingebaut\n"
-                              "src/osra702 fehler bei wert\nsrc/osra5871"},
+        {"p Veko nie;", "src/osra614 var 'nie' hat ungueltigen typ0\nsrc/osra5871"},
         {"p Veko 5;", "src/osra5873"},
         {"x = 1; x veko (0, 1);", "src/osra5901 veko fehler !!!\n"},
         {"veko (0, 1);", "src/osra5901 veko fehler !!!\n"},
@@ -229,9 +228,8 @@ TEST(OsraVeko, RefusedOperands) {
          "src/osra5913 veko: Koeffizient passt in keinen 64-bit-Bruch\n"},
         {"x = 1; x vkname 0;", "src/osra5929 operanden fehler bei vkname \n"},
         {laden + "p vkname;", "src/osra5929 operanden fehler bei vkname \n"},
-        {laden + "p vkname (7 mod 2);", "src/osra703 Operation 'mod' ist noch nicht eingebaut\n"
-                                        "src/osra702 fehler bei wert\n"
-                                        "src/osra5932 operanden fehlen bei vkname \n"},
+        {laden + "p vkname nie;", "src/osra614 var 'nie' hat ungueltigen typ0\n"
+                                  "src/osra5932 operanden fehlen bei vkname \n"},
         {laden + "p vkname 'A';", "src/osra5934 operanden fehlen bei vkname \n"},
         {"vkinit 'p.txt';", "src/osra5920 fehler beim veko init\n"},
         {laden + "p vkinit 'p.txt';", "src/osra5920 fehler beim veko init\n"},
