@@ -90,12 +90,13 @@ void vereine(std::vector<int32_t>& f, int32_t a, int32_t b) {
 
 void Stammbaum::leeren() {
     anzahl = 0;
-    links.clear();
+    knoten.clear();
+    platz_von.clear();
+    datei_von.clear();
     persons.clear();
     bytes.clear();
     namen.clear();
-    vorrat_schluessel.clear();
-    vorrat_wert.clear();
+    vorrat.clear();
 }
 
 std::string_view Stammbaum::feld(size_t i, int k) const {
@@ -115,7 +116,10 @@ int32_t Stammbaum::load_file(const std::string& dateiname) {
     // too and reports any size; its first read fails.)
     if (fseeko(f, 0, SEEK_END) == 0) {
         const off_t groesse = ftello(f);
-        if (groesse > 0) bytes.reserve(static_cast<size_t>(std::min<off_t>(groesse, 1 << 26)));
+        if (groesse > 0) {
+            bytes.reserve(static_cast<size_t>(std::min<off_t>(groesse, 1 << 26)));
+            persons.reserve(static_cast<size_t>(std::min<off_t>(groesse / 16 + 16, 1 << 20)));
+        }
     }
     if (fseeko(f, 0, SEEK_SET) != 0) {
         std::fclose(f);
@@ -194,12 +198,20 @@ int32_t Stammbaum::lesen(FILE* f) {
     return gelesen && persons.size() < size_t(INT32_MAX) && link() ? 0 : 1;
 }
 
-// The name's bytes are compared where the slot says they lie, so a look-up
-// touches the slot and the name only.
-bool Stammbaum::gleicher_name(const NamenSlot& z, std::string_view name) const {
-    return name.size() == (z.name >> 56) &&
-           (name.empty() || std::memcmp(bytes.data() + (z.name & ((uint64_t(1) << 56) - 1)),
-                                        name.data(), name.size()) == 0);
+namespace {
+
+constexpr uint64_t lage_maske = (uint64_t(1) << 48) - 1;
+
+uint64_t namensplatz(uint64_t anfang, size_t laenge, uint64_t h) {
+    return anfang | (uint64_t(laenge) << 48) | (h >> 56 << 56);
+}
+
+} // namespace
+
+bool Stammbaum::gleicher_name(const NamenSlot& z, std::string_view name, uint64_t h) const {
+    if ((z.name >> 48) != ((h >> 56 << 8) | name.size())) return false;
+    return name.empty() ||
+           std::memcmp(bytes.data() + (z.name & lage_maske), name.data(), name.size()) == 0;
 }
 
 int32_t Stammbaum::suche_name(std::string_view name, bool letzter) const {
@@ -209,7 +221,7 @@ int32_t Stammbaum::suche_name(std::string_view name, bool letzter) const {
     for (size_t i = static_cast<size_t>(h) & maske;; i = (i + 1) & maske) {
         const NamenSlot& z = namen[i];
         if (z.erster < 0) return -1;
-        if (z.hash == h && gleicher_name(z, name)) return letzter ? z.letzter : z.erster;
+        if (gleicher_name(z, name, h)) return letzter ? z.letzter : z.erster;
     }
 }
 
@@ -225,12 +237,11 @@ bool Stammbaum::link() {
         for (size_t s = static_cast<size_t>(h) & (slots - 1);; s = (s + 1) & (slots - 1)) {
             NamenSlot& z = namen[s];
             if (z.erster < 0) {
-                z.hash = h;
-                z.name = persons[i].anfang | (uint64_t(name.size()) << 56);
+                z.name = namensplatz(persons[i].anfang, name.size(), h);
                 z.erster = z.letzter = static_cast<int32_t>(i);
                 break;
             }
-            if (z.hash == h && gleicher_name(z, name)) {
+            if (gleicher_name(z, name, h)) {
                 z.letzter = static_cast<int32_t>(i);
                 break;
             }
@@ -239,6 +250,7 @@ bool Stammbaum::link() {
     // An empty field names nobody: an empty name would match every empty
     // field and make persons their own parents. Parents are the last line of
     // their name.
+    std::vector<PersonLink>& links = knoten; // in file order until the end
     links.assign(n, PersonLink());
     for (size_t i = 0; i < n; ++i) {
         PersonLink& l = links[i];
@@ -303,12 +315,27 @@ bool Stammbaum::link() {
     platz_von.resize(n);
     for (size_t i = 0; i < n; ++i)
         platz_von[i] = naechster[static_cast<size_t>(links[i].familie)]++;
-    knoten.resize(n);
+    datei_von.resize(n);
     for (size_t i = 0; i < n; ++i) {
-        PersonLink k = links[i];
-        if (k.father >= 0) k.father = platz_von[static_cast<size_t>(k.father)];
-        if (k.mother >= 0) k.mother = platz_von[static_cast<size_t>(k.mother)];
-        knoten[static_cast<size_t>(platz_von[i])] = k;
+        datei_von[static_cast<size_t>(platz_von[i])] = static_cast<int32_t>(i);
+        PersonLink& l = links[i];
+        if (l.father >= 0) l.father = platz_von[static_cast<size_t>(l.father)];
+        if (l.mother >= 0) l.mother = platz_von[static_cast<size_t>(l.mother)];
+    }
+    // Into family order in place, cycle by cycle of the permutation.
+    std::vector<bool> fertig(n, false);
+    for (size_t anfang = 0; anfang < n; ++anfang) {
+        if (fertig[anfang]) continue;
+        const PersonLink erster = links[anfang];
+        size_t k = anfang;
+        for (;;) {
+            fertig[k] = true;
+            const size_t von = static_cast<size_t>(datei_von[k]);
+            if (von == anfang) break;
+            links[k] = links[von];
+            k = von;
+        }
+        links[k] = erster;
     }
     return true;
 }
@@ -323,21 +350,13 @@ std::string Stammbaum::name_of(int64_t i) const {
 }
 
 void Stammbaum::neue_frage() {
-    if (frage_schluessel.empty()) {
-        frage_schluessel.assign(frage_anfang, 0);
-        frage_marke.assign(frage_anfang, 0);
-        frage_wert.assign(frage_anfang, Koeff());
-    }
-    if (++marke == 0) {
-        std::fill(frage_marke.begin(), frage_marke.end(), 0);
-        marke = 1;
-    }
-    frage_belegt = 0;
-    if (vorrat_schluessel.empty()) {
+    if (frage.empty()) frage.resize(frage_anfang);
+    for (uint32_t i : frage_belegt) frage[i].schluessel = 0;
+    frage_belegt.clear();
+    if (vorrat.empty()) {
         size_t slots = vorrat_min;
         while (slots < vorrat_max && slots < 4 * static_cast<size_t>(anzahl)) slots <<= 1;
-        vorrat_schluessel.assign(slots, 0);
-        vorrat_wert.assign(slots, 0);
+        vorrat.resize(slots);
     }
 }
 
@@ -361,54 +380,44 @@ bool Stammbaum::bekannt(int32_t x, int32_t y, Koeff& k) const {
     }
     const uint64_t s = paar(x, y);
     const size_t h = streu(s);
-    const size_t maske = frage_schluessel.size() - 1;
-    for (size_t i = h & maske; frage_marke[i] == marke; i = (i + 1) & maske) {
-        if (frage_schluessel[i] == s) {
-            k = frage_wert[i];
+    const size_t maske = frage.size() - 1;
+    for (size_t i = h & maske; frage[i].schluessel != 0; i = (i + 1) & maske) {
+        if (frage[i].schluessel == s) {
+            k = frage[i].wert;
             return true;
         }
     }
-    const size_t v = h & (vorrat_schluessel.size() - 1);
-    if (vorrat_schluessel[v] == s) {
-        k = koeff(vorrat_wert[v] & ((uint64_t(1) << 57) - 1), uint8_t(vorrat_wert[v] >> 57));
+    const VorratSlot& v = vorrat[h & (vorrat.size() - 1)];
+    if (v.schluessel == s) {
+        k = koeff(v.wert & ((uint64_t(1) << 57) - 1), uint8_t(v.wert >> 57));
         return true;
     }
     return false;
 }
 
 void Stammbaum::merken(int32_t x, int32_t y, const Koeff& k) {
-    if ((frage_belegt + 1) * 2 > frage_schluessel.size()) {
-        std::vector<uint64_t> alt_s(frage_schluessel.size() * 2, 0);
-        std::vector<uint32_t> alt_m(frage_marke.size() * 2, 0);
-        std::vector<Koeff> alt_w(frage_wert.size() * 2);
-        alt_s.swap(frage_schluessel);
-        alt_m.swap(frage_marke);
-        alt_w.swap(frage_wert);
-        const size_t maske = frage_schluessel.size() - 1;
-        for (size_t j = 0; j < alt_s.size(); ++j) {
-            if (alt_m[j] != marke) continue;
-            size_t i = streu(alt_s[j]) & maske;
-            while (frage_marke[i] == marke) i = (i + 1) & maske;
-            frage_schluessel[i] = alt_s[j];
-            frage_marke[i] = marke;
-            frage_wert[i] = alt_w[j];
+    if ((frage_belegt.size() + 1) * 2 > frage.size()) {
+        std::vector<FrageSlot> alt(frage.size() * 2);
+        alt.swap(frage);
+        frage_belegt.clear();
+        const size_t maske = frage.size() - 1;
+        for (const FrageSlot& z : alt) {
+            if (z.schluessel == 0) continue;
+            size_t i = streu(z.schluessel) & maske;
+            while (frage[i].schluessel != 0) i = (i + 1) & maske;
+            frage[i] = z;
+            frage_belegt.push_back(static_cast<uint32_t>(i));
         }
     }
     const uint64_t s = paar(x, y);
     const size_t h = streu(s);
-    const size_t maske = frage_schluessel.size() - 1;
+    const size_t maske = frage.size() - 1;
     size_t i = h & maske;
-    while (frage_marke[i] == marke && frage_schluessel[i] != s) i = (i + 1) & maske;
-    if (frage_marke[i] != marke) ++frage_belegt;
-    frage_schluessel[i] = s;
-    frage_marke[i] = marke;
-    frage_wert[i] = k;
-    // Kept for later questions only where the fraction fits the slot.
-    if (k.e <= 56) {
-        const size_t v = h & (vorrat_schluessel.size() - 1);
-        vorrat_schluessel[v] = s;
-        vorrat_wert[v] = (uint64_t(k.e) << 57) | k.lo;
-    }
+    while (frage[i].schluessel != 0 && frage[i].schluessel != s) i = (i + 1) & maske;
+    if (frage[i].schluessel == 0) frage_belegt.push_back(static_cast<uint32_t>(i));
+    frage[i].schluessel = s;
+    frage[i].wert = k;
+    if (k.e <= 56) vorrat[h & (vorrat.size() - 1)] = {s, (uint64_t(k.e) << 57) | k.lo};
 }
 
 int32_t relationship(Stammbaum& s, int64_t i, int64_t j, Bruch& ergebnis) {
@@ -422,37 +431,42 @@ int32_t relationship(Stammbaum& s, int64_t i, int64_t j, Bruch& ergebnis) {
     // r(x, y) = (r(x, mother(y)) + r(x, father(y))) / 2 with y the later
     // born, on a stack of open pairs instead of the machine stack, so a
     // pedigree of many generations cannot exhaust it. Each step lowers the
-    // generation of one of the two, so the walk ends.
-    auto& stapel = s.stapel;
-    constexpr uint64_t offen = uint64_t(1) << 63; // the pair's parents are on the stack
-    stapel.clear();
-    stapel.push_back((uint64_t(uint32_t(p)) << 32) | uint32_t(q));
-    Koeff k, a, b;
-    while (!stapel.empty()) {
-        const uint64_t oben = stapel.back();
-        int32_t x = static_cast<int32_t>((oben & ~offen) >> 32);
-        int32_t y = static_cast<int32_t>(oben & 0xffffffffu);
-        if (!(oben & offen) && s.bekannt(x, y, k)) {
+    // generation of one of the two, so the walk ends; a finished pair hands
+    // its value straight to the pair below it.
+    Koeff k;
+    if (!s.bekannt(p, q, k)) {
+        auto& stapel = s.stapel;
+        auto oeffnen = [&](int32_t x, int32_t y) {
+            if (s.knoten[static_cast<size_t>(x)].generation >
+                s.knoten[static_cast<size_t>(y)].generation)
+                std::swap(x, y);
+            stapel.push_back({x, y, false, Koeff()});
+        };
+        stapel.clear();
+        oeffnen(p, q);
+        bool geliefert = false; // k holds the value of the pair just finished
+        while (!stapel.empty()) {
+            Stammbaum::Offen& o = stapel.back();
+            const PersonLink& y = s.knoten[static_cast<size_t>(o.y)];
+            if (!o.halb) {
+                if (!geliefert && !s.bekannt(o.x, y.mother, k)) {
+                    oeffnen(o.x, y.mother);
+                    continue;
+                }
+                o.erstes = k;
+                o.halb = true;
+                geliefert = false;
+            }
+            if (!geliefert && !s.bekannt(o.x, y.father, k)) {
+                oeffnen(o.x, y.father);
+                continue;
+            }
+            k = halbe_summe(o.erstes, k);
+            s.merken(o.x, o.y, k);
             stapel.pop_back();
-            continue;
+            geliefert = true;
         }
-        if (s.knoten[static_cast<size_t>(x)].generation >
-            s.knoten[static_cast<size_t>(y)].generation)
-            std::swap(x, y);
-        const int32_t vater = s.knoten[static_cast<size_t>(y)].father;
-        const int32_t mutter = s.knoten[static_cast<size_t>(y)].mother;
-        const bool ka = s.bekannt(x, mutter, a);
-        const bool kb = s.bekannt(x, vater, b);
-        if (ka && kb) {
-            s.merken(x, y, halbe_summe(a, b));
-            stapel.pop_back();
-            continue;
-        }
-        stapel.back() |= offen;
-        if (!ka) stapel.push_back((uint64_t(uint32_t(x)) << 32) | uint32_t(mutter));
-        if (!kb) stapel.push_back((uint64_t(uint32_t(x)) << 32) | uint32_t(vater));
     }
-    s.bekannt(p, q, k);
     if (k.e > 62) return 1;
     ergebnis = Bruch(static_cast<int64_t>(k.lo), int64_t(1) << k.e);
     return 0;

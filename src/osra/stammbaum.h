@@ -20,9 +20,9 @@ struct Person {
     uint8_t laenge[3] = {0, 0, 0};
 };
 
-// A person's links, by position: the parents (-1 when missing), the
-// generation, and the family, the part of the pedigree that parent links
-// join (persons of two families have nothing in common).
+// A person's links: the parents (-1 when missing), the generation, and the
+// family, the part of the pedigree that parent links join (persons of two
+// families have nothing in common).
 struct PersonLink {
     int32_t father = -1;
     int32_t mother = -1;
@@ -40,9 +40,9 @@ public:
     // ancestry cycle.
     bool link();
 
-    int32_t father_index(int32_t i) const { return links[static_cast<size_t>(i)].father; }
-    int32_t mother_index(int32_t i) const { return links[static_cast<size_t>(i)].mother; }
-    int32_t generation(int32_t i) const { return links[static_cast<size_t>(i)].generation; }
+    int32_t father_index(int32_t i) const { return nach_datei(link_von(i).father); }
+    int32_t mother_index(int32_t i) const { return nach_datei(link_von(i).mother); }
+    int32_t generation(int32_t i) const { return link_von(i).generation; }
     int32_t count() const { return anzahl; }
     // The first person of that name, -1 when nobody bears it.
     int32_t index_of(std::string_view name) const;
@@ -60,11 +60,11 @@ private:
     friend int32_t relationship(Stammbaum& s, int64_t i, int64_t j, Bruch& ergebnis);
 
     int32_t anzahl = 0;
-    std::vector<PersonLink> links;
-    // The links once more, family by family (parents as places here too),
-    // so that a question touches a few neighbouring lines of memory.
+    // The links family by family, the parents as places here too, so that a
+    // question touches a few neighbouring lines of memory.
     std::vector<PersonLink> knoten;
     std::vector<int32_t> platz_von; // file position -> place in knoten
+    std::vector<int32_t> datei_von; // and back
     std::vector<Person> persons;
     std::string bytes; // the fields of every line, line after line
     // Name -> first and last person bearing it (open addressing).
@@ -76,23 +76,40 @@ private:
     };
     std::vector<NamenSlot> namen;
 
-    // The pairs of the question being answered, kept whole until it is done;
-    // a slot belongs to it when its mark is the question's.
-    std::vector<uint64_t> frage_schluessel;
-    std::vector<uint32_t> frage_marke;
-    std::vector<Koeff> frage_wert;
-    uint32_t marke = 0;
-    size_t frage_belegt = 0;
+    // The pairs of the question being answered, kept whole until it is
+    // done; the slots it used are emptied before the next one.
+    struct FrageSlot {
+        uint64_t schluessel = 0; // 0: empty
+        Koeff wert;
+    };
+    std::vector<FrageSlot> frage;
+    std::vector<uint32_t> frage_belegt;
     // The pairs of earlier questions, as many as fit a fixed table: a newer
-    // pair overwrites an older one in its slot.
-    std::vector<uint64_t> vorrat_schluessel;
-    std::vector<uint64_t> vorrat_wert;
-    std::vector<uint64_t> stapel;
+    // pair overwrites an older one in its slot. The value holds z in the low
+    // 57 bits and e above them, so only fractions with e <= 56 are kept.
+    struct VorratSlot {
+        uint64_t schluessel = 0;
+        uint64_t wert = 0;
+    };
+    std::vector<VorratSlot> vorrat;
+    // A pair still being computed, with the share of its first parent.
+    struct Offen {
+        int32_t x, y;
+        bool halb;
+        Koeff erstes;
+    };
+    std::vector<Offen> stapel;
 
     // Reads the open file and links it.
     int32_t lesen(FILE* f);
+    const PersonLink& link_von(int32_t i) const {
+        return knoten[static_cast<size_t>(platz_von[static_cast<size_t>(i)])];
+    }
+    int32_t nach_datei(int32_t platz) const {
+        return platz < 0 ? -1 : datei_von[static_cast<size_t>(platz)];
+    }
     std::string_view feld(size_t i, int k) const;
-    bool gleicher_name(const NamenSlot& z, std::string_view name) const;
+    bool gleicher_name(const NamenSlot& z, std::string_view name, uint64_t h) const;
     int32_t suche_name(std::string_view name, bool letzter) const;
     void leeren();
     void neue_frage();
