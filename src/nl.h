@@ -1,0 +1,50 @@
+// Record reload ("src/nl"): title records fetched by key from a data file
+// through a sorted index file of "offset TAB key" lines. The index is held
+// in memory and searched by binary search; the data file is mapped.
+#pragma once
+
+#include "platform/mapped_input.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+struct IndexEntry {
+    int64_t offset = 0;
+    const char* key = nullptr; // into the index text, not NUL-terminated
+    size_t len = 0;
+};
+
+// Byte-order comparison of a key with an entry's key, as strcmp orders them.
+int nl_key_compare(const char* key, size_t len, const IndexEntry& entry);
+
+class Nachladedatei {
+public:
+    Nachladedatei() {}
+    ~Nachladedatei();
+    Nachladedatei(const Nachladedatei&) = delete;
+    Nachladedatei& operator=(const Nachladedatei&) = delete;
+
+    // 0, or 1 after its message to log.
+    int open(const std::string& data, const std::string& index, std::ostream& log);
+    // The record of key (empty key: the next one with the last key) into
+    // record; record is empty when there is none.
+    int lookup(const std::string& key, std::string& record, std::ostream& log);
+    void close();
+
+    size_t entry_count() const { return entries.size(); }
+
+private:
+    void fetch(const IndexEntry& e, std::string& record) const;
+
+    FILE* datei = nullptr;
+    std::unique_ptr<MappedInput> daten;
+    std::string index_text;
+    std::vector<IndexEntry> entries;
+    size_t cursor = 0;
+    bool hat_cursor = false;
+    std::string last_key;
+};
