@@ -33,9 +33,24 @@ int64_t offset_lesen(const char* p, const char* ende) {
 
 } // namespace
 
-int nl_key_compare(const char* key, size_t len, const IndexEntry& entry) {
-    int c = std::memcmp(key, entry.key, std::min(len, entry.len));
-    if (c != 0) return c;
+uint64_t nl_key_prefix(const char* key, size_t len) {
+    uint64_t p = 0;
+    for (size_t i = 0; i < 8; ++i) p = p << 8 | (i < len ? static_cast<unsigned char>(key[i]) : 0u);
+    return p;
+}
+
+IndexEntry nl_entry(int64_t offset, const char* key, size_t len) {
+    return IndexEntry{offset, nl_key_prefix(key, len), key, len};
+}
+
+// Keys hold no NUL byte, so the zero padding of the prefix sorts a shorter
+// key before every longer one that starts with it, as strcmp does.
+int nl_key_compare(const char* key, size_t len, uint64_t prefix, const IndexEntry& entry) {
+    if (prefix != entry.prefix) return prefix < entry.prefix ? -1 : 1;
+    if (len > 8 && entry.len > 8) {
+        int c = std::memcmp(key + 8, entry.key + 8, std::min(len, entry.len) - 8);
+        if (c != 0) return c;
+    }
     return len < entry.len ? -1 : len > entry.len ? 1 : 0;
 }
 
@@ -109,11 +124,8 @@ int Nachladedatei::open(const std::string& data, const std::string& index, std::
         if (!lf) break;
         if (const char* tab =
                 static_cast<const char*>(std::memchr(p, '\t', static_cast<size_t>(lf - p)))) {
-            IndexEntry e;
-            e.offset = offset_lesen(p, tab);
-            e.key = tab + 1;
-            e.len = static_cast<size_t>(lf - tab - 1);
-            entries.push_back(e);
+            entries.push_back(
+                nl_entry(offset_lesen(p, tab), tab + 1, static_cast<size_t>(lf - tab - 1)));
         }
         p = lf + 1;
     }
@@ -150,11 +162,14 @@ int Nachladedatei::lookup(const std::string& key, std::string& record, std::ostr
         // strcmp sees the key up to its first NUL byte.
         size_t len = std::strlen(key.c_str());
         last_key.assign(key.c_str(), len);
-        auto it = std::lower_bound(entries.begin(), entries.end(), last_key,
-                                   [](const IndexEntry& e, const std::string& k) {
-                                       return nl_key_compare(k.data(), k.size(), e) > 0;
-                                   });
-        if (it == entries.end() || nl_key_compare(last_key.data(), last_key.size(), *it) != 0) {
+        last_prefix = nl_key_prefix(last_key.data(), last_key.size());
+        auto it =
+            std::lower_bound(entries.begin(), entries.end(), last_key,
+                             [this](const IndexEntry& e, const std::string& k) {
+                                 return nl_key_compare(k.data(), k.size(), last_prefix, e) > 0;
+                             });
+        if (it == entries.end() ||
+            nl_key_compare(last_key.data(), last_key.size(), last_prefix, *it) != 0) {
             hat_cursor = false;
             return 0;
         }
@@ -166,7 +181,7 @@ int Nachladedatei::lookup(const std::string& key, std::string& record, std::ostr
     if (!hat_cursor) return 0;
     ++cursor;
     if (cursor >= entries.size() ||
-        nl_key_compare(last_key.data(), last_key.size(), entries[cursor]) != 0) {
+        nl_key_compare(last_key.data(), last_key.size(), last_prefix, entries[cursor]) != 0) {
         hat_cursor = cursor < entries.size();
         return 0;
     }

@@ -14,12 +14,18 @@
 
 struct IndexEntry {
     int64_t offset = 0;
-    const char* key = nullptr; // into the index text, not NUL-terminated
+    // The key's first eight bytes, big-endian and padded with zeros: most
+    // steps of the search are decided here without touching the key text.
+    uint64_t prefix = 0;
+    const char* key = nullptr; // into the index text, not NUL-terminated, no NUL
     size_t len = 0;
 };
 
-// Byte-order comparison of a key with an entry's key, as strcmp orders them.
-int nl_key_compare(const char* key, size_t len, const IndexEntry& entry);
+uint64_t nl_key_prefix(const char* key, size_t len);
+IndexEntry nl_entry(int64_t offset, const char* key, size_t len);
+// Byte-order comparison of a key (with its prefix) with an entry's key, as
+// strcmp orders them.
+int nl_key_compare(const char* key, size_t len, uint64_t prefix, const IndexEntry& entry);
 
 class Nachladedatei {
 public:
@@ -47,4 +53,5 @@ private:
     size_t cursor = 0;
     bool hat_cursor = false;
     std::string last_key;
+    uint64_t last_prefix = 0;
 };

@@ -151,12 +151,21 @@ TEST(Zins, ZahlungenUndZeiten) {
 }
 
 TEST(Nachladedatei, SchluesselvergleichWieStrcmp) {
-    auto eintrag = [](const char* k) { return IndexEntry{0, k, std::strlen(k)}; };
-    EXPECT_LT(nl_key_compare("Ab", 2, eintrag("Abc")), 0);
-    EXPECT_GT(nl_key_compare("Abc", 3, eintrag("Ab")), 0);
-    EXPECT_EQ(nl_key_compare("Ab", 2, eintrag("Ab")), 0);
-    EXPECT_GT(nl_key_compare("\xC3\xA4", 2, eintrag("z")), 0); // bytes compare unsigned
-    EXPECT_LT(nl_key_compare("", 0, eintrag("a")), 0);
+    // strcmp's sign for every pair, short and long keys and bytes above
+    // 0x7F (which compare unsigned) among them.
+    const char* const keys[] = {"",           "a",          "Ab",           "Abc",
+                                "z",          "\xC3\xA4",   "abcdefgh",     "abcdefg",
+                                "abcdefghi",  "abcdefghij", "abcdefgh\xFF", "abcdefgi",
+                                "abcdefghia", "abcdefg\x01"};
+    auto vorzeichen = [](int c) { return (c > 0) - (c < 0); };
+    for (const char* a : keys)
+        for (const char* b : keys) {
+            size_t la = std::strlen(a);
+            IndexEntry e = nl_entry(0, b, std::strlen(b));
+            EXPECT_EQ(vorzeichen(nl_key_compare(a, la, nl_key_prefix(a, la), e)),
+                      vorzeichen(std::strcmp(a, b)))
+                << a << " " << b;
+        }
 }
 
 // Offsets are 64-bit: a record behind 4 GiB is found where a 32-bit
