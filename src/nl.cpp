@@ -3,11 +3,8 @@
 // line by line the way the record reader does.
 #include "nl.h"
 
-#include "meldung.h"
-
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 namespace {
 

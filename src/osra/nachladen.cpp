@@ -8,7 +8,7 @@
 namespace {
 
 // Slot of the predefined variable TA, which receives the fetched record.
-constexpr size_t VAR_TA = 13;
+constexpr size_t slot_ta = 13;
 
 // The reload file as a handle: shared by the variables that hold it and
 // closed when the last one lets go.
@@ -73,7 +73,7 @@ int32_t Interpreter::nl(Term* larg, Term* rarg, Term* result) {
         return meldung(protokoll, "src/osra", 5822, " Operanden fehler bei nachladen \n");
     if (key.term_typ != TEXT)
         return meldung(protokoll, "src/osra", 5824, " Operanden fehler bei nachladen \n");
-    Var& ta = variablen[VAR_TA];
+    Var& ta = variablen[slot_ta];
     ta.obj.reset();
     ta.obj_typ = NONE;
     ta.typ = V_TEXT;
