@@ -147,6 +147,10 @@ public:
     int32_t nldat(Term* larg, Term* rarg, Term* result);
     int32_t nl(Term* larg, Term* rarg, Term* result);
 
+    // --- HTTPS fetch (builtin library)
+    int32_t geturl(Term* larg, Term* rarg, Term* result);
+    int32_t ageturl(Term* larg, Term* rarg, Term* result);
+
     // Stands in the word table for a word whose operation is not built in
     // yet; the evaluator names the word instead of calling it.
     int32_t nicht_gebunden(Term* larg, Term* rarg, Term* result);

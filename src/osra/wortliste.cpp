@@ -83,8 +83,8 @@ const WortZeile wort_tabelle[] = {
     {"titel", &Interpreter::titel, 0, 9},
     {"getta", &Interpreter::getta, 0, 9},
     // --- HTTPS
-    {"geturl", &Interpreter::nicht_gebunden, 0, 9},
-    {"ageturl", &Interpreter::nicht_gebunden, 0, 9},
+    {"geturl", &Interpreter::geturl, 0, 9},
+    {"ageturl", &Interpreter::ageturl, 0, 9},
     // --- environment, clock, shell, file times
     {"getenv", &Interpreter::getenv_op, 0, 9},
     {"putenv", &Interpreter::putenv_op, 0, 9},
