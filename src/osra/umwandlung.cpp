@@ -1,276 +1,470 @@
-// Text, Roman numeral, date and money conversions ("src/osra"): utf8, roem,
-// datum, wochentag and cent, each both ways between a number and a text.
-#include "osra/dirreader.h"
+// Number and type conversions of Ostrivo ("src/osra"): kind names, digit
+// texts in bases 2, 8, 10 and 16, integer and float, the parts of a fraction,
+// and the little-endian byte images of integers and single floats.
 #include "osra/interpreter.h"
-#include "osra/umwandlung_tabellen.h"
-#include "kalender.h"
-#include "sort_roem.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
 
 namespace {
 
-using namespace umwandlung;
+using u64 = uint64_t;
 
-int64_t roem_ziffer(char c) {
-    unsigned char g = static_cast<unsigned char>(c);
-    if (g >= 'a' && g <= 'z') g = static_cast<unsigned char>(g - 32);
-    return roem::wert(g);
+// A field width is only ever an integer literal written before the word.
+int64_t breite(const Term* larg, int64_t hoechstens) {
+    if (!larg || larg->term_typ != IZAHL) return 0;
+    return larg->izahl >= 1 && larg->izahl <= hoechstens ? larg->izahl : 0;
 }
 
-// Visits the letters from the right; a run of letters below the last larger
-// one is read the same way and subtracted, so IX is 9 and IIX is 8. Each
-// nested run holds only smaller letters, so nesting stops after seven.
-int64_t roemtoint_kern(const char* text, size_t laenge) {
-    size_t i = 0;
-    while (i < laenge && text[i] == ' ') ++i;
-    size_t e = i;
-    while (e < laenge && roem_ziffer(text[e]) != 0) ++e;
-    uint64_t summe = 0;
-    int64_t letzter = 0;
-    size_t j = e;
-    while (j > i) {
-        int64_t v = roem_ziffer(text[j - 1]);
-        if (v >= letzter) {
-            summe += static_cast<uint64_t>(v);
-            letzter = v;
-            --j;
-            continue;
-        }
-        size_t k = j - 1;
-        while (k > i && roem_ziffer(text[k - 1]) < letzter) --k;
-        summe -= static_cast<uint64_t>(roemtoint_kern(text + k, j - k));
-        j = k;
+// numerator / denominator truncated toward zero; false for a denominator 0,
+// which a product of two fine fractions can wrap to.
+bool ganzer_teil(const Bruch& b, int64_t& q) {
+    if (b.nenner == 0) return false;
+    q = b.nenner == -1 ? static_cast<int64_t>(0 - static_cast<u64>(b.zaehler))
+                       : b.zaehler / b.nenner;
+    return true;
+}
+
+void links_auffuellen(std::string& t, int64_t w) {
+    if (static_cast<int64_t>(t.size()) < w) t.insert(0, static_cast<size_t>(w) - t.size(), '0');
+}
+
+// Blanks, a sign and digits of the base up to the first other byte; no digit
+// gives 0, a value beyond 64 bits the nearest end of the range. The text
+// ends at its first NUL byte, which is no digit anyway.
+int64_t ganzzahl_lesen(const std::string& t, int basis) {
+    errno = 0;
+    long long v = std::strtoll(t.c_str(), nullptr, basis);
+    errno = 0;
+    return static_cast<int64_t>(v);
+}
+
+// Blanks, a sign and a decimal number with an optional exponent, always with
+// "." as the point, whatever locale the process runs under.
+double gleitzahl_lesen(const std::string& t) {
+    const char* p = t.c_str();
+    const char* ende = p + std::strlen(p);
+    while (p < ende && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) ++p;
+    bool plus = p < ende && *p == '+';
+    if (plus) ++p;
+    if (plus && p < ende && *p == '-') return 0.0;
+    double d = 0.0;
+    auto r = std::from_chars(p, ende, d, std::chars_format::general);
+    if (r.ec == std::errc::result_out_of_range) {
+        // Out of range is either side: a large exponent overflows, a
+        // negative one underflows; from_chars leaves d untouched for both.
+        const char* e = std::find_if(p, r.ptr, [](char c) { return c == 'e' || c == 'E'; });
+        const bool klein = e != r.ptr && e + 1 < r.ptr && e[1] == '-';
+        const bool negativ = *p == '-';
+        d = klein ? 0.0 : HUGE_VAL;
+        if (negativ) d = -d;
     }
-    return static_cast<int64_t>(summe);
+    return d;
 }
 
-// The integer at the start of p as strtoll reads it (blanks, a sign,
-// digits, saturating); minus tells whether the sign it saw was '-'.
-int64_t ganzzahl_lesen(const char* p, bool& minus) {
-    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
-    minus = *p == '-';
-    return std::strtoll(p, nullptr, 10);
+void text_le(std::string& out, u64 v, int bytes) {
+    out.clear();
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 
-void wochentag_von(int64_t tag, std::string& out) {
-    int64_t r = tag % 7;
-    if (r < 0) r += 7;
-    out = wochentage[r];
+u64 wert_le(const std::string& t) {
+    u64 v = 0;
+    for (size_t i = t.size(); i-- > 0;) v = (v << 8) | static_cast<unsigned char>(t[i]);
+    return v;
 }
+
+// The digits of v's 64-bit pattern in base 8 or 16, lower case.
+void ziffern(std::string& out, int64_t v, int basis) {
+    char buf[72];
+    auto r = std::to_chars(buf, buf + sizeof buf, static_cast<u64>(v), basis);
+    out.assign(buf, r.ptr);
+}
+
+const char* typname(uint32_t typ) {
+    switch (typ) {
+    case NONE:
+        return "NONE";
+    case IZAHL:
+        return "IZAHL";
+    case FZAHL:
+        return "FZAHL";
+    case RZAHL:
+        return "RZAHL";
+    case BYTE:
+        return "BYTE";
+    case BOOL:
+        return "BOOL";
+    case TEXT:
+        return "TEXT";
+    case TERMLIST:
+        return "TERMLIST";
+    case BVECTOR:
+        return "BVECTOR";
+    case IVECTOR:
+        return "IVECTOR";
+    case FVECTOR:
+        return "FVECTOR";
+    case RVECTOR:
+        return "RVECTOR";
+    case SVECTOR:
+        return "SVECTOR";
+    case IZAHLPTR:
+        return "IZAHLPTR";
+    case TEXTPTR:
+        return "TEXTPTR";
+    default:
+        return "ELSE";
+    }
+}
+
+void setze_izahl(Term* result, int64_t v) {
+    result->term_typ = IZAHL;
+    result->izahl = v;
+}
+
+void setze_text(Term* result, std::string&& t) {
+    result->term_typ = TEXT;
+    result->text = std::move(t);
+}
+
+int32_t falscher_typ(std::ostream* prot, long nr, const char* wort, uint32_t typ) {
+    *prot << "src/osra" << nr << " Operation " << wort << " mit unzulaessigem typ " << typ << "\n";
+    return 1;
+}
+
+// The message set of int16 and int32, and of swap16 and swap32.
+struct BildMeldungen {
+    long auswertung, links, fehler;
+    const char *links_text, *fehler_text;
+};
 
 } // namespace
 
-int32_t Interpreter::utf8(Term* larg, Term* rarg, Term* result) {
-    if (larg || !rarg)
-        return meldung(protokoll, "src/osra", 4382,
-                       " utf bitte mit Recht- aber ohne Linkssargument aufrufen!\n");
+int32_t Interpreter::typeofall(Term* larg, Term* rarg, Term* result) {
+    if (larg || rarg)
+        return meldung(protokoll, "src/osra", 4066, " operanden fehler bei typeofall \n");
+    setze_text(result, "NONE\nIZAHL\nFZAHL\nRZAHL\nBOOL\nTEXT\nIZAHLPTR\nTEXTPTR");
+    return 0;
+}
+
+int32_t Interpreter::typeof(Term * larg, Term* rarg, Term* result) {
+    if (larg) return meldung(protokoll, "src/osra", 4074, " operanden fehler bei typeof \n");
     Term v;
-    if (wert(rarg, &v) != 0)
-        return meldung(protokoll, "src/osra", 4385, " utf Rechtsargument Fehler\n");
-    if (v.term_typ == IZAHL) {
-        int32_t c = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v.izahl)));
-        std::string s;
-        auto b = [](int64_t x) { return static_cast<char>(static_cast<unsigned char>(x)); };
-        if (c <= 127) {
-            s += b(c);
-        } else if (c <= 2047) {
-            s += b(0xC0 + (c >> 6));
-            s += b(0x80 + (c & 63));
-        } else if (c <= 65535) {
-            s += b(0xE0 + (c >> 12));
-            s += b(0x80 + ((c >> 6) & 63));
-            s += b(0x80 + (c & 63));
-        } else if (c <= 1114111) {
-            s += b(0xF0 + (c >> 18));
-            s += b(0x80 + ((c >> 12) & 63));
-            s += b(0x80 + ((c >> 6) & 63));
-            s += b(0x80 + (c & 63));
-        } else {
-            s = "ERROR";
-        }
-        result->leeren();
-        result->term_typ = TEXT;
-        result->text = std::move(s);
+    if (wert(rarg, &v) != 0) return 1;
+    setze_text(result, typname(v.term_typ));
+    return 0;
+}
+
+int32_t Interpreter::bin(Term* larg, Term* rarg, Term* result) {
+    if (!rarg) return meldung(protokoll, "src/osra", 4099, " Operation bin ohne Rechtsargument\n");
+    Term v;
+    if (wert(rarg, &v) != 0) return meldung(protokoll, "src/osra", 4100, "\n");
+    if (v.term_typ == TEXT) {
+        u64 s = 0;
+        for (char c : v.text) s = s * 2 + (c != '0');
+        setze_izahl(result, static_cast<int64_t>(s));
         return 0;
     }
-    if (v.term_typ != TEXT || v.text.empty())
-        return meldung(protokoll, "src/osra", 4433,
-                       " utf8 Rechtsargument int oder text mit len >=1 \n");
-    const std::string& t = v.text;
-    auto u = [&](size_t i) { return static_cast<int64_t>(static_cast<unsigned char>(t[i])); };
-    auto folge = [&](size_t i) { return u(i) >= 0x80 && u(i) <= 0xBF; };
-    int64_t cp = -1;
-    const size_t n = t.size();
-    if (n == 1 && u(0) < 0x80)
-        cp = u(0);
-    else if (n == 2 && u(0) >= 0xC0 && u(0) <= 0xDF && folge(1))
-        cp = ((u(0) - 0xC0) << 6) + (u(1) - 0x80);
-    else if (n == 3 && u(0) >= 0xE0 && u(0) <= 0xEF && folge(1) && folge(2))
-        cp = ((u(0) - 0xE0) << 12) + ((u(1) - 0x80) << 6) + (u(2) - 0x80);
-    else if (n == 4 && u(0) >= 0xF0 && u(0) <= 0xF4 && folge(1) && folge(2) && folge(3))
-        cp = ((u(0) - 0xF0) << 18) + ((u(1) - 0x80) << 12) + ((u(2) - 0x80) << 6) + (u(3) - 0x80);
-    if (cp < 0) {
-        *protokoll << "src/osra" << 4430 << " utf8 Rechtsargument ungueltiger utf8str" << n << u(0)
-                   << (n > 1 ? u(1) : 0) << "\n";
-        return 1;
+    if (v.term_typ != IZAHL) return falscher_typ(protokoll, 4101, "bin", v.term_typ);
+    std::string t(64, '0');
+    const u64 x = static_cast<u64>(v.izahl);
+    for (int i = 0; i < 64; ++i)
+        if ((x >> i) & 1) t[63 - static_cast<size_t>(i)] = '1';
+    const int64_t w = breite(larg, 64);
+    if (w > 0) {
+        t.erase(0, 64 - static_cast<size_t>(w));
+    } else {
+        size_t erste = t.find('1');
+        t.erase(0, erste == std::string::npos ? 63 : erste);
     }
-    result->leeren();
-    result->term_typ = IZAHL;
-    result->izahl = cp;
+    setze_text(result, std::move(t));
     return 0;
 }
 
-int32_t Interpreter::roemtoint(const std::string& text, int64_t& out) {
-    for (char c : text)
-        if (roem_ziffer(c) == 0) return meldung(protokoll, "src/osra", 4593, " roemtoint fehler\n");
-    out = roemtoint_kern(text.data(), text.size());
+int32_t Interpreter::basis_wort(Term* larg, Term* rarg, Term* result, int basis) {
+    const bool okt = basis == 8;
+    if (!rarg)
+        return okt ? meldung(protokoll, "src/osra", 4141, " Operation oct ohne Rechtsargument\n")
+                   : meldung(protokoll, "src/osra", 4163, " Operation hex ohne Rechtsargument\n");
+    Term v;
+    if (wert(rarg, &v) != 0) return meldung(protokoll, "src/osra", okt ? 4142 : 4164, "\n");
+    if (v.term_typ == TEXT) {
+        setze_izahl(result, ganzzahl_lesen(v.text, basis));
+        return 0;
+    }
+    if (v.term_typ != IZAHL)
+        return falscher_typ(protokoll, okt ? 4143 : 4165, okt ? "oct" : "hex", v.term_typ);
+    std::string t;
+    ziffern(t, v.izahl, basis);
+    links_auffuellen(t, breite(larg, 32));
+    setze_text(result, std::move(t));
     return 0;
 }
 
-int32_t Interpreter::inttoroem(int64_t n, std::string& out) {
-    if (n > 3999 || n < 1)
-        return meldung(protokoll, "src/osra", 4639, " Operation roem int >=4000 oder <=0 \n");
-    out.clear();
-    for (int k = 6; k >= 0 && n != 0; --k) {
-        if (n < roem_wert[k]) continue;
-        if (n >= roem_schwelle[k]) {
-            out += roem_buchstabe[2 * (k / 2)];
-            out += roem_buchstabe[k + 1];
-            n -= roem_schwelle[k];
-        } else {
-            while (n >= roem_wert[k]) {
-                out += roem_buchstabe[k];
-                n -= roem_wert[k];
+int32_t Interpreter::oct(Term* larg, Term* rarg, Term* result) {
+    return basis_wort(larg, rarg, result, 8);
+}
+
+int32_t Interpreter::hex(Term* larg, Term* rarg, Term* result) {
+    return basis_wort(larg, rarg, result, 16);
+}
+
+int32_t Interpreter::dec(Term* larg, Term* rarg, Term* result) {
+    if (!rarg) return meldung(protokoll, "src/osra", 4202, " Operation dec ohne Rechtsargument\n");
+    Term v;
+    if (wert(rarg, &v) != 0) return meldung(protokoll, "src/osra", 4203, "\n");
+    if (v.term_typ == TEXT) {
+        const std::string& t = v.text;
+        int basis = 0;
+        if (t.size() >= 2 && t[0] == '0') {
+            switch (t[1]) {
+            case 'b':
+                basis = 2;
+                break;
+            case 'o':
+                basis = 8;
+                break;
+            case 'd':
+                basis = 10;
+                break;
+            case 'x':
+            case 'X':
+                basis = 16;
+                break;
+            default:
+                break;
             }
         }
+        if (basis == 0) {
+            setze_izahl(result, ganzzahl_lesen(t, 10));
+            return 0;
+        }
+        auto ziffer = [basis](char c) -> int {
+            int d = c >= '0' && c <= '9'   ? c - '0'
+                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                           : 99;
+            return d < basis ? d : -1;
+        };
+        // The third byte starts the value when it is a digit; the digits
+        // from the fourth byte on accumulate, wrapping at 64 bits.
+        u64 s = 0;
+        if (t.size() > 2 && ziffer(t[2]) >= 0) s = static_cast<u64>(ziffer(t[2]));
+        for (size_t i = 3; i < t.size() && ziffer(t[i]) >= 0; ++i)
+            s = s * static_cast<u64>(basis) + static_cast<u64>(ziffer(t[i]));
+        setze_izahl(result, static_cast<int64_t>(s));
+        return 0;
     }
+    if (v.term_typ == BYTE && v.byte >= '0' && v.byte <= '9') {
+        setze_izahl(result, v.byte - '0');
+        return 0;
+    }
+    if (v.term_typ != IZAHL) return falscher_typ(protokoll, 4204, "dec", v.term_typ);
+    std::string t;
+    text_anhaengen(t, v.izahl);
+    links_auffuellen(t, breite(larg, 16));
+    setze_text(result, std::move(t));
     return 0;
 }
 
-int32_t Interpreter::roem(Term* larg, Term* rarg, Term* result) {
-    if (!rarg) return meldung(protokoll, "src/osra", 4666, " Operation roem ohne Rechtsargument\n");
-    Term v;
-    if (wert(rarg, &v) != 0) return meldung(protokoll, "src/osra", 4667, "\n");
-    if (v.term_typ == TEXT) {
-        int64_t n = 0;
-        if (roemtoint(v.text, n) != 0) return 1;
-        result->leeren();
-        result->term_typ = IZAHL;
-        result->izahl = n;
-        return 0;
-    }
-    if (v.term_typ != IZAHL)
-        return meldung(protokoll, "src/osra", 4668,
-                       " Operation roem: Rechtsargument weder text noch int\n");
-    std::string s;
-    inttoroem(v.izahl, s); // out of range: its message, and the empty numeral
-    result->leeren();
-    result->term_typ = TEXT;
-    // Only a width written as a number right-aligns the numeral.
-    if (larg && larg->term_typ == IZAHL && larg->izahl > static_cast<int64_t>(s.size()))
-        result->text.assign(static_cast<size_t>(larg->izahl) - s.size(), ' ');
-    result->text += s;
-    return 0;
-}
-
-int32_t Interpreter::datum(Term* larg, Term* rarg, Term* result) {
-    if (!rarg) return jetzt(larg, nullptr, result);
-    std::string optionen;
-    if (larg) {
-        Term o;
-        if (wert(larg, &o) != 0) return 1;
-        if (o.term_typ == TEXT) optionen = o.text;
-    }
-    Term v;
-    if (wert(rarg, &v) != 0) return 1;
-    Kalender kal;
-    switch (v.term_typ) {
-    case TEXT: {
-        int64_t tag = 0;
-        kal.kal2int(v.text.c_str(), tag, optionen.c_str(), *protokoll);
-        result->leeren();
-        result->term_typ = IZAHL;
-        result->izahl = tag;
-        return 0;
-    }
-    case IZAHL: {
-        std::string s;
-        kal.int2kal(v.izahl, s, optionen.c_str(), *protokoll);
-        result->leeren();
-        result->term_typ = TEXT;
-        result->text = std::move(s);
-        return 0;
-    }
-    case RDIRHANDLE: {
-        const DirReader& leser = *static_cast<const DirReader*>(v.obj.get());
-        result->leeren();
-        result->term_typ = TEXT;
-        result->text = leser.zeit;
-        return 0;
-    }
-    default:
-        return meldung(protokoll, "src/osra", 4676,
-                       " Operation datum: Rechtsargument weder text noch int noch Rdir\n");
-    }
-}
-
-int32_t Interpreter::wochentag(Term* larg, Term* rarg, Term* result) {
-    if (larg || !rarg) return meldung(protokoll, "src/osra", 4687, " fehler bei wochentag\n");
-    Term v;
-    if (wert(rarg, &v) != 0) return meldung(protokoll, "src/osra", 4691, " fehler bei wochentag\n");
-    int64_t tag = 0;
-    if (v.term_typ == IZAHL) {
-        tag = v.izahl;
-    } else if (v.term_typ == TEXT) {
-        Kalender().kal2int(v.text.c_str(), tag, "", *protokoll);
-    } else {
-        return meldung(protokoll, "src/osra", 4702, " fehler bei wochentag\n");
-    }
-    result->leeren();
-    result->term_typ = TEXT;
-    wochentag_von(tag, result->text);
-    return 0;
-}
-
-int32_t Interpreter::cent(Term* larg, Term* rarg, Term* result) {
+int32_t Interpreter::op_int(Term* larg, Term* rarg, Term* result) {
     if (larg || !rarg)
-        return meldung(protokoll, "src/osra", 4742,
-                       " Operation cent: ohne Linksargument, mit Rechtsargument\n");
+        return meldung(protokoll, "src/osra", 4306, " 'int'-Operation ohne Rechtsargument\n");
     Term v;
-    if (wert(rarg, &v) != 0) return 1;
-    if (v.term_typ == TEXT) {
-        const char* t = v.text.c_str();
-        bool minus = false, egal = false;
-        int64_t euro = ganzzahl_lesen(t, minus);
-        const char* komma = std::strchr(t, ',');
-        int64_t cents = komma ? ganzzahl_lesen(komma + 1, egal) : 0;
-        int64_t summe;
-        bool ueber = __builtin_mul_overflow(euro, int64_t{100}, &summe);
-        ueber = ueber || (minus ? __builtin_sub_overflow(summe, cents, &summe)
-                                : __builtin_add_overflow(summe, cents, &summe));
-        if (ueber)
-            return meldung(protokoll, "src/osra", 4744,
-                           " Operation cent: Betrag ausserhalb des Zahlbereichs\n");
-        result->leeren();
-        result->term_typ = IZAHL;
-        result->izahl = summe;
+    if (wert(rarg, &v) != 0)
+        return meldung(protokoll, "src/osra", 4309, " int Rechtsargument Fehler\n");
+    switch (v.term_typ) {
+    case IZAHL:
+        setze_izahl(result, v.izahl);
+        return 0;
+    case RZAHL: {
+        int64_t q;
+        if (!ganzer_teil(v.rzahl, q)) break;
+        setze_izahl(result, q);
         return 0;
     }
-    if (v.term_typ != IZAHL)
-        return meldung(protokoll, "src/osra", 4743,
-                       " Operation cent: Rechtsargument weder text noch int\n");
-    // The magnitude in 64 unsigned bits, so the smallest integer has one too.
-    uint64_t betrag = static_cast<uint64_t>(v.izahl);
-    if (v.izahl < 0) betrag = 0 - betrag;
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%s%llu,%02u", v.izahl < 0 ? "-" : "",
-                  static_cast<unsigned long long>(betrag / 100),
-                  static_cast<unsigned>(betrag % 100));
-    result->leeren();
-    result->term_typ = TEXT;
-    result->text = buf;
+    case FZAHL:
+        // NaN and floats beyond 64 bits have no integer to truncate to.
+        if (v.fzahl >= -9223372036854775808.0 && v.fzahl < 9223372036854775808.0) {
+            setze_izahl(result, static_cast<int64_t>(v.fzahl));
+            return 0;
+        }
+        break;
+    case BYTE:
+        setze_izahl(result, v.byte);
+        return 0;
+    case TEXT:
+        setze_izahl(result, ganzzahl_lesen(v.text, 10));
+        return 0;
+    default:
+        break;
+    }
+    return meldung(protokoll, "src/osra", 4321,
+                   " int benoetigt einen rechtsoperanden typ izahl oder fzahl\n");
+}
+
+int32_t Interpreter::op_float(Term* larg, Term* rarg, Term* result) {
+    Term v;
+    if (wert(rarg, &v) != 0) return meldung(protokoll, "src/osra", 4326, "\n");
+    if (larg || !rarg)
+        return meldung(protokoll, "src/osra", 4328, " Operation float ohne Rechtsargument\n");
+    double d;
+    switch (v.term_typ) {
+    case IZAHL:
+    case RZAHL:
+    case FZAHL:
+        zu_fzahl(v);
+        d = v.fzahl;
+        break;
+    case TEXT:
+        d = gleitzahl_lesen(v.text);
+        break;
+    default:
+        return meldung(
+            protokoll, "src/osra", 4334,
+            " float benoetigt einen rechtsoperanden typ izahl, rzahl, fzahl oder text\n");
+    }
+    result->term_typ = FZAHL;
+    result->fzahl = d;
     return 0;
+}
+
+int32_t Interpreter::float32(Term* larg, Term* rarg, Term* result) {
+    Term v;
+    if (wert(rarg, &v) != 0) return meldung(protokoll, "src/osra", 4339, "\n");
+    if (larg || !rarg)
+        return meldung(protokoll, "src/osra", 4341, " Operation float ohne Rechtsargument\n");
+    if (v.term_typ == FZAHL) {
+        const float f = static_cast<float>(v.fzahl);
+        uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        std::string t;
+        text_le(t, bits, 4);
+        setze_text(result, std::move(t));
+        return 0;
+    }
+    if (v.term_typ == TEXT && v.text.size() == 4) {
+        const uint32_t bits = static_cast<uint32_t>(wert_le(v.text));
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        result->term_typ = FZAHL;
+        result->fzahl = static_cast<double>(f);
+        return 0;
+    }
+    return meldung(protokoll, "src/osra", 4356,
+                   " float benoetigt einen rechtsoperanden typ fzahl oder text\n");
+}
+
+int32_t Interpreter::zaehler(Term* larg, Term* rarg, Term* result) {
+    if (larg || !rarg)
+        return meldung(protokoll, "src/osra", 4363, " Operation zaehler argument fehler\n");
+    Term v;
+    if (wert(rarg, &v) != 0) return meldung(protokoll, "src/osra", 4361, "\n");
+    if (v.term_typ != RZAHL)
+        return meldung(protokoll, "src/osra", 4363, " Operation zaehler argument fehler\n");
+    normalize_rational(&v.rzahl);
+    setze_izahl(result, v.rzahl.zaehler);
+    return 0;
+}
+
+int32_t Interpreter::nenner(Term* larg, Term* rarg, Term* result) {
+    if (larg || !rarg)
+        return meldung(protokoll, "src/osra", 4372, " Operation nenner argument fehler\n");
+    Term v;
+    if (wert(rarg, &v) != 0) return meldung(protokoll, "src/osra", 4370, "\n");
+    if (v.term_typ != RZAHL)
+        return meldung(protokoll, "src/osra", 4372, " Operation nenner argument fehler\n");
+    normalize_rational(&v.rzahl);
+    setze_izahl(result, v.rzahl.nenner);
+    return 0;
+}
+
+int32_t Interpreter::int8(Term* larg, Term* rarg, Term* result) {
+    if (larg || !rarg)
+        return meldung(protokoll, "src/osra", 4439,
+                       " int8 ohne Links- aber mit Rechtsargument aufrufen!\n");
+    Term v;
+    if (wert(rarg, &v) != 0)
+        return meldung(protokoll, "src/osra", 4442, " int8 Rechtsargument Fehler\n");
+    if (v.term_typ == IZAHL) {
+        std::string t;
+        text_le(t, static_cast<u64>(v.izahl), 1);
+        setze_text(result, std::move(t));
+        return 0;
+    }
+    if (v.term_typ == TEXT && v.text.size() == 1) {
+        setze_izahl(result, static_cast<unsigned char>(v.text[0]));
+        return 0;
+    }
+    if (v.term_typ == BYTE) {
+        setze_izahl(result, v.byte);
+        return 0;
+    }
+    return meldung(protokoll, "src/osra", 4464, " int8 Rechtsargument int oder text mit len 1 !\n");
+}
+
+int32_t Interpreter::int_bild(Term* larg, Term* rarg, Term* result, int bytes) {
+    // Each word names itself when it refuses a left operand.
+    static const BildMeldungen m16 = {
+        4469, 4471, 4486, " Operation int16 benoetigt kein Linksargument\n",
+        " int16 benoetigt einen rechtsoperanden typ izahl oder text len 2\n"};
+    static const BildMeldungen m32 = {
+        4491, 4493, 4508, " Operation int32 benoetigt kein Linksargument\n",
+        " int32 benoetigt einen rechtsoperanden typ izahl oder text\n"};
+    const BildMeldungen& m = bytes == 2 ? m16 : m32;
+    Term v;
+    if (wert(rarg, &v) != 0) return meldung(protokoll, "src/osra", m.auswertung, "\n");
+    if (larg) return meldung(protokoll, "src/osra", m.links, m.links_text);
+    if (rarg && v.term_typ == IZAHL) {
+        std::string t;
+        text_le(t, static_cast<u64>(v.izahl), bytes);
+        setze_text(result, std::move(t));
+        return 0;
+    }
+    if (rarg && v.term_typ == TEXT && v.text.size() == static_cast<size_t>(bytes)) {
+        const u64 x = wert_le(v.text);
+        setze_izahl(result, bytes == 2 ? static_cast<int64_t>(static_cast<int16_t>(x))
+                                       : static_cast<int64_t>(static_cast<int32_t>(x)));
+        return 0;
+    }
+    return meldung(protokoll, "src/osra", m.fehler, m.fehler_text);
+}
+
+int32_t Interpreter::int16(Term* larg, Term* rarg, Term* result) {
+    return int_bild(larg, rarg, result, 2);
+}
+
+int32_t Interpreter::int32(Term* larg, Term* rarg, Term* result) {
+    return int_bild(larg, rarg, result, 4);
+}
+
+int32_t Interpreter::tausch(Term* larg, Term* rarg, Term* result, int bytes) {
+    static const BildMeldungen m16 = {4514, 4516, 4525,
+                                      " swap16 Aufruf ohne Links- aber mit Rechtsargument!\n",
+                                      " swap16 benoetigt rechtsoperanden typ text len 2!\n"};
+    static const BildMeldungen m32 = {4531, 4533, 4544,
+                                      " swap32 Aufruf ohne Links- aber mit Rechtsargument!\n",
+                                      " swap32 benoetigt rechtsoperanden typ text len 4!\n"};
+    const BildMeldungen& m = bytes == 2 ? m16 : m32;
+    Term v;
+    if (wert(rarg, &v) != 0) return meldung(protokoll, "src/osra", m.auswertung, "\n");
+    if (larg || !rarg) return meldung(protokoll, "src/osra", m.links, m.links_text);
+    if (v.term_typ != TEXT || v.text.size() != static_cast<size_t>(bytes))
+        return meldung(protokoll, "src/osra", m.fehler, m.fehler_text);
+    std::reverse(v.text.begin(), v.text.end());
+    setze_text(result, std::move(v.text));
+    return 0;
+}
+
+int32_t Interpreter::swap16(Term* larg, Term* rarg, Term* result) {
+    return tausch(larg, rarg, result, 2);
+}
+
+int32_t Interpreter::swap32(Term* larg, Term* rarg, Term* result) {
+    return tausch(larg, rarg, result, 4);
 }

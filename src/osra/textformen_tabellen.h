@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace umwandlung {
+namespace textformen {
 
 // ORDER WOCHENTAG: index = day number mod 7; day 0 (3.1.0000 Julian) was a
 // Saturday.
@@ -18,4 +18,4 @@ inline const char roem_buchstabe[7] = {'I', 'V', 'X', 'L', 'C', 'D', 'M'};
 inline const int64_t roem_wert[7] = {1, 5, 10, 50, 100, 500, 1000};
 inline const int64_t roem_schwelle[7] = {4, 9, 40, 90, 400, 900, 4000};
 
-} // namespace umwandlung
+} // namespace textformen
