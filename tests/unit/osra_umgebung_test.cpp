@@ -1,7 +1,7 @@
 // Environment, directory, conversion, interest and reload words where a
-// program test cannot reach: failures with their first protocol line, text
-// cells (no word builds one yet), a fixed clock, descriptors after a run,
-// and the reload and solver modules on their own.
+// program test cannot reach: failures with their first protocol line, every
+// entry of a listing, a fixed clock, descriptors after a run, and the reload
+// and solver modules on their own.
 #include "nl.h"
 #include "osra/dirreader.h"
 #include "osra/interpreter.h"
@@ -209,8 +209,8 @@ TEST(Nachladedatei, NulBytes) {
     EXPECT_EQ(rec, "");
 }
 
-// Text cells come from a word that is not built yet, so the cell is put
-// into the table by hand; the program then reads the directory through it.
+// The text cell is put into the table by hand, so the test reads every path
+// straight from it while the program steps through the directory.
 struct Umgebung {
     Interpreter ip;
     std::ostringstream prot;
