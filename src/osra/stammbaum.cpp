@@ -22,7 +22,7 @@ constexpr size_t frage_anfang = 1 << 12;
 // The table of earlier pairs: about four slots a person, within bounds
 // that keep it near the processor's caches.
 constexpr size_t vorrat_min = size_t(1) << 12;
-constexpr size_t vorrat_max = size_t(1) << 18;
+constexpr size_t vorrat_max = size_t(1) << 16;
 
 u128 zahl(const Koeff& k) {
     return (u128(k.hi) << 64) | k.lo;
