@@ -110,25 +110,25 @@ const WortZeile wort_tabelle[] = {
     {"resize", &Interpreter::nicht_gebunden, 0, 9},
     {"String", &Interpreter::nicht_gebunden, 0, 9},
     // --- SVG documents
-    {"svg_open", &Interpreter::nicht_gebunden, 0, 9},
-    {"svg_close", &Interpreter::nicht_gebunden, 0, 9},
+    {"svg_open", &Interpreter::svg_open, 0, 9},
+    {"svg_close", &Interpreter::svg_close, 0, 9},
     // --- SVG drawing
-    {"svg_kreuz", &Interpreter::nicht_gebunden, 0, 9},
-    {"svg_punkt", &Interpreter::nicht_gebunden, 0, 9},
-    {"svg_strecke", &Interpreter::nicht_gebunden, 0, 9},
-    {"svg_gerade", &Interpreter::nicht_gebunden, 0, 9},
-    {"svg_rechteck", &Interpreter::nicht_gebunden, 0, 9},
-    {"svg_polygon", &Interpreter::nicht_gebunden, 0, 9},
-    {"svg_winkel", &Interpreter::nicht_gebunden, 0, 9},
-    {"svg_bogen", &Interpreter::nicht_gebunden, 0, 9},
-    {"svg_kreis", &Interpreter::nicht_gebunden, 0, 9},
-    {"svg_kurve", &Interpreter::nicht_gebunden, 0, 9},
-    {"svg_fieber", &Interpreter::nicht_gebunden, 0, 9},
-    {"svg_text", &Interpreter::nicht_gebunden, 0, 9},
+    {"svg_kreuz", &Interpreter::svg_kreuz, 0, 9},
+    {"svg_punkt", &Interpreter::svg_punkt, 0, 9},
+    {"svg_strecke", &Interpreter::svg_strecke, 0, 9},
+    {"svg_gerade", &Interpreter::svg_gerade, 0, 9},
+    {"svg_rechteck", &Interpreter::svg_rechteck, 0, 9},
+    {"svg_polygon", &Interpreter::svg_polygon, 0, 9},
+    {"svg_winkel", &Interpreter::svg_winkel, 0, 9},
+    {"svg_bogen", &Interpreter::svg_bogen, 0, 9},
+    {"svg_kreis", &Interpreter::svg_kreis, 0, 9},
+    {"svg_kurve", &Interpreter::svg_kurve, 0, 9},
+    {"svg_fieber", &Interpreter::svg_fieber, 0, 9},
+    {"svg_text", &Interpreter::svg_text, 0, 9},
     // --- turtle graphics
-    {"logo_start", &Interpreter::nicht_gebunden, 0, 9},
-    {"logo_strecke", &Interpreter::nicht_gebunden, 0, 9},
-    {"logo_bogen", &Interpreter::nicht_gebunden, 0, 9},
+    {"logo_start", &Interpreter::logo_start, 0, 9},
+    {"logo_strecke", &Interpreter::logo_strecke, 0, 9},
+    {"logo_bogen", &Interpreter::logo_bogen, 0, 9},
     // --- melodies
     {"melodie", &Interpreter::nicht_gebunden, 0, 9},
     {"melodie1", &Interpreter::nicht_gebunden, 0, 9},
@@ -145,7 +145,7 @@ const WortZeile wort_tabelle[] = {
     {"tag", &Interpreter::tag, 0, 9},
     {"uhr", &Interpreter::uhr, 0, 9},
     // --- track points
-    {"gleisbau", &Interpreter::nicht_gebunden, 0, 9},
+    {"gleisbau", &Interpreter::gleisbau, 0, 9},
     // --- family trigon (one handler, the subcode tells the words apart)
     {"sin", &Interpreter::nicht_gebunden, 0, 9},   // trigon
     {"cos", &Interpreter::nicht_gebunden, 1, 9},   // trigon
