@@ -20,6 +20,7 @@ void strich_und_fuellung(std::string& d, const SvgKoord& k, const SvgStil& s) {
 
 // Ticks counted before they are drawn, so no spacing makes the loop endless.
 constexpr double MAX_STRICHE = 100000.0;
+constexpr double MAX_ZWISCHENPUNKTE = 1000000.0;
 
 int32_t q32(double d) {
     if (!(d > -2147483648.0)) return d < 0 ? INT32_MIN : 0;
@@ -532,6 +533,10 @@ int32_t Interpreter::svg_kurve(Term* larg, Term* rarg, Term* result) {
         *protokoll << "src/osra" << 7266 << " svg_kurve arg fehler " << n << "\n";
         return 1;
     }
+    // Every point is a text in memory: a curve of more points than a
+    // picture can show would only exhaust the memory.
+    if (stil.zp > MAX_ZWISCHENPUNKTE)
+        return meldung(protokoll, "src/osra", 7267, " svg_kurve zu viele Zwischenpunkte\n");
 
     // One call node per function, its argument replaced for every point.
     Term aufruf_knoten[2];
@@ -567,7 +572,7 @@ int32_t Interpreter::svg_kurve(Term* larg, Term* rarg, Term* result) {
     const double dt = (bereich[1] - bereich[0]) / (1.0 + stil.zp);
     double t = bereich[0];
     if (punkt(t) != 0) return 1;
-    for (double z = 0; z <= stil.zp; z += 1.0) {
+    for (uint64_t z = 0; static_cast<double>(z) <= stil.zp; ++z) {
         t += dt;
         if (punkt(t) != 0) return 1;
     }

@@ -359,6 +359,8 @@ TEST(OsraSvg, RefusalsOfEveryWord) {
          "src/osra7263 svg_kurve arg fehler\n"},
         {"function f(t) return t; svg_open; svg_kurve(f, f, 0, 'zp=1');",
          "src/osra7266 svg_kurve arg fehler 1\n"},
+        {"function f(t) return t; svg_open; svg_kurve(f, f, 0, 1, 'zp=1e9');",
+         "src/osra7267 svg_kurve zu viele Zwischenpunkte\n"},
         {"function f(t) return t; function s(t) return 'a'; svg_open; svg_kurve(f, s, 0, 1);",
          "src/osra7268 svg_kurve Funktionswert keine Zahl\n"},
         // svg_fieber and svg_text
