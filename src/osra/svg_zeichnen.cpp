@@ -20,6 +20,7 @@ void strich_und_fuellung(std::string& d, const SvgKoord& k, const SvgStil& s) {
 
 // Ticks counted before they are drawn, so no spacing makes the loop endless.
 constexpr double MAX_STRICHE = 100000.0;
+// Every point of a curve is text in memory before the element is written.
 constexpr double MAX_ZWISCHENPUNKTE = 1000000.0;
 
 int32_t q32(double d) {
@@ -533,8 +534,8 @@ int32_t Interpreter::svg_kurve(Term* larg, Term* rarg, Term* result) {
         *protokoll << "src/osra" << 7266 << " svg_kurve arg fehler " << n << "\n";
         return 1;
     }
-    // Every point is a text in memory: a curve of more points than a
-    // picture can show would only exhaust the memory.
+    // A curve of more points than a picture can show would only exhaust
+    // the memory.
     if (stil.zp > MAX_ZWISCHENPUNKTE)
         return meldung(protokoll, "src/osra", 7267, " svg_kurve zu viele Zwischenpunkte\n");
 

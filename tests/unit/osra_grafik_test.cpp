@@ -1,6 +1,6 @@
-// SVG words, turtle and track points where the program tests cannot reach:
-// float vectors (no word builds them yet) put into the table by the test,
-// the refusals of every word, and a real renderer reading a whole document.
+// SVG words, turtle and track points beside the program tests: float vectors
+// of any size put into the table by the test, state looked at after a
+// failure, the refusals of every word, and a real renderer reading a document.
 #include "osra/interpreter.h"
 #include "tool_fixture.h"
 
