@@ -63,16 +63,33 @@ public:
         fuellung = 0;
     }
 
+    // No write has failed so far.
+    bool gut() const { return !fehler; }
+    // Hands every byte to the file or stream and flushes it; false when any
+    // write failed, now or before.
+    bool abschluss() {
+        flush();
+        if (datei) {
+            if (std::fflush(datei) != 0 || std::ferror(datei)) fehler = true;
+        } else if (strom) {
+            if (!strom->flush()) fehler = true;
+        }
+        return gut();
+    }
+
 private:
     void schreiben(const char* p, size_t n) {
-        if (datei)
-            std::fwrite(p, 1, n, datei);
-        else if (strom)
-            strom->write(p, static_cast<std::streamsize>(n));
+        if (fehler) return;
+        if (datei) {
+            if (std::fwrite(p, 1, n, datei) != n) fehler = true;
+        } else if (strom) {
+            if (!strom->write(p, static_cast<std::streamsize>(n))) fehler = true;
+        }
     }
 
     FILE* datei;
     std::ostream* strom;
     std::vector<char> puffer;
     size_t fuellung = 0;
+    bool fehler = false;
 };

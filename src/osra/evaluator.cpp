@@ -177,9 +177,9 @@ int32_t Interpreter::wert(Term* node, Term* result) {
 
 int32_t Interpreter::wert_variable(Term* node, Term* result) {
     if (!node->lokal) {
-        if (node->izahl == 16) return tag(nullptr, nullptr, result);
-        if (node->izahl == 17) return uhr(nullptr, nullptr, result);
-        if (node->izahl == 18) return cpuzeit(nullptr, nullptr, result);
+        if (node->izahl == VD_TAG) return tag(nullptr, nullptr, result);
+        if (node->izahl == VD_UHR) return uhr(nullptr, nullptr, result);
+        if (node->izahl == VD_CPUZEIT) return cpuzeit(nullptr, nullptr, result);
     }
     Var* v = var_von(node->lokal, node->izahl);
     if (!v) return 1;

@@ -137,7 +137,7 @@ int32_t Interpreter::split(Term* larg, Term* rarg, Term* result) {
         if (wert(rarg, &a) != 0)
             return meldung(protokoll, "src/osra", 4840, " split benoetigt rarg\n");
         sep = trenner(a);
-        text = &variablen[10].text;
+        text = &variablen[VD_ZEILE].text;
     }
     Var* v = var_von(larg->lokal, larg->izahl);
     if (!v) return 1;
@@ -176,7 +176,7 @@ int32_t Interpreter::scanf(Term* larg, Term* rarg, Term* result) {
     if (!rarg || rarg->term_typ != SCANMUSTER || !rarg->obj)
         return meldung(protokoll, "src/osra", 4944, " scanf rarg fehlt\n");
     Term w;
-    const std::string* subjekt = &variablen[10].text;
+    const std::string* subjekt = &variablen[VD_ZEILE].text;
     if (larg) {
         if (larg->term_typ == OPERATION || larg->term_typ == VARIABLE) {
             if (wert(larg, &w) != 0) return meldung(protokoll, "src/osra", 4952, "\n");

@@ -3,6 +3,7 @@
 // Every operator and builtin is a member handler bound in the word table.
 #pragma once
 
+#include "osra/eingabe.h"
 #include "osra/records.h"
 #include "meldung.h"
 #include "parameter.h"
@@ -12,6 +13,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+class BlockAusgabe;
 
 class Interpreter {
 public:
@@ -36,9 +39,9 @@ public:
     int32_t recsize = 0;
     std::string arg_texte[10];
     FILE* ein = nullptr;
-    // Every handler that reads, seeks or replaces `ein` bumps this, so the
-    // main loop knows its own count of the input position is stale.
-    uint64_t ein_zugriffe = 0;
+    // The one reader of `ein` (or of ein_stream): the main loop, next, titel,
+    // POS and the record words all go through it.
+    Eingabe eingabe;
     FILE* aus = nullptr;
     std::istream* ein_stream = nullptr;
     std::ostream* aus_stream = nullptr;
@@ -145,9 +148,15 @@ private:
     int32_t len_neu(Term* liste, Term* result);
     int32_t datei_holen(Term* larg, Term* rarg, Term* result, int wort);
 
+    // Where "$" writes: the output file or stream in large blocks; made when
+    // the output is known (again after AUS) and checked before the summary.
+    std::unique_ptr<BlockAusgabe> senke;
+    int32_t senke_abschliessen();
+    void senke_leeren();
+    int32_t dateien_umstellen(Parameter& p);
     std::string ausgabe_puffer; // reused for every "$" assignment
-    std::string pos_zeile;
-    std::string zeilen_puffer;
+    std::string zeilen_puffer; // the next line, read beside "&"
+    std::string zeile_neu;
     const char* stapel_basis = nullptr;
     ptrdiff_t stapel_budget = 0;
     int32_t parse_tiefe = 0;           // > 0 while a sub-statement is parsed

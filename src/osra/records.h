@@ -43,6 +43,34 @@ enum TermTyp : uint32_t {
     TERMLIST = 29,
 };
 
+// ORDER VORDEFINIERT: the 30 predefined variables at the head of the variable
+// table, in the order run appends them; the scanner binds "&", "$", "$$" and
+// the system names to these indices.
+enum Vordefiniert : int64_t {
+    VD_ARG0 = 0, // "&0" to "&9" follow on
+    VD_ZEILE = 10,
+    VD_AUSGABE = 11,
+    VD_PROTOKOLL = 12,
+    VD_TA = 13,
+    VD_ZNR = 14,
+    VD_POS = 15,
+    VD_TAG = 16,
+    VD_UHR = 17,
+    VD_CPUZEIT = 18,
+    VD_RECSIZE = 19,
+    VD_BREITE = 20,
+    VD_HOEHE = 21,
+    VD_RECHTS = 22,
+    VD_HOCH = 23,
+    VD_EINHEIT = 24,
+    VD_PIXEL = 25,
+    VD_STRICH = 26,
+    VD_LOGO_X = 27,
+    VD_LOGO_Y = 28,
+    VD_LOGO_W = 29,
+    VD_ANZAHL = 30,
+};
+
 enum VarTyp : uint32_t {
     V_NONE = 0,
     V_IZAHL = 1,
@@ -158,6 +186,11 @@ struct Term {
     // Back to a fresh NONE value, keeping the text's capacity.
     void leeren();
 };
+
+// TAG, UHR and CPUZEIT are read through their clocks, never from the table.
+inline bool ist_uhrvariable(const Term* t) {
+    return t->lokal == 0 && t->izahl >= VD_TAG && t->izahl <= VD_CPUZEIT;
+}
 
 // A variable. `obj` is shared with every value read from it; `obj_typ` is
 // the term kind of what obj holds (0 nothing), so a vector is recognised

@@ -125,7 +125,7 @@ void bool_ergebnis(Term* result, bool w) {
 // Lends the text of a plain text variable node to t (given back when the
 // Leihe ends); false when the node is anything else.
 bool leihe_text_von(Interpreter& ip, Term* node, Term& t, Leihe& l, const Leihe* andere = nullptr) {
-    if (node->term_typ != VARIABLE || (node->lokal == 0 && node->izahl >= 16 && node->izahl <= 18))
+    if (node->term_typ != VARIABLE || ist_uhrvariable(node))
         return false;
     Var* v = ip.var_von(node->lokal, node->izahl);
     if (!v || v->typ != V_TEXT) return false;
