@@ -61,7 +61,7 @@ fall() { # name ostrivo-program awk-program input|- [awk field separator]
 nur() { [ -z "${JOBS_NUR:-}" ] || [[ " $JOBS_NUR " == *" $1 "* ]]; }
 
 nur schleife && fall schleife 's = 0; for (i = 0; i < 10000000; i++) s += i; $ = s + "\n";' \
-  'BEGIN { s = 0; for (i = 0; i < 10000000; i++) s += i; print s }' -
+  'BEGIN { s = 0; for (i = 0; i < 10000000; i++) s += i; printf "%.0f\n", s }' -
 nur fib27 && fall fib27 'function fib(n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); } $ = fib(27) + "\n";' \
   'function fib(n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2) } BEGIN { print fib(27) }' -
 nur kopie && fall kopie '$ = &;' '{ print }' "$zeilen"

@@ -4,6 +4,7 @@
 #include "osra/interpreter.h"
 #include "platform/stapel.h"
 
+#include <algorithm>
 #include <ostream>
 
 namespace {
@@ -53,6 +54,18 @@ bool als_argument(Var& v, Term& t) {
     default:
         return false;
     }
+}
+
+// A frame slot as a new variable, its text capacity kept.
+void slot_leeren(Var& v) {
+    v.typ = V_NONE;
+    v.text.clear();
+    v.byte = 0;
+    v.izahl = 0;
+    v.rzahl = Bruch();
+    v.fzahl = 0.0;
+    if (v.obj) v.obj.reset();
+    v.obj_typ = NONE;
 }
 
 bool als_rueckgabe(Var& v, Term& t) {
@@ -150,6 +163,11 @@ int32_t Interpreter::wert(Term* node, Term* result) {
         result->obj = node->obj;
         return 0;
     case OPERATION: {
+        if (node->schnell != S_KEINER) {
+            int32_t st = schnell_wert(node, result);
+            if (st == 0) return 0;
+            if (st != GENERISCH) return meldung(protokoll, "src/osra", 702, " fehler bei wert\n");
+        }
         result->izahl = node->izahl;
         if (node->handler == &Interpreter::nicht_gebunden) {
             *protokoll << "src/osra" << 703 << " Operation '" << node->text
@@ -249,17 +267,21 @@ int32_t Interpreter::aufruf(Term* node, Term* result) {
     // when the body runs, and is released on every way out.
     if (frame_belegt == frames.size()) frames.push_back(std::make_unique<Frame>());
     Frame& fr = *frames[frame_belegt++];
+    // The slots stay from call to call with their text capacity; a call
+    // finds them as new, and leaves no vector or list held by them.
     struct Freigabe {
         Interpreter& ip;
         Frame& fr;
         Frame* vorher;
         ~Freigabe() {
-            fr.clear();
+            for (Var& v : fr)
+                if (v.obj) v.obj.reset();
             --ip.frame_belegt;
             ip.akt_frame = vorher;
         }
     } freigabe{*this, fr, akt_frame};
-    fr.emplace_back();
+    if (fr.empty()) fr.emplace_back();
+    slot_leeren(fr[0]);
 
     TermListe* args = node->termlist();
     size_t nargs = args ? args->size() : 0;
@@ -267,7 +289,10 @@ int32_t Interpreter::aufruf(Term* node, Term* result) {
         Term v;
         if (wert(&(*args)[i], &v) != 0) return 1;
         // Nothing holds a reference into the frame while it fills.
-        if (!als_argument(fr.emplace_back(), v)) {
+        if (fr.size() < i + 2) fr.emplace_back();
+        Var& slot = fr[i + 1];
+        slot_leeren(slot);
+        if (!als_argument(slot, v)) {
             *protokoll << "src/osra" << 654 << " term hat ungueltigen typ" << v.term_typ << "\n";
             return 1;
         }
@@ -283,7 +308,9 @@ int32_t Interpreter::aufruf(Term* node, Term* result) {
                    << " ist deklariert, aber nicht definiert\n";
         return 1;
     }
-    if (f.lokale.size() > fr.size()) fr.resize(f.lokale.size());
+    const size_t slots = std::max(nargs + 1, f.lokale.size());
+    if (fr.size() != slots) fr.resize(slots);
+    for (size_t i = nargs + 1; i < slots; ++i) slot_leeren(fr[i]);
 
     akt_frame = &fr;
     uint32_t b = 0, c = 0, r = 0;

@@ -61,8 +61,14 @@ int32_t Interpreter::printf(Term* larg, Term* rarg, Term* result) {
     result->term_typ = TEXT;
     if (!rarg) return meldung(protokoll, "src/osra", 4780, " printf rechtoperant fehlt\n");
     Term w;
-    if (wert(rarg, &w) != 0) return 1;
+    const std::string* text = nullptr;
+    const int32_t art = text_operand(rarg, text, w);
+    if (art == 1) return 1;
     if (!larg) {
+        if (art == 0) {
+            result->text = *text;
+            return 0;
+        }
         switch (w.term_typ) {
         case IZAHL:
             text_anhaengen(result->text, w.izahl);
@@ -73,47 +79,54 @@ int32_t Interpreter::printf(Term* larg, Term* rarg, Term* result) {
         case FZAHL:
             text_anhaengen(result->text, w.fzahl);
             return 0;
-        case TEXT:
-            result->text.swap(w.text);
-            return 0;
         default:
             return meldung(protokoll, "src/osra", 4789, " printf rechtsargument fehler\n");
         }
     }
-    // A literal format is read in place: no copy per call.
+    // A literal format is read in place, taken apart when the program was
+    // bound; any other is evaluated now, after the value (which is then no
+    // longer read in place: the format may change it).
     Term f;
     const std::string* format = &larg->text;
     if (larg->term_typ != TEXT) {
+        if (art == 0 && text != &w.text) {
+            w.text = *text;
+            text = &w.text;
+        }
         if (wert(larg, &f) != 0) return 1;
         if (f.term_typ != TEXT)
             return meldung(protokoll, "src/osra", 4794, " printf linksargument != text\n");
         format = &f.text;
     }
     PrintfWert pw;
-    switch (w.term_typ) {
-    case IZAHL:
-        pw.art = PrintfWert::ganz;
-        pw.izahl = w.izahl;
-        break;
-    case RZAHL:
-        pw.art = PrintfWert::gleit;
-        pw.fzahl = static_cast<double>(w.rzahl.zaehler) / static_cast<double>(w.rzahl.nenner);
-        break;
-    case FZAHL:
-        pw.art = PrintfWert::gleit;
-        pw.fzahl = w.fzahl;
-        break;
-    case TEXT:
+    if (art == 0) {
         pw.art = PrintfWert::kette;
-        pw.text = w.text.c_str();
-        break;
-    default:
-        return meldung(protokoll, "src/osra", 4810, " kein gueltiger rechtsoperand\n");
+        pw.text = text->c_str();
+    } else {
+        switch (w.term_typ) {
+        case IZAHL:
+            pw.art = PrintfWert::ganz;
+            pw.izahl = w.izahl;
+            break;
+        case RZAHL:
+            pw.art = PrintfWert::gleit;
+            pw.fzahl = static_cast<double>(w.rzahl.zaehler) / static_cast<double>(w.rzahl.nenner);
+            break;
+        case FZAHL:
+            pw.art = PrintfWert::gleit;
+            pw.fzahl = w.fzahl;
+            break;
+        default:
+            return meldung(protokoll, "src/osra", 4810, " kein gueltiger rechtsoperand\n");
+        }
     }
     // A format that does not fit its one value is refused like a value that
     // does not fit any format.
-    if (printf_eins(format->c_str(), pw, result->text) != 0)
-        return meldung(protokoll, "src/osra", 4810, " kein gueltiger rechtsoperand\n");
+    const PrintfPlan* plan =
+        larg->term_typ == TEXT ? static_cast<const PrintfPlan*>(larg->obj.get()) : nullptr;
+    int32_t st = plan ? printf_plan(*plan, format->c_str(), pw, result->text)
+                      : printf_eins(format->c_str(), pw, result->text);
+    if (st != 0) return meldung(protokoll, "src/osra", 4810, " kein gueltiger rechtsoperand\n");
     return 0;
 }
 

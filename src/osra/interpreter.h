@@ -73,6 +73,35 @@ public:
     // False after a message when the machine stack is nearly used up.
     bool stapel_ok();
 
+    // --- operands by shape, for the handlers: 0 the value is there; 1 the
+    // evaluation failed (its messages are written); 2 another kind, the
+    // value evaluated into halter (art its kind) for the handler's message.
+    int32_t ganz_operand(Term* node, int64_t& out, Term& halter);
+    int32_t gleit_operand(Term* node, double& out, Term& halter);
+    // The text in place where the node names one (a literal, a text
+    // variable, an element of a string vector): valid until the next
+    // operand is evaluated or anything is assigned.
+    int32_t text_operand(Term* node, const std::string*& out, Term& halter);
+    // The variable a VARIABLE node names; null for another node, and after
+    // the message when the slot does not exist.
+    Var* ziel_variable(Term* node);
+    // An element of a string vector named by "v[i]" with a literal or a
+    // variable as index, in place; null when the node has another shape or
+    // the index is not inside (the generic path then says why).
+    std::string* element_direkt(Term* node);
+
+    // --- fast paths (schnellwege.cpp)
+    // Puts the fast paths and the prepared printf formats on the parsed trees.
+    void binden();
+    // A bound fast path: 0 or 1 as the handler would, or GENERISCH.
+    static constexpr int32_t GENERISCH = -1;
+    int32_t schnell_wert(Term* node, Term* result);
+    int32_t kette(Term* node, Term* result);
+    // "+" and "-" of two evaluated operands into result (which may be L);
+    // larg only names the operand kind in a message.
+    int32_t plus_werte(Term& L, Term& R, Term* result, const Term* larg, bool byte_minus);
+    int32_t zuweisung_speichern(Term* larg, Term& v, int64_t subcode, Term* result);
+
     // --- coercions and number helpers
     void zu_izahl(Term& t);
     void zu_rzahl(Term& t);
@@ -155,6 +184,10 @@ private:
     void senke_leeren();
     int32_t dateien_umstellen(Parameter& p);
     std::string ausgabe_puffer; // reused for every "$" assignment
+    // Values of the joins in flight, kept with their text capacity; a join
+    // inside a join takes the terms above the outer one's.
+    std::vector<std::unique_ptr<Term>> halde;
+    size_t halde_belegt = 0;
     std::string zeilen_puffer; // the next line, read beside "&"
     std::string zeile_neu;
     const char* stapel_basis = nullptr;

@@ -125,6 +125,25 @@ enum AnwTyp : uint32_t {
     A_LEER = 9,
 };
 
+// Fast paths the binder puts on parse nodes whose shape it knows (schnell);
+// each checks the kinds it needs at run time and leaves everything else to
+// the node's generic handler. ORDER SCHNELL: schnellwege.cpp switches on them.
+enum SchnellArt : uint8_t {
+    S_KEINER = 0,
+    S_KLEINER_GANZ,  // "<" between integer literals and variables
+    S_KL_GL_GANZ,    // "<="
+    S_GROESSER_GANZ, // ">"
+    S_GR_GL_GANZ,    // ">="
+    S_GLEICH_GANZ,   // "=="
+    S_UNGLEICH_GANZ, // "!="
+    S_PLUS_GANZ,     // "+" of two integer operands
+    S_MINUS_GANZ,    // "-" of two integer operands
+    S_PLUSGLEICH,    // "+=" of an integer operand into a variable
+    S_MINUSGLEICH,   // "-="
+    S_INKREMENT,     // "++" and "--" of a variable
+    S_KETTE,         // "v = a + b + ...": the join evaluated once, in place
+};
+
 // Every operator and builtin: left node, right node (unevaluated, may be
 // absent) and the caller's result; 0 done, 1 after its message.
 using OpHandler = int32_t (Interpreter::*)(Term* larg, Term* rarg, Term* result);
@@ -161,6 +180,7 @@ struct Term {
     uint32_t lokal = 0;
     int8_t zeichen = 0;
     uint8_t byte = 0;
+    uint8_t schnell = S_KEINER; // parse nodes only: the bound fast path
     int64_t izahl = 0;
     Bruch rzahl;
     double fzahl = 0.0;

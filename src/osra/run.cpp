@@ -113,6 +113,7 @@ int Interpreter::run(Parameter& p) {
     }
     if (programm.empty())
         return meldung(protokoll, "src/osra", 272, "Keine Anweisungen gefunden 2\n");
+    binden();
 
     uint32_t brk = 0, cont = 0, ret = 0;
     exit_code = 0;

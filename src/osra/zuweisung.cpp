@@ -186,6 +186,13 @@ int32_t Interpreter::zuweisung(Term* larg, Term* rarg, Term* result) {
         }
     }
 
+    return zuweisung_speichern(larg, v, subcode, result);
+}
+
+// The value in place: into an element, to the output, the protocol, POS or
+// a variable.
+int32_t Interpreter::zuweisung_speichern(Term* larg, Term& v, int64_t subcode, Term* result) {
+    const bool global = larg->term_typ == VARIABLE && larg->lokal == 0;
     if (ist_index(larg)) return element_zuweisung(larg, v, subcode);
 
     if (larg->term_typ != VARIABLE) {
