@@ -3,7 +3,8 @@
 # input, copying and counting lines, the text words over a tab-separated
 # file, text joins and appends, a string-vector compare loop. Each job first
 # checks that the three outputs agree, then runs ours, mawk and gawk in turn
-# on one pinned core, seven rounds, and prints the median ratios.
+# on one pinned core, seven rounds, and prints the median processor times
+# and their ratios.
 # OSRA_LAUF=path picks another driver (to compare two builds); CPU=n the core.
 set -euo pipefail
 : "${BUILD:?}" "${DATA:?}"
@@ -21,7 +22,14 @@ fi
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 
-sekunden() { # command... -> wall seconds of one pinned run, output thrown away
+# The processor time the run took (task-clock, so the load of a shared
+# machine does not count), in microseconds; wall time where perf is missing.
+sekunden() { # command... -> microseconds of one pinned run, output thrown away
+  if command -v perf > /dev/null 2>&1; then
+    perf stat -x, -e task-clock -o "$tmp/stat" taskset -c "$cpu" "$@" > /dev/null 2>&1 || true
+    awk -F, '$3 == "task-clock" { printf "%d\n", $1 * 1000 }' "$tmp/stat"
+    return
+  fi
   local t0 t1
   t0=$(date +%s%N)
   taskset -c "$cpu" "$@" > /dev/null 2>&1 || true

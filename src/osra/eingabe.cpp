@@ -22,11 +22,11 @@ void Eingabe::setzen(FILE* d, std::istream* s) {
 
 bool Eingabe::nachladen() {
     if (fehler) return false;
-    if (puffer.empty()) puffer.resize(block_groesse);
+    if (!puffer) puffer.reset(new char[block_groesse]);
     basis += static_cast<int64_t>(ende);
     anfang = ende = 0;
-    size_t n = std::fread(puffer.data(), 1, puffer.size(), datei);
-    if (n < puffer.size() && std::ferror(datei)) fehler = true;
+    size_t n = std::fread(puffer.get(), 1, block_groesse, datei);
+    if (n < block_groesse && std::ferror(datei)) fehler = true;
     ende = n;
     return n > 0;
 }
@@ -43,7 +43,7 @@ Eingabe::Status Eingabe::zeile(std::string& out) {
         return GELESEN;
     }
     for (;;) {
-        const char* p = puffer.data() + anfang;
+        const char* p = puffer.get() + anfang;
         const size_t da = ende - anfang;
         const char* lf = da ? static_cast<const char*>(std::memchr(p, '\n', da)) : nullptr;
         if (lf) {
@@ -100,7 +100,7 @@ Eingabe::Status Eingabe::block(std::string& out, size_t n) {
             return fehler ? FEHLER : ENDE;
         }
         size_t k = std::min(n - out.size(), ende - anfang);
-        out.append(puffer.data() + anfang, k);
+        out.append(puffer.get() + anfang, k);
         anfang += k;
     }
     return GELESEN;

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <iosfwd>
+#include <memory>
 #include <string>
-#include <vector>
 
 class Eingabe {
 public:
@@ -40,7 +40,8 @@ private:
 
     FILE* datei = nullptr;
     std::istream* strom = nullptr;
-    std::vector<char> puffer;
+    // Not value-initialised: a small input touches only the pages it fills.
+    std::unique_ptr<char[]> puffer;
     size_t anfang = 0, ende = 0; // unread bytes are puffer[anfang, ende)
     int64_t basis = 0;           // file offset of puffer[0]
     bool ende_erreicht = false;

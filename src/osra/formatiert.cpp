@@ -9,10 +9,41 @@
 #include <cstring>
 #include <ostream>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 bool ist_vektor(uint32_t typ) {
     return typ >= V_BVECTOR && typ <= V_SVECTOR;
+}
+
+// Calls feld(anfang, ende) for each piece of [p, ende) between the bytes
+// sep. Sixteen bytes are compared at once: fields are short, so a call of
+// memchr per field would cost more than the search.
+template <class F> void zerteilen(const char* p, const char* ende, char sep, F feld) {
+    const char* anfang = p;
+#ifdef __SSE2__
+    const __m128i s = _mm_set1_epi8(sep);
+    for (; ende - p >= 16; p += 16) {
+        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, s)));
+        while (m) {
+            const char* t = p + __builtin_ctz(m);
+            feld(anfang, t);
+            anfang = t + 1;
+            m &= m - 1;
+        }
+    }
+#endif
+    for (; p < ende; ++p) {
+        if (*p == sep) {
+            feld(anfang, p);
+            anfang = p + 1;
+        }
+    }
+    feld(anfang, ende);
 }
 
 char trenner(const Term& t) {
@@ -162,21 +193,17 @@ int32_t Interpreter::split(Term* larg, Term* rarg, Term* result) {
     // The pieces go into the elements already there, so a split per line
     // reuses their storage.
     SVektor& sv = *v->svector();
-    const char* p = text->data();
-    const char* ende = p + text->size();
     size_t k = 0;
-    for (;;) {
-        const char* q =
-            static_cast<const char*>(std::memchr(p, sep, static_cast<size_t>(ende - p)));
-        const char* stop = q ? q : ende;
-        if (k < sv.size())
-            sv[k].assign(p, static_cast<size_t>(stop - p));
-        else
-            sv.emplace_back(p, static_cast<size_t>(stop - p));
+    zerteilen(text->data(), text->data() + text->size(), sep, [&](const char* a, const char* e) {
+        const size_t n = static_cast<size_t>(e - a);
+        if (k < sv.size()) {
+            sv[k].clear();
+            sv[k].append(a, n);
+        } else {
+            sv.emplace_back(a, n);
+        }
         ++k;
-        if (!q) break;
-        p = q + 1;
-    }
+    });
     sv.resize(k);
     v->izahl = static_cast<int64_t>(k);
     result->leeren();
