@@ -317,9 +317,12 @@ int32_t Interpreter::aufruf(Term* node, Term* result) {
     if (work_anw(f.rumpf, b, c, r) != 0) return 1;
 
     Var& slot0 = fr[0];
-    result->leeren();
+    // Only the fields of the returned kind are written; nothing else of
+    // the result may hold a value on.
+    if (result->obj) result->obj.reset();
     switch (slot0.typ) {
     case V_NONE:
+        result->leeren();
         return 0;
     case V_IZAHL:
         result->term_typ = IZAHL;
@@ -432,11 +435,16 @@ int32_t Interpreter::work_anw(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t&
         Term v;
         if (wert(anw->init, &v) != 0) return meldung(protokoll, "src/osra", 482, " fehler\n");
         for (;;) {
-            if (wert(anw->term, &v) != 0) return meldung(protokoll, "src/osra", 486, " fehler\n");
-            if (v.term_typ == BOOL || v.term_typ == IZAHL) {
-                if (v.izahl == 0) break;
-            } else if (v.term_typ != NONE) {
-                return meldung(protokoll, "src/osra", 488, " fehler\n");
+            const int32_t w = bedingung_schnell(anw->term);
+            if (w == 0) break;
+            if (w == GENERISCH) {
+                if (wert(anw->term, &v) != 0)
+                    return meldung(protokoll, "src/osra", 486, " fehler\n");
+                if (v.term_typ == BOOL || v.term_typ == IZAHL) {
+                    if (v.izahl == 0) break;
+                } else if (v.term_typ != NONE) {
+                    return meldung(protokoll, "src/osra", 488, " fehler\n");
+                }
             }
             if (work_anw(anw->anw1, b, c, r) != 0)
                 return meldung(protokoll, "src/osra", 492, " fehler\n");
@@ -451,21 +459,26 @@ int32_t Interpreter::work_anw(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t&
         return 0;
     }
     case A_IF: {
-        Term v;
-        if (wert(anw->term, &v) != 0) return meldung(protokoll, "src/osra", 507, " fehler\n");
-        if (v.term_typ == CHAR) {
-            v.term_typ = IZAHL;
-            v.izahl = v.zeichen;
-        } else if (v.term_typ == BYTE) {
-            v.term_typ = IZAHL;
-            v.izahl = v.byte;
-        }
-        if (v.term_typ != BOOL && v.term_typ != IZAHL) {
-            *protokoll << "src/osra" << 511 << " typ fehler " << v.term_typ << "\n";
-            return 1;
+        // A comparison of two integers decides without a value of its own.
+        int32_t w = bedingung_schnell(anw->term);
+        if (w == GENERISCH) {
+            Term v;
+            if (wert(anw->term, &v) != 0) return meldung(protokoll, "src/osra", 507, " fehler\n");
+            if (v.term_typ == CHAR) {
+                v.term_typ = IZAHL;
+                v.izahl = v.zeichen;
+            } else if (v.term_typ == BYTE) {
+                v.term_typ = IZAHL;
+                v.izahl = v.byte;
+            }
+            if (v.term_typ != BOOL && v.term_typ != IZAHL) {
+                *protokoll << "src/osra" << 511 << " typ fehler " << v.term_typ << "\n";
+                return 1;
+            }
+            w = v.izahl != 0;
         }
         uint32_t b = 0, c = 0, r = 0;
-        if (v.izahl != 0) {
+        if (w) {
             if (work_anw(anw->anw1, b, c, r) != 0)
                 return meldung(protokoll, "src/osra", 518, " fehler\n");
         } else if (anw->anw2) {
@@ -478,6 +491,12 @@ int32_t Interpreter::work_anw(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t&
         return 0;
     }
     case A_AUSDRUCK: {
+        // "+=" and "++" on an integer variable need no value of their own:
+        // their fast path evaluates nothing else, so one scratch serves.
+        Term* t = anw->term;
+        if (t && t->schnell >= S_PLUSGLEICH && t->schnell <= S_INKREMENT &&
+            schnell_wert(t, &wegwerf) == 0)
+            return 0;
         Term v;
         if (wert(anw->term, &v) != 0) return meldung(protokoll, "src/osra", 533, " fehler\n");
         return 0;

@@ -96,6 +96,8 @@ public:
     // A bound fast path: 0 or 1 as the handler would, or GENERISCH.
     static constexpr int32_t GENERISCH = -1;
     int32_t schnell_wert(Term* node, Term* result);
+    // A condition bound as a comparison of two integers: 0 or 1, else GENERISCH.
+    int32_t bedingung_schnell(const Term* t);
     int32_t kette(Term* node, Term* result);
     // "+" and "-" of two evaluated operands into result (which may be L);
     // larg only names the operand kind in a message.
@@ -187,6 +189,7 @@ private:
     // Values of the joins in flight, kept with their text capacity; a join
     // inside a join takes the terms above the outer one's.
     std::vector<std::unique_ptr<Term>> halde;
+    Term wegwerf; // the dropped value of an integer step
     size_t halde_belegt = 0;
     std::string zeilen_puffer; // the next line, read beside "&"
     std::string zeile_neu;

@@ -117,6 +117,26 @@ static inline bool ganz_lesen(const Interpreter& ip, const Term* t, int64_t& out
     return true;
 }
 
+int32_t Interpreter::bedingung_schnell(const Term* t) {
+    if (!t || t->schnell < S_KLEINER_GANZ || t->schnell > S_UNGLEICH_GANZ) return GENERISCH;
+    int64_t a, b;
+    if (!ganz_lesen(*this, t->larg, a) || !ganz_lesen(*this, t->rarg, b)) return GENERISCH;
+    switch (t->schnell) {
+    case S_KLEINER_GANZ:
+        return a < b;
+    case S_KL_GL_GANZ:
+        return a <= b;
+    case S_GROESSER_GANZ:
+        return a > b;
+    case S_GR_GL_GANZ:
+        return a >= b;
+    case S_GLEICH_GANZ:
+        return a == b;
+    default:
+        return a != b;
+    }
+}
+
 int32_t Interpreter::schnell_wert(Term* node, Term* result) {
     int64_t a, b;
     switch (node->schnell) {
@@ -126,31 +146,10 @@ int32_t Interpreter::schnell_wert(Term* node, Term* result) {
     case S_GR_GL_GANZ:
     case S_GLEICH_GANZ:
     case S_UNGLEICH_GANZ: {
-        if (!ganz_lesen(*this, node->larg, a) || !ganz_lesen(*this, node->rarg, b))
-            return GENERISCH;
-        bool w;
-        switch (node->schnell) {
-        case S_KLEINER_GANZ:
-            w = a < b;
-            break;
-        case S_KL_GL_GANZ:
-            w = a <= b;
-            break;
-        case S_GROESSER_GANZ:
-            w = a > b;
-            break;
-        case S_GR_GL_GANZ:
-            w = a >= b;
-            break;
-        case S_GLEICH_GANZ:
-            w = a == b;
-            break;
-        default:
-            w = a != b;
-            break;
-        }
+        const int32_t w = bedingung_schnell(node);
+        if (w == GENERISCH) return GENERISCH;
         result->term_typ = BOOL;
-        result->izahl = w ? 1 : 0;
+        result->izahl = w;
         return 0;
     }
     case S_PLUS_GANZ:
