@@ -97,7 +97,10 @@ public:
     static constexpr int32_t GENERISCH = -1;
     int32_t schnell_wert(Term* node, Term* result);
     // A condition bound as a comparison of two integers: 0 or 1, else GENERISCH.
-    int32_t bedingung_schnell(const Term* t);
+    int32_t bedingung_schnell(Term* t);
+    // The text a literal, a text variable or a vector element holds, in
+    // place; null for anything else (then the handler decides).
+    const std::string* text_direkt(Term* t);
     int32_t kette(Term* node, Term* result);
     // "+" and "-" of two evaluated operands into result (which may be L);
     // larg only names the operand kind in a message.

@@ -260,20 +260,32 @@ int32_t printf_plan(const PrintfPlan& plan, const char* format, const PrintfWert
     const size_t belegt = (zeichen ? 1 : 0) + nullen + n_inhalt;
     size_t fuell = static_cast<size_t>(plan.breite) > belegt ? plan.breite - belegt : 0;
     // A result beyond what printf_eins's buffer holds is refused as there.
-    if (plan.vor.size() + fuell + belegt + plan.nach.size() >= puffer_groesse) return 1;
-    out.append(plan.vor);
+    const size_t gesamt = plan.vor.size() + fuell + belegt + plan.nach.size();
+    if (gesamt >= puffer_groesse) return 1;
+    char buf[puffer_groesse];
+    char* z = buf;
+    auto kopiere = [&z](const char* q, size_t n) {
+        std::memcpy(z, q, n);
+        z += n;
+    };
+    auto fuelle = [&z](char c, size_t n) {
+        std::memset(z, c, n);
+        z += n;
+    };
+    kopiere(plan.vor.data(), plan.vor.size());
     if (!plan.links && !(plan.null && plan.praezision < 0 && plan.zeichen != 's')) {
-        out.append(fuell, ' ');
+        fuelle(' ', fuell);
         fuell = 0;
     }
-    if (zeichen) out.push_back(zeichen);
+    if (zeichen) *z++ = zeichen;
     if (!plan.links) {
         nullen += fuell; // the '0' flag fills between sign and digits
         fuell = 0;
     }
-    out.append(nullen, '0');
-    out.append(inhalt, n_inhalt);
-    out.append(fuell, ' ');
-    out.append(plan.nach);
+    fuelle('0', nullen);
+    kopiere(inhalt, n_inhalt);
+    fuelle(' ', fuell);
+    kopiere(plan.nach.data(), plan.nach.size());
+    out.assign(buf, gesamt);
     return 0;
 }

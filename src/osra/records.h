@@ -130,7 +130,7 @@ enum AnwTyp : uint32_t {
 // the node's generic handler. ORDER SCHNELL: schnellwege.cpp switches on them.
 enum SchnellArt : uint8_t {
     S_KEINER = 0,
-    S_KLEINER_GANZ,  // "<" between integer literals and variables
+    S_KLEINER_GANZ,  // "<" of two integers, or of two texts read in place
     S_KL_GL_GANZ,    // "<="
     S_GROESSER_GANZ, // ">"
     S_GR_GL_GANZ,    // ">="

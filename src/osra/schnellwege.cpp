@@ -7,6 +7,8 @@
 #include "osra/interpreter.h"
 #include "osra/printf_format.h"
 
+#include <algorithm>
+#include <cstring>
 #include <ostream>
 
 namespace {
@@ -21,6 +23,33 @@ bool ist_op(const Term* t, OpHandler h) {
 // An integer literal or a variable that may hold an integer.
 bool ganz_form(const Term* t) {
     return t && (t->term_typ == IZAHL || (t->term_typ == VARIABLE && !ist_uhrvariable(t)));
+}
+
+// A text that can be read in place: a literal, a variable, an element of a
+// string vector indexed by a literal or a variable.
+bool text_form(const Term* t) {
+    if (!t) return false;
+    if (t->term_typ == TEXT) return true;
+    if (t->term_typ == VARIABLE) return !ist_uhrvariable(t);
+    return ist_op(t, &Interpreter::indizierung) && t->larg && t->larg->term_typ == VARIABLE &&
+           !ist_uhrvariable(t->larg) && ganz_form(t->rarg);
+}
+
+bool einfach(const Term* t) {
+    return ganz_form(t) || text_form(t);
+}
+
+// Three-way order of two texts as the comparison operators take them: two
+// single bytes as signed numbers, else bytewise and then by length.
+int text_ordnung(const std::string& l, const std::string& r) {
+    if (l.size() == 1 && r.size() == 1) {
+        int a = static_cast<signed char>(l[0]), b = static_cast<signed char>(r[0]);
+        return a < b ? -1 : a > b;
+    }
+    size_t n = std::min(l.size(), r.size());
+    int c = std::memcmp(l.data(), r.data(), n);
+    if (c != 0) return c < 0 ? -1 : 1;
+    return l.size() < r.size() ? -1 : l.size() > r.size();
 }
 
 // One more link of a join: "+" with both operands.
@@ -51,8 +80,8 @@ void term_binden(Term* t) {
     if (t->term_typ != OPERATION) return;
     term_binden(t->larg);
     term_binden(t->rarg);
-    const bool zwei_ganz = ganz_form(t->larg) && ganz_form(t->rarg);
-    if (zwei_ganz) {
+    const bool zwei_einfach = einfach(t->larg) && einfach(t->rarg);
+    if (zwei_einfach) {
         static const struct {
             OpHandler h;
             SchnellArt art;
@@ -63,7 +92,8 @@ void term_binden(Term* t) {
         };
         for (const auto& v : vergleiche)
             if (t->handler == v.h) t->schnell = v.art;
-        if (t->handler == &Interpreter::plus) t->schnell = t->izahl == 0 ? S_PLUS_GANZ : S_MINUS_GANZ;
+        if (t->handler == &Interpreter::plus && ganz_form(t->larg) && ganz_form(t->rarg))
+            t->schnell = t->izahl == 0 ? S_PLUS_GANZ : S_MINUS_GANZ;
     }
     if (t->handler == &Interpreter::zuweisung && t->larg && t->rarg &&
         t->larg->term_typ == VARIABLE) {
@@ -117,10 +147,35 @@ static inline bool ganz_lesen(const Interpreter& ip, const Term* t, int64_t& out
     return true;
 }
 
-int32_t Interpreter::bedingung_schnell(const Term* t) {
+const std::string* Interpreter::text_direkt(Term* t) {
+    if (t->term_typ == TEXT) return &t->text;
+    if (t->term_typ == VARIABLE) {
+        if (ist_uhrvariable(t)) return nullptr;
+        const uint64_t i = static_cast<uint64_t>(t->izahl);
+        const Var* v;
+        if (t->lokal) {
+            if (!akt_frame || i >= akt_frame->size()) return nullptr;
+            v = &(*akt_frame)[i];
+        } else {
+            if (i >= variablen.size()) return nullptr;
+            v = &variablen[i];
+        }
+        return v->typ == V_TEXT ? &v->text : nullptr;
+    }
+    return element_direkt(t);
+}
+
+int32_t Interpreter::bedingung_schnell(Term* t) {
     if (!t || t->schnell < S_KLEINER_GANZ || t->schnell > S_UNGLEICH_GANZ) return GENERISCH;
     int64_t a, b;
-    if (!ganz_lesen(*this, t->larg, a) || !ganz_lesen(*this, t->rarg, b)) return GENERISCH;
+    if (!ganz_lesen(*this, t->larg, a) || !ganz_lesen(*this, t->rarg, b)) {
+        const std::string* l = text_direkt(t->larg);
+        const std::string* r = l ? text_direkt(t->rarg) : nullptr;
+        if (!r) return GENERISCH;
+        if (t->schnell == S_GLEICH_GANZ) return *l == *r;
+        a = text_ordnung(*l, *r);
+        b = 0;
+    }
     switch (t->schnell) {
     case S_KLEINER_GANZ:
         return a < b;
