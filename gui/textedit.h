@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFont>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -28,6 +29,13 @@ struct PaneDatei {
 // Reads at most grenze bytes (grenze < 0: all) of the file name.
 PaneDatei pane_datei_lesen(const QString& name, qint64 grenze);
 
+// The panes' font: "courier" 11, a fixed-pitch face standing in where no
+// courier is installed, named by the family really shown.
+QFont pane_schrift();
+// The font a pane really shows for the one asked for: the font dialog only
+// knows installed families and would start elsewhere on a name it lacks.
+QFont gezeigte_schrift(const QFont& gewuenscht);
+
 class TextEdit : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -35,10 +43,15 @@ public:
     ~TextEdit() override;
 
     void loadFile(const QString& name);
+    // The file's text replaces the pane's, remembering whether it was cut.
+    void datei_zeigen(const PaneDatei& d);
 
     QString fileName;       // the file the pane stands for; empty: none
     QPointer<QLabel> label; // caption; only the input pane's is shown
     QString labelPrefix;    // put before a dropped file's name in the caption
+    // The text shown is a cut copy of its file (size limit, NUL byte); such a
+    // copy is never saved over a file.
+    bool geschnitten = false;
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;

@@ -80,19 +80,22 @@ bool ist_eingabe(FILE* ein, const QByteArray& ausgabe) {
 }
 
 // Every handle the Parameter holds now and every one the dispatcher opened,
-// each once, never the process's standard output.
-void dateien_schliessen(Parameter& p, FILE* ein_eigen, FILE* aus_eigen) {
+// each once, never the process's standard output. False when closing the
+// output file the dispatcher opened failed: its last bytes may not be there.
+bool dateien_schliessen(Parameter& p, FILE* ein_eigen, FILE* aus_eigen) {
     FILE* handles[] = {p.ein, p.aus, ein_eigen, aus_eigen};
     const int n = sizeof handles / sizeof handles[0];
+    bool aus_gut = true;
     for (int i = 0; i < n; ++i) {
         FILE* f = handles[i];
         if (!f || f == stdout) continue;
         bool schon = false;
         for (int j = 0; j < i; ++j) schon = schon || handles[j] == f;
-        if (!schon) std::fclose(f);
+        if (!schon && std::fclose(f) != 0 && f == aus_eigen) aus_gut = false;
     }
     p.ein = nullptr;
     p.aus = nullptr;
+    return aus_gut;
 }
 
 QString bis_nul(const std::string& s) {
@@ -156,7 +159,7 @@ void Win::verzweige(int modul) {
     int status =
         modul_probe && modul == modul_probe_id ? modul_probe(p) : modul_starten(unsigned(modul), p);
 
-    dateien_schliessen(p, ein_eigen, aus_eigen);
+    const bool aus_gut = dateien_schliessen(p, ein_eigen, aus_eigen);
 
     if (ausgabe_name.isEmpty())
         ausgabe_edit->setPlainText(bis_nul(temp_aus.str()));
@@ -164,6 +167,7 @@ void Win::verzweige(int modul) {
         ausgabe_edit->setPlainText(ausgabe_lesen(aus_name));
     protokoll_edit->setPlainText(bis_nul(protokoll.str()));
 
+    if (!aus_gut) dialoge().warnung(this, "closefehler ausgabe", ausgabe_name, ja_nein);
     if (status != 0)
         dialoge().warnung(this, "Modul mit Status beendet", QString::number(status), ja_nein);
 }

@@ -65,10 +65,10 @@ Win::Win(const QStringList& argumente) {
     ausgabe_dock = new QDockWidget(tr("Ausgabe"), this);
     ausgabe_dock->setObjectName("ausgabe_dock");
 
-    QFont courier("courier", 11);
-    steuer_edit->setFont(courier);
-    eingabe_edit->setFont(courier);
-    ausgabe_edit->setFont(courier);
+    const QFont schrift = pane_schrift();
+    steuer_edit->setFont(schrift);
+    eingabe_edit->setFont(schrift);
+    ausgabe_edit->setFont(schrift);
     ausgabe_edit->setReadOnly(true);
 
     ansichten_bauen();
@@ -289,7 +289,7 @@ void Win::argument_laden(const QString& name) {
     eingabe_edit->fileName = name;
     if (!name.endsWith(".osra")) {
         PaneDatei d = pane_datei_lesen(name, pane_grenze);
-        if (d.geoeffnet) eingabe_edit->setPlainText(d.text);
+        if (d.geoeffnet) eingabe_edit->datei_zeigen(d);
         eingabe_edit->label->setText(" EingabeDatei = <tt>" + name);
         return;
     }
@@ -297,7 +297,7 @@ void Win::argument_laden(const QString& name) {
     steuer_name = name;
     eingabe_edit->fileName.clear();
     PaneDatei d = pane_datei_lesen(name, -1);
-    if (d.geoeffnet) steuer_edit->setPlainText(d.text);
+    if (d.geoeffnet) steuer_edit->datei_zeigen(d);
 }
 
 void Win::verzweige1() {

@@ -194,6 +194,7 @@ private:
         return w;
     }
     void speichern_nach(const QString& name, const QString& text, const char* meldung);
+    bool geschnitten_abweisen(const TextEdit* pane);
 
     std::vector<QPointer<QWidget>> eigene;
 };

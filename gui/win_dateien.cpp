@@ -17,7 +17,7 @@ void Win::steuerdatei_laden_up() {
     if (name.isEmpty()) return;
     PaneDatei d = pane_datei_lesen(name, -1);
     if (!d.geoeffnet) return;
-    steuer_edit->setPlainText(d.text);
+    steuer_edit->datei_zeigen(d);
     steuer_name = name;
     // A file cut at a NUL byte must not be saved over with its cut copy.
     speichern_act->setEnabled(!d.abgeschnitten);
@@ -39,11 +39,24 @@ void Win::speichern_nach(const QString& name, const QString& text, const char* m
     statusBar()->showMessage(tr(meldung));
 }
 
+// A pane that shows only part of its file would save that part as if it
+// were all of it.
+bool Win::geschnitten_abweisen(const TextEdit* pane) {
+    if (!pane->geschnitten) return false;
+    dialoge().warnung(this, tr("fehler bein speichern"),
+                      tr("Der Bereich zeigt nur einen Teil seiner Datei (Grenze 1000000 Bytes "
+                         "oder NUL-Byte):\ndiese Kopie wird nicht gespeichert."),
+                      QMessageBox::Ok);
+    return true;
+}
+
 void Win::steuerdatei_speichern_up() {
+    if (geschnitten_abweisen(steuer_edit)) return;
     speichern_nach(steuer_name, steuer_edit->toPlainText(), "SteuerDatei gespeichert");
 }
 
 void Win::steuerdatei_speichernals_up() {
+    if (geschnitten_abweisen(steuer_edit)) return;
     QString name = dialoge().datei_speichern(this, tr("Ausgabedateiname"));
     if (name.isEmpty()) return;
     speichern_nach(name, steuer_edit->toPlainText(), "SteuerDatei gespeichert");
@@ -54,13 +67,14 @@ void Win::open_eingabe() {
     if (name.isEmpty()) return;
     PaneDatei d = pane_datei_lesen(name, pane_grenze);
     if (!d.geoeffnet) return;
-    eingabe_edit->setPlainText(d.text);
+    eingabe_edit->datei_zeigen(d);
     eingabe_edit->fileName = name;
     eingabe_edit->label->setText(" EingabeDatei = <tt>" + name);
     eingabe_edit->setReadOnly(true);
 }
 
 void Win::save_eingabe_als() {
+    if (geschnitten_abweisen(eingabe_edit)) return;
     QString name = dialoge().datei_speichern(this, tr("Eingabedatei speichern"));
     if (name.isEmpty()) return;
     speichern_nach(name, eingabe_edit->toPlainText(), "EingabeDatei gespeichert");
@@ -84,7 +98,7 @@ void Win::ausgabe_datei() {
 
 void Win::changeFont() {
     bool ok = false;
-    QFont f = dialoge().font(&ok, eingabe_edit->font());
+    QFont f = dialoge().font(&ok, gezeigte_schrift(eingabe_edit->font()));
     steuer_edit->setFont(f);
     eingabe_edit->setFont(f);
     ausgabe_edit->setFont(f);

@@ -6,6 +6,7 @@
 #include "dialoge.h"
 #include "kembo.h"
 #include "textedit.h"
+#include "utf8.h"
 
 #include <QApplication>
 #include <QStatusBar>
@@ -53,6 +54,9 @@ public:
     // The record pane shows the text as Latin-1 (it is no valid UTF-8), so
     // "&Upd" stores it back in Latin-1 and an unchanged record keeps its bytes.
     bool latin1 = false;
+    // The record pane shows the text cut at a NUL byte: storing it would cut
+    // the record.
+    bool nul = false;
 };
 
 KemboHalter* halter(const QObject* win) {
@@ -60,10 +64,15 @@ KemboHalter* halter(const QObject* win) {
         win->findChild<QObject*>("kembo_halter", Qt::FindDirectChildrenOnly));
 }
 
-// The record pane shows the engine's text up to its first NUL byte.
+// The record pane shows the engine's text up to its first NUL byte, and
+// without its closing empty line: a line typed behind the last one then
+// belongs to the record, and "&Upd" closes it again.
 void satz_zeigen(Win* w) {
     const std::string& t = w->kembo->text;
     std::string_view satz(t.data(), strnlen(t.data(), t.size()));
+    halter(w)->nul = satz.size() < t.size();
+    if (!halter(w)->nul && satz.size() >= 2 && satz.substr(satz.size() - 2) == "\n\n")
+        satz.remove_suffix(2);
     bool latin1 = !ist_utf8(satz);
     halter(w)->latin1 = latin1;
     int n = static_cast<int>(satz.size());
@@ -155,10 +164,13 @@ void Win::kembo_open() {
     QString name = dialoge().datei_oeffnen(this, tr("Eingabedateiname"));
     kembo->ein_name = name.toUtf8().toStdString();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    kembo->open();
-    satz_zeigen(this);
+    // A failed open keeps the file open before, so the title and the record
+    // pane go on naming and showing it.
+    if (kembo->open() == 0) {
+        satz_zeigen(this);
+        setWindowTitle("Kembo " + name);
+    }
     QApplication::restoreOverrideCursor();
-    setWindowTitle("Kembo " + name);
     for (QPushButton* b :
          {kembo_write_knopf, kembo_getnr_knopf, kembo_suche_knopf, kembo_geschwister_knopf,
           kembo_getid_knopf, kembo_upd_knopf, kembo_kinder_knopf})
@@ -192,10 +204,30 @@ void Win::kembo_suche() {
     }
 }
 
+// A text is stored only as it is: a character the record's encoding cannot
+// hold is refused, never turned into "?". A refused text does not stay in
+// the engine, which goes on holding the current record.
 void Win::kembo_upd() {
+    KemboHalter* h = halter(this);
     QString t = kembo_text->toPlainText();
-    kembo->text = (halter(this)->latin1 ? t.toLatin1() : t.toUtf8()).toStdString();
-    kembo->upd();
+    std::string nein;
+    if (h->nul) {
+        nein = "Satz mit NUL-Byte: im Feld nicht bearbeitbar, nicht gespeichert\n";
+    } else if (h->latin1) {
+        for (uint zeichen : t.toUcs4()) {
+            if (zeichen <= 0xFF) continue;
+            nein = "Zeichen '" + QString::fromUcs4(&zeichen, 1).toStdString() +
+                   "' passt nicht in Latin-1: nicht gespeichert\n";
+            break;
+        }
+    }
+    if (!nein.empty()) {
+        h->log.anhaengen(nein);
+    } else {
+        std::string vorher = std::move(kembo->text);
+        kembo->text = (h->latin1 ? t.toLatin1() : t.toUtf8()).toStdString();
+        if (kembo->upd() != 0) kembo->text = std::move(vorher);
+    }
     position_zeigen(this);
 }
 

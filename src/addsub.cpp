@@ -2,6 +2,7 @@
 // subanf=, subend=); the copy itself is one seek and a block copy.
 #include "addsub.h"
 
+#include "blockausgabe.h"
 #include "meldung.h"
 #include "up.h"
 
@@ -18,20 +19,9 @@ bool starts(const char* c, const char* key) {
     return std::strncmp(c, key, std::strlen(key)) == 0;
 }
 
-// The digits at the cursor; saturates instead of wrapping to a negative count.
-int64_t read_count(const char*& c) {
-    int64_t v = 0;
-    while (*c >= '0' && *c <= '9') {
-        if (__builtin_mul_overflow(v, 10, &v) || __builtin_add_overflow(v, *c - '0', &v))
-            v = INT64_MAX;
-        ++c;
-    }
-    return v;
-}
-
 // Texts are written as texts: up to their first zero byte.
-void put_text(const std::string& t, FILE* f) {
-    std::fwrite(t.data(), 1, std::strlen(t.c_str()), f);
+void put_text(const std::string& t, BlockAusgabe& aus) {
+    aus.put(t.data(), std::strlen(t.c_str()));
 }
 
 } // namespace
@@ -90,11 +80,11 @@ int Addsub::get_steuerstring(const char* text) {
         } else if (starts(c, "subanf=")) {
             c += 7;
             if (*c < '0' || *c > '9') return meldung(log, LABEL, 87, " fehler\n");
-            subanf = read_count(c);
+            subanf = ziffern_lesen(c, INT64_MAX);
         } else if (starts(c, "subend=")) {
             c += 7;
             if (*c < '0' || *c > '9') return meldung(log, LABEL, 96, " fehler\n");
-            subend = read_count(c);
+            subend = ziffern_lesen(c, INT64_MAX);
         } else {
             *log << LABEL << 102 << " fehler ." << c << ".\n";
             return 1;
@@ -119,19 +109,23 @@ int Addsub::addsub(Parameter& P) {
     n -= subend;
     fseeko(P.ein, static_cast<off_t>(subanf), SEEK_SET);
 
-    if (addanf) put_text(*addanf, P.aus);
-    // One seek, then a block copy that stops at the real end of the input.
-    std::vector<char> block(1 << 18);
+    BlockAusgabe aus(P.aus, nullptr);
+    if (addanf) put_text(*addanf, aus);
+    // One seek, then a block copy that stops at the real end of the input;
+    // blocks this large go through the sink without a copy.
+    std::vector<char> block(BlockAusgabe::DIREKT);
     int64_t kopiert = 0;
     while (kopiert < n) {
         size_t want =
             static_cast<size_t>(std::min<int64_t>(n - kopiert, static_cast<int64_t>(block.size())));
         size_t got = std::fread(block.data(), 1, want, P.ein);
         if (got == 0) break;
-        std::fwrite(block.data(), 1, got, P.aus);
+        aus.put(block.data(), got);
         kopiert += static_cast<int64_t>(got);
     }
-    if (addend) put_text(*addend, P.aus);
+    if (std::ferror(P.ein)) return meldung(log, LABEL, 51, " Lesefehler Eingabe\n");
+    if (addend) put_text(*addend, aus);
+    if (!aus.abschluss()) return meldung(log, LABEL, 53, " Schreibfehler Ausgabe\n");
     *log << "ADDSUB hat " << std::setw(10) << kopiert << " Bytes kopiert \n";
     return 0;
 }

@@ -1,6 +1,7 @@
-// Output of the line tools in large blocks: lines are gathered in one reused
-// buffer and handed to the output file or the temporary output stream in big
-// writes, so a run of millions of short lines costs few system calls.
+// The one output sink of the modules: bytes collect in one reused buffer and
+// go to the output file (or the temporary output stream) a block at a time,
+// so a tool never pays a library call per byte. It remembers the first write
+// that failed; a module asks abschluss() before it writes its summary.
 #pragma once
 
 #include <charconv>
@@ -13,36 +14,38 @@
 
 class BlockAusgabe {
 public:
-    // Writes to datei when it is set, else to strom.
-    BlockAusgabe(FILE* datei, std::ostream* strom) : datei(datei), strom(strom), puffer(1 << 20) {}
+    static constexpr size_t BLOCK = size_t(1) << 20;
+    // Texts from this length on go straight to the file: a copy would cost
+    // more than the write it saves.
+    static constexpr size_t DIREKT = BLOCK / 4;
+
+    // Writes to datei when it is set, else to strom, else nowhere.
+    BlockAusgabe(FILE* datei, std::ostream* strom) : datei(datei), strom(strom), puffer(BLOCK) {
+        zeiger_setzen();
+    }
     ~BlockAusgabe() { flush(); }
     BlockAusgabe(const BlockAusgabe&) = delete;
     BlockAusgabe& operator=(const BlockAusgabe&) = delete;
 
-    // Room for n bytes at the end of the buffer; commit says how many were used.
-    char* reserve(size_t n) {
-        if (puffer.size() - fuellung < n) {
-            flush();
-            if (puffer.size() < n) puffer.resize(n);
-        }
-        return puffer.data() + fuellung;
-    }
-    void commit(size_t n) { fuellung += n; }
-
     void put(const char* p, size_t n) {
-        if (n >= puffer.size() / 2) {
-            // Long texts go straight through instead of being copied twice.
-            flush();
-            schreiben(p, n);
-            return;
-        }
-        std::memcpy(reserve(n), p, n);
-        fuellung += n;
+        if (n > room() || n >= DIREKT) return put_voll(p, n);
+        std::memcpy(pos, p, n);
+        pos += n;
     }
     void put(std::string_view s) { put(s.data(), s.size()); }
     void put(char c) {
-        *reserve(1) = c;
-        ++fuellung;
+        if (pos == ende) flush();
+        *pos++ = c;
+    }
+    // n copies of c.
+    void fuell(char c, size_t n) {
+        while (n > 0) {
+            if (pos == ende) flush();
+            size_t k = n < room() ? n : room();
+            std::memset(pos, c, k);
+            pos += k;
+            n -= k;
+        }
     }
 
     // v in decimal, right-aligned with blanks in at least breite characters
@@ -55,13 +58,36 @@ public:
         char* p = reserve(fill + len);
         std::memset(p, ' ', fill);
         std::memcpy(p + fill, tmp, len);
-        fuellung += fill + len;
+        pos += fill + len;
     }
 
-    void flush() {
-        if (fuellung) schreiben(puffer.data(), fuellung);
-        fuellung = 0;
+    // Room for n bytes at the cursor (the buffer grows when n exceeds it);
+    // commit says how many were used.
+    char* reserve(size_t n) {
+        if (n > room()) {
+            flush();
+            if (puffer.size() < n) {
+                puffer.resize(n);
+                zeiger_setzen();
+            }
+        }
+        return pos;
     }
+    void commit(size_t n) { pos += n; }
+
+    // Direct access for hot loops: room() bytes may be written at cursor(),
+    // then advance() by the number written.
+    char* cursor() { return pos; }
+    size_t room() const { return static_cast<size_t>(ende - pos); }
+    void advance(size_t n) { pos += n; }
+
+    // Out of line, as every way to the file: the loops that put bytes stay small.
+    [[gnu::noinline]] void flush() {
+        if (pos > anfang) schreiben(anfang, static_cast<size_t>(pos - anfang));
+        pos = anfang;
+    }
+    // Bytes handed over so far, the buffered ones included.
+    int64_t total() const { return geschrieben + (pos - anfang); }
 
     // No write has failed so far.
     bool gut() const { return !fehler; }
@@ -78,7 +104,24 @@ public:
     }
 
 private:
+    [[gnu::noinline]] void put_voll(const char* p, size_t n) {
+        flush();
+        if (n >= DIREKT) {
+            schreiben(p, n);
+            return;
+        }
+        std::memcpy(pos, p, n);
+        pos += n;
+    }
+    void zeiger_setzen() {
+        anfang = puffer.data();
+        pos = anfang;
+        ende = anfang + puffer.size();
+    }
+    // After the first failure nothing more is written: bytes behind a gap
+    // would only make the damage harder to see.
     void schreiben(const char* p, size_t n) {
+        geschrieben += static_cast<int64_t>(n);
         if (fehler) return;
         if (datei) {
             if (std::fwrite(p, 1, n, datei) != n) fehler = true;
@@ -90,6 +133,9 @@ private:
     FILE* datei;
     std::ostream* strom;
     std::vector<char> puffer;
-    size_t fuellung = 0;
+    char* anfang;
+    char* pos;
+    char* ende;
+    int64_t geschrieben = 0;
     bool fehler = false;
 };

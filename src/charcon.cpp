@@ -4,7 +4,7 @@
 // longest from text kept ahead, output through a block writer.
 #include "charcon.h"
 
-#include "blockwriter.h"
+#include "blockausgabe.h"
 #include "charcon_tables.h"
 #include "meldung.h"
 #include "up.h"
@@ -160,6 +160,14 @@ void summary_line(std::ostream& prot, const char* vor, int64_t n, const char* na
     prot << vor << std::setw(10) << n << nach;
 }
 
+// Every conversion ends here before its summary: a read error or a failed
+// write is the result of the run.
+int pruefen(Parameter& P, BlockAusgabe& out) {
+    if (std::ferror(P.ein)) return meldung(P.protokoll, LABEL, 214, " Lesefehler Eingabe\n");
+    if (!out.abschluss()) return meldung(P.protokoll, LABEL, 216, " Schreibfehler Ausgabe\n");
+    return 0;
+}
+
 int regeln_anwenden(Parameter& P, Regeltabelle& t) {
     const size_t L = lookahead;
     // Room for the longest from text plus a block, so a refill always gains
@@ -170,6 +178,8 @@ int regeln_anwenden(Parameter& P, Regeltabelle& t) {
     unsigned char* buf = reinterpret_cast<unsigned char*>(puffer.get());
 
     size_t n = std::fread(buf, 1, size, P.ein);
+    if (n == 0 && std::ferror(P.ein))
+        return meldung(P.protokoll, LABEL, 214, " Lesefehler Eingabe\n");
     if (n == 0) {
         *P.protokoll << "Eingabedatei ist leer!\n";
         return 1;
@@ -198,7 +208,7 @@ int regeln_anwenden(Parameter& P, Regeltabelle& t) {
     // Only one byte value starts a chain and all others stay: jump with memchr.
     const bool springen = identisch && chains == 1;
 
-    BlockWriter out(P.aus, nullptr);
+    BlockAusgabe out(P.aus, nullptr);
     const unsigned char* p = buf;
     const unsigned char* end = buf + n;
     for (;;) {
@@ -278,7 +288,7 @@ int regeln_anwenden(Parameter& P, Regeltabelle& t) {
         }
     }
     int64_t geschrieben = out.total();
-    out.flush();
+    if (int r = pruefen(P, out)) return r;
     summary_line(*P.protokoll, "eingabe_anz ", gelesen, "\n");
     summary_line(*P.protokoll, "CHARCON hat ", angewandt, " Strings konvertiert\n");
     summary_line(*P.protokoll, "ausgabe_anz ", geschrieben, "\n");
@@ -313,7 +323,7 @@ private:
 // dos2utf, win2utf, iso2utf: every byte from 0x80 on becomes its text.
 int ansi2utf(Parameter& P, const CodeText* table) {
     Leser in(P.ein);
-    BlockWriter out(P.aus, nullptr);
+    BlockAusgabe out(P.aus, nullptr);
     int64_t anz = 0;
     while (in.pos < in.len || in.fill()) {
         const unsigned char* s = in.data() + in.pos;
@@ -329,7 +339,7 @@ int ansi2utf(Parameter& P, const CodeText* table) {
         anz += static_cast<int64_t>(k);
         in.pos = in.len;
     }
-    out.flush();
+    if (int r = pruefen(P, out)) return r;
     *P.protokoll << anz << " Zeichen konvertiert\n";
     return 0;
 }
@@ -367,7 +377,7 @@ int utf2ansi_kern(Parameter& P, const CodeText* table) {
     }
 
     Leser in(P.ein);
-    BlockWriter out(P.aus, nullptr);
+    BlockAusgabe out(P.aus, nullptr);
     int64_t anz = 0;
     char key[4] = {0, 0, 0, 0};
     char esc[24];
@@ -416,7 +426,7 @@ int utf2ansi_kern(Parameter& P, const CodeText* table) {
             out.put("ERR", 3);
         }
     }
-    out.flush();
+    if (int r = pruefen(P, out)) return r;
     *P.protokoll << anz << " Zeichen konvertiert\n";
     return 0;
 }
@@ -454,7 +464,7 @@ int byte_tabelle(Parameter& P, bool umgekehrt) {
     uint8_t t[256];
     dos_win_tabelle(t, umgekehrt);
     Leser in(P.ein);
-    BlockWriter out(P.aus, nullptr);
+    BlockAusgabe out(P.aus, nullptr);
     int64_t anz = 0;
     while (in.pos < in.len || in.fill()) {
         const unsigned char* s = in.data() + in.pos;
@@ -463,7 +473,7 @@ int byte_tabelle(Parameter& P, bool umgekehrt) {
         anz += static_cast<int64_t>(k);
         in.pos = in.len;
     }
-    out.flush();
+    if (int r = pruefen(P, out)) return r;
     *P.protokoll << anz << " Zeichen konvertiert\n";
     return 0;
 }
@@ -536,7 +546,7 @@ int win2dos(Parameter& P) {
 int trim(Parameter& P) {
     if (!P.ein || !P.aus)
         return meldung(P.protokoll, LABEL, 190, " Charcon benoetigt mind. Eingabedatei        \n");
-    BlockWriter out(P.aus, nullptr);
+    BlockAusgabe out(P.aus, nullptr);
     std::string line;
     int64_t anz = 0;
     while (read_line(P.ein, line) == 0) {
@@ -546,7 +556,7 @@ int trim(Parameter& P) {
         out.put('\n');
         ++anz;
     }
-    out.flush();
+    if (int r = pruefen(P, out)) return r;
     *P.protokoll << anz << " Zeilen bearbeitet\n";
     return 0;
 }

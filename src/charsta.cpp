@@ -84,10 +84,7 @@ void block_zaehlen(const unsigned char* p, size_t n, int64_t basis, uint64_t* za
 int charsta(Parameter& p) {
     if (!p.ein || !p.aus)
         return meldung(p.protokoll, "src\\charsta", 42, " keine Ein- Ausgabedateien\n");
-    if (p.typ == 12 || std::strcmp(p.steuerstring, "typ=utfsta") == 0) {
-        utfsta(p);
-        return 0;
-    }
+    if (p.typ == 12 || std::strcmp(p.steuerstring, "typ=utfsta") == 0) return utfsta(p);
 
     uint64_t zaehler[256] = {};
     int64_t bytes = 0;
@@ -98,6 +95,8 @@ int charsta(Parameter& p) {
         block_zaehlen(puffer.data(), n, bytes, zaehler, zeilen);
         bytes += static_cast<int64_t>(n);
     }
+    if (std::ferror(p.ein))
+        return meldung(p.protokoll, "src\\charsta", 44, " Lesefehler Eingabe\n");
 
     {
         BlockAusgabe aus(p.aus, nullptr);
@@ -109,6 +108,8 @@ int charsta(Parameter& p) {
                               b, b, b > 31 ? b : '.', zaehler[b]);
             aus.put(zeile, static_cast<size_t>(len));
         }
+        if (!aus.abschluss())
+            return meldung(p.protokoll, "src\\charsta", 45, " Schreibfehler Ausgabe\n");
     }
 
     std::ostream& prot = *p.protokoll;

@@ -4,7 +4,7 @@
 // tries its rules at every position, stays linear in the input.
 #include "convert.h"
 
-#include "blockwriter.h"
+#include "blockausgabe.h"
 #include "meldung.h"
 #include "platform/mapped_input.h"
 #include "up.h"
@@ -29,16 +29,6 @@ bool is_quote(char c) {
 }
 uint8_t u8(char c) {
     return static_cast<uint8_t>(c);
-}
-
-// Decimal digits at the cursor, saturating at INT32_MAX.
-int32_t read_number(const char*& c) {
-    int64_t v = 0;
-    while (is_digit(*c)) {
-        v = std::min<int64_t>(v * 10 + (*c - '0'), INT32_MAX);
-        ++c;
-    }
-    return static_cast<int32_t>(v);
 }
 
 // Blanks and comments as skip_blanks_and_comments skips them, but an
@@ -179,7 +169,7 @@ int Convert::get_unbekannte(const char*& c, Element& e) {
         if (ch == ',' || ch == ' ') {
             ++c;
         } else if (is_digit(ch)) {
-            e.length = read_number(c);
+            e.length = static_cast<int32_t>(ziffern_lesen(c, INT32_MAX));
         } else if (is_quote(ch)) {
             if (!e.klasse) e.klasse = std::make_unique<std::array<bool, 256>>();
             if (get_klasse(c, *e.klasse) != 0) return 1;
@@ -293,7 +283,7 @@ int Convert::get_variable(const char*& c, Element& e) {
             minus = true;
             ++c;
         } else if (is_digit(ch)) {
-            int32_t n = read_number(c);
+            int32_t n = static_cast<int32_t>(ziffern_lesen(c, INT32_MAX));
             e.length = minus ? -n : n;
         } else if (is_letter(ch)) {
             int32_t i = variable_index(read_name(c));
@@ -546,10 +536,11 @@ int Convert::reccon(Parameter& P) {
     if (get_steuerstring(P.steuerstring, rules, *log) != 0)
         return meldung(log, LABEL, 114, " fehler\n");
 
-    out = std::make_unique<BlockWriter>(aus, aus ? nullptr : aus_stream);
+    out = std::make_unique<BlockAusgabe>(aus, aus ? nullptr : aus_stream);
     std::string line;
     int64_t zeilen = 0, geschrieben = 0;
-    while (read_line(P.ein, line) == 0) {
+    int32_t gelesen;
+    while ((gelesen = read_line(P.ein, line)) == 0) {
         ++generation;
         const char* b = line.data();
         const char* e = b + line.size();
@@ -567,7 +558,8 @@ int Convert::reccon(Parameter& P) {
         if (!fertig) out->put(b, line.size());
         ++zeilen;
     }
-    out->flush();
+    if (gelesen == 2) return meldung(log, LABEL, 116, " Lesefehler Eingabe\n");
+    if (!out->abschluss()) return meldung(log, LABEL, 118, " Schreibfehler Ausgabe\n");
     *log << "RECCON hat " << zeilen << " Zeilen bearbeitet\n";
     return 0;
 }
@@ -580,7 +572,9 @@ int Convert::muscon(Parameter& P) {
         return meldung(log, LABEL, 156, " fehler\n");
 
     MappedInput input;
-    if (input.open(P.ein) != 0) {
+    int geladen = input.open(P.ein);
+    if (geladen == 2) return meldung(log, LABEL, 158, " Lesefehler Eingabe\n");
+    if (geladen != 0) {
         *log << "Restlicher Hauptspeicher langt nicht fuer ganze Datei mit " << input.size() + 1
              << " Bytes\n"
              << "(Andere Anwendungen bitte schliessen)\n";
@@ -594,7 +588,7 @@ int Convert::muscon(Parameter& P) {
         for (int b = 0; b < 256; ++b) anfang[b] = anfang[b] || r.anfang[b];
     }
 
-    out = std::make_unique<BlockWriter>(aus, aus ? nullptr : aus_stream);
+    out = std::make_unique<BlockAusgabe>(aus, aus ? nullptr : aus_stream);
     ++generation;
     const char* p = input.data();
     const char* end = p + input.size();
@@ -638,7 +632,7 @@ int Convert::muscon(Parameter& P) {
         geschrieben += q - p;
         p = q;
     }
-    out->flush();
+    if (!out->abschluss()) return meldung(log, LABEL, 160, " Schreibfehler Ausgabe\n");
     *log << "MUSCON hat " << input.size() << " Zeichen eingelesen\n"
          << "           " << treffer << " Muster gefunden\n"
          << "           " << geschrieben << " Zeichen geschrieben\n";

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-class BlockWriter;
+class BlockAusgabe;
 
 class Convert {
 public:
@@ -78,7 +78,7 @@ private:
     FILE* aus = nullptr;
     std::ostream* aus_stream = nullptr;
     std::ostream* log = nullptr;
-    std::unique_ptr<BlockWriter> out;
+    std::unique_ptr<BlockAusgabe> out;
     std::time_t feste_zeit = 0;
     // The text being matched changes with every RECCON line; searches
     // cached under an older generation are stale.

@@ -92,9 +92,12 @@ int hexdump(Parameter& p) {
             ausgegeben += static_cast<int64_t>(n);
             if (n < will) break;
         }
+        if (std::ferror(p.ein))
+            return meldung(p.protokoll, "src\\hexdump", 63, " Lesefehler Eingabe\n");
+        // Nobody closes the standard output after the run: abschluss flushes it.
+        if (!aus.abschluss())
+            return meldung(p.protokoll, "src\\hexdump", 65, " Schreibfehler Ausgabe\n");
     }
-    // Nobody closes the standard output after the run.
-    if (p.aus == stdout) std::fflush(stdout);
     *p.protokoll << ausgegeben << " Zeichen ausgegeben";
     return 0;
 }

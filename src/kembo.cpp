@@ -92,7 +92,8 @@ struct Strom {
     std::vector<char> puf = std::vector<char>(size_t(1) << 22);
     int64_t basis = 0; // file offset of puf[0]
     int64_t len = 0;
-    bool ende = false; // a read error ends the input, as for the record reader
+    bool ende = false;
+    bool fehler = false; // a read error: the input ends, and the open fails
 
     // Keeps the bytes from ab on at the front and reads on behind them.
     void nachladen(int64_t ab) {
@@ -104,9 +105,10 @@ struct Strom {
         do {
             r = ::read(fd, puf.data() + len, puf.size() - static_cast<size_t>(len));
         } while (r < 0 && errno == EINTR);
-        if (r <= 0)
+        if (r <= 0) {
             ende = true;
-        else
+            fehler = r < 0;
+        } else
             len += r;
     }
 };
@@ -128,42 +130,6 @@ bool hat_leerzeile(std::string_view s) {
 }
 
 } // namespace
-
-bool ist_utf8(std::string_view b) {
-    const auto* s = reinterpret_cast<const unsigned char*>(b.data());
-    size_t n = b.size(), i = 0;
-    while (i < n) {
-        unsigned char c = s[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t len;
-        uint32_t cp;
-        if (c >= 0xC2 && c <= 0xDF) {
-            len = 2;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            len = 3;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            len = 4;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (n - i < len) return false;
-        for (size_t k = 1; k < len; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (s[i + k] & 0x3F);
-        }
-        if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += len;
-    }
-    return true;
-}
 
 Kembo::Kembo() : select(std::make_unique<Select>()), baum(std::make_unique<SelNode>()) {}
 
@@ -319,6 +285,10 @@ int32_t Kembo::open() {
         }
         halt = rest ? halt_pos : -1;
     }
+    if (in.fehler) {
+        fclose(f);
+        return m.melde("lese fehler '" + ein_name + "'\n");
+    }
 
     m.melde("rec_anz = " + zahl_text(c) + "\n");
     const int64_t kap = c + 100;
@@ -342,6 +312,8 @@ int32_t Kembo::open() {
 
     if (ein) fclose(ein);
     ein = f;
+    ein_offen = ein_name;
+    rest_ab = halt;
     reader = RecordReader();
     reader.fp = ein;
     // The index was read past the stream; one seek puts it back, and after
@@ -363,9 +335,27 @@ int32_t Kembo::open() {
     }
     if (halt >= 0)
         Meldungen(log).melde("Leerzeile bei Offset " + zahl_text(halt) +
-                             ": dahinter wird nichts gelesen\n");
+                             ": dahinter wird nichts gelesen, beim Schreiben aber alles "
+                             "unverändert angehängt\n");
     Meldungen(log).melde("open OK\n");
     return 0;
+}
+
+// The error flag is cleared so that a later read can try again.
+int32_t Kembo::lese_fehler(Meldungen& m) {
+    clearerr(ein);
+    return m.melde("lese fehler '" + ein_offen + "'\n");
+}
+
+// Reads the file record of entry n into the reader. 0 read; otherwise the
+// message is written into m, and a read error is no missing record.
+int32_t Kembo::datei_satz(int32_t n, Meldungen* m) {
+    reader.pos = index[static_cast<size_t>(n)].pos;
+    if (reader.read() == 0) return 0;
+    Meldungen eigene(log);
+    if (!m) m = &eigene;
+    if (ferror(ein)) return lese_fehler(*m);
+    return m->melde("num " + zahl_text(n) + " nicht mehr in der Datei\n");
 }
 
 // Called once per record by write and the listings: no message buffer
@@ -375,9 +365,7 @@ int32_t Kembo::record(int32_t n, std::string_view& out) {
         return Meldungen(log).melde("num " + zahl_text(n) + " nicht im gültigen Bereich!\n");
     Eintrag& e = index[static_cast<size_t>(n)];
     if (e.pos >= 0) {
-        reader.pos = e.pos;
-        if (reader.read() != 0)
-            return Meldungen(log).melde("num " + zahl_text(n) + " nicht mehr in der Datei\n");
+        if (datei_satz(n, nullptr)) return 1;
         out = std::string_view(reader.buf.data(), static_cast<size_t>(reader.size));
         return 0;
     }
@@ -480,8 +468,7 @@ int32_t Kembo::suche() {
         Eintrag& ein_trag = index[static_cast<size_t>(e)];
         int32_t flag = 0;
         if (ein_trag.pos >= 0) {
-            reader.pos = ein_trag.pos;
-            if (reader.read() != 0) return m.zeigen();
+            if (datei_satz(e, &m)) return 1;
             if (select->eval_titel(*baum, reader, flag, m.os)) {
                 meldung(m.os, label, 202, "Fehler\n");
                 return m.zeigen();
@@ -523,19 +510,24 @@ int32_t Kembo::suche() {
 }
 
 // A stored text that held an empty line would come back as two records,
-// so it is refused; deletion only touches an entry in use.
+// and a NUL byte would cut it, so both are refused; deletion only touches an
+// entry that holds a record. Nothing changes, id included, until the text is
+// stored.
 int32_t Kembo::upd() {
     Meldungen m(log);
-    std::string_view t(text.data(), strnlen(text.data(), text.size()));
+    if (std::memchr(text.data(), '\0', text.size()))
+        return m.melde("NUL-Byte im Text: nicht gespeichert\n");
+    std::string_view t(text);
     while (!t.empty() && (t.back() == ' ' || t.back() == '\n')) t.remove_suffix(1);
     if (t.empty()) {
-        if (nr < 1 || nr >= anzahl)
+        if (nr < 1 || nr >= anzahl || !haelt_satz(nr))
             return m.melde("Nr= " + zahl_text(nr) + " ist kein Satz: nichts gelöscht\n");
         Eintrag& e = index[static_cast<size_t>(nr)];
+        const int32_t weg = e.id;
         e.id = -1;
         e.pos = -1;
         e.text.reset();
-        m.melde("Id " + zahl_text(id) + " gelöscht\n");
+        m.melde("Id " + zahl_text(weg) + " gelöscht\n");
         return 0;
     }
     if (t.size() <= id_kat.size() || t.compare(0, id_kat.size(), id_kat) != 0 ||
@@ -546,29 +538,41 @@ int32_t Kembo::upd() {
     if (hat_leerzeile(*gespeichert)) return m.melde("Leerzeile im Satz: nicht gespeichert\n");
     gespeichert->push_back('\n');
     const int32_t i = id_von(*gespeichert);
-    id = i;
     int32_t e = erster_mit_id(i);
-    if (e >= 0) {
-        Eintrag& x = index[static_cast<size_t>(e)];
-        x.pos = -1;
-        x.text = std::move(gespeichert);
-        nr = e;
-        return 0;
+    if (e < 0) {
+        if (anzahl >= kapazitaet) return m.melde(zahl_text(i) + " passt nicht mehr hinein\n");
+        e = anzahl++;
+        index[static_cast<size_t>(e)].id = i;
     }
-    if (anzahl < kapazitaet) {
-        Eintrag& x = index[static_cast<size_t>(anzahl)];
-        x.pos = -1;
-        x.text = std::move(gespeichert);
-        x.id = i;
-        nr = anzahl++;
-        return 0;
+    Eintrag& x = index[static_cast<size_t>(e)];
+    x.pos = -1;
+    x.text = std::move(gespeichert);
+    nr = e;
+    id = i;
+    // After an earlier refusal this is the last word the user reads.
+    m.melde("Id " + zahl_text(i) + " gespeichert\n");
+    return 0;
+}
+
+// The bytes behind the stop go out as they are. 0: copied; 1: a read error
+// (reported) or a write error (schreib_gut false, reported by the caller).
+int32_t Kembo::rest_kopieren(FILE* aus, bool& schreib_gut, Meldungen& m) {
+    if (fseeko(ein, static_cast<off_t>(rest_ab), SEEK_SET) != 0) return lese_fehler(m);
+    static thread_local std::vector<char> stueck(size_t(1) << 16);
+    size_t n;
+    while ((n = fread(stueck.data(), 1, stueck.size(), ein)) > 0) {
+        if (fwrite(stueck.data(), 1, n, aus) != n) {
+            schreib_gut = false;
+            return 1;
+        }
     }
-    return m.melde(zahl_text(i) + " passt nicht mehr hinein\n");
+    if (ferror(ein)) return lese_fehler(m);
+    return 0;
 }
 
 // Written to a temporary file beside the target, which takes the target's
-// place only when every byte is out: the open file (also when it is the
-// target) and an old target survive any failure.
+// place only when every byte is out and on the disk: the open file (also
+// when it is the target) and an old target survive any failure.
 int32_t Kembo::write() {
     Meldungen m(log);
     if (!offen()) return m.melde("keine Datei offen\n");
@@ -596,18 +600,21 @@ int32_t Kembo::write() {
     }
     static thread_local std::vector<char> puffer(1 << 20);
     setvbuf(aus, puffer.data(), _IOFBF, puffer.size());
+    auto aufgeben = [&] {
+        fclose(aus);
+        unlink(tmp.c_str());
+        return 1;
+    };
     bool gut = true;
     for (int32_t e = 0; e < kapazitaet && gut; ++e) {
         if (!haelt_satz(e)) continue;
         std::string_view satz;
-        if (record(e, satz)) {
-            fclose(aus);
-            unlink(tmp.c_str());
-            return 1;
-        }
+        if (record(e, satz)) return aufgeben();
         gut = fwrite(satz.data(), 1, satz.size(), aus) == satz.size();
     }
+    if (gut && rest_ab >= 0 && rest_kopieren(aus, gut, m) && gut) return aufgeben();
     gut = fflush(aus) == 0 && gut;
+    gut = gut && fsync(fileno(aus)) == 0;
     gut = fclose(aus) == 0 && gut;
     if (!gut || rename(tmp.c_str(), aus_name.c_str()) != 0) {
         unlink(tmp.c_str());

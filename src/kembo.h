@@ -26,9 +26,6 @@ public:
     virtual void leeren() = 0;
 };
 
-// True when the bytes are well-formed UTF-8 (no overlongs, no surrogates).
-bool ist_utf8(std::string_view bytes);
-
 class Kembo {
 public:
     // One entry of the index. A file record has pos >= 0, a record held in
@@ -61,7 +58,8 @@ public:
     int32_t kapazitaet = 0;
 
     // 0: ein_name is open, indexed, its first record (if any) current.
-    // 1: failure; the file, index and changes open before stay.
+    // 1: failure (also a read error); the file, index and changes open
+    // before stay.
     int32_t open();
     // out := the text of entry n, valid until the next read. 0 found, 1 not.
     int32_t record(int32_t n, std::string_view& out);
@@ -71,7 +69,9 @@ public:
     int32_t kinder();
     int32_t geschwister();
     int32_t suche();
+    // A refused upd changes no entry, nor id and nr.
     int32_t upd();
+    // The records in use, then the bytes from a stop at an empty line on.
     int32_t write();
 
     int32_t cmp_id(const Eintrag& a, const Eintrag& b) const;
@@ -87,10 +87,15 @@ private:
     bool link_von(std::string_view satz, int32_t& p) const;
     int32_t erster_mit_id(int32_t i) const;
     bool haelt_satz(int32_t n) const;
+    int32_t datei_satz(int32_t n, Meldungen* m);
+    int32_t rest_kopieren(FILE* aus, bool& schreib_gut, Meldungen& m);
+    int32_t lese_fehler(Meldungen& m);
 
     RecordReader reader;
     RecordReader speicher_satz; // a record held in memory, as the matcher reads records
     std::unique_ptr<Select> select;
     std::unique_ptr<SelNode> baum;
     FILE* ein = nullptr;
+    std::string ein_offen; // name of the open file; ein_name may name a failed open since
+    int64_t rest_ab = -1;  // offset of an empty line where reading stopped, with bytes behind
 };

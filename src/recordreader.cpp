@@ -19,15 +19,18 @@ int32_t RecordReader::read() {
         return 1;
 
     static thread_local std::string line;
-    while (read_line(fp, line) == 0 && line.size() > 1) {
+    int32_t r;
+    while ((r = read_line(fp, line)) == 0 && line.size() > 1) {
         buf.insert(buf.end(), line.begin(), line.end());
         lens.push_back(static_cast<int64_t>(line.size()));
         ++nlines;
     }
-    if (nlines == 0) {
+    // A record cut by a read error is no record: its rest was never seen.
+    if (nlines == 0 || r == 2) {
+        nlines = 0;
         buf.clear();
         lens.clear();
-        return 1;
+        return r == 2 ? 2 : 1;
     }
     buf.push_back('\n');
     size = static_cast<int64_t>(buf.size());

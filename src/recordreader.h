@@ -17,8 +17,8 @@ struct RecordReader {
     std::vector<char*> lines;    // first byte of line i in buf
 
     // 0: the record at pos was read and pos stands behind it;
-    // 1: no record at pos (end of file, or an empty line there); pos unchanged.
-    // A read error ends the record like the end of the file: users tell the
-    // two apart with ferror(fp). A failed allocation throws std::bad_alloc.
+    // 1: no record at pos (end of file, or an empty line there); pos unchanged;
+    // 2: the file failed to read; no record, pos unchanged.
+    // A failed allocation throws std::bad_alloc.
     int32_t read();
 };

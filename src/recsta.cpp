@@ -76,16 +76,6 @@ int hex_wert(char c) {
     return (c | 0x20) - 'a' + 10;
 }
 
-// Decimal digits at p (none: 0), saturated to the int32 range; p moves past them.
-int32_t zahl(const char*& p) {
-    int64_t v = 0;
-    while (*p >= '0' && *p <= '9') {
-        v = std::min<int64_t>(v * 10 + (*p - '0'), INT32_MAX);
-        ++p;
-    }
-    return static_cast<int32_t>(v);
-}
-
 int sortfeld_fehler(std::ostream& log, long nr, const char* rest) {
     meldung(log, LABEL, nr, "fehler in sortfeld\n");
     log << rest << "\n";
@@ -119,11 +109,11 @@ int get_sortfeld(const char* text, Sortfeld& f, std::ostream& log) {
         } else if (p[0] == 's' && p[1] == '=') {
             p += 2;
             if (!*p) return sortfeld_fehler(log, 399, p);
-            f.spalte = zahl(p) - 1;
+            f.spalte = static_cast<int32_t>(ziffern_lesen(p, INT32_MAX)) - 1;
         } else if (p[0] == 'l' && p[1] == '=') {
             p += 2;
             if (!*p) return sortfeld_fehler(log, 407, p);
-            f.laenge = zahl(p);
+            f.laenge = static_cast<int32_t>(ziffern_lesen(p, INT32_MAX));
         } else if (*p == 'i') {
             f.i = true;
             ++p;
@@ -132,7 +122,7 @@ int get_sortfeld(const char* text, Sortfeld& f, std::ostream& log) {
             ++p;
         } else if (std::string_view(p).substr(0, 4) == "anz=") {
             p += 4;
-            anz = zahl(p);
+            anz = static_cast<int32_t>(ziffern_lesen(p, INT32_MAX));
         } else {
             return sortfeld_fehler(log, 426, p);
         }
@@ -177,10 +167,12 @@ int katsta(Parameter& p) {
     KatTabelle kat;
     std::string zeile;
     int64_t gelesen = 0;
-    while (read_line(p.ein, zeile) == 0) {
+    int32_t r;
+    while ((r = read_line(p.ein, zeile)) == 0) {
         ++kat.tabelle[kat.kat_suche(kat_schluessel(zeile), zeile)].anzahl;
         ++gelesen;
     }
+    if (r == 2) return meldung(p.protokoll, LABEL, 136, " Lesefehler Eingabe\n");
     std::vector<Kategorie>& t = kat.tabelle;
     std::sort(t.begin(), t.end(),
               [](const Kategorie& a, const Kategorie& b) { return a.schluessel < b.schluessel; });
@@ -192,6 +184,7 @@ int katsta(Parameter& p) {
             aus.put(k.text);
             aus.put('\n');
         }
+        if (!aus.abschluss()) return meldung(p.protokoll, LABEL, 138, " Schreibfehler Ausgabe\n");
     }
     *p.protokoll << "recin_anz = " << gelesen << "\nkat_anz   = " << t.size() << "\n";
     return 0;
@@ -207,7 +200,8 @@ int recsta(Parameter& p) {
         BlockAusgabe aus(p.aus, nullptr);
         std::string zeile, vorher;
         int64_t lauf = 0; // length of the run of vorher; 0 before the first line
-        while (read_line(p.ein, zeile) == 0) {
+        int32_t r;
+        while ((r = read_line(p.ein, zeile)) == 0) {
             ++recin;
             std::string_view key = feld_aus_zeile(zeile, f);
             if (lauf && key == vorher) {
@@ -221,10 +215,12 @@ int recsta(Parameter& p) {
             vorher.assign(key);
             lauf = 1;
         }
+        if (r == 2) return meldung(p.protokoll, LABEL, 169, " Lesefehler Eingabe\n");
         if (lauf) {
             lauf_schreiben(aus, vorher, lauf);
             ++recout;
         }
+        if (!aus.abschluss()) return meldung(p.protokoll, LABEL, 171, " Schreibfehler Ausgabe\n");
     }
     *p.protokoll << recin << " recin  eingelesen\n" << recout << " recout ausgegeben\n";
     return 0;

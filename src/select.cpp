@@ -3,6 +3,7 @@
 // The input is scanned in large blocks and matched in place.
 #include "select.h"
 
+#include "blockausgabe.h"
 #include "meldung.h"
 #include "up.h"
 
@@ -629,37 +630,6 @@ private:
     bool fehler = false;
 };
 
-// Output gathered into large blocks.
-class Ausgabe {
-public:
-    explicit Ausgabe(FILE* f) : fp(f) { buf.reserve(BLOCK); }
-    ~Ausgabe() { flush(); }
-    void put(const char* s, size_t n) {
-        if (buf.size() + n > BLOCK) {
-            flush();
-            if (n > BLOCK) {
-                schreibe(s, n);
-                return;
-            }
-        }
-        buf.insert(buf.end(), s, s + n);
-    }
-    bool flush() {
-        if (!buf.empty()) schreibe(buf.data(), buf.size());
-        buf.clear();
-        return !fehler && std::fflush(fp) == 0;
-    }
-
-private:
-    static const size_t BLOCK = size_t(1) << 20;
-    void schreibe(const char* s, size_t n) {
-        if (std::fwrite(s, 1, n, fp) != n) fehler = true;
-    }
-    FILE* fp;
-    std::vector<char> buf;
-    bool fehler = false;
-};
-
 const char* memrchr_bounded(const char* b, int c, size_t n) {
     return static_cast<const char*>(memrchr(b, c, n));
 }
@@ -673,7 +643,7 @@ int64_t count_lf(const char* b, const char* e) {
 struct RecselLauf {
     const SelNode& root;
     std::ostream& log;
-    Ausgabe& aus;
+    BlockAusgabe& aus;
     const std::string* pflicht;
     bool roh; // evaluate the bare line text, without line ends
     std::string zeile;
@@ -727,7 +697,7 @@ struct RecselLauf {
 struct TitselLauf {
     const SelNode& root;
     std::ostream& log;
-    Ausgabe& aus;
+    BlockAusgabe& aus;
     const std::string* pflicht;
     bool zeilen;
     std::string kopie;
@@ -877,7 +847,7 @@ int32_t Select::recsel(Parameter& p) {
     try {
         SelNode root;
         if (get_ausdruck(p.steuerstring, root, prot)) return meldung(prot, L, 226, "Fehler \n");
-        Ausgabe aus(p.aus);
+        BlockAusgabe aus(p.aus, nullptr);
         Eingabe ein(p.ein);
         RecselLauf lauf{root, prot, aus, pflicht_text(&root), ohne_zeilenende(&root), {}};
         const char* cur = ein.begin();
@@ -895,7 +865,7 @@ int32_t Select::recsel(Parameter& p) {
             cur = lim;
             if (ein.eof()) break;
         }
-        if (!aus.flush()) return meldung(prot, L, 236, " Schreibfehler Ausgabe\n");
+        if (!aus.abschluss()) return meldung(prot, L, 236, " Schreibfehler Ausgabe\n");
         prot << "RECSEL hat " << lauf.k << " von " << lauf.n << " Zeilen selektiert.\n";
         return 0;
     } catch (const std::bad_alloc&) {
@@ -910,7 +880,7 @@ int32_t Select::titsel(Parameter& p) {
     try {
         SelNode root;
         if (get_ausdruck(p.steuerstring, root, prot)) return meldung(prot, L, 252, "Fehler \n");
-        Ausgabe aus(p.aus);
+        BlockAusgabe aus(p.aus, nullptr);
         Eingabe ein(p.ein);
         TitselLauf lauf{root, prot, aus, pflicht_text(&root), braucht_zeilen(&root), {}, {}, {}};
         const char* cur = ein.begin();
@@ -922,7 +892,7 @@ int32_t Select::titsel(Parameter& p) {
             if (r == 1) return meldung(prot, L, 264, "Fehler\n");
             if (r == 2) break;
         }
-        if (!aus.flush()) return meldung(prot, L, 268, " Schreibfehler Ausgabe\n");
+        if (!aus.abschluss()) return meldung(prot, L, 268, " Schreibfehler Ausgabe\n");
         prot << "TITSEL hat " << lauf.k << " von " << lauf.n << " Titeln selektiert.\n";
         return 0;
     } catch (const std::bad_alloc&) {

@@ -4,8 +4,10 @@
 // lines or records are gathered in sorted order into large output blocks.
 #include "sort.h"
 
+#include "blockausgabe.h"
 #include "kalender.h"
 #include "meldung.h"
+#include "platform/mapped_input.h"
 #include "sort_roem.h"
 #include "up.h"
 
@@ -15,7 +17,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -160,42 +161,20 @@ bool felder_gueltig(const std::vector<Sortierfeld>& felder, int32_t& laenge) {
 struct Eingabe {
     const char* data = nullptr;
     size_t size = 0;
-    void* map = nullptr;
-    size_t maplen = 0;
+    MappedInput datei;
     std::string bytes;
-
-    Eingabe() = default;
-    Eingabe(const Eingabe&) = delete;
-    Eingabe& operator=(const Eingabe&) = delete;
-    ~Eingabe() {
-        if (map) munmap(map, maplen);
-    }
 };
 
-void lade_datei(FILE* f, Eingabe& in) {
-    int fd = fileno(f);
-    struct stat st;
-    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        size_t n = static_cast<size_t>(st.st_size);
-        void* m = mmap(nullptr, n, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-        if (m != MAP_FAILED) {
-            in.map = m;
-            in.maplen = n;
-            in.data = static_cast<const char*>(m);
-            in.size = n;
-            return;
-        }
-    }
-    // Not a plain file (or it would not map): read it through the stream.
-    fseeko(f, 0, SEEK_SET);
-    char tmp[1 << 16];
-    size_t n;
-    while ((n = std::fread(tmp, 1, sizeof tmp, f)) > 0) in.bytes.append(tmp, n);
-    in.data = in.bytes.data();
-    in.size = in.bytes.size();
+// 0, 1 (no memory: bad_alloc is thrown) or 2 (a read error).
+int lade_datei(FILE* f, Eingabe& in) {
+    int r = in.datei.open(f, true);
+    if (r == 1) throw std::bad_alloc();
+    in.data = in.datei.data();
+    in.size = static_cast<size_t>(in.datei.size());
+    return r;
 }
 
-void lade_text(std::istream& s, Eingabe& in) {
+int lade_text(std::istream& s, Eingabe& in) {
     s.clear();
     s.seekg(0);
     char tmp[1 << 16];
@@ -203,58 +182,9 @@ void lade_text(std::istream& s, Eingabe& in) {
         in.bytes.append(tmp, static_cast<size_t>(s.gcount()));
     in.data = in.bytes.data();
     in.size = in.bytes.size();
+    // Only the end of the text stops a read with eofbit; anything else failed.
+    return s.eof() && !s.bad() ? 0 : 2;
 }
-
-// Output in large blocks, to the output file or the temporary output stream.
-class Ausgabe {
-public:
-    Ausgabe(FILE* f, std::ostream* s) : datei(f), strom(s), buf(new char[KAP]) {}
-    ~Ausgabe() { flush(); }
-    Ausgabe(const Ausgabe&) = delete;
-    Ausgabe& operator=(const Ausgabe&) = delete;
-
-    void put(const char* p, size_t n) {
-        if (n > KAP - used) {
-            flush();
-            if (n >= KAP) {
-                roh(p, n);
-                return;
-            }
-        }
-        std::memcpy(buf.get() + used, p, n);
-        used += n;
-    }
-    void put(char c) {
-        if (used == KAP) flush();
-        buf[used++] = c;
-    }
-    void fuell(char c, size_t n) {
-        while (n > 0) {
-            if (used == KAP) flush();
-            size_t k = std::min(n, KAP - used);
-            std::memset(buf.get() + used, c, k);
-            used += k;
-            n -= k;
-        }
-    }
-    void flush() {
-        if (used) roh(buf.get(), used);
-        used = 0;
-    }
-
-private:
-    static constexpr size_t KAP = size_t(1) << 20;
-    void roh(const char* p, size_t n) {
-        if (datei)
-            std::fwrite(p, 1, n, datei);
-        else if (strom)
-            strom->write(p, static_cast<std::streamsize>(n));
-    }
-    FILE* datei;
-    std::ostream* strom;
-    std::unique_ptr<char[]> buf;
-    size_t used = 0;
-};
 
 // The key table file, unless it is the input or the output itself (its name
 // is kept from run to run and must never empty the file being sorted) or
@@ -275,7 +205,7 @@ FILE* oeffne_schluesseldatei(const Parameter& p) {
 
 // One key table line: the key bytes up to the first zero byte, blank-padded
 // to the key length, on the right (left-aligned) or on the left.
-void schluessel_zeile(Ausgabe& o, const char* key, size_t laenge, bool rechtsbuendig) {
+void schluessel_zeile(BlockAusgabe& o, const char* key, size_t laenge, bool rechtsbuendig) {
     size_t n = bis_nul(key, laenge);
     if (rechtsbuendig) o.fuell(' ', laenge - n);
     o.put(key, n);
@@ -768,10 +698,8 @@ int Sort::recsort(Parameter& p) {
 
     try {
         Eingabe in;
-        if (p.ein)
-            lade_datei(p.ein, in);
-        else
-            lade_text(*p.ein_stream, in);
+        if ((p.ein ? lade_datei(p.ein, in) : lade_text(*p.ein_stream, in)) != 0)
+            return meldung(prot, LABEL, 188, " Lesefehler Eingabe\n");
         Zeilen zeilen(in, p.ein != nullptr);
         const size_t n = zeilen.n;
         if (n > UINT32_MAX) throw Speicherfehler{};
@@ -796,16 +724,19 @@ int Sort::recsort(Parameter& p) {
         };
 
         if (FILE* sk = oeffne_schluesseldatei(p)) {
+            bool gut;
             {
-                Ausgabe o(sk, nullptr);
+                BlockAusgabe o(sk, nullptr);
                 std::unique_ptr<char[]> key = feld_von<char>(laenge);
                 for (size_t r = 0; r < n; ++r) {
                     std::memset(key.get(), 0, laenge);
                     baue(r, key.get());
                     schluessel_zeile(o, key.get(), laenge, false);
                 }
+                gut = o.abschluss();
             }
-            std::fclose(sk);
+            if (std::fclose(sk) != 0 || !gut)
+                return meldung(prot, LABEL, 190, " Schreibfehler Schluesseldatei\n");
         }
 
         Index ix;
@@ -841,7 +772,7 @@ int Sort::recsort(Parameter& p) {
         }
 
         {
-            Ausgabe o(p.aus, p.aus ? nullptr : p.aus_stream);
+            BlockAusgabe o(p.aus, p.aus ? nullptr : p.aus_stream);
             for (size_t i = 0; i < n; ++i) {
                 const char* b;
                 bool lf;
@@ -853,6 +784,7 @@ int Sort::recsort(Parameter& p) {
                     o.put('\n');
                 }
             }
+            if (!o.abschluss()) return meldung(prot, LABEL, 189, " Schreibfehler Ausgabe\n");
         }
         prot << "RECSORT hat " << n << " Zeilen sortiert \n";
         return 0;
@@ -877,7 +809,7 @@ int Sort::titsort(Parameter& p) {
 
     try {
         Eingabe in;
-        lade_datei(p.ein, in);
+        if (lade_datei(p.ein, in) != 0) return meldung(prot, LABEL, 298, " Lesefehler Eingabe\n");
         Titel titel(in);
         const size_t n = titel.n();
         if (n > UINT32_MAX) throw Speicherfehler{};
@@ -936,7 +868,7 @@ int Sort::titsort(Parameter& p) {
         }
 
         {
-            Ausgabe o(p.aus, nullptr);
+            BlockAusgabe o(p.aus, nullptr);
             for (size_t i = 0; i < n; ++i) {
                 const size_t r = e[i].rec;
                 const char* q = titel.data + titel.start[r];
@@ -956,11 +888,13 @@ int Sort::titsort(Parameter& p) {
                 }
                 o.put('\n');
             }
+            if (!o.abschluss()) return meldung(prot, LABEL, 299, " Schreibfehler Ausgabe\n");
         }
 
         if (FILE* sk = oeffne_schluesseldatei(p)) {
+            bool gut;
             {
-                Ausgabe o(sk, nullptr);
+                BlockAusgabe o(sk, nullptr);
                 std::unique_ptr<char[]> key;
                 if (!ix.tabelle) key = feld_von<char>(laenge);
                 for (size_t i = 0; i < n; ++i) {
@@ -973,8 +907,10 @@ int Sort::titsort(Parameter& p) {
                         schluessel_zeile(o, key.get(), laenge, true);
                     }
                 }
+                gut = o.abschluss();
             }
-            std::fclose(sk);
+            if (std::fclose(sk) != 0 || !gut)
+                return meldung(prot, LABEL, 300, " Schreibfehler Schluesseldatei\n");
         }
         prot << "TITSORT hat " << n << " Titel sortiert \n";
         return 0;

@@ -43,7 +43,7 @@ int32_t read_line(FILE* f, std::string& line, int64_t& verbraucht) {
     verbraucht = n > 0 ? static_cast<int64_t>(n) : 0;
     if (n <= 0) {
         line.clear();
-        return 1;
+        return std::ferror(f) ? 2 : 1;
     }
     size_t len = static_cast<size_t>(n);
     if (scratch.data[len - 1] == '\n') --len;
@@ -51,6 +51,17 @@ int32_t read_line(FILE* f, std::string& line, int64_t& verbraucht) {
     line.assign(scratch.data, len);
     line.push_back('\n');
     return 0;
+}
+
+int64_t ziffern_lesen(const char*& cursor, int64_t grenze) {
+    int64_t v = 0;
+    const char* c = cursor;
+    for (; *c >= '0' && *c <= '9'; ++c)
+        if (__builtin_mul_overflow(v, 10, &v) || __builtin_add_overflow(v, *c - '0', &v) ||
+            v > grenze)
+            v = grenze;
+    cursor = c;
+    return v;
 }
 
 int32_t codepoint_to_utf8(std::string_view digits, char* out) {

@@ -11,10 +11,10 @@
 
 // Reads the next line of f into line, which then ends with exactly one "\n"
 // (a CR before the LF is dropped, a last line without LF gets one).
-// 0: a line was read; 1: end of input, line empty. The file stands at the
-// start of the next line afterwards, so ftello before the call is the line's
-// offset. One forward pass; line's capacity is reused. A read error also
-// gives 1: callers tell it from the end with ferror(f).
+// 0: a line was read; 1: end of input, line empty; 2: the file failed to
+// read, line empty (a loop on 0 ends at both; the caller then reports 2).
+// The file stands at the start of the next line afterwards, so ftello before
+// the call is the line's offset. One forward pass; line's capacity is reused.
 int32_t read_line(FILE* f, std::string& line);
 // The same, also giving the bytes taken from the file (CR and LF included), so
 // a caller can follow the file position without asking the system per line.
@@ -35,6 +35,10 @@ int32_t skip_blanks_and_comments(const char*& cursor);
 
 // The twin of read_line over memory [cursor, end).
 int32_t read_line_from_buffer(const char*& cursor, const char* end, std::string& line);
+
+// Decimal digits at the cursor (none: 0), the cursor moved past them; a
+// value above grenze (>= 0) gives grenze instead of overflowing.
+int64_t ziffern_lesen(const char*& cursor, int64_t grenze);
 
 // "YYYY-MM-DD hh:mm:ss" in local time (0: now) in a shared buffer.
 const char* timestamp_text(int64_t time);

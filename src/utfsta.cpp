@@ -161,6 +161,7 @@ int utfsta(Parameter& p) {
         s.laengste = std::max<int64_t>(s.laengste, n);
         zeile_analysieren(s, s.puffer, static_cast<size_t>(n), summen);
     }
+    if (std::ferror(p.ein)) return meldung(p.protokoll, "src\\utfsta", 48, " Lesefehler Eingabe\n");
 
     const struct {
         const char* label;
@@ -178,11 +179,6 @@ int utfsta(Parameter& p) {
         {"stz  _ges ", s.steuer},
         {"tab  _ges ", static_cast<int64_t>(s.tabelle.size())},
     };
-    char text[64];
-    for (const auto& z : zeilen) {
-        std::snprintf(text, sizeof text, "%s%10" PRId64 "\n", z.label, z.wert);
-        *p.protokoll << text;
-    }
 
     std::vector<uint32_t> ordnung(s.tabelle.size());
     for (uint32_t i = 0; i < ordnung.size(); ++i) ordnung[i] = i;
@@ -213,8 +209,16 @@ int utfsta(Parameter& p) {
                 aus.put(s.beispiel_zeilen[e.beispiel[j]]);
             }
         }
+        if (!aus.abschluss())
+            return meldung(p.protokoll, "src\\utfsta", 49, " Schreibfehler Ausgabe\n");
     }
 
+    // The totals only once the table is safely written: a failed run has no summary.
+    char text[64];
+    for (const auto& z : zeilen) {
+        std::snprintf(text, sizeof text, "%s%10" PRId64 "\n", z.label, z.wert);
+        *p.protokoll << text;
+    }
     long verbrauch = static_cast<long>(std::difftime(std::time(nullptr), start));
     std::snprintf(text, sizeof text, "Verbrauch %ld:%2ld Minuten\n", verbrauch / 60,
                   verbrauch % 60);

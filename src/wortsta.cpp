@@ -190,6 +190,8 @@ int wortsta(Parameter& p) {
             }
         }
     }
+    if (std::ferror(p.ein))
+        return meldung(p.protokoll, "src\\wortsta", 77, " Lesefehler Eingabe\n");
     wort_fertig();
 
     {
@@ -200,6 +202,8 @@ int wortsta(Parameter& p) {
             aus.put(w);
             aus.put('\n');
         });
+        if (!aus.abschluss())
+            return meldung(p.protokoll, "src\\wortsta", 79, " Schreibfehler Ausgabe\n");
     }
     char text[96];
     std::snprintf(text, sizeof text, "%8lld Worte eingelesen\n%8lld verschiedene Worte\n",
@@ -212,7 +216,7 @@ int wortvgl(Parameter& p) {
     FILE* zweite = vgl_zweite_datei(p);
     if (!zweite) return 1;
 
-    int status = 0;
+    int status = 0, io = 0;
     int64_t gleich = 0;
     {
         BlockAusgabe aus(p.aus, p.aus_stream);
@@ -282,8 +286,13 @@ int wortvgl(Parameter& p) {
         gruppe_zu(aus, offen);
         for (; ok_b; ok_b = lies_b(b)) blau(b, offen);
         gruppe_zu(aus, offen);
+        if (std::ferror(ein) || std::ferror(zweite))
+            io = meldung(p.protokoll, "src\\wortsta", 81, " Lesefehler Eingabe\n");
+        else if (!aus.abschluss())
+            io = meldung(p.protokoll, "src\\wortsta", 83, " Schreibfehler Ausgabe\n");
     }
     std::fclose(zweite);
+    if (io) return io;
     *p.protokoll << "gleiche_anz " << gleich << "\n";
     return status;
 }

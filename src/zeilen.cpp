@@ -4,6 +4,7 @@
 #include "zeilen.h"
 
 #include "blockausgabe.h"
+#include "meldung.h"
 #include "up.h"
 #include "vergleich.h"
 
@@ -11,6 +12,8 @@
 #include <string>
 
 namespace {
+
+const char* const LABEL = "src\\zeilen";
 
 bool zeile_lesen(FILE* f, VglEintrag& e) {
     return read_line(f, e.text) == 0;
@@ -32,18 +35,23 @@ int zeilen_kopieren(Parameter& p) {
     {
         BlockAusgabe aus(p.aus, p.aus_stream);
         std::string zeile;
+        bool lesefehler;
         if (p.ein) {
             while (read_line(p.ein, zeile) == 0) {
                 aus.put(zeile);
                 ++anzahl;
             }
+            lesefehler = std::ferror(p.ein) != 0;
         } else {
             while (std::getline(*p.ein_stream, zeile)) {
                 aus.put(zeile);
                 aus.put('\n');
                 ++anzahl;
             }
+            lesefehler = p.ein_stream->bad() || !p.ein_stream->eof();
         }
+        if (lesefehler) return meldung(p.protokoll, LABEL, 40, " Lesefehler Eingabe\n");
+        if (!aus.abschluss()) return meldung(p.protokoll, LABEL, 42, " Schreibfehler Ausgabe\n");
     }
     *p.protokoll << anzahl << " Zeilen kopiert\n";
     return 0;
@@ -53,7 +61,7 @@ int recvgl(Parameter& p) {
     FILE* zweite = vgl_zweite_datei(p);
     if (!zweite) return 1;
 
-    int status = 0;
+    int status = 0, io = 0;
     int64_t gleich = 0;
     {
         BlockAusgabe aus(p.aus, p.aus_stream);
@@ -101,8 +109,13 @@ int recvgl(Parameter& p) {
         }
         for (; ok_a; ok_a = lies_a(a)) schreiben(aus, "- ", a.text);
         for (; ok_b; ok_b = lies_b(b)) schreiben(aus, "+ ", b.text);
+        if (std::ferror(ein) || std::ferror(zweite))
+            io = meldung(p.protokoll, LABEL, 60, " Lesefehler Eingabe\n");
+        else if (!aus.abschluss())
+            io = meldung(p.protokoll, LABEL, 62, " Schreibfehler Ausgabe\n");
     }
     std::fclose(zweite);
+    if (io) return io;
     *p.protokoll << "gleiche_anz " << gleich << "\n";
     return status;
 }

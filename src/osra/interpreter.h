@@ -153,6 +153,65 @@ public:
     int32_t getta(Term* larg, Term* rarg, Term* result);
     int32_t agetfile(Term* larg, Term* rarg, Term* result);
 
+    // --- vectors, pointer cells and string objects (builtin library)
+    int32_t vector_init(Term* larg, Term* rarg, Term* result);
+    int32_t push_back(Term* larg, Term* rarg, Term* result);
+    int32_t clear(Term* larg, Term* rarg, Term* result);
+    int32_t Izahlptr(Term* larg, Term* rarg, Term* result);
+    int32_t Textptr(Term* larg, Term* rarg, Term* result);
+    int32_t String(Term* larg, Term* rarg, Term* result);
+    int32_t substr(Term* larg, Term* rarg, Term* result);
+    int32_t find(Term* larg, Term* rarg, Term* result);
+    int32_t erase(Term* larg, Term* rarg, Term* result);
+    int32_t append(Term* larg, Term* rarg, Term* result);
+    int32_t resize(Term* larg, Term* rarg, Term* result);
+
+    // --- mathematics (builtin library)
+    int32_t trigon(Term* larg, Term* rarg, Term* result);
+    int32_t hoch(Term* larg, Term* rarg, Term* result);
+    int32_t pow(Term* larg, Term* rarg, Term* result);
+    int32_t potenz(Term* larg, Term* rarg, Term* result);
+    int32_t wurzel(Term* larg, Term* rarg, Term* result);
+    int32_t log(Term* larg, Term* rarg, Term* result);
+    int32_t mod(Term* larg, Term* rarg, Term* result);
+    int32_t abs(Term* larg, Term* rarg, Term* result);
+    int32_t sign(Term* larg, Term* rarg, Term* result);
+    int32_t bino(Term* larg, Term* rarg, Term* result);
+    int32_t biko(Term* larg, Term* rarg, Term* result);
+    int32_t ggt(Term* larg, Term* rarg, Term* result);
+    int32_t korrel(Term* larg, Term* rarg, Term* result);
+    int32_t srand(Term* larg, Term* rarg, Term* result);
+    int32_t rand(Term* larg, Term* rarg, Term* result);
+    // The binomial coefficient modulo 2^64 that bino and biko give.
+    int64_t bino_rek(int64_t n, int64_t k);
+
+    // --- bit operations (builtin library); "not" is a C++ keyword
+    int32_t bl(Term* larg, Term* rarg, Term* result);
+    int32_t op_not(Term* larg, Term* rarg, Term* result);
+
+    // --- number and type conversions (builtin library); "int" and "float"
+    // are C++ keywords
+    int32_t typeofall(Term* larg, Term* rarg, Term* result);
+    int32_t typeof(Term * larg, Term* rarg, Term* result);
+    int32_t bin(Term* larg, Term* rarg, Term* result);
+    int32_t oct(Term* larg, Term* rarg, Term* result);
+    int32_t hex(Term* larg, Term* rarg, Term* result);
+    int32_t dec(Term* larg, Term* rarg, Term* result);
+    int32_t op_int(Term* larg, Term* rarg, Term* result);
+    int32_t op_float(Term* larg, Term* rarg, Term* result);
+    int32_t float32(Term* larg, Term* rarg, Term* result);
+    int32_t zaehler(Term* larg, Term* rarg, Term* result);
+    int32_t nenner(Term* larg, Term* rarg, Term* result);
+    int32_t int8(Term* larg, Term* rarg, Term* result);
+    int32_t int16(Term* larg, Term* rarg, Term* result);
+    int32_t int32(Term* larg, Term* rarg, Term* result);
+    int32_t swap16(Term* larg, Term* rarg, Term* result);
+    int32_t swap32(Term* larg, Term* rarg, Term* result);
+
+    // --- HTTPS fetch (builtin library)
+    int32_t geturl(Term* larg, Term* rarg, Term* result);
+    int32_t ageturl(Term* larg, Term* rarg, Term* result);
+
     // Stands in the word table for a word whose operation is not built in
     // yet; the evaluator names the word instead of calling it.
     int32_t nicht_gebunden(Term* larg, Term* rarg, Term* result);
@@ -188,6 +247,12 @@ private:
     int32_t senke_abschliessen();
     void senke_leeren();
     int32_t dateien_umstellen(Parameter& p);
+    Var* text_ziel(Term* larg, uint32_t& kind);
+    const std::string* text_lesen(Term* larg, const Term* anderer, Term& halter, bool& fehler);
+    int32_t basis_wort(Term* larg, Term* rarg, Term* result, int basis);
+    int32_t int_bild(Term* larg, Term* rarg, Term* result, int bytes);
+    int32_t tausch(Term* larg, Term* rarg, Term* result, int bytes);
+
     std::string ausgabe_puffer; // reused for every "$" assignment
     // Values of the joins in flight, kept with their text capacity; a join
     // inside a join takes the terms above the outer one's.

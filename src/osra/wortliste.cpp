@@ -24,45 +24,45 @@ const WortZeile wort_tabelle[] = {
     {"<", &Interpreter::kleiner, 0, 5},
     {">=", &Interpreter::gr_gl, 0, 5},
     {">", &Interpreter::groesser, 0, 5},
-    {"**", &Interpreter::nicht_gebunden, 0, 9}, // hoch
+    {"**", &Interpreter::hoch, 0, 9},
     {"*", &Interpreter::mal, 0, 8},
     {"/", &Interpreter::mal, 1, 8},
-    {"^", &Interpreter::nicht_gebunden, 0, 9}, // hoch
+    {"^", &Interpreter::hoch, 0, 9},
     {"&&", &Interpreter::UND, 0, 2},
     {"||", &Interpreter::ODER, 0, 2},
     // --- mathematics
-    {"potenz", &Interpreter::nicht_gebunden, 0, 9},
-    {"wurzel", &Interpreter::nicht_gebunden, 0, 9},
-    {"pow", &Interpreter::nicht_gebunden, 0, 9},
-    {"log", &Interpreter::nicht_gebunden, 0, 9},
-    {"mod", &Interpreter::nicht_gebunden, 0, 9},
-    {"abs", &Interpreter::nicht_gebunden, 0, 9},
-    {"sign", &Interpreter::nicht_gebunden, 0, 9},
-    {"ggt", &Interpreter::nicht_gebunden, 0, 9},
-    {"bino", &Interpreter::nicht_gebunden, 0, 9},
-    {"biko", &Interpreter::nicht_gebunden, 0, 9},
-    {"korrel", &Interpreter::nicht_gebunden, 0, 9},
-    {"srand", &Interpreter::nicht_gebunden, 0, 9},
-    {"rand", &Interpreter::nicht_gebunden, 0, 9},
+    {"potenz", &Interpreter::potenz, 0, 9},
+    {"wurzel", &Interpreter::wurzel, 0, 9},
+    {"pow", &Interpreter::pow, 0, 9},
+    {"log", &Interpreter::log, 0, 9},
+    {"mod", &Interpreter::mod, 0, 9},
+    {"abs", &Interpreter::abs, 0, 9},
+    {"sign", &Interpreter::sign, 0, 9},
+    {"ggt", &Interpreter::ggt, 0, 9},
+    {"bino", &Interpreter::bino, 0, 9},
+    {"biko", &Interpreter::biko, 0, 9},
+    {"korrel", &Interpreter::korrel, 0, 9},
+    {"srand", &Interpreter::srand, 0, 9},
+    {"rand", &Interpreter::rand, 0, 9},
     // --- bit operations
-    {"not", &Interpreter::nicht_gebunden, 0, 9},
+    {"not", &Interpreter::op_not, 0, 9},
     // --- number and type conversions
-    {"typeofall", &Interpreter::nicht_gebunden, 0, 9},
-    {"typeof", &Interpreter::nicht_gebunden, 0, 9},
-    {"hex", &Interpreter::nicht_gebunden, 0, 9},
-    {"oct", &Interpreter::nicht_gebunden, 0, 9},
-    {"bin", &Interpreter::nicht_gebunden, 0, 9},
-    {"dec", &Interpreter::nicht_gebunden, 0, 9},
-    {"int", &Interpreter::nicht_gebunden, 0, 9},
-    {"float", &Interpreter::nicht_gebunden, 0, 9},
-    {"zaehler", &Interpreter::nicht_gebunden, 0, 9},
-    {"nenner", &Interpreter::nicht_gebunden, 0, 9},
-    {"float32", &Interpreter::nicht_gebunden, 0, 9},
-    {"int8", &Interpreter::nicht_gebunden, 0, 9},
-    {"int16", &Interpreter::nicht_gebunden, 0, 9},
-    {"int32", &Interpreter::nicht_gebunden, 0, 9},
-    {"swap16", &Interpreter::nicht_gebunden, 0, 9},
-    {"swap32", &Interpreter::nicht_gebunden, 0, 9},
+    {"typeofall", &Interpreter::typeofall, 0, 9},
+    {"typeof", &Interpreter::typeof, 0, 9},
+    {"hex", &Interpreter::hex, 0, 9},
+    {"oct", &Interpreter::oct, 0, 9},
+    {"bin", &Interpreter::bin, 0, 9},
+    {"dec", &Interpreter::dec, 0, 9},
+    {"int", &Interpreter::op_int, 0, 9},
+    {"float", &Interpreter::op_float, 0, 9},
+    {"zaehler", &Interpreter::zaehler, 0, 9},
+    {"nenner", &Interpreter::nenner, 0, 9},
+    {"float32", &Interpreter::float32, 0, 9},
+    {"int8", &Interpreter::int8, 0, 9},
+    {"int16", &Interpreter::int16, 0, 9},
+    {"int32", &Interpreter::int32, 0, 9},
+    {"swap16", &Interpreter::swap16, 0, 9},
+    {"swap32", &Interpreter::swap32, 0, 9},
     // --- text, Roman numeral, date and money conversions
     {"roem", &Interpreter::nicht_gebunden, 0, 9},
     {"datum", &Interpreter::nicht_gebunden, 0, 9},
@@ -83,8 +83,8 @@ const WortZeile wort_tabelle[] = {
     {"titel", &Interpreter::titel, 0, 9},
     {"getta", &Interpreter::getta, 0, 9},
     // --- HTTPS
-    {"geturl", &Interpreter::nicht_gebunden, 0, 9},
-    {"ageturl", &Interpreter::nicht_gebunden, 0, 9},
+    {"geturl", &Interpreter::geturl, 0, 9},
+    {"ageturl", &Interpreter::ageturl, 0, 9},
     // --- environment, clock, shell, file times
     {"getenv", &Interpreter::nicht_gebunden, 0, 9},
     {"putenv", &Interpreter::nicht_gebunden, 0, 9},
@@ -100,15 +100,15 @@ const WortZeile wort_tabelle[] = {
     {"nldat", &Interpreter::nicht_gebunden, 0, 9},
     {"nl", &Interpreter::nicht_gebunden, 0, 9},
     // --- vectors, pointers and string objects
-    {"Textptr", &Interpreter::nicht_gebunden, 0, 9},
-    {"push_back", &Interpreter::nicht_gebunden, 0, 9},
-    {"clear", &Interpreter::nicht_gebunden, 0, 9},
-    {"substr", &Interpreter::nicht_gebunden, 0, 9},
-    {"find", &Interpreter::nicht_gebunden, 0, 9},
-    {"erase", &Interpreter::nicht_gebunden, 0, 9},
-    {"append", &Interpreter::nicht_gebunden, 0, 9},
-    {"resize", &Interpreter::nicht_gebunden, 0, 9},
-    {"String", &Interpreter::nicht_gebunden, 0, 9},
+    {"Textptr", &Interpreter::Textptr, 0, 9},
+    {"push_back", &Interpreter::push_back, 0, 9},
+    {"clear", &Interpreter::clear, 0, 9},
+    {"substr", &Interpreter::substr, 0, 9},
+    {"find", &Interpreter::find, 0, 9},
+    {"erase", &Interpreter::erase, 0, 9},
+    {"append", &Interpreter::append, 0, 9},
+    {"resize", &Interpreter::resize, 0, 9},
+    {"String", &Interpreter::String, 0, 9},
     // --- SVG documents
     {"svg_open", &Interpreter::nicht_gebunden, 0, 9},
     {"svg_close", &Interpreter::nicht_gebunden, 0, 9},
@@ -147,58 +147,58 @@ const WortZeile wort_tabelle[] = {
     // --- track points
     {"gleisbau", &Interpreter::nicht_gebunden, 0, 9},
     // --- family trigon (one handler, the subcode tells the words apart)
-    {"sin", &Interpreter::nicht_gebunden, 0, 9},   // trigon
-    {"cos", &Interpreter::nicht_gebunden, 1, 9},   // trigon
-    {"tan", &Interpreter::nicht_gebunden, 2, 9},   // trigon
-    {"asin", &Interpreter::nicht_gebunden, 3, 9},  // trigon
-    {"acos", &Interpreter::nicht_gebunden, 4, 9},  // trigon
-    {"atan", &Interpreter::nicht_gebunden, 5, 9},  // trigon
-    {"ld", &Interpreter::nicht_gebunden, 6, 9},    // trigon
-    {"lg", &Interpreter::nicht_gebunden, 7, 9},    // trigon
-    {"ln", &Interpreter::nicht_gebunden, 8, 9},    // trigon
-    {"exp", &Interpreter::nicht_gebunden, 9, 9},   // trigon
-    {"sqrt", &Interpreter::nicht_gebunden, 10, 9}, // trigon
+    {"sin", &Interpreter::trigon, 0, 9},
+    {"cos", &Interpreter::trigon, 1, 9},
+    {"tan", &Interpreter::trigon, 2, 9},
+    {"asin", &Interpreter::trigon, 3, 9},
+    {"acos", &Interpreter::trigon, 4, 9},
+    {"atan", &Interpreter::trigon, 5, 9},
+    {"ld", &Interpreter::trigon, 6, 9},
+    {"lg", &Interpreter::trigon, 7, 9},
+    {"ln", &Interpreter::trigon, 8, 9},
+    {"exp", &Interpreter::trigon, 9, 9},
+    {"sqrt", &Interpreter::trigon, 10, 9},
     // --- family hoch (one handler, the subcode tells the words apart)
-    {"hoch", &Interpreter::nicht_gebunden, 0, 9},
-    {"tief", &Interpreter::nicht_gebunden, 1, 9}, // hoch
+    {"hoch", &Interpreter::hoch, 0, 9},
+    {"tief", &Interpreter::hoch, 1, 9},
     // --- family bl (one handler, the subcode tells the words apart)
-    {"bl_0", &Interpreter::nicht_gebunden, 0, 9},   // bl
-    {"bl_1", &Interpreter::nicht_gebunden, 1, 9},   // bl
-    {"bl_2", &Interpreter::nicht_gebunden, 2, 9},   // bl
-    {"bl_3", &Interpreter::nicht_gebunden, 3, 9},   // bl
-    {"bl_4", &Interpreter::nicht_gebunden, 4, 9},   // bl
-    {"bl_5", &Interpreter::nicht_gebunden, 5, 9},   // bl
-    {"bl_6", &Interpreter::nicht_gebunden, 6, 9},   // bl
-    {"bl_7", &Interpreter::nicht_gebunden, 7, 9},   // bl
-    {"bl_8", &Interpreter::nicht_gebunden, 8, 9},   // bl
-    {"bl_9", &Interpreter::nicht_gebunden, 9, 9},   // bl
-    {"bl_a", &Interpreter::nicht_gebunden, 10, 9},  // bl
-    {"bl_10", &Interpreter::nicht_gebunden, 10, 9}, // bl
-    {"bl_b", &Interpreter::nicht_gebunden, 11, 9},  // bl
-    {"bl_11", &Interpreter::nicht_gebunden, 11, 9}, // bl
-    {"bl_c", &Interpreter::nicht_gebunden, 12, 9},  // bl
-    {"bl_12", &Interpreter::nicht_gebunden, 12, 9}, // bl
-    {"bl_d", &Interpreter::nicht_gebunden, 13, 9},  // bl
-    {"bl_13", &Interpreter::nicht_gebunden, 13, 9}, // bl
-    {"bl_e", &Interpreter::nicht_gebunden, 14, 9},  // bl
-    {"bl_14", &Interpreter::nicht_gebunden, 14, 9}, // bl
-    {"bl_f", &Interpreter::nicht_gebunden, 15, 9},  // bl
-    {"bl_15", &Interpreter::nicht_gebunden, 15, 9}, // bl
-    {"and", &Interpreter::nicht_gebunden, 1, 9},    // bl
-    {"nand", &Interpreter::nicht_gebunden, 14, 9},  // bl
-    {"or", &Interpreter::nicht_gebunden, 7, 9},     // bl
-    {"nor", &Interpreter::nicht_gebunden, 8, 9},    // bl
-    {"xor", &Interpreter::nicht_gebunden, 6, 9},    // bl
-    {"nxor", &Interpreter::nicht_gebunden, 9, 9},   // bl
+    {"bl_0", &Interpreter::bl, 0, 9},
+    {"bl_1", &Interpreter::bl, 1, 9},
+    {"bl_2", &Interpreter::bl, 2, 9},
+    {"bl_3", &Interpreter::bl, 3, 9},
+    {"bl_4", &Interpreter::bl, 4, 9},
+    {"bl_5", &Interpreter::bl, 5, 9},
+    {"bl_6", &Interpreter::bl, 6, 9},
+    {"bl_7", &Interpreter::bl, 7, 9},
+    {"bl_8", &Interpreter::bl, 8, 9},
+    {"bl_9", &Interpreter::bl, 9, 9},
+    {"bl_a", &Interpreter::bl, 10, 9},
+    {"bl_10", &Interpreter::bl, 10, 9},
+    {"bl_b", &Interpreter::bl, 11, 9},
+    {"bl_11", &Interpreter::bl, 11, 9},
+    {"bl_c", &Interpreter::bl, 12, 9},
+    {"bl_12", &Interpreter::bl, 12, 9},
+    {"bl_d", &Interpreter::bl, 13, 9},
+    {"bl_13", &Interpreter::bl, 13, 9},
+    {"bl_e", &Interpreter::bl, 14, 9},
+    {"bl_14", &Interpreter::bl, 14, 9},
+    {"bl_f", &Interpreter::bl, 15, 9},
+    {"bl_15", &Interpreter::bl, 15, 9},
+    {"and", &Interpreter::bl, 1, 9},
+    {"nand", &Interpreter::bl, 14, 9},
+    {"or", &Interpreter::bl, 7, 9},
+    {"nor", &Interpreter::bl, 8, 9},
+    {"xor", &Interpreter::bl, 6, 9},
+    {"nxor", &Interpreter::bl, 9, 9},
     // --- family vector_init (one handler, the subcode tells the words apart)
-    {"Bvector", &Interpreter::nicht_gebunden, 0, 9}, // vector_init
-    {"Ivector", &Interpreter::nicht_gebunden, 1, 9}, // vector_init
-    {"Fvector", &Interpreter::nicht_gebunden, 2, 9}, // vector_init
-    {"Rvector", &Interpreter::nicht_gebunden, 3, 9}, // vector_init
-    {"Svector", &Interpreter::nicht_gebunden, 4, 9}, // vector_init
+    {"Bvector", &Interpreter::vector_init, 0, 9},
+    {"Ivector", &Interpreter::vector_init, 1, 9},
+    {"Fvector", &Interpreter::vector_init, 2, 9},
+    {"Rvector", &Interpreter::vector_init, 3, 9},
+    {"Svector", &Interpreter::vector_init, 4, 9},
     // --- family Izahlptr (one handler, the subcode tells the words apart)
-    {"Izahlptr", &Interpreter::nicht_gebunden, 0, 9},
-    {"Intptr", &Interpreter::nicht_gebunden, 0, 9}, // Izahlptr
+    {"Izahlptr", &Interpreter::Izahlptr, 0, 9},
+    {"Intptr", &Interpreter::Izahlptr, 0, 9},
 };
 
 const size_t wort_tabelle_laenge = sizeof wort_tabelle / sizeof wort_tabelle[0];

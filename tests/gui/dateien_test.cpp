@@ -5,11 +5,17 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QApplication>
 #include <QDropEvent>
+#include <QFontDialog>
+#include <QFontInfo>
 #include <QMimeData>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
+
+#include <functional>
 
 namespace {
 
@@ -53,8 +59,10 @@ private slots:
     void cancelled_dialogs_change_nothing();
     void input_file_limit_and_edit_mode();
     void input_save_as();
+    void save_as_of_a_cut_pane_refused();
     void output_mode();
     void font_dialog();
+    void font_dialog_ok_without_change_keeps_the_font();
 };
 
 void DateienTest::pane_text_data() {
@@ -260,6 +268,77 @@ void DateienTest::input_save_as() {
     QVERIFY(w->eingabe_edit->isReadOnly());
 }
 
+// "speichern als" wrote the cut copy of a file loaded cut: the file's rest,
+// or everything behind a NUL byte, was lost in the file saved.
+void DateienTest::save_as_of_a_cut_pane_refused() {
+    QTemporaryDir dir;
+    QString gross = datei_schreiben(dir, "gross", QByteArray(int(pane_grenze) + 1, 'x'));
+    QString nul = datei_schreiben(dir, "nul", QByteArray("vor\0nach", 8));
+    QString ziel = dir.filePath("ziel");
+    struct Fall {
+        const char* name;
+        std::function<void(Fenster&)> laden;
+        const char* speichern;
+    } faelle[] = {
+        {"control pane, drop over the limit",
+         [&](Fenster& w) { datei_fallen_lassen(w->steuer_edit, gross); }, "speichernals_act"},
+        {"control pane, menu load with NUL",
+         [&](Fenster& w) {
+             w.dialoge.antworten << nul;
+             ausloesen(w.win.get(), "steuerdatei_laden_act");
+         },
+         "speichernals_act"},
+        {"control pane, command line with NUL",
+         [&](Fenster& w) {
+             QString osra = datei_schreiben(dir, "p.osra", QByteArray("a\0b", 3));
+             w.win = std::make_unique<Win>(QStringList{"vumoqt", osra});
+             fenster = w.win.get();
+         },
+         "speichernals_act"},
+        {"input pane, menu load over the limit",
+         [&](Fenster& w) {
+             w.dialoge.antworten << gross;
+             ausloesen(w.win.get(), "eingabe_laden_act");
+         },
+         "eingabe_speichernals_act"},
+        {"input pane, edit mode after a cut load",
+         [&](Fenster& w) {
+             datei_fallen_lassen(w->eingabe_edit, nul);
+             ausloesen(w.win.get(), "editmodus_act");
+         },
+         "eingabe_speichernals_act"},
+        {"input pane, command line over the limit",
+         [&](Fenster& w) {
+             w.win = std::make_unique<Win>(QStringList{"vumoqt", gross});
+             fenster = w.win.get();
+         },
+         "eingabe_speichernals_act"},
+    };
+    for (const Fall& f : faelle) {
+        Fenster w;
+        f.laden(w);
+        w.dialoge.captions.clear();
+        w.dialoge.antworten = QStringList{ziel};
+        ausloesen(w.win.get(), f.speichern);
+        QVERIFY2(w.dialoge.boxen.size() == 1, f.name);
+        QCOMPARE(w.dialoge.boxen[0].titel, QString("fehler bein speichern"));
+        QCOMPARE(w.dialoge.boxen[0].knoepfe, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QVERIFY2(w.dialoge.captions.isEmpty(), f.name);
+        QVERIFY2(!QFile::exists(ziel), f.name);
+    }
+
+    // A text dropped over the cut copy is the whole text: it saves.
+    Fenster w;
+    datei_fallen_lassen(w->steuer_edit, gross);
+    QMimeData text;
+    text.setText("ganz");
+    fallen_lassen(w->steuer_edit, &text);
+    w.dialoge.antworten << ziel;
+    ausloesen(w.win.get(), "speichernals_act");
+    QVERIFY(w.dialoge.boxen.isEmpty());
+    QCOMPARE(datei_lesen(ziel), QByteArray("ganz"));
+}
+
 void DateienTest::output_mode() {
     Fenster w;
     w.dialoge.antworten << "/tmp/aus.txt";
@@ -275,13 +354,38 @@ void DateienTest::output_mode() {
     QCOMPARE(w.dialoge.captions, QStringList({"Ausgabedateiname", "Ausgabedateiname"}));
 }
 
+// Qt's own font dialog, accepted as soon as it shows: OK without a change.
+class EchterFontDialog : public FakeDialoge {
+public:
+    QFont font(bool* ok, const QFont& start) override {
+        font_start = start;
+        auto* timer = new QTimer;
+        QObject::connect(timer, &QTimer::timeout, [timer] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QFontDialog*>(w); d && d->isVisible()) {
+                    timer->deleteLater();
+                    d->accept();
+                }
+        });
+        timer->start(10);
+        return Dialoge::font(ok, start);
+    }
+};
+
 void DateienTest::font_dialog() {
     Fenster w;
     const QFont protokoll = w->protokoll_edit->font();
+    for (TextEdit* t : {w->steuer_edit, w->eingabe_edit, w->ausgabe_edit}) {
+        QFontInfo info(t->font());
+        QVERIFY(info.fixedPitch());
+        QCOMPARE(info.pointSize(), 11);
+        QCOMPARE(t->font().family(), info.family());
+    }
+
     w.dialoge.font_ok = true;
     w.dialoge.font_antwort = QFont("monospace", 17);
     ausloesen(w.win.get(), "changeFont_act");
-    QCOMPARE(w.dialoge.font_start.family(), QString("courier"));
+    QCOMPARE(w.dialoge.font_start.family(), QFontInfo(w->eingabe_edit->font()).family());
     for (TextEdit* t : {w->steuer_edit, w->eingabe_edit, w->ausgabe_edit})
         QCOMPARE(t->font().pointSize(), 17);
     QCOMPARE(w->protokoll_edit->font(), protokoll);
@@ -289,6 +393,22 @@ void DateienTest::font_dialog() {
     w.dialoge.font_ok = false;
     ausloesen(w.win.get(), "changeFont_act");
     QCOMPARE(w->steuer_edit->font().pointSize(), 17);
+}
+
+// The dialog started on a family it does not know ("courier" without a
+// courier installed) and its OK switched the panes to another face.
+void DateienTest::font_dialog_ok_without_change_keeps_the_font() {
+    Fenster w;
+    EchterFontDialog echt;
+    dialoge_setzen(&echt);
+    const QFontInfo vorher(w->eingabe_edit->font());
+    ausloesen(w.win.get(), "changeFont_act");
+    for (TextEdit* t : {w->steuer_edit, w->eingabe_edit, w->ausgabe_edit}) {
+        QFontInfo info(t->font());
+        QCOMPARE(info.family(), vorher.family());
+        QCOMPARE(info.pointSize(), vorher.pointSize());
+        QCOMPARE(info.fixedPitch(), vorher.fixedPitch());
+    }
 }
 
 QTEST_MAIN(DateienTest)

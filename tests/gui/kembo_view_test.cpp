@@ -14,6 +14,7 @@
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextCursor>
 
 namespace {
 
@@ -77,6 +78,9 @@ private slots:
     void shortcuts_once_after_several_shows();
     void position_display_and_navigation();
     void records_keep_their_encoding();
+    void record_with_nul_is_not_stored_from_the_pane();
+    void line_typed_at_the_end_is_stored();
+    void failed_open_keeps_title_and_record();
 };
 
 void KemboViewTest::buttons_disabled_until_open() {
@@ -88,7 +92,7 @@ void KemboViewTest::buttons_disabled_until_open() {
     QCOMPARE(k.dialoge.captions, QStringList{"Eingabedateiname"});
     for (QPushButton* b : k.gesperrte()) QVERIFY(b->isEnabled());
     QCOMPARE(k->windowTitle(), "Kembo " + k.dir.filePath("satz.dat"));
-    QCOMPARE(k->kembo_text->toPlainText(), QString("000 1\ntit Anfang\n\n"));
+    QCOMPARE(k->kembo_text->toPlainText(), QString("000 1\ntit Anfang"));
     QCOMPARE(k->protokoll_edit->toPlainText(), QString("rec_anz = 3\n\nopen OK\n"));
     QCOMPARE(k.status(), QString("Nr= 1  Id= 1"));
     QVERIFY(!QApplication::overrideCursor());
@@ -106,7 +110,7 @@ void KemboViewTest::buttons_disabled_until_open() {
     QCOMPARE(k->protokoll_edit->toPlainText(), QString("open fehler ''\n"));
     for (QPushButton* b : k.gesperrte()) QVERIFY(b->isEnabled());
     QCOMPARE(k->kembo->anzahl, 4);
-    QCOMPARE(k->kembo_text->toPlainText(), QString("000 1\ntit Anfang\n\n"));
+    QCOMPARE(k->kembo_text->toPlainText(), QString("000 1\ntit Anfang"));
 
     QCOMPARE(k.schreiben(), beispiel);
     QCOMPARE(k.dialoge.captions.last(), QString("Ausgabedateiname"));
@@ -129,13 +133,13 @@ void KemboViewTest::shortcuts_once_after_several_shows() {
 
     QTest::keyClick(k->kembo_zeile, Qt::Key_V, Qt::AltModifier);
     QCOMPARE(k.status(), QString("Nr= 1  Id= 1"));
-    QCOMPARE(k->kembo_text->toPlainText(), QString("000 1\ntit Anfang\n\n"));
+    QCOMPARE(k->kembo_text->toPlainText(), QString("000 1\ntit Anfang"));
     // No parent: the message, and the record pane shows the held text again.
     k->kembo_text->setPlainText("bearbeitet");
     k->protokoll_edit->clear();
     QTest::keyClick(k->kembo_zeile, Qt::Key_V, Qt::AltModifier);
     QCOMPARE(k->protokoll_edit->toPlainText(), QString("1 hat keinen Vater!\n"));
-    QCOMPARE(k->kembo_text->toPlainText(), QString("000 1\ntit Anfang\n\n"));
+    QCOMPARE(k->kembo_text->toPlainText(), QString("000 1\ntit Anfang"));
 
     struct Fall {
         QString eingabe;
@@ -165,7 +169,7 @@ void KemboViewTest::position_display_and_navigation() {
     k.oeffnen(beispiel);
     k.eingeben("2", k->kembo_getnr_knopf);
     QCOMPARE(k.status(), QString("Nr= 2  Id= 2"));
-    QCOMPARE(k->kembo_text->toPlainText(), QString("000 2\ntit Mitte\n013 1\n\n"));
+    QCOMPARE(k->kembo_text->toPlainText(), QString("000 2\ntit Mitte\n013 1"));
 
     k->protokoll_edit->clear();
     k.eingeben("keine Zahl", k->kembo_getnr_knopf);
@@ -178,7 +182,7 @@ void KemboViewTest::position_display_and_navigation() {
 
     k.eingeben("tit=Ende", k->kembo_suche_knopf);
     QCOMPARE(k.status(), QString("Nr= 3  Id= 3"));
-    QCOMPARE(k->kembo_text->toPlainText(), QString("000 3\ntit Ende\n013 1\n\n"));
+    QCOMPARE(k->kembo_text->toPlainText(), QString("000 3\ntit Ende\n013 1"));
 
     k->kembo_geschwister_knopf->click();
     QCOMPARE(k->ausgabe_edit->toPlainText(),
@@ -203,23 +207,95 @@ void KemboViewTest::records_keep_their_encoding() {
     const QByteArray latin1 = "000 2\ntit \xDC"
                               "ber\n\n";
     k.oeffnen(utf8 + latin1);
-    QCOMPARE(k->kembo_text->toPlainText(), QString::fromUtf8("000 1\ntit Über\n\n"));
+    QCOMPARE(k->kembo_text->toPlainText(), QString::fromUtf8("000 1\ntit Über"));
     k->kembo_upd_knopf->click();
     k.eingeben("2", k->kembo_getnr_knopf);
-    QCOMPARE(k->kembo_text->toPlainText(), QString::fromUtf8("000 2\ntit Über\n\n"));
+    QCOMPARE(k->kembo_text->toPlainText(), QString::fromUtf8("000 2\ntit Über"));
     k->kembo_upd_knopf->click();
     QVERIFY(k->kembo->index[1].text && k->kembo->index[2].text);
     QCOMPARE(k.schreiben(), utf8 + latin1);
 
-    // Outside Latin-1 a character of a Latin-1 record becomes "?".
+    // A character outside Latin-1 in a Latin-1 record is refused, where it
+    // used to become "?"; in a UTF-8 record it is stored.
+    k->protokoll_edit->clear();
     k->kembo_text->setPlainText(QString::fromUtf8("000 2\ntit Über 10 €\n"));
     k->kembo_upd_knopf->click();
+    QCOMPARE(k->protokoll_edit->toPlainText(),
+             QString::fromUtf8("Zeichen '€' passt nicht in Latin-1: nicht gespeichert\n"));
+    QCOMPARE(k->kembo->text, std::string("000 2\ntit \xDC"
+                                         "ber")); // the text stored before
+    QCOMPARE(k.status(), QString("Nr= 2  Id= 2"));
     k.eingeben("1", k->kembo_getnr_knopf);
     k->kembo_text->setPlainText(QString::fromUtf8("000 1\ntit Über 10 €\n"));
     k->kembo_upd_knopf->click();
     QCOMPARE(k.schreiben(), QByteArray("000 1\ntit \xC3\x9C"
-                                       "ber 10 \xE2\x82\xAC\n\n000 2\ntit \xDC"
-                                       "ber 10 ?\n\n"));
+                                       "ber 10 \xE2\x82\xAC\n\n") +
+                                latin1);
+}
+
+// A record holding a NUL byte is shown cut at it; storing the pane would
+// have cut the record.
+void KemboViewTest::record_with_nul_is_not_stored_from_the_pane() {
+    Kembofenster k;
+    const QByteArray nul("000 1\ntit a\0b\n\n", 15);
+    k.oeffnen(nul + "000 2\ntit zwei\n\n");
+    QCOMPARE(k->kembo_text->toPlainText(), QString("000 1\ntit a"));
+    k->protokoll_edit->clear();
+    k->kembo_text->setPlainText("000 1\ntit a neu");
+    k->kembo_upd_knopf->click();
+    QCOMPARE(k->protokoll_edit->toPlainText(),
+             QString("Satz mit NUL-Byte: im Feld nicht bearbeitbar, nicht gespeichert\n"));
+    QVERIFY(!k->kembo->index[1].text);
+    // The next record is shown whole again and stores.
+    k.eingeben("2", k->kembo_getnr_knopf);
+    k->kembo_upd_knopf->click();
+    QVERIFY(k->kembo->index[2].text);
+    QCOMPARE(k.schreiben(), nul + "000 2\ntit zwei\n\n");
+}
+
+// The pane showed the closing empty line: a line typed after Return at the
+// end followed an empty line, and the text was refused.
+void KemboViewTest::line_typed_at_the_end_is_stored() {
+    Kembofenster k;
+    k.oeffnen(beispiel);
+    k.eingeben("2", k->kembo_getnr_knopf);
+    k->kembo_text->setFocus();
+    k->kembo_text->moveCursor(QTextCursor::End);
+    QTest::keyClick(k->kembo_text, Qt::Key_Return);
+    QTest::keyClicks(k->kembo_text, "020 neu");
+    QTest::keyClick(k->kembo_text, Qt::Key_Return);
+    QTest::keyClick(k->kembo_text, Qt::Key_Return); // empty lines at the end are dropped
+    k->protokoll_edit->clear();
+    k->kembo_upd_knopf->click();
+    QCOMPARE(k->protokoll_edit->toPlainText(), QString("Id 2 gespeichert\n"));
+    QCOMPARE(k.schreiben(), QByteArray("000 1\ntit Anfang\n\n000 2\ntit Mitte\n013 1\n020 neu\n\n"
+                                       "000 3\ntit Ende\n013 1\n\n"));
+
+    // An empty line inside is still refused, and the engine keeps the record.
+    k->kembo_text->setPlainText("000 2\ntit a\n\ntit b");
+    k->kembo_upd_knopf->click();
+    QVERIFY(k->protokoll_edit->toPlainText().endsWith("Leerzeile im Satz: nicht gespeichert\n"));
+    QCOMPARE(k->kembo->text, std::string("000 2\ntit Mitte\n013 1\n020 neu\n\n"));
+}
+
+// A failed open named the new file in the title while the buttons went on
+// acting on the old one.
+void KemboViewTest::failed_open_keeps_title_and_record() {
+    Kembofenster k;
+    k.oeffnen(beispiel);
+    const QString titel = k->windowTitle();
+    k.eingeben("2", k->kembo_getnr_knopf);
+    for (QString name : {k.dir.filePath("fehlt.dat"),
+                         datei_schreiben(k.dir, "falsch.dat", "001 1\n\n"), k.dir.path()}) {
+        k.dialoge.antworten << name;
+        k->kembo_open_knopf->click();
+        QCOMPARE(k->windowTitle(), titel);
+        QCOMPARE(k->kembo_text->toPlainText(), QString("000 2\ntit Mitte\n013 1"));
+        QCOMPARE(k.status(), QString("Nr= 2  Id= 2"));
+        for (QPushButton* b : k.gesperrte()) QVERIFY(b->isEnabled());
+    }
+    k.eingeben("3", k->kembo_getnr_knopf);
+    QCOMPARE(k->kembo_text->toPlainText(), QString("000 3\ntit Ende\n013 1"));
 }
 
 QTEST_MAIN(KemboViewTest)

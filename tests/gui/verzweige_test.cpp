@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdio>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -68,6 +70,7 @@ private slots:
     void input_file_wins_over_edited_text();
     void missing_input_file();
     void output_file_not_openable();
+    void output_file_not_closable();
     void same_file_guard_data();
     void same_file_guard();
     void panes_cut_at_first_nul();
@@ -165,6 +168,24 @@ void VerzweigeTest::output_file_not_openable() {
     QCOMPARE(w.dialoge.boxen[0].titel, QString("openfehler1 ausgabe"));
     QCOMPARE(w.dialoge.boxen[0].text, w->ausgabe_name);
     QCOMPARE(w->protokoll_edit->toPlainText(), QString("alt"));
+}
+
+// A close that fails loses the last buffered bytes of the output: said as
+// loudly as a failed open, even when the module itself saw no error.
+void VerzweigeTest::output_file_not_closable() {
+    Fenster w;
+    Lauf lauf;
+    probe_setzen(w.win.get(), lauf, [](Parameter& p) {
+        std::fputs("im puffer\n", p.aus);
+        return 0;
+    });
+    w->ausgabe_name = "/dev/full";
+    verzweige(w.win.get(), 5);
+    QVERIFY(lauf.gelaufen);
+    QCOMPARE(w.dialoge.boxen.size(), 1);
+    QCOMPARE(w.dialoge.boxen[0].titel, QString("closefehler ausgabe"));
+    QCOMPARE(w.dialoge.boxen[0].text, QString("/dev/full"));
+    QCOMPARE(w.dialoge.boxen[0].knoepfe, ja_nein);
 }
 
 void VerzweigeTest::same_file_guard_data() {

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -115,7 +116,9 @@ void WinTest::start_state() {
     QVERIFY(w->ausgabe_edit->isReadOnly());
     QVERIFY(!w->protokoll_edit->isReadOnly());
     for (TextEdit* t : {w->steuer_edit, w->eingabe_edit, w->ausgabe_edit}) {
-        QCOMPARE(t->font().family(), QString("courier"));
+        // A fixed-pitch face named by the family really shown (courier or a stand-in).
+        QVERIFY(QFontInfo(t->font()).fixedPitch());
+        QCOMPARE(t->font().family(), QFontInfo(t->font()).family());
         QCOMPARE(t->font().pointSize(), 11);
         QCOMPARE(t->lineWrapMode(), QPlainTextEdit::NoWrap);
         QVERIFY(t->acceptDrops());

@@ -11,6 +11,11 @@
 #include <string>
 #include <vector>
 
+#include <climits>
+#include <cstdlib>
+
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,6 +35,8 @@ const std::string beispiel =
 const std::string satz1 = "000 1\ntit Anfang\n\n";
 const std::string satz2 = "000 2\ntit Mitte\n013 1\n\n";
 const std::string satz3 = "000 3\ntit Ende\n013 1\n\n";
+const std::string stopp_meldung =
+    ": dahinter wird nichts gelesen, beim Schreiben aber alles unverändert angehängt\n";
 
 class KemboTest : public ::testing::Test {
 protected:
@@ -153,8 +160,7 @@ TEST_F(KemboTest, ReaderStopAndEmptyFiles) {
     // A second empty line hides the rest: open says where.
     ASSERT_EQ(oeffnen("000 1\n\n\n000 2\n\n"), 0);
     EXPECT_EQ(meldungen(),
-              (Zeilen{"rec_anz = 1\n", "Leerzeile bei Offset 7: dahinter wird nichts gelesen\n",
-                      "open OK\n"}));
+              (Zeilen{"rec_anz = 1\n", "Leerzeile bei Offset 7" + stopp_meldung, "open OK\n"}));
     // Empty lines alone at the end hide nothing.
     ASSERT_EQ(oeffnen("000 1\n\n\n\r\n"), 0);
     EXPECT_EQ(meldungen(), (Zeilen{"rec_anz = 1\n", "open OK\n"}));
@@ -189,8 +195,7 @@ TEST_F(KemboTest, LargeFileIndexesLikeTheRecordReader) {
     datei += "\n" + std::string(5u << 20, '\n') + "000 99\n";
     ASSERT_EQ(oeffnen(datei), 0);
     EXPECT_EQ(meldungen(), (Zeilen{"rec_anz = 60001\n",
-                                   "Leerzeile bei Offset " + std::to_string(halt) +
-                                       ": dahinter wird nichts gelesen\n",
+                                   "Leerzeile bei Offset " + std::to_string(halt) + stopp_meldung,
                                    "open OK\n"}));
 
     FILE* f = fopen(k.ein_name.c_str(), "rb");
@@ -376,7 +381,8 @@ TEST_F(KemboTest, UpdReplacesAddsAndRefuses) {
 
     upd("000 3\ntit Drei\n013 1");
     EXPECT_EQ(k.nr, 3);
-    EXPECT_TRUE(meldungen().empty());
+    EXPECT_EQ(meldungen(),
+              (Zeilen{"Id 2 gespeichert\n", "Id 9 gespeichert\n", "Id 3 gespeichert\n"}));
 
     struct Falsch {
         std::string text;
@@ -389,18 +395,21 @@ TEST_F(KemboTest, UpdReplacesAddsAndRefuses) {
         {"000 4\ntit a\n\ntit b", "Leerzeile im Satz: nicht gespeichert\n"},
         {"000 4\ntit a\n\r\n013 1", "Leerzeile im Satz: nicht gespeichert\n"},
         {"000 4\ntit a\n\r", "Leerzeile im Satz: nicht gespeichert\n"},
+        // A NUL byte used to cut the record silently.
+        {std::string("000 2\ntit Mitte\n013 1\0Rest", 26), "NUL-Byte im Text: nicht gespeichert\n"},
+        {std::string("\0", 1), "NUL-Byte im Text: nicht gespeichert\n"},
     };
     for (const Falsch& f : falsch) {
         upd(f.text, 1);
         EXPECT_EQ(meldungen(), Zeilen{f.meldung});
+        EXPECT_EQ(k.nr, 3);
+        EXPECT_EQ(k.id, 3);
     }
     EXPECT_EQ(k.anzahl, 5);
-    // What follows a NUL byte is not part of the text.
-    upd(std::string("000 2\ntit Mitte\n013 1\0Rest", 26));
-    EXPECT_EQ(*k.index[2].text, satz2);
 
-    EXPECT_EQ(schreiben(), satz1 + satz2 + "000 3\ntit Drei\n013 1\n\n" + "000 9\ntit Neun\r\n\n");
-    EXPECT_EQ(schreiben(), satz1 + satz2 + "000 3\ntit Drei\n013 1\n\n" + "000 9\ntit Neun\r\n\n");
+    const std::string neu2 = "000 2\ntit Mitte neu\n013 1\n\n";
+    EXPECT_EQ(schreiben(), satz1 + neu2 + "000 3\ntit Drei\n013 1\n\n" + "000 9\ntit Neun\r\n\n");
+    EXPECT_EQ(schreiben(), satz1 + neu2 + "000 3\ntit Drei\n013 1\n\n" + "000 9\ntit Neun\r\n\n");
 }
 
 TEST_F(KemboTest, UpdDeletesOnlyAnEntryInUse) {
@@ -431,13 +440,145 @@ TEST_F(KemboTest, AtMostTheFreeEntriesTakeNewRecords) {
     // 103 entries: the placeholder, three records and 99 free ones.
     for (int i = 0; i < 99; ++i) upd("000 " + std::to_string(100 + i) + "\n");
     EXPECT_EQ(k.anzahl, 103);
-    EXPECT_TRUE(meldungen().empty());
+    EXPECT_EQ(meldungen().back(), "Id 198 gespeichert\n");
     upd("000 500\n", 1);
     EXPECT_EQ(meldungen(), Zeilen{"500 passt nicht mehr hinein\n"});
     upd("000 150\ntit wieder\n");
     EXPECT_EQ(k.nr, 54);
     upd("000 1\ntit eins\n");
     EXPECT_EQ(k.nr, 1);
+}
+
+// With the table full, a refused new identifier stayed in id: the next
+// empty upd then deleted the current record in a message naming the refused
+// identifier.
+TEST_F(KemboTest, RefusedUpdKeepsIdAndDeleteNamesItsOwnEntry) {
+    ASSERT_EQ(oeffnen(beispiel), 0);
+    for (int i = 0; i < 99; ++i) upd("000 " + std::to_string(100 + i) + "\n");
+    ASSERT_EQ(k.getnr(2), 0);
+    meldungen();
+    upd("000 1101\ntit voll\n", 1);
+    EXPECT_EQ(meldungen(), Zeilen{"1101 passt nicht mehr hinein\n"});
+    EXPECT_EQ(k.nr, 2);
+    EXPECT_EQ(k.id, 2);
+    upd("");
+    EXPECT_EQ(meldungen(), Zeilen{"Id 2 gelöscht\n"});
+    EXPECT_EQ(k.index[2].id, -1);
+    EXPECT_EQ(k.index[1].id, 1);
+    EXPECT_EQ(k.index[3].id, 3);
+    // Deleting the deleted entry again is no delete.
+    upd("", 1);
+    EXPECT_EQ(meldungen(), Zeilen{"Nr= 2 ist kein Satz: nichts gelöscht\n"});
+}
+
+// The write used to end at the stop: every record behind a double empty
+// line was gone from the written file.
+TEST_F(KemboTest, BytesBehindTheStopAreWrittenBackUnchanged) {
+    const std::string hinten = "\n000 7\ntit hinter\n\n\n\nfrei\r\ntext\n\n000 8\n";
+    ASSERT_EQ(oeffnen(beispiel + hinten), 0);
+    EXPECT_EQ(k.anzahl, 4);
+    EXPECT_EQ(schreiben(), beispiel + hinten);
+
+    ASSERT_EQ(k.getnr(2), 0);
+    upd("000 2\ntit Mitte neu\n013 1\n");
+    upd("000 9\ntit Neun\n");
+    ASSERT_EQ(k.getnr(3), 0);
+    upd("");
+    const std::string geschrieben = schreiben();
+    EXPECT_EQ(geschrieben,
+              satz1 + "000 2\ntit Mitte neu\n013 1\n\n" + "000 9\ntit Neun\n\n" + hinten);
+    // Also over the open file, and again from there.
+    EXPECT_EQ(schreiben("satz.dat"), geschrieben);
+    EXPECT_EQ(schreiben("satz.dat"), geschrieben);
+    // Opened again, it stops at the same place, and the rest stays.
+    ASSERT_EQ(oeffnen(geschrieben, "neu.dat"), 0);
+    EXPECT_EQ(k.anzahl, 4);
+    EXPECT_EQ(schreiben(), geschrieben);
+
+    // A file that begins with an empty line is all rest.
+    ASSERT_EQ(oeffnen("\n" + beispiel), 0);
+    upd("000 5\n");
+    EXPECT_EQ(schreiben(), "000 5\n\n\n" + beispiel);
+}
+
+int dateien_in(const std::string& pfad) {
+    DIR* d = opendir(pfad.c_str());
+    if (!d) return -1;
+    int n = 0;
+    while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
+    closedir(d);
+    return n;
+}
+
+// The fd of the open record file, found through the name it was opened by.
+int fd_von(const std::string& pfad) {
+    char echt[PATH_MAX];
+    if (!realpath(pfad.c_str(), echt)) return -1;
+    for (int fd = 3; fd < 1024; ++fd) {
+        char ziel[PATH_MAX];
+        std::string link = "/proc/self/fd/" + std::to_string(fd);
+        ssize_t n = readlink(link.c_str(), ziel, sizeof ziel - 1);
+        if (n > 0 && std::string(ziel, static_cast<size_t>(n)) == echt) return fd;
+    }
+    return -1;
+}
+
+// A read error ended the index like the end of the file: the open reported
+// success over a short index, and a write then dropped the rest.
+TEST_F(KemboTest, ReadErrorWhileOpeningFailsTheOpen) {
+    ASSERT_EQ(oeffnen(beispiel), 0);
+    upd("000 2\ntit Neu\n013 1");
+    meldungen();
+    // Offset 0 of the process's own memory is not mapped: reading it fails.
+    k.ein_name = "/proc/self/mem";
+    FILE* probe = fopen(k.ein_name.c_str(), "rb");
+    if (!probe) GTEST_SKIP() << "no /proc/self/mem";
+    fclose(probe);
+    EXPECT_EQ(k.open(), 1);
+    EXPECT_EQ(meldungen(), Zeilen{"lese fehler '/proc/self/mem'\n"});
+    EXPECT_EQ(k.anzahl, 4);
+    position(2, 2, "000 2\ntit Neu\n013 1");
+    EXPECT_EQ(schreiben(), satz1 + "000 2\ntit Neu\n013 1\n\n" + satz3);
+}
+
+// A read error while writing wrote the records read so far and reported
+// success; now the write fails and the old file stays.
+TEST_F(KemboTest, ReadErrorWhileWritingKeepsTheOldFile) {
+    for (bool im_rest : {false, true}) {
+        SCOPED_TRACE(im_rest ? "in the bytes behind the stop" : "in a record");
+        Kembo k2;
+        k2.log = &log;
+        // Larger than the stream's buffer, so that the write reads the file.
+        std::string datei = beispiel;
+        if (im_rest) {
+            datei += "\n";
+            for (int i = 0; i < 40000; ++i) datei += "rest\n";
+        } else {
+            for (int i = 10; i < 6000; ++i) datei += "000 " + std::to_string(i) + "\ntit füllt\n\n";
+        }
+        k2.ein_name = dir.file("satz.dat", datei);
+        ASSERT_EQ(k2.open(), 0);
+        k2.aus_name = dir.file("alt.dat", "alt\n");
+        meldungen();
+        int fd = fd_von(k2.ein_name);
+        ASSERT_GE(fd, 0);
+        int verzeichnis = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+        ASSERT_GE(verzeichnis, 0);
+        if (im_rest) {
+            // The records come from memory; only the rest is read from the file.
+            for (int32_t e = 1; e <= 3; ++e) {
+                ASSERT_EQ(k2.getnr(e), 0);
+                k2.upd();
+            }
+            meldungen();
+        }
+        ASSERT_EQ(dup2(verzeichnis, fd), fd); // reading a directory fails
+        close(verzeichnis);
+        EXPECT_EQ(k2.write(), 1);
+        EXPECT_EQ(meldungen(), Zeilen{"lese fehler '" + k2.ein_name + "'\n"});
+        EXPECT_EQ(TempDir::read(k2.aus_name), "alt\n");
+    }
+    EXPECT_EQ(dateien_in(dir.path()), 2); // no temporary file left behind
 }
 
 TEST_F(KemboTest, NegativeIdentifierAndNulBytesAreWrittenBack) {
@@ -483,6 +624,7 @@ TEST_F(KemboTest, FailedWriteKeepsTheOldFile) {
     EXPECT_EQ(s, 1);
     EXPECT_EQ(meldungen(), Zeilen{"schreib fehler '" + k.aus_name + "'\n"});
     EXPECT_EQ(TempDir::read(k.aus_name), alt);
+    EXPECT_EQ(dateien_in(dir.path()), 2);
 
     k.aus_name = dir.path();
     EXPECT_EQ(k.write(), 1);
@@ -503,27 +645,6 @@ TEST_F(KemboTest, BeforeAnyOpen) {
               (Zeilen{"0 hat keinen Vater!\n", "src\\kembo 136 nr 1 nicht im gültigen Bereich\n",
                       "Id 1 nicht gefunden\n", "keine Datei offen\n"}));
     EXPECT_NE(access(k.aus_name.c_str(), F_OK), 0);
-}
-
-TEST(KemboUtf8, WellFormedOnly) {
-    struct Fall {
-        std::string bytes;
-        bool gut;
-    } faelle[] = {
-        {"abc", true},
-        {"\xC3\xA4", true},
-        {"\xE2\x82\xAC", true},
-        {"\xF0\x9F\x98\x80", true},
-        {"\xE4", false},
-        {"\xC3", false},
-        {"\xC0\xAF", false},
-        {"\xE0\x80\xAF", false},
-        {"\xED\xA0\x80", false},
-        {"\xF4\x90\x80\x80", false},
-        {"a\xC3\xA4\xFF", false},
-        {std::string("\0", 1), true},
-    };
-    for (const Fall& f : faelle) EXPECT_EQ(ist_utf8(f.bytes), f.gut) << f.bytes;
 }
 
 } // namespace

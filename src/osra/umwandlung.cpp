@@ -1,0 +1,470 @@
+// Number and type conversions of Ostrivo ("src/osra"): kind names, digit
+// texts in bases 2, 8, 10 and 16, integer and float, the parts of a fraction,
+// and the little-endian byte images of integers and single floats.
+#include "osra/interpreter.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ostream>
+
+namespace {
+
+using u64 = uint64_t;
+
+// A field width is only ever an integer literal written before the word.
+int64_t breite(const Term* larg, int64_t hoechstens) {
+    if (!larg || larg->term_typ != IZAHL) return 0;
+    return larg->izahl >= 1 && larg->izahl <= hoechstens ? larg->izahl : 0;
+}
+
+// numerator / denominator truncated toward zero; false for a denominator 0,
+// which a product of two fine fractions can wrap to.
+bool ganzer_teil(const Bruch& b, int64_t& q) {
+    if (b.nenner == 0) return false;
+    q = b.nenner == -1 ? static_cast<int64_t>(0 - static_cast<u64>(b.zaehler))
+                       : b.zaehler / b.nenner;
+    return true;
+}
+
+void links_auffuellen(std::string& t, int64_t w) {
+    if (static_cast<int64_t>(t.size()) < w) t.insert(0, static_cast<size_t>(w) - t.size(), '0');
+}
+
+// Blanks, a sign and digits of the base up to the first other byte; no digit
+// gives 0, a value beyond 64 bits the nearest end of the range. The text
+// ends at its first NUL byte, which is no digit anyway.
+int64_t ganzzahl_lesen(const std::string& t, int basis) {
+    errno = 0;
+    long long v = std::strtoll(t.c_str(), nullptr, basis);
+    errno = 0;
+    return static_cast<int64_t>(v);
+}
+
+// Blanks, a sign and a decimal number with an optional exponent, always with
+// "." as the point, whatever locale the process runs under.
+double gleitzahl_lesen(const std::string& t) {
+    const char* p = t.c_str();
+    const char* ende = p + std::strlen(p);
+    while (p < ende && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) ++p;
+    bool plus = p < ende && *p == '+';
+    if (plus) ++p;
+    if (plus && p < ende && *p == '-') return 0.0;
+    double d = 0.0;
+    auto r = std::from_chars(p, ende, d, std::chars_format::general);
+    if (r.ec == std::errc::result_out_of_range) {
+        // Out of range is either side: a large exponent overflows, a
+        // negative one underflows; from_chars leaves d untouched for both.
+        const char* e = std::find_if(p, r.ptr, [](char c) { return c == 'e' || c == 'E'; });
+        const bool klein = e != r.ptr && e + 1 < r.ptr && e[1] == '-';
+        const bool negativ = *p == '-';
+        d = klein ? 0.0 : HUGE_VAL;
+        if (negativ) d = -d;
+    }
+    return d;
+}
+
+void text_le(std::string& out, u64 v, int bytes) {
+    out.clear();
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+u64 wert_le(const std::string& t) {
+    u64 v = 0;
+    for (size_t i = t.size(); i-- > 0;) v = (v << 8) | static_cast<unsigned char>(t[i]);
+    return v;
+}
+
+// The digits of v's 64-bit pattern in base 8 or 16, lower case.
+void ziffern(std::string& out, int64_t v, int basis) {
+    char buf[72];
+    auto r = std::to_chars(buf, buf + sizeof buf, static_cast<u64>(v), basis);
+    out.assign(buf, r.ptr);
+}
+
+const char* typname(uint32_t typ) {
+    switch (typ) {
+    case NONE:
+        return "NONE";
+    case IZAHL:
+        return "IZAHL";
+    case FZAHL:
+        return "FZAHL";
+    case RZAHL:
+        return "RZAHL";
+    case BYTE:
+        return "BYTE";
+    case BOOL:
+        return "BOOL";
+    case TEXT:
+        return "TEXT";
+    case TERMLIST:
+        return "TERMLIST";
+    case BVECTOR:
+        return "BVECTOR";
+    case IVECTOR:
+        return "IVECTOR";
+    case FVECTOR:
+        return "FVECTOR";
+    case RVECTOR:
+        return "RVECTOR";
+    case SVECTOR:
+        return "SVECTOR";
+    case IZAHLPTR:
+        return "IZAHLPTR";
+    case TEXTPTR:
+        return "TEXTPTR";
+    default:
+        return "ELSE";
+    }
+}
+
+void setze_izahl(Term* result, int64_t v) {
+    result->term_typ = IZAHL;
+    result->izahl = v;
+}
+
+void setze_text(Term* result, std::string&& t) {
+    result->term_typ = TEXT;
+    result->text = std::move(t);
+}
+
+int32_t falscher_typ(std::ostream* prot, long nr, const char* wort, uint32_t typ) {
+    *prot << "src/osra" << nr << " Operation " << wort << " mit unzulaessigem typ " << typ << "\n";
+    return 1;
+}
+
+// The message set of int16 and int32, and of swap16 and swap32.
+struct BildMeldungen {
+    long auswertung, links, fehler;
+    const char *links_text, *fehler_text;
+};
+
+} // namespace
+
+int32_t Interpreter::typeofall(Term* larg, Term* rarg, Term* result) {
+    if (larg || rarg)
+        return meldung(protokoll, "src/osra", 4066, " operanden fehler bei typeofall \n");
+    setze_text(result, "NONE\nIZAHL\nFZAHL\nRZAHL\nBOOL\nTEXT\nIZAHLPTR\nTEXTPTR");
+    return 0;
+}
+
+int32_t Interpreter::typeof(Term * larg, Term* rarg, Term* result) {
+    if (larg) return meldung(protokoll, "src/osra", 4074, " operanden fehler bei typeof \n");
+    Term v;
+    if (wert(rarg, &v) != 0) return 1;
+    setze_text(result, typname(v.term_typ));
+    return 0;
+}
+
+int32_t Interpreter::bin(Term* larg, Term* rarg, Term* result) {
+    if (!rarg) return meldung(protokoll, "src/osra", 4099, " Operation bin ohne Rechtsargument\n");
+    Term v;
+    if (wert(rarg, &v) != 0) return meldung(protokoll, "src/osra", 4100, "\n");
+    if (v.term_typ == TEXT) {
+        u64 s = 0;
+        for (char c : v.text) s = s * 2 + (c != '0');
+        setze_izahl(result, static_cast<int64_t>(s));
+        return 0;
+    }
+    if (v.term_typ != IZAHL) return falscher_typ(protokoll, 4101, "bin", v.term_typ);
+    std::string t(64, '0');
+    const u64 x = static_cast<u64>(v.izahl);
+    for (int i = 0; i < 64; ++i)
+        if ((x >> i) & 1) t[63 - static_cast<size_t>(i)] = '1';
+    const int64_t w = breite(larg, 64);
+    if (w > 0) {
+        t.erase(0, 64 - static_cast<size_t>(w));
+    } else {
+        size_t erste = t.find('1');
+        t.erase(0, erste == std::string::npos ? 63 : erste);
+    }
+    setze_text(result, std::move(t));
+    return 0;
+}
+
+int32_t Interpreter::basis_wort(Term* larg, Term* rarg, Term* result, int basis) {
+    const bool okt = basis == 8;
+    if (!rarg)
+        return okt ? meldung(protokoll, "src/osra", 4141, " Operation oct ohne Rechtsargument\n")
+                   : meldung(protokoll, "src/osra", 4163, " Operation hex ohne Rechtsargument\n");
+    Term v;
+    if (wert(rarg, &v) != 0) return meldung(protokoll, "src/osra", okt ? 4142 : 4164, "\n");
+    if (v.term_typ == TEXT) {
+        setze_izahl(result, ganzzahl_lesen(v.text, basis));
+        return 0;
+    }
+    if (v.term_typ != IZAHL)
+        return falscher_typ(protokoll, okt ? 4143 : 4165, okt ? "oct" : "hex", v.term_typ);
+    std::string t;
+    ziffern(t, v.izahl, basis);
+    links_auffuellen(t, breite(larg, 32));
+    setze_text(result, std::move(t));
+    return 0;
+}
+
+int32_t Interpreter::oct(Term* larg, Term* rarg, Term* result) {
+    return basis_wort(larg, rarg, result, 8);
+}
+
+int32_t Interpreter::hex(Term* larg, Term* rarg, Term* result) {
+    return basis_wort(larg, rarg, result, 16);
+}
+
+int32_t Interpreter::dec(Term* larg, Term* rarg, Term* result) {
+    if (!rarg) return meldung(protokoll, "src/osra", 4202, " Operation dec ohne Rechtsargument\n");
+    Term v;
+    if (wert(rarg, &v) != 0) return meldung(protokoll, "src/osra", 4203, "\n");
+    if (v.term_typ == TEXT) {
+        const std::string& t = v.text;
+        int basis = 0;
+        if (t.size() >= 2 && t[0] == '0') {
+            switch (t[1]) {
+            case 'b':
+                basis = 2;
+                break;
+            case 'o':
+                basis = 8;
+                break;
+            case 'd':
+                basis = 10;
+                break;
+            case 'x':
+            case 'X':
+                basis = 16;
+                break;
+            default:
+                break;
+            }
+        }
+        if (basis == 0) {
+            setze_izahl(result, ganzzahl_lesen(t, 10));
+            return 0;
+        }
+        auto ziffer = [basis](char c) -> int {
+            int d = c >= '0' && c <= '9'   ? c - '0'
+                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                           : 99;
+            return d < basis ? d : -1;
+        };
+        // The third byte starts the value when it is a digit; the digits
+        // from the fourth byte on accumulate, wrapping at 64 bits.
+        u64 s = 0;
+        if (t.size() > 2 && ziffer(t[2]) >= 0) s = static_cast<u64>(ziffer(t[2]));
+        for (size_t i = 3; i < t.size() && ziffer(t[i]) >= 0; ++i)
+            s = s * static_cast<u64>(basis) + static_cast<u64>(ziffer(t[i]));
+        setze_izahl(result, static_cast<int64_t>(s));
+        return 0;
+    }
+    if (v.term_typ == BYTE && v.byte >= '0' && v.byte <= '9') {
+        setze_izahl(result, v.byte - '0');
+        return 0;
+    }
+    if (v.term_typ != IZAHL) return falscher_typ(protokoll, 4204, "dec", v.term_typ);
+    std::string t;
+    text_anhaengen(t, v.izahl);
+    links_auffuellen(t, breite(larg, 16));
+    setze_text(result, std::move(t));
+    return 0;
+}
+
+int32_t Interpreter::op_int(Term* larg, Term* rarg, Term* result) {
+    if (larg || !rarg)
+        return meldung(protokoll, "src/osra", 4306, " 'int'-Operation ohne Rechtsargument\n");
+    Term v;
+    if (wert(rarg, &v) != 0)
+        return meldung(protokoll, "src/osra", 4309, " int Rechtsargument Fehler\n");
+    switch (v.term_typ) {
+    case IZAHL:
+        setze_izahl(result, v.izahl);
+        return 0;
+    case RZAHL: {
+        int64_t q;
+        if (!ganzer_teil(v.rzahl, q)) break;
+        setze_izahl(result, q);
+        return 0;
+    }
+    case FZAHL:
+        // NaN and floats beyond 64 bits have no integer to truncate to.
+        if (v.fzahl >= -9223372036854775808.0 && v.fzahl < 9223372036854775808.0) {
+            setze_izahl(result, static_cast<int64_t>(v.fzahl));
+            return 0;
+        }
+        break;
+    case BYTE:
+        setze_izahl(result, v.byte);
+        return 0;
+    case TEXT:
+        setze_izahl(result, ganzzahl_lesen(v.text, 10));
+        return 0;
+    default:
+        break;
+    }
+    return meldung(protokoll, "src/osra", 4321,
+                   " int benoetigt einen rechtsoperanden typ izahl oder fzahl\n");
+}
+
+int32_t Interpreter::op_float(Term* larg, Term* rarg, Term* result) {
+    Term v;
+    if (wert(rarg, &v) != 0) return meldung(protokoll, "src/osra", 4326, "\n");
+    if (larg || !rarg)
+        return meldung(protokoll, "src/osra", 4328, " Operation float ohne Rechtsargument\n");
+    double d;
+    switch (v.term_typ) {
+    case IZAHL:
+    case RZAHL:
+    case FZAHL:
+        zu_fzahl(v);
+        d = v.fzahl;
+        break;
+    case TEXT:
+        d = gleitzahl_lesen(v.text);
+        break;
+    default:
+        return meldung(
+            protokoll, "src/osra", 4334,
+            " float benoetigt einen rechtsoperanden typ izahl, rzahl, fzahl oder text\n");
+    }
+    result->term_typ = FZAHL;
+    result->fzahl = d;
+    return 0;
+}
+
+int32_t Interpreter::float32(Term* larg, Term* rarg, Term* result) {
+    Term v;
+    if (wert(rarg, &v) != 0) return meldung(protokoll, "src/osra", 4339, "\n");
+    if (larg || !rarg)
+        return meldung(protokoll, "src/osra", 4341, " Operation float ohne Rechtsargument\n");
+    if (v.term_typ == FZAHL) {
+        const float f = static_cast<float>(v.fzahl);
+        uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        std::string t;
+        text_le(t, bits, 4);
+        setze_text(result, std::move(t));
+        return 0;
+    }
+    if (v.term_typ == TEXT && v.text.size() == 4) {
+        const uint32_t bits = static_cast<uint32_t>(wert_le(v.text));
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        result->term_typ = FZAHL;
+        result->fzahl = static_cast<double>(f);
+        return 0;
+    }
+    return meldung(protokoll, "src/osra", 4356,
+                   " float benoetigt einen rechtsoperanden typ fzahl oder text\n");
+}
+
+int32_t Interpreter::zaehler(Term* larg, Term* rarg, Term* result) {
+    if (larg || !rarg)
+        return meldung(protokoll, "src/osra", 4363, " Operation zaehler argument fehler\n");
+    Term v;
+    if (wert(rarg, &v) != 0) return meldung(protokoll, "src/osra", 4361, "\n");
+    if (v.term_typ != RZAHL)
+        return meldung(protokoll, "src/osra", 4363, " Operation zaehler argument fehler\n");
+    normalize_rational(&v.rzahl);
+    setze_izahl(result, v.rzahl.zaehler);
+    return 0;
+}
+
+int32_t Interpreter::nenner(Term* larg, Term* rarg, Term* result) {
+    if (larg || !rarg)
+        return meldung(protokoll, "src/osra", 4372, " Operation nenner argument fehler\n");
+    Term v;
+    if (wert(rarg, &v) != 0) return meldung(protokoll, "src/osra", 4370, "\n");
+    if (v.term_typ != RZAHL)
+        return meldung(protokoll, "src/osra", 4372, " Operation nenner argument fehler\n");
+    normalize_rational(&v.rzahl);
+    setze_izahl(result, v.rzahl.nenner);
+    return 0;
+}
+
+int32_t Interpreter::int8(Term* larg, Term* rarg, Term* result) {
+    if (larg || !rarg)
+        return meldung(protokoll, "src/osra", 4439,
+                       " int8 ohne Links- aber mit Rechtsargument aufrufen!\n");
+    Term v;
+    if (wert(rarg, &v) != 0)
+        return meldung(protokoll, "src/osra", 4442, " int8 Rechtsargument Fehler\n");
+    if (v.term_typ == IZAHL) {
+        std::string t;
+        text_le(t, static_cast<u64>(v.izahl), 1);
+        setze_text(result, std::move(t));
+        return 0;
+    }
+    if (v.term_typ == TEXT && v.text.size() == 1) {
+        setze_izahl(result, static_cast<unsigned char>(v.text[0]));
+        return 0;
+    }
+    if (v.term_typ == BYTE) {
+        setze_izahl(result, v.byte);
+        return 0;
+    }
+    return meldung(protokoll, "src/osra", 4464, " int8 Rechtsargument int oder text mit len 1 !\n");
+}
+
+int32_t Interpreter::int_bild(Term* larg, Term* rarg, Term* result, int bytes) {
+    // Each word names itself when it refuses a left operand.
+    static const BildMeldungen m16 = {
+        4469, 4471, 4486, " Operation int16 benoetigt kein Linksargument\n",
+        " int16 benoetigt einen rechtsoperanden typ izahl oder text len 2\n"};
+    static const BildMeldungen m32 = {
+        4491, 4493, 4508, " Operation int32 benoetigt kein Linksargument\n",
+        " int32 benoetigt einen rechtsoperanden typ izahl oder text\n"};
+    const BildMeldungen& m = bytes == 2 ? m16 : m32;
+    Term v;
+    if (wert(rarg, &v) != 0) return meldung(protokoll, "src/osra", m.auswertung, "\n");
+    if (larg) return meldung(protokoll, "src/osra", m.links, m.links_text);
+    if (rarg && v.term_typ == IZAHL) {
+        std::string t;
+        text_le(t, static_cast<u64>(v.izahl), bytes);
+        setze_text(result, std::move(t));
+        return 0;
+    }
+    if (rarg && v.term_typ == TEXT && v.text.size() == static_cast<size_t>(bytes)) {
+        const u64 x = wert_le(v.text);
+        setze_izahl(result, bytes == 2 ? static_cast<int64_t>(static_cast<int16_t>(x))
+                                       : static_cast<int64_t>(static_cast<int32_t>(x)));
+        return 0;
+    }
+    return meldung(protokoll, "src/osra", m.fehler, m.fehler_text);
+}
+
+int32_t Interpreter::int16(Term* larg, Term* rarg, Term* result) {
+    return int_bild(larg, rarg, result, 2);
+}
+
+int32_t Interpreter::int32(Term* larg, Term* rarg, Term* result) {
+    return int_bild(larg, rarg, result, 4);
+}
+
+int32_t Interpreter::tausch(Term* larg, Term* rarg, Term* result, int bytes) {
+    static const BildMeldungen m16 = {4514, 4516, 4525,
+                                      " swap16 Aufruf ohne Links- aber mit Rechtsargument!\n",
+                                      " swap16 benoetigt rechtsoperanden typ text len 2!\n"};
+    static const BildMeldungen m32 = {4531, 4533, 4544,
+                                      " swap32 Aufruf ohne Links- aber mit Rechtsargument!\n",
+                                      " swap32 benoetigt rechtsoperanden typ text len 4!\n"};
+    const BildMeldungen& m = bytes == 2 ? m16 : m32;
+    Term v;
+    if (wert(rarg, &v) != 0) return meldung(protokoll, "src/osra", m.auswertung, "\n");
+    if (larg || !rarg) return meldung(protokoll, "src/osra", m.links, m.links_text);
+    if (v.term_typ != TEXT || v.text.size() != static_cast<size_t>(bytes))
+        return meldung(protokoll, "src/osra", m.fehler, m.fehler_text);
+    std::reverse(v.text.begin(), v.text.end());
+    setze_text(result, std::move(v.text));
+    return 0;
+}
+
+int32_t Interpreter::swap16(Term* larg, Term* rarg, Term* result) {
+    return tausch(larg, rarg, result, 2);
+}
+
+int32_t Interpreter::swap32(Term* larg, Term* rarg, Term* result) {
+    return tausch(larg, rarg, result, 4);
+}

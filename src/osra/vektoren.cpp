@@ -1,0 +1,475 @@
+// Vectors, pointer cells and string objects of Ostrivo ("src/osra"): typed
+// vectors made in a variable, appending to and emptying a string vector, new
+// integer and text cells, and texts that are cut, searched and edited in place.
+// Everything lives in the shared slot of the values, so a vector, a cell or a
+// list is freed by its last holder and never under another.
+#include "osra/interpreter.h"
+#include "platform/speicher.h"
+
+#include <new>
+#include <ostream>
+#include <stdexcept>
+#include <string_view>
+
+namespace {
+
+// The current input line `&`, the text the text words take by default, and
+// TAG to CPUZEIT, which are computed on reading instead of held in the table.
+constexpr int64_t VAR_ZEILE = 10;
+constexpr int64_t VAR_TAG = 16;
+constexpr int64_t VAR_CPUZEIT = 18;
+
+bool auszuwerten(const Term* t) {
+    return t->term_typ == OPERATION || t->term_typ == VARIABLE || t->term_typ == AUFRUF;
+}
+
+// True when evaluating t runs nothing: literals, variables and lists of them.
+bool ohne_wirkung(const Term* t) {
+    if (!t || t->term_typ == VARIABLE) return true;
+    if (t->term_typ == OPERATION || t->term_typ == AUFRUF) return false;
+    if (t->term_typ == TERMLIST && t->obj) {
+        for (const Term& item : *t->termlist())
+            if (!ohne_wirkung(&item)) return false;
+    }
+    return true;
+}
+
+// A size a program asks for is refused before the allocation when its bytes
+// exceed the machine's memory: such a request can only end the process.
+bool zu_gross(uint64_t n, size_t element) {
+    return n > physischer_speicher() / element;
+}
+
+// Positions outside the text are clamped to it: a negative start is 0, a start
+// past the end is the end.
+size_t klemme(int64_t start, size_t laenge) {
+    if (start < 0) return 0;
+    return static_cast<uint64_t>(start) > laenge ? laenge : static_cast<size_t>(start);
+}
+
+// A negative count means the rest of the text.
+size_t anzahl(int64_t n) {
+    return n < 0 ? std::string::npos : static_cast<size_t>(n);
+}
+
+// Runs an allocating step; false when the memory for it is not there.
+template <class F> bool speicher_reicht(F&& schritt) {
+    try {
+        schritt();
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+}
+
+struct Elementfehler {
+    long auswertung, typ;
+    const char* text;
+};
+
+// ORDER VECTOR_KIND: these four tables go by subcode, Bvector, Ivector,
+// Fvector, Rvector, Svector.
+const Elementfehler element_fehler[] = {
+    {6012, 6014, " Bvector init: elementfehler\n"}, {6032, 6034, " Ivector init: elementfehler\n"},
+    {6042, 6045, " Fvector init: elementfehler\n"}, {6053, 6055, " Rvector init: elementfehler\n"},
+    {6062, 6064, " Svector init: elementfehler\n"},
+};
+const uint32_t vektor_typ[] = {BVECTOR, IVECTOR, FVECTOR, RVECTOR, SVECTOR};
+const uint32_t vektor_var_typ[] = {V_BVECTOR, V_IVECTOR, V_FVECTOR, V_RVECTOR, V_SVECTOR};
+const size_t element_groesse[] = {sizeof(unsigned char), sizeof(int64_t), sizeof(double),
+                                  sizeof(Bruch), sizeof(std::string)};
+
+std::shared_ptr<void> neuer_vektor(int64_t art, size_t n) {
+    switch (art) {
+    case 0:
+        return std::make_shared<BVektor>(n);
+    case 1:
+        return std::make_shared<IVektor>(n);
+    case 2:
+        return std::make_shared<FVektor>(n);
+    case 3:
+        return std::make_shared<RVektor>(n);
+    default:
+        return std::make_shared<SVektor>(n);
+    }
+}
+
+// Stores item i of a list into the new vector; false for a kind the vector
+// does not take.
+bool element_setzen(void* vektor, int64_t art, size_t i, const Term& w) {
+    switch (art) {
+    case 0:
+        if (w.term_typ != IZAHL) return false;
+        (*static_cast<BVektor*>(vektor))[i] =
+            static_cast<unsigned char>(static_cast<uint64_t>(w.izahl) & 0xFF);
+        return true;
+    case 1:
+        if (w.term_typ != IZAHL) return false;
+        (*static_cast<IVektor*>(vektor))[i] = w.izahl;
+        return true;
+    case 2:
+        if (w.term_typ == FZAHL)
+            (*static_cast<FVektor*>(vektor))[i] = w.fzahl;
+        else if (w.term_typ == IZAHL)
+            (*static_cast<FVektor*>(vektor))[i] = static_cast<double>(w.izahl);
+        else
+            return false;
+        return true;
+    case 3:
+        if (w.term_typ != RZAHL) return false;
+        (*static_cast<RVektor*>(vektor))[i] = w.rzahl;
+        return true;
+    default:
+        if (w.term_typ != TEXT) return false;
+        (*static_cast<SVektor*>(vektor))[i] = w.text;
+        return true;
+    }
+}
+
+} // namespace
+
+// The variable a text word edits: the left operand's, or `&` without one;
+// null when it is not a variable holding a text (kind then says what it was).
+Var* Interpreter::text_ziel(Term* larg, uint32_t& kind) {
+    kind = larg ? larg->term_typ : NONE;
+    if (larg && larg->term_typ != VARIABLE) return nullptr;
+    Var* v = larg ? var_von(larg->lokal, larg->izahl) : var_von(0, VAR_ZEILE);
+    if (!v) return nullptr;
+    kind = v->typ;
+    return v->typ == V_TEXT ? v : nullptr;
+}
+
+// The text a reading word searches: the left operand's value, or `&`. A text
+// variable is read where it stands, without a copy, when the other operand
+// cannot change it (nothing in it runs); otherwise the value is taken first,
+// as the order of evaluation says. Null after a failed evaluation (fehler)
+// or for a value that is no text.
+const std::string* Interpreter::text_lesen(Term* larg, const Term* anderer, Term& halter,
+                                           bool& fehler) {
+    fehler = false;
+    Var* v = nullptr;
+    if (!larg) {
+        v = var_von(0, VAR_ZEILE);
+        if (!v) fehler = true;
+        if (!v || v->typ != V_TEXT) return nullptr;
+    } else if (larg->term_typ == VARIABLE &&
+               !(larg->lokal == 0 && larg->izahl >= VAR_TAG && larg->izahl <= VAR_CPUZEIT)) {
+        v = var_von(larg->lokal, larg->izahl);
+        if (v && v->typ != V_TEXT) v = nullptr;
+    }
+    if (v) {
+        if (ohne_wirkung(anderer)) return &v->text;
+        halter.term_typ = TEXT;
+        halter.text = v->text;
+        return &halter.text;
+    }
+    if (wert(larg, &halter) != 0) {
+        fehler = true;
+        return nullptr;
+    }
+    if (halter.term_typ == TEXT) return &halter.text;
+    if (halter.term_typ == TEXTPTR && halter.obj) return halter.textptr();
+    return nullptr;
+}
+
+int32_t Interpreter::vector_init(Term* larg, Term* rarg, Term* result) {
+    const int64_t art = result->izahl >= 0 && result->izahl <= 4 ? result->izahl : 4;
+    if (!larg || larg->term_typ != VARIABLE || !rarg)
+        return meldung(protokoll, "src/osra", 5982, " Vector init err ( mit linksarg)\n");
+    Term r;
+    if (wert(rarg, &r) != 0) {
+        *protokoll << "src/osra" << 5985 << " Vector Fehler bei rechtsarg " << r.term_typ << "\n";
+        return 1;
+    }
+    Var* v = var_von(larg->lokal, larg->izahl);
+    if (!v) return 1;
+    if (v->typ != V_NONE) {
+        *protokoll << "src/osra" << 6072 << " vector init: typwechsel nicht kodiert " << v->typ
+                   << "\n";
+        return 1;
+    }
+    auto groesse_fehler = [&] {
+        *protokoll << "src/osra" << 5987 << " Vector Fehler bei rechtsarg " << r.term_typ << "\n";
+        return 1;
+    };
+    size_t n;
+    if (r.term_typ == IZAHL) {
+        if (r.izahl < 0 || zu_gross(static_cast<uint64_t>(r.izahl), element_groesse[art]))
+            return groesse_fehler();
+        n = static_cast<size_t>(r.izahl);
+    } else if (r.term_typ == TERMLIST && r.obj) {
+        n = r.termlist()->size();
+    } else {
+        return meldung(protokoll, "src/osra", 6070,
+                       " vector init: nur izahl oder termlist zulaessig\n");
+    }
+    std::shared_ptr<void> neu;
+    if (!speicher_reicht([&] { neu = neuer_vektor(art, n); })) return groesse_fehler();
+    void* roh = neu.get();
+    v->obj = std::move(neu);
+    v->obj_typ = vektor_typ[art];
+    v->typ = vektor_var_typ[art];
+    result->leeren();
+    if (r.term_typ == IZAHL) return 0;
+
+    // The vector stands in the variable from here on; an item that fails
+    // leaves it there with the items stored so far. The list is held, so
+    // an item may even delete the variable.
+    std::shared_ptr<void> halt_liste = r.obj;
+    std::shared_ptr<void> halt_vektor = v->obj;
+    TermListe& items = *r.termlist();
+    const Elementfehler& f = element_fehler[art];
+    Term w;
+    for (size_t i = 0; i < n; ++i) {
+        w.leeren();
+        if (wert(&items[i], &w) != 0) return meldung(protokoll, "src/osra", f.auswertung, f.text);
+        if (!element_setzen(roh, art, i, w)) return meldung(protokoll, "src/osra", f.typ, f.text);
+    }
+    return 0;
+}
+
+int32_t Interpreter::push_back(Term* larg, Term* rarg, Term* result) {
+    if (!larg || !rarg) return meldung(protokoll, "src/osra", 6078, " push_back ohne Argumente\n");
+    auto vektor = [&]() -> SVektor* {
+        if (larg->term_typ != VARIABLE) return nullptr;
+        Var* v = var_von(larg->lokal, larg->izahl);
+        if (!v || v->typ != V_SVECTOR || !v->obj || v->obj_typ != SVECTOR) return nullptr;
+        return v->svector();
+    };
+    if (!vektor()) return meldung(protokoll, "src/osra", 6080, " push_back fehler !!!\n");
+    Term w;
+    const Term* t = rarg;
+    if (auszuwerten(rarg)) {
+        if (wert(rarg, &w) != 0) return meldung(protokoll, "src/osra", 6081, "\n");
+        t = &w;
+    }
+    if (t->term_typ != TEXT) return meldung(protokoll, "src/osra", 6083, " push_back fehler !!!\n");
+    // The evaluation may have run a function that deleted the vector.
+    SVektor* sv = vektor();
+    if (!sv) return meldung(protokoll, "src/osra", 6080, " push_back fehler !!!\n");
+    if (!speicher_reicht([&] { sv->push_back(t->text); }))
+        return meldung(protokoll, "src/osra", 6084, " push_back: kein Speicher\n");
+    result->term_typ = IZAHL;
+    result->izahl = 0;
+    return 0;
+}
+
+int32_t Interpreter::clear(Term* larg, Term* rarg, Term* result) {
+    Var* v = nullptr;
+    if (!larg && rarg && rarg->term_typ == VARIABLE) v = var_von(rarg->lokal, rarg->izahl);
+    if (!v || v->typ != V_SVECTOR || !v->obj || v->obj_typ != SVECTOR)
+        return meldung(protokoll, "src/osra", 6280, " clear fehler !!!\n");
+    v->svector()->clear();
+    result->term_typ = IZAHL;
+    result->izahl = 0;
+    return 0;
+}
+
+int32_t Interpreter::Izahlptr(Term* larg, Term* rarg, Term* result) {
+    if (larg || rarg)
+        return meldung(protokoll, "src/osra", 5955, " operanden fehler bei Izahlptr \n");
+    result->leeren();
+    result->term_typ = IZAHLPTR;
+    result->obj = std::make_shared<int64_t>(0);
+    return 0;
+}
+
+int32_t Interpreter::Textptr(Term* larg, Term* rarg, Term* result) {
+    if (larg || rarg)
+        return meldung(protokoll, "src/osra", 5963, " operanden fehler bei Textptr \n");
+    result->leeren();
+    result->term_typ = TEXTPTR;
+    result->obj = std::make_shared<std::string>();
+    return 0;
+}
+
+int32_t Interpreter::String(Term* larg, Term* rarg, Term* result) {
+    if (!larg || !rarg)
+        return meldung(protokoll, "src/osra", 6093, " String linkes oder rechtes Argument fehlt\n");
+    if (larg->term_typ != VARIABLE)
+        return meldung(protokoll, "src/osra", 6095, " String linkes arg keine Var\n");
+    Term r;
+    if (wert(rarg, &r) != 0) {
+        *protokoll << "src/osra" << 6098 << " String Fehler bei rechtsarg " << r.term_typ << "\n";
+        return 1;
+    }
+    if (r.term_typ != IZAHL || r.izahl < 0) {
+        *protokoll << "src/osra" << 6100 << " String rechtsarg < 0 " << r.izahl << "\n";
+        return 1;
+    }
+    Var* v = var_von(larg->lokal, larg->izahl);
+    if (!v) return 1;
+    auto zu_lang = [&] {
+        *protokoll << "src/osra" << 6101 << " String zu lang " << r.izahl << "\n";
+        return 1;
+    };
+    if (zu_gross(static_cast<uint64_t>(r.izahl), 1)) return zu_lang();
+    if (!speicher_reicht([&] { v->text.resize(static_cast<size_t>(r.izahl), '\0'); }))
+        return zu_lang();
+    v->typ = V_TEXT;
+    result->leeren();
+    return 0;
+}
+
+int32_t Interpreter::substr(Term* larg, Term* rarg, Term* result) {
+    if (!rarg) return meldung(protokoll, "src/osra", 6132, " substr fehler\n");
+    Term halter;
+    bool fehler;
+    auto kein_text = [&] {
+        if (fehler) return 1;
+        *protokoll << "src/osra" << 6130 << " substr linksarg kein text " << halter.term_typ
+                   << "\n";
+        return 1;
+    };
+    const std::string* text = text_lesen(larg, rarg, halter, fehler);
+    if (!text) return kein_text();
+    int64_t start, laenge = -1;
+    if (rarg->term_typ == TERMLIST && rarg->obj && rarg->termlist()->size() == 2) {
+        Term a, b;
+        TermListe& items = *rarg->termlist();
+        if (wert(&items[0], &a) != 0 || wert(&items[1], &b) != 0 || a.term_typ != IZAHL ||
+            b.term_typ != IZAHL)
+            return meldung(protokoll, "src/osra", 6146, " substr fehler !!!\n");
+        start = a.izahl;
+        laenge = b.izahl;
+    } else {
+        Term a;
+        if (wert(rarg, &a) != 0 || a.term_typ != IZAHL) {
+            *protokoll << "src/osra" << 6153 << " substr fehler kein wert " << a.term_typ << "\n";
+            return 1;
+        }
+        start = a.izahl;
+    }
+    std::string teil = text->substr(klemme(start, text->size()), anzahl(laenge));
+    result->term_typ = TEXT;
+    result->text.swap(teil);
+    return 0;
+}
+
+int32_t Interpreter::find(Term* larg, Term* rarg, Term* result) {
+    if (!rarg) return meldung(protokoll, "src/osra", 6165, " find fehler\n");
+    Term halter;
+    bool fehler;
+    auto kein_text = [&] {
+        *protokoll << "src/osra" << 6170 << " find kein wert " << halter.term_typ << "\n";
+        return 1;
+    };
+    const std::string* text = text_lesen(larg, rarg, halter, fehler);
+    if (!text) return kein_text();
+    Term gesucht;
+    int64_t start = 0;
+    if (rarg->term_typ == TERMLIST && rarg->obj && rarg->termlist()->size() == 2) {
+        Term s;
+        TermListe& items = *rarg->termlist();
+        if (wert(&items[0], &gesucht) != 0 || wert(&items[1], &s) != 0 ||
+            gesucht.term_typ != TEXT || s.term_typ != IZAHL)
+            return meldung(protokoll, "src/osra", 6179, " find fehler !!!\n");
+        start = s.izahl;
+    } else if (wert(rarg, &gesucht) != 0 || gesucht.term_typ != TEXT) {
+        *protokoll << "src/osra" << 6186 << " find kein wert " << gesucht.term_typ << "\n";
+        return 1;
+    }
+    // Only a start within the text is searched from, also for the empty text
+    // sought, which is found right there.
+    int64_t pos = -1;
+    if (start >= 0 && static_cast<uint64_t>(start) < text->size()) {
+        size_t p = std::string_view(*text).find(gesucht.text, static_cast<size_t>(start));
+        if (p != std::string_view::npos) pos = static_cast<int64_t>(p);
+    }
+    result->term_typ = IZAHL;
+    result->izahl = pos;
+    return 0;
+}
+
+int32_t Interpreter::erase(Term* larg, Term* rarg, Term* result) {
+    uint32_t kind;
+    if (!text_ziel(larg, kind)) {
+        *protokoll << "src/osra" << 6204 << " linksarg fehler bei erase " << kind << "\n";
+        return 1;
+    }
+    if (!rarg || rarg->term_typ != TERMLIST || !rarg->obj || rarg->termlist()->size() != 2)
+        return meldung(protokoll, "src/osra", 6208, " erase arg fehler \n");
+    TermListe& items = *rarg->termlist();
+    Term a, b;
+    if (wert(&items[0], &a) != 0 || a.term_typ != IZAHL)
+        return meldung(protokoll, "src/osra", 6214, " erase arg fehler !!!\n");
+    if (wert(&items[1], &b) != 0 || b.term_typ != IZAHL)
+        return meldung(protokoll, "src/osra", 6216, " erase arg fehler !!!\n");
+    Var* v = text_ziel(larg, kind);
+    if (!v) {
+        *protokoll << "src/osra" << 6204 << " linksarg fehler bei erase " << kind << "\n";
+        return 1;
+    }
+    v->text.erase(klemme(a.izahl, v->text.size()), anzahl(b.izahl));
+    result->term_typ = IZAHL;
+    result->izahl = 0;
+    return 0;
+}
+
+int32_t Interpreter::append(Term* larg, Term* rarg, Term* result) {
+    uint32_t kind;
+    auto kein_ziel = [&] {
+        *protokoll << "src/osra" << 6233 << " linksarg fehler bei apppend " << kind << "\n";
+        return 1;
+    };
+    if (!text_ziel(larg, kind)) return kein_ziel();
+    Term w;
+    if (!rarg || wert(rarg, &w) != 0 ||
+        (w.term_typ != TEXT && w.term_typ != BYTE && w.term_typ != CHAR)) {
+        *protokoll << "src/osra" << 6238 << " rechtsarg von append kein text " << w.term_typ
+                   << "\n";
+        return 1;
+    }
+    Var* v = text_ziel(larg, kind);
+    if (!v) return kein_ziel();
+    const bool ok = speicher_reicht([&] {
+        if (w.term_typ == TEXT)
+            v->text += w.text;
+        else
+            v->text.push_back(w.term_typ == BYTE ? static_cast<char>(w.byte)
+                                                 : static_cast<char>(w.zeichen));
+    });
+    if (!ok) return meldung(protokoll, "src/osra", 6240, " append: kein Speicher\n");
+    result->term_typ = IZAHL;
+    result->izahl = static_cast<int64_t>(v->text.size());
+    return 0;
+}
+
+int32_t Interpreter::resize(Term* larg, Term* rarg, Term* result) {
+    uint32_t kind;
+    auto kein_ziel = [&] {
+        *protokoll << "src/osra" << 6250 << " linksarg fehler bei resize " << kind << "\n";
+        return 1;
+    };
+    if (!text_ziel(larg, kind)) return kein_ziel();
+    if (!rarg) return meldung(protokoll, "src/osra", 6252, " resize ohne rechtsarg\n");
+    Term n, fuell;
+    char fuellbyte = '\0';
+    if (rarg->term_typ == TERMLIST && rarg->obj && rarg->termlist()->size() == 2) {
+        TermListe& items = *rarg->termlist();
+        if (wert(&items[0], &n) != 0 || wert(&items[1], &fuell) != 0 || n.term_typ != IZAHL ||
+            fuell.term_typ != TEXT)
+            return meldung(protokoll, "src/osra", 6254, " resize arg fehler\n");
+        if (!fuell.text.empty()) fuellbyte = fuell.text[0];
+    } else if (wert(rarg, &n) != 0 || n.term_typ != IZAHL) {
+        return meldung(protokoll, "src/osra", 6254, " resize arg fehler\n");
+    }
+    if (n.izahl < 0) {
+        *protokoll << "src/osra" << 6256 << " resize laenge < 0 " << n.izahl << "\n";
+        return 1;
+    }
+    auto zu_lang = [&] {
+        *protokoll << "src/osra" << 6258 << " resize laenge zu gross " << n.izahl << "\n";
+        return 1;
+    };
+    if (zu_gross(static_cast<uint64_t>(n.izahl), 1)) return zu_lang();
+    Var* v = text_ziel(larg, kind);
+    if (!v) return kein_ziel();
+    if (!speicher_reicht([&] { v->text.resize(static_cast<size_t>(n.izahl), fuellbyte); }))
+        return zu_lang();
+    result->term_typ = IZAHL;
+    result->izahl = n.izahl;
+    return 0;
+}

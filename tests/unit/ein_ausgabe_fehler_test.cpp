@@ -1,0 +1,281 @@
+// Every module entry on a full disk and on an input that fails to read: a
+// numbered message, status 1 and no success summary. Both used to end as if
+// the run had gone well.
+#include "addsub.h"
+#include "charcon.h"
+#include "charsta.h"
+#include "convert.h"
+#include "hexdump.h"
+#include "osra/interpreter.h"
+#include "platform/mapped_input.h"
+#include "recordreader.h"
+#include "recsta.h"
+#include "select.h"
+#include "sort.h"
+#include "tool_fixture.h"
+#include "up.h"
+#include "utfsta.h"
+#include "wortsta.h"
+#include "zeilen.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <stdexcept>
+#include <streambuf>
+#include <vector>
+
+namespace {
+
+// A FILE of `groesse` bytes whose every read fails: seeks and the length
+// work, so the tools that measure the input first get as far as reading it.
+struct Kaputt {
+    off64_t pos = 0, groesse = 64;
+};
+
+FILE* unlesbare_datei() {
+    cookie_io_functions_t f{};
+    f.read = [](void*, char*, size_t) -> ssize_t { return -1; };
+    f.seek = [](void* c, off64_t* off, int woher) {
+        Kaputt* k = static_cast<Kaputt*>(c);
+        off64_t basis = woher == SEEK_SET ? 0 : woher == SEEK_CUR ? k->pos : k->groesse;
+        k->pos = basis + *off;
+        *off = k->pos;
+        return 0;
+    };
+    f.close = [](void* c) {
+        delete static_cast<Kaputt*>(c);
+        return 0;
+    };
+    return fopencookie(new Kaputt, "rb", f);
+}
+
+// A stream buffer that fails both ways, as a broken pipe or device would.
+struct KaputtBuf : std::streambuf {
+    int_type underflow() override { throw std::runtime_error("lesefehler"); }
+    int_type overflow(int_type) override { return traits_type::eof(); }
+    pos_type seekpos(pos_type, std::ios_base::openmode) override { return 0; }
+};
+
+const std::string TEXT = "3000 b\n4000 x\n\n3000 a\n\n";
+
+int recsort(Parameter& p) {
+    return Sort().recsort(p);
+}
+int titsort(Parameter& p) {
+    return Sort().titsort(p);
+}
+int recsel(Parameter& p) {
+    return Select().recsel(p);
+}
+int titsel(Parameter& p) {
+    return Select().titsel(p);
+}
+int reccon(Parameter& p) {
+    return Convert().reccon(p);
+}
+int muscon(Parameter& p) {
+    return Convert().muscon(p);
+}
+int addsub(Parameter& p) {
+    return Addsub().addsub(p);
+}
+int ostrivo(Parameter& p) {
+    return Interpreter().run(p);
+}
+
+struct Modul {
+    const char* name;
+    ToolEntry entry;
+    std::string steuer;
+    int typ;     // Parameter::typ
+    bool zweite; // compares with a second file
+    std::string lesefehler, schreibfehler;
+    // A directory opened as a file reads with EISDIR, but cannot be
+    // measured: ADDSUB refuses it before it reads.
+    bool verzeichnis = true;
+};
+
+std::vector<Modul> module() {
+    const std::string L = " Lesefehler Eingabe\n", S = " Schreibfehler Ausgabe\n";
+    return {
+        {"RECSORT", recsort, "", 0, false, "src\\sort188" + L, "src\\sort189" + S},
+        {"TITSORT", titsort, "kat=3000,s=6,l=4", 0, false, "src\\sort298" + L, "src\\sort299" + S},
+        {"RECSEL", recsel, "3000", 0, false, "src\\select234" + L, "src\\select236" + S},
+        {"TITSEL", titsel, "3000", 0, false, "src\\select266" + L, "src\\select268" + S},
+        {"RECCON", reccon, "a=b;", 0, false, "src\\convert116" + L, "src\\convert118" + S},
+        {"MUSCON", muscon, "a=b;", 0, false, "src\\convert158" + L, "src\\convert160" + S},
+        {"CHARCON", charcon, "a=b;", 0, false, "src\\charcon214" + L, "src\\charcon216" + S},
+        {"CHARCON utf2dos", charcon, "", 20, false, "src\\charcon214" + L, "src\\charcon216" + S},
+        {"CHARCON win2utf", charcon, "", 23, false, "src\\charcon214" + L, "src\\charcon216" + S},
+        {"dos2win", dos2win, "", 0, false, "src\\charcon214" + L, "src\\charcon216" + S},
+        {"trim", trim, "", 0, false, "src\\charcon214" + L, "src\\charcon216" + S},
+        {"ADDSUB", addsub, "addanf=x;addend=y", 0, false, "src\\addsub51" + L, "src\\addsub53" + S,
+         false},
+        {"CHARSTA", charsta, "", 0, false, "src\\charsta44" + L, "src\\charsta45" + S},
+        {"CHARSTA typ=utfsta", charsta, "typ=utfsta", 0, false, "src\\utfsta48" + L,
+         "src\\utfsta49" + S},
+        {"UTFSTA", utfsta, "", 0, false, "src\\utfsta48" + L, "src\\utfsta49" + S},
+        {"RECSTA", recsta, "s=1,l=4", 0, false, "src\\recsta169" + L, "src\\recsta171" + S},
+        {"KATSTA", katsta, "", 0, false, "src\\recsta136" + L, "src\\recsta138" + S},
+        {"HEXDUMP", hexdump, "", 0, false, "src\\hexdump63" + L, "src\\hexdump65" + S},
+        {"zeilen_kopieren", zeilen_kopieren, "", 0, false, "src\\zeilen40" + L,
+         "src\\zeilen42" + S},
+        {"RECVGL", recvgl, "", 0, true, "src\\zeilen60" + L, "src\\zeilen62" + S},
+        {"WORTSTA", wortsta, "", 0, false, "src\\wortsta77" + L, "src\\wortsta79" + S},
+        {"WORTVGL", wortvgl, "", 0, true, "src\\wortsta81" + L, "src\\wortsta83" + S},
+        {"Ostrivo", ostrivo, "$ = &;", 0, false, "src/osra352" + L, "src/osra374" + S},
+    };
+}
+
+TEST(EinAusgabeFehler, VolleAusgabeIstKeinErfolg) {
+    TempDir dir;
+    const std::string zweite = dir.file("zweite", TEXT + "3000 c\n\n");
+    for (const Modul& m : module()) {
+        ToolResult r = run_tool(m.entry, m.steuer, ToolInput::file(TEXT), true, [&](Parameter& p) {
+            p.aus = std::fopen("/dev/full", "wb");
+            p.typ = m.typ;
+            if (m.zweite) p.zweite_datei = zweite.c_str();
+        });
+        EXPECT_EQ(r.status, 1) << m.name;
+        EXPECT_EQ(r.protokoll, m.schreibfehler) << m.name;
+    }
+    Sort::reset_prozess_werte();
+}
+
+TEST(EinAusgabeFehler, UnlesbareEingabeIstKeinEnde) {
+    TempDir dir;
+    const std::string zweite = dir.file("zweite", TEXT);
+    for (bool verzeichnis : {true, false}) {
+        for (const Modul& m : module()) {
+            if (verzeichnis && !m.verzeichnis) continue;
+            ToolResult r =
+                run_tool(m.entry, m.steuer, ToolInput::file(TEXT), true, [&](Parameter& p) {
+                    p.ein = verzeichnis ? std::fopen(dir.path().c_str(), "rb") : unlesbare_datei();
+                    p.typ = m.typ;
+                    if (m.zweite) p.zweite_datei = zweite.c_str();
+                });
+            EXPECT_EQ(r.status, 1) << m.name << (verzeichnis ? " (directory)" : "");
+            EXPECT_EQ(r.protokoll, m.lesefehler) << m.name << (verzeichnis ? " (directory)" : "");
+        }
+    }
+    Sort::reset_prozess_werte();
+}
+
+// The comparisons read a second file too; its failure is a read error as well.
+TEST(EinAusgabeFehler, UnlesbareZweiteDatei) {
+    TempDir dir;
+    for (auto [entry, text] : {std::pair<ToolEntry, std::string>{recvgl, "src\\zeilen60"},
+                               {wortvgl, "src\\wortsta81"}}) {
+        ToolResult r = run_tool(entry, "", ToolInput::file("a\n"), true,
+                                [&](Parameter& p) { p.zweite_datei = dir.path().c_str(); });
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.protokoll, text + " Lesefehler Eingabe\n");
+    }
+}
+
+// RECSORT and the line copy also run on typed input and temporary output.
+TEST(EinAusgabeFehler, KaputteStroeme) {
+    struct Fall {
+        const char* name;
+        ToolEntry entry;
+        const char* steuer;
+        bool ein_kaputt;
+        std::string protokoll;
+    };
+    const std::vector<Fall> faelle = {
+        {"RECSORT ein", recsort, "", true, "src\\sort188 Lesefehler Eingabe\n"},
+        {"RECSORT aus", recsort, "", false, "src\\sort189 Schreibfehler Ausgabe\n"},
+        {"zeilen ein", zeilen_kopieren, "", true, "src\\zeilen40 Lesefehler Eingabe\n"},
+        {"zeilen aus", zeilen_kopieren, "", false, "src\\zeilen42 Schreibfehler Ausgabe\n"},
+        {"RECCON aus", reccon, "a=b;", false, "src\\convert118 Schreibfehler Ausgabe\n"},
+        {"MUSCON aus", muscon, "a=b;", false, "src\\convert160 Schreibfehler Ausgabe\n"},
+        {"Ostrivo ein", ostrivo, "$ = &;", true, "src/osra352 Lesefehler Eingabe\n"},
+        {"Ostrivo aus", ostrivo, "$ = &;", false, "src/osra374 Schreibfehler Ausgabe\n"},
+    };
+    for (const Fall& f : faelle) {
+        KaputtBuf buf;
+        std::istream ein(&buf);
+        std::ostream aus(&buf);
+        ToolInput eingabe = f.ein_kaputt ? ToolInput::typed("b\na\n") : ToolInput::file("b\na\n");
+        ToolResult r = run_tool(f.entry, f.steuer, eingabe, false, [&](Parameter& p) {
+            if (f.ein_kaputt)
+                p.ein_stream = &ein;
+            else
+                p.aus_stream = &aus;
+        });
+        EXPECT_EQ(r.status, 1) << f.name;
+        EXPECT_EQ(r.protokoll, f.protokoll) << f.name;
+    }
+}
+
+// The key table is an output of its own: a full disk there fails the run.
+TEST(EinAusgabeFehler, VolleSchluesseldatei) {
+    ToolResult r = run_tool(recsort, "sk=/dev/full;s=1,l=4", ToolInput::file("b\na\n"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.protokoll, "src\\sort190 Schreibfehler Schluesseldatei\n");
+    r = run_tool(titsort, "kat=3000,s=6,l=4", ToolInput::file(TEXT));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.protokoll, "src\\sort300 Schreibfehler Schluesseldatei\n");
+    EXPECT_EQ(r.ausgabe, "3000 a\n\n3000 b\n4000 x\n\n");
+    Sort::reset_prozess_werte();
+}
+
+// The shared readers say 2 for a read error, 1 for the end.
+TEST(EinAusgabeFehler, LeserUnterscheidenFehlerVomEnde) {
+    std::string zeile;
+    FILE* f = unlesbare_datei();
+    EXPECT_EQ(read_line(f, zeile), 2);
+    EXPECT_EQ(zeile, "");
+    RecordReader rr;
+    rr.fp = f;
+    EXPECT_EQ(rr.read(), 2);
+    EXPECT_EQ(rr.pos, 0);
+    MappedInput m;
+    EXPECT_EQ(m.open(f), 2);
+    std::fclose(f);
+
+    f = std::tmpfile();
+    EXPECT_EQ(read_line(f, zeile), 1);
+    rr.fp = f;
+    EXPECT_EQ(rr.read(), 1);
+    std::fclose(f);
+}
+
+// A stream that cannot be mapped is read whole, past its first allocation.
+TEST(EinAusgabeFehler, UngemappteEingabeGanzGelesen) {
+    for (size_t groesse : {size_t(1), size_t(1) << 16, size_t(150001)}) {
+        std::string bytes(groesse, 'x');
+        for (size_t i = 0; i < groesse; i += 7) bytes[i] = static_cast<char>(i);
+        FILE* f = fmemopen(bytes.data(), bytes.size(), "rb");
+        ASSERT_NE(f, nullptr);
+        MappedInput m;
+        ASSERT_EQ(m.open(f), 0) << groesse;
+        EXPECT_EQ(std::string(m.data(), static_cast<size_t>(m.size())), bytes) << groesse;
+        std::fclose(f);
+    }
+}
+
+TEST(EinAusgabeFehler, ZiffernSaettigen) {
+    struct Fall {
+        const char* text;
+        int64_t grenze, wert;
+        size_t gelesen;
+    };
+    const Fall faelle[] = {
+        {"", 100, 0, 0},
+        {"x1", 100, 0, 0},
+        {"42;", 100, 42, 2},
+        {"2147483648", INT32_MAX, INT32_MAX, 10},
+        {"99999999999999999999", INT64_MAX, INT64_MAX, 20},
+        {"9223372036854775807", INT64_MAX, INT64_MAX, 19},
+    };
+    for (const Fall& f : faelle) {
+        const char* c = f.text;
+        EXPECT_EQ(ziffern_lesen(c, f.grenze), f.wert) << f.text;
+        EXPECT_EQ(static_cast<size_t>(c - f.text), f.gelesen) << f.text;
+    }
+}
+
+} // namespace
