@@ -45,7 +45,8 @@ public:
     FILE* aus = nullptr;
     std::istream* ein_stream = nullptr;
     std::ostream* aus_stream = nullptr;
-    std::ostream* svg_stream = nullptr;
+    // The SVG document under construction, absent when none is open.
+    std::unique_ptr<std::string> svg_stream;
     std::ostream* protokoll = nullptr;
     Anw* prolog_anw = nullptr;
     Anw* epilog_anw = nullptr;
@@ -153,6 +154,37 @@ public:
     int32_t getta(Term* larg, Term* rarg, Term* result);
     int32_t agetfile(Term* larg, Term* rarg, Term* result);
 
+    // --- text, Roman numeral, date and money conversions (builtin library)
+    int32_t utf8(Term* larg, Term* rarg, Term* result);
+    int32_t roem(Term* larg, Term* rarg, Term* result);
+    int32_t datum(Term* larg, Term* rarg, Term* result);
+    int32_t wochentag(Term* larg, Term* rarg, Term* result);
+    int32_t cent(Term* larg, Term* rarg, Term* result);
+    int32_t roemtoint(const std::string& text, int64_t& out);
+    int32_t inttoroem(int64_t n, std::string& out);
+
+    // --- interest rates
+    int32_t zins(Term* larg, Term* rarg, Term* result);
+
+    // --- environment, clock, shell and file times (the words getenv,
+    // putenv, clock and system; the handlers keep off the C library's names)
+    int32_t getenv_op(Term* larg, Term* rarg, Term* result);
+    int32_t putenv_op(Term* larg, Term* rarg, Term* result);
+    int32_t clock_op(Term* larg, Term* rarg, Term* result);
+    int32_t system_op(Term* larg, Term* rarg, Term* result);
+    int32_t sommer(Term* larg, Term* rarg, Term* result);
+    int32_t jetzt(Term* larg, Term* rarg, Term* result);
+
+    // --- directories (the words Rdir, read and delete)
+    int32_t Rdir(Term* larg, Term* rarg, Term* result);
+    int32_t read_op(Term* larg, Term* rarg, Term* result);
+    int32_t delete_op(Term* larg, Term* rarg, Term* result);
+
+    // --- record reload
+    int32_t Nl(Term* larg, Term* rarg, Term* result);
+    int32_t nldat(Term* larg, Term* rarg, Term* result);
+    int32_t nl(Term* larg, Term* rarg, Term* result);
+
     // --- vectors, pointer cells and string objects (builtin library)
     int32_t vector_init(Term* larg, Term* rarg, Term* result);
     int32_t push_back(Term* larg, Term* rarg, Term* result);
@@ -212,6 +244,30 @@ public:
     int32_t geturl(Term* larg, Term* rarg, Term* result);
     int32_t ageturl(Term* larg, Term* rarg, Term* result);
 
+    // --- SVG documents, drawing, turtle and track points
+    int32_t svg_open(Term* larg, Term* rarg, Term* result);
+    int32_t svg_close(Term* larg, Term* rarg, Term* result);
+    int32_t svg_kreuz(Term* larg, Term* rarg, Term* result);
+    int32_t svg_punkt(Term* larg, Term* rarg, Term* result);
+    int32_t svg_strecke(Term* larg, Term* rarg, Term* result);
+    int32_t svg_gerade(Term* larg, Term* rarg, Term* result);
+    int32_t svg_rechteck(Term* larg, Term* rarg, Term* result);
+    int32_t svg_polygon(Term* larg, Term* rarg, Term* result);
+    int32_t svg_winkel(Term* larg, Term* rarg, Term* result);
+    int32_t svg_bogen(Term* larg, Term* rarg, Term* result);
+    int32_t svg_kreis(Term* larg, Term* rarg, Term* result);
+    int32_t svg_kurve(Term* larg, Term* rarg, Term* result);
+    int32_t svg_fieber(Term* larg, Term* rarg, Term* result);
+    int32_t svg_text(Term* larg, Term* rarg, Term* result);
+    int32_t logo_start(Term* larg, Term* rarg, Term* result);
+    int32_t logo_strecke(Term* larg, Term* rarg, Term* result);
+    int32_t logo_bogen(Term* larg, Term* rarg, Term* result);
+    int32_t gleisbau(Term* larg, Term* rarg, Term* result);
+    // The step itself, on the evaluated piece v; "-=" hands it over mirrored.
+    int32_t gleis_schritt(Term* larg, Term& v, bool gespiegelt, Term* result);
+    // The open document to append to, null after message nr when none is open.
+    std::string* svg_ziel(long nr, const char* wort);
+
     // Stands in the word table for a word whose operation is not built in
     // yet; the evaluator names the word instead of calling it.
     int32_t nicht_gebunden(Term* larg, Term* rarg, Term* result);
@@ -240,6 +296,7 @@ private:
     int32_t scanf_muster(const char*& cursor, std::vector<Token>& tokens);
     int32_t len_neu(Term* liste, Term* result);
     int32_t datei_holen(Term* larg, Term* rarg, Term* result, int wort);
+    int32_t nl_oeffnen(const std::string& data, const std::string& index, Term* result, long nr);
 
     // Where "$" writes: the output file or stream in large blocks; made when
     // the output is known (again after AUS) and checked before the summary.

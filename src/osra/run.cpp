@@ -71,6 +71,7 @@ void Interpreter::aufraeumen() {
     programmspeicher.freigeben();
     senke.reset();
     frames.clear();
+    svg_stream.reset(); // a document still open is not written
     frame_belegt = 0;
     akt_frame = nullptr;
 }
