@@ -4,6 +4,7 @@
 #include "osra/interpreter.h"
 #include "blockausgabe.h"
 
+#include <cstdio>
 #include <cstring>
 #include <ostream>
 
@@ -97,7 +98,15 @@ void Interpreter::schreibe_ausgabe(const char* daten, size_t n) {
         const void* nul = std::memchr(daten, 0, n);
         if (nul) n = static_cast<size_t>(static_cast<const char*>(nul) - daten);
     }
-    senke->put(daten, n);
+    if (senke) {
+        senke->put(daten, n);
+        return;
+    }
+    // A handler run outside run (a test calling it alone) writes through.
+    if (aus)
+        std::fwrite(daten, 1, n, aus);
+    else if (aus_stream)
+        aus_stream->write(daten, static_cast<std::streamsize>(n));
 }
 
 int32_t Interpreter::ausgabe(Term& v) {
