@@ -188,10 +188,11 @@ int32_t Interpreter::len(Term* larg, Term* rarg, Term* result) {
         break;
     case OPERATION: {
         Term w;
-        if (wert(rarg, &w) != 0) return 1;
-        if (w.term_typ != TEXT)
-            return meldung(protokoll, "src/osra", 2892, " len bekommt kein textarg\n");
-        n = static_cast<int64_t>(w.text.size());
+        const std::string* text;
+        int32_t st = text_operand(rarg, text, w);
+        if (st == 1) return 1;
+        if (st != 0) return meldung(protokoll, "src/osra", 2892, " len bekommt kein textarg\n");
+        n = static_cast<int64_t>(text->size());
         break;
     }
     case TERMLIST:
