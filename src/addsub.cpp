@@ -111,8 +111,9 @@ int Addsub::addsub(Parameter& P) {
 
     BlockAusgabe aus(P.aus, nullptr);
     if (addanf) put_text(*addanf, aus);
-    // One seek, then a block copy that stops at the real end of the input.
-    std::vector<char> block(1 << 18);
+    // One seek, then a block copy that stops at the real end of the input;
+    // blocks this large go through the sink without a copy.
+    std::vector<char> block(BlockAusgabe::DIREKT);
     int64_t kopiert = 0;
     while (kopiert < n) {
         size_t want =

@@ -15,6 +15,9 @@
 class BlockAusgabe {
 public:
     static constexpr size_t BLOCK = size_t(1) << 20;
+    // Texts from this length on go straight to the file: a copy would cost
+    // more than the write it saves.
+    static constexpr size_t DIREKT = BLOCK / 4;
 
     // Writes to datei when it is set, else to strom, else nowhere.
     BlockAusgabe(FILE* datei, std::ostream* strom) : datei(datei), strom(strom), puffer(BLOCK) {
@@ -25,7 +28,7 @@ public:
     BlockAusgabe& operator=(const BlockAusgabe&) = delete;
 
     void put(const char* p, size_t n) {
-        if (n > room()) return put_voll(p, n);
+        if (n > room() || n >= DIREKT) return put_voll(p, n);
         std::memcpy(pos, p, n);
         pos += n;
     }
@@ -103,8 +106,7 @@ public:
 private:
     [[gnu::noinline]] void put_voll(const char* p, size_t n) {
         flush();
-        if (n >= puffer.size() / 2) {
-            // Long texts go straight through instead of being copied twice.
+        if (n >= DIREKT) {
             schreiben(p, n);
             return;
         }
