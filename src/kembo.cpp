@@ -6,6 +6,7 @@
 #include "meldung.h"
 
 #include "select.h"
+#include "up.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -40,29 +41,6 @@ private:
 namespace {
 
 const char* const label = "src\\kembo";
-
-bool leer_zeichen(unsigned char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-// The runtime's decimal reading (blanks, sign, digits), saturating at the
-// int32 range instead of overflowing.
-int32_t zahl(std::string_view s) {
-    size_t i = 0;
-    while (i < s.size() && leer_zeichen(static_cast<unsigned char>(s[i]))) ++i;
-    bool minus = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) minus = s[i++] == '-';
-    int64_t v = 0;
-    const int64_t grenze = minus ? -static_cast<int64_t>(INT32_MIN) : INT32_MAX;
-    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-        v = v * 10 + (s[i] - '0');
-        if (v > grenze) {
-            v = grenze;
-            break;
-        }
-    }
-    return static_cast<int32_t>(minus ? -v : v);
-}
 
 std::string zahl_text(int64_t v) {
     return std::to_string(v);
@@ -139,14 +117,14 @@ Kembo::~Kembo() {
 
 int32_t Kembo::id_von(std::string_view satz) const {
     if (satz.size() <= id_kat.size()) return 0;
-    return zahl(satz.substr(id_kat.size()));
+    return zahl_atoi(satz.substr(id_kat.size()));
 }
 
 bool Kembo::link_von(std::string_view satz, int32_t& p) const {
     const void* f = memmem(satz.data(), satz.size(), link_kat.data(), link_kat.size());
     if (!f) return false;
     size_t ab = static_cast<size_t>(static_cast<const char*>(f) - satz.data()) + link_kat.size();
-    p = zahl(satz.substr(ab));
+    p = zahl_atoi(satz.substr(ab));
     return true;
 }
 

@@ -45,22 +45,8 @@ char gross(char c) {
     return ist_klein(static_cast<unsigned char>(c)) ? static_cast<char>(c - 32) : c;
 }
 
-// Decimal number as the runtime's atoi reads it (white space, sign, digits),
-// over [s, e), saturating at the 32-bit range instead of overflowing.
 int32_t zahl_von(const char* s, const char* e) {
-    while (s < e && (*s == ' ' || (*s >= '\t' && *s <= '\r'))) ++s;
-    bool neg = false;
-    if (s < e && (*s == '+' || *s == '-')) {
-        neg = *s == '-';
-        ++s;
-    }
-    int64_t v = 0;
-    for (; s < e && ist_ziffer(static_cast<unsigned char>(*s)); ++s)
-        if (v <= INT64_C(2147483648)) v = v * 10 + (*s - '0');
-    if (neg) v = -v;
-    if (v > INT32_MAX) return INT32_MAX;
-    if (v < INT32_MIN) return INT32_MIN;
-    return static_cast<int32_t>(v);
+    return zahl_atoi(std::string_view(s, static_cast<size_t>(e - s)));
 }
 
 int32_t zahl_von(const std::string& s) {

@@ -64,6 +64,23 @@ int64_t ziffern_lesen(const char*& cursor, int64_t grenze) {
     return v;
 }
 
+int32_t zahl_atoi(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r'))) ++i;
+    bool minus = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) minus = s[i++] == '-';
+    int64_t v = 0;
+    const int64_t grenze = minus ? -static_cast<int64_t>(INT32_MIN) : INT32_MAX;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+        v = v * 10 + (s[i] - '0');
+        if (v > grenze) {
+            v = grenze;
+            break;
+        }
+    }
+    return static_cast<int32_t>(minus ? -v : v);
+}
+
 int32_t codepoint_to_utf8(std::string_view digits, char* out) {
     if (digits.empty() || digits.size() > 8) return -1;
     uint64_t v = 0;

@@ -40,5 +40,9 @@ int32_t read_line_from_buffer(const char*& cursor, const char* end, std::string&
 // value above grenze (>= 0) gives grenze instead of overflowing.
 int64_t ziffern_lesen(const char*& cursor, int64_t grenze);
 
+// A decimal number as the runtime's atoi reads it (white space, sign,
+// digits), saturating at the int32 range instead of overflowing.
+int32_t zahl_atoi(std::string_view s);
+
 // "YYYY-MM-DD hh:mm:ss" in local time (0: now) in a shared buffer.
 const char* timestamp_text(int64_t time);

@@ -278,4 +278,19 @@ TEST(EinAusgabeFehler, ZiffernSaettigen) {
     }
 }
 
+// Sort's field numbers and the record editor's identifiers read numbers as
+// atoi does, but a long digit run must saturate, never overflow.
+TEST(EinAusgabeFehler, AtoiSaettigt) {
+    struct Fall {
+        const char* text;
+        int32_t wert;
+    };
+    const Fall faelle[] = {
+        {"", 0},           {"  \t42x", 42},          {"+7", 7},
+        {"-13", -13},      {"- 5", 0},                {"2147483647", INT32_MAX},
+        {"2147483648", INT32_MAX}, {"-2147483648", INT32_MIN}, {"-99999999999999999999", INT32_MIN},
+    };
+    for (const Fall& f : faelle) EXPECT_EQ(zahl_atoi(f.text), f.wert) << f.text;
+}
+
 } // namespace
