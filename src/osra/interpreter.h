@@ -116,6 +116,37 @@ public:
     int32_t getta(Term* larg, Term* rarg, Term* result);
     int32_t agetfile(Term* larg, Term* rarg, Term* result);
 
+    // --- text, Roman numeral, date and money conversions (builtin library)
+    int32_t utf8(Term* larg, Term* rarg, Term* result);
+    int32_t roem(Term* larg, Term* rarg, Term* result);
+    int32_t datum(Term* larg, Term* rarg, Term* result);
+    int32_t wochentag(Term* larg, Term* rarg, Term* result);
+    int32_t cent(Term* larg, Term* rarg, Term* result);
+    int32_t roemtoint(const std::string& text, int64_t& out);
+    int32_t inttoroem(int64_t n, std::string& out);
+
+    // --- interest rates
+    int32_t zins(Term* larg, Term* rarg, Term* result);
+
+    // --- environment, clock, shell and file times (the words getenv,
+    // putenv, clock and system; the handlers keep off the C library's names)
+    int32_t getenv_op(Term* larg, Term* rarg, Term* result);
+    int32_t putenv_op(Term* larg, Term* rarg, Term* result);
+    int32_t clock_op(Term* larg, Term* rarg, Term* result);
+    int32_t system_op(Term* larg, Term* rarg, Term* result);
+    int32_t sommer(Term* larg, Term* rarg, Term* result);
+    int32_t jetzt(Term* larg, Term* rarg, Term* result);
+
+    // --- directories (the words Rdir, read and delete)
+    int32_t Rdir(Term* larg, Term* rarg, Term* result);
+    int32_t read_op(Term* larg, Term* rarg, Term* result);
+    int32_t delete_op(Term* larg, Term* rarg, Term* result);
+
+    // --- record reload
+    int32_t Nl(Term* larg, Term* rarg, Term* result);
+    int32_t nldat(Term* larg, Term* rarg, Term* result);
+    int32_t nl(Term* larg, Term* rarg, Term* result);
+
     // --- vectors, pointer cells and string objects (builtin library)
     int32_t vector_init(Term* larg, Term* rarg, Term* result);
     int32_t push_back(Term* larg, Term* rarg, Term* result);
@@ -203,6 +234,7 @@ private:
     int32_t scanf_muster(const char*& cursor, std::vector<Token>& tokens);
     int32_t len_neu(Term* liste, Term* result);
     int32_t datei_holen(Term* larg, Term* rarg, Term* result, int wort);
+    int32_t nl_oeffnen(const std::string& data, const std::string& index, Term* result, long nr);
 
     Var* text_ziel(Term* larg, uint32_t& kind);
     const std::string* text_lesen(Term* larg, const Term* anderer, Term& halter, bool& fehler);

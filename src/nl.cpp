@@ -1,0 +1,187 @@
+// Record reload ("src/nl"): loads the index whole, finds the first entry of
+// a key by binary search, and reads the record from the mapped data file
+// line by line the way the record reader does.
+#include "nl.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The leading number of an index line: blanks, a sign, digits. Offsets too
+// large for 64 bits saturate and so lie past the end of any data file.
+int64_t offset_lesen(const char* p, const char* ende) {
+    while (p < ende && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) ++p;
+    bool minus = p < ende && *p == '-';
+    if (p < ende && (*p == '+' || *p == '-')) ++p;
+    uint64_t v = 0;
+    const uint64_t grenze = minus ? uint64_t(INT64_MAX) + 1 : uint64_t(INT64_MAX);
+    for (; p < ende && *p >= '0' && *p <= '9'; ++p) {
+        uint64_t d = static_cast<uint64_t>(*p - '0');
+        if (v > (grenze - d) / 10) {
+            v = grenze;
+            break;
+        }
+        v = v * 10 + d;
+    }
+    if (minus) return v == grenze ? INT64_MIN : -static_cast<int64_t>(v);
+    return static_cast<int64_t>(v);
+}
+
+} // namespace
+
+uint64_t nl_key_prefix(const char* key, size_t len) {
+    uint64_t p = 0;
+    for (size_t i = 0; i < 8; ++i) p = p << 8 | (i < len ? static_cast<unsigned char>(key[i]) : 0u);
+    return p;
+}
+
+IndexEntry nl_entry(int64_t offset, const char* key, size_t len) {
+    return IndexEntry{offset, nl_key_prefix(key, len), key, len};
+}
+
+// Keys hold no NUL byte, so the zero padding of the prefix sorts a shorter
+// key before every longer one that starts with it, as strcmp does.
+int nl_key_compare(const char* key, size_t len, uint64_t prefix, const IndexEntry& entry) {
+    if (prefix != entry.prefix) return prefix < entry.prefix ? -1 : 1;
+    if (len > 8 && entry.len > 8) {
+        int c = std::memcmp(key + 8, entry.key + 8, std::min(len, entry.len) - 8);
+        if (c != 0) return c;
+    }
+    return len < entry.len ? -1 : len > entry.len ? 1 : 0;
+}
+
+Nachladedatei::~Nachladedatei() {
+    close();
+}
+
+void Nachladedatei::close() {
+    if (datei) std::fclose(datei);
+    datei = nullptr;
+    daten.reset();
+    std::string().swap(index_text);
+    std::vector<IndexEntry>().swap(entries);
+    hat_cursor = false;
+}
+
+int Nachladedatei::open(const std::string& data, const std::string& index, std::ostream& log) {
+    close();
+    // "e": a command that the program runs must not inherit the files.
+    datei = std::fopen(data.c_str(), "rbe");
+    daten = std::make_unique<MappedInput>();
+    if (!datei || daten->open(datei) != 0) {
+        log << "src/nl" << 68 << "open fehler ." << data.c_str() << ".\n";
+        close();
+        return 1;
+    }
+    FILE* f = std::fopen(index.c_str(), "rbe");
+    if (!f) {
+        log << "src/nl" << 71 << index.c_str() << "open fehler\n";
+        close();
+        return 1;
+    }
+    int64_t groesse = -1;
+    if (fseeko(f, 0, SEEK_END) == 0) groesse = static_cast<int64_t>(ftello(f));
+    if (groesse < 0 || fseeko(f, 0, SEEK_SET) != 0) {
+        std::fclose(f);
+        log << "src/nl" << 83 << index.c_str() << "lesefehler\n";
+        close();
+        return 1;
+    }
+    try {
+        index_text.resize(static_cast<size_t>(groesse));
+    } catch (const std::bad_alloc&) {
+        std::fclose(f);
+        log << "src/nl" << 78 << index.c_str()
+            << " Restlicher Hauptspeicher langt nicht fuer ganze Datei " << groesse
+            << " (Andere Anwendungen bitte schliessen)\n";
+        close();
+        return 1;
+    }
+    size_t gelesen = std::fread(&index_text[0], 1, index_text.size(), f);
+    bool fehler = gelesen != index_text.size() || std::ferror(f);
+    std::fclose(f);
+    if (fehler) {
+        log << "src/nl" << 83 << index.c_str() << "lesefehler\n";
+        close();
+        return 1;
+    }
+
+    // A NUL byte ends the part that counts; only lines ended by LF and
+    // holding a TAB are entries.
+    const char* p = index_text.data();
+    const char* ende = p + index_text.size();
+    if (const void* nul = std::memchr(p, 0, index_text.size()))
+        ende = static_cast<const char*>(nul);
+    size_t zeilen = static_cast<size_t>(std::count(p, ende, '\n'));
+    entries.reserve(zeilen);
+    while (p < ende) {
+        const char* lf =
+            static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(ende - p)));
+        if (!lf) break;
+        if (const char* tab =
+                static_cast<const char*>(std::memchr(p, '\t', static_cast<size_t>(lf - p)))) {
+            entries.push_back(
+                nl_entry(offset_lesen(p, tab), tab + 1, static_cast<size_t>(lf - tab - 1)));
+        }
+        p = lf + 1;
+    }
+    return 0;
+}
+
+void Nachladedatei::fetch(const IndexEntry& e, std::string& record) const {
+    record.clear();
+    if (!daten || e.offset < 0 || e.offset >= daten->size()) return;
+    const char* p = daten->data() + e.offset;
+    const char* ende = daten->data() + daten->size();
+    // Lines as the record reader takes them: the LF and a CR before it
+    // dropped, each line ended by one "\n"; an empty line ends the record.
+    while (p < ende) {
+        const char* lf =
+            static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(ende - p)));
+        const char* zeilenende = lf ? lf : ende;
+        const char* inhalt = zeilenende;
+        if (inhalt > p && inhalt[-1] == '\r') --inhalt;
+        if (inhalt == p) break;
+        record.append(p, static_cast<size_t>(inhalt - p));
+        record.push_back('\n');
+        p = lf ? lf + 1 : ende;
+    }
+    if (record.empty()) return;
+    record.push_back('\n');
+    size_t nul = record.find('\0');
+    if (nul != std::string::npos) record.resize(nul);
+}
+
+int Nachladedatei::lookup(const std::string& key, std::string& record, std::ostream&) {
+    record.clear();
+    if (!key.empty()) {
+        // strcmp sees the key up to its first NUL byte.
+        size_t len = std::strlen(key.c_str());
+        last_key.assign(key.c_str(), len);
+        last_prefix = nl_key_prefix(last_key.data(), last_key.size());
+        auto it =
+            std::lower_bound(entries.begin(), entries.end(), last_key,
+                             [this](const IndexEntry& e, const std::string& k) {
+                                 return nl_key_compare(k.data(), k.size(), last_prefix, e) > 0;
+                             });
+        if (it == entries.end() ||
+            nl_key_compare(last_key.data(), last_key.size(), last_prefix, *it) != 0) {
+            hat_cursor = false;
+            return 0;
+        }
+        cursor = static_cast<size_t>(it - entries.begin());
+        hat_cursor = true;
+        fetch(*it, record);
+        return 0;
+    }
+    if (!hat_cursor) return 0;
+    ++cursor;
+    if (cursor >= entries.size() ||
+        nl_key_compare(last_key.data(), last_key.size(), last_prefix, entries[cursor]) != 0) {
+        hat_cursor = cursor < entries.size();
+        return 0;
+    }
+    fetch(entries[cursor], record);
+    return 0;
+}

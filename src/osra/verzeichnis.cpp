@@ -1,0 +1,94 @@
+// Directory reading ("src/osra"): Rdir opens a listing behind a handle, read
+// steps it into a text cell, delete ends a variable's use of what it holds.
+#include "osra/dirreader.h"
+#include "osra/interpreter.h"
+
+#include <cstdio>
+#include <ostream>
+
+DirReader::DirReader(const std::string& path) : pfad(path.c_str()) {
+    // An empty path names no directory (with the separator it would be the
+    // root).
+    if (pfad.empty()) return;
+    if (pfad.back() != '/' && pfad.back() != '\\') pfad += '/';
+    dir.oeffnen(pfad);
+}
+
+uint32_t DirReader::next() {
+    std::string name;
+    if (!dir.naechster(name)) {
+        art = 0;
+        return art;
+    }
+    eintrag = pfad;
+    eintrag += name;
+    DateiStatus s = status_lesen(eintrag, true);
+    art = s.art == ART_UNLESBAR ? ART_ANDERES : s.art;
+    zeit.clear();
+    std::tm tm{};
+    if (s.art != ART_UNLESBAR && ortszeit_von(s.erstellt, tm)) {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "%d-%02d-%d %02d:%02d:%02d", tm.tm_year + 1900,
+                      tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+        zeit = buf;
+    }
+    return art;
+}
+
+int32_t Interpreter::Rdir(Term* larg, Term* rarg, Term* result) {
+    if (larg) return meldung(protokoll, "src/osra", 6289, " operanden fehler bei rdir \n");
+    Term pfad;
+    if (!rarg || wert(rarg, &pfad) != 0 || pfad.term_typ != TEXT)
+        return meldung(protokoll, "src/osra", 6295, "Rdir init1 fehler\n");
+    auto leser = std::make_shared<DirReader>(pfad.text);
+    if (!leser->dir.offen()) return meldung(protokoll, "src/osra", 6297, "Rdir init2 fehler\n");
+    result->leeren();
+    result->term_typ = RDIRHANDLE;
+    result->obj = std::move(leser);
+    return 0;
+}
+
+int32_t Interpreter::read_op(Term* larg, Term* rarg, Term* result) {
+    if (larg || !rarg) return meldung(protokoll, "src/osra", 6303, " read fehler1 !!!\n");
+    if (rarg->term_typ != TERMLIST || !rarg->termlist())
+        return meldung(protokoll, "src/osra", 6305, " read fehler2 !!!\n");
+    TermListe& liste = *rarg->termlist();
+    if (liste.size() != 2) {
+        *protokoll << "src/osra" << 6307 << " read fehler3 !!!" << liste.size() << "\n";
+        return 1;
+    }
+    if (liste[0].term_typ != VARIABLE || liste[1].term_typ != VARIABLE) {
+        *protokoll << "src/osra" << 6311 << " read fehler4 !!!" << liste[0].term_typ << "\n";
+        return 1;
+    }
+    Var* h = var_von(liste[0].lokal, liste[0].izahl);
+    if (!h) return 1;
+    Var* p = var_von(liste[1].lokal, liste[1].izahl);
+    if (!p) return 1;
+    if (h->typ != V_RDIR || !h->obj || h->obj_typ != RDIRHANDLE || p->typ != V_TEXTPTR || !p->obj) {
+        *protokoll << "src/osra" << 6315 << " read fehler4 !!!" << liste[0].term_typ << "\n";
+        return 1;
+    }
+    DirReader& leser = *static_cast<DirReader*>(h->obj.get());
+    uint32_t art = leser.next();
+    *p->textptr() = leser.eintrag;
+    result->leeren();
+    result->term_typ = IZAHL;
+    result->izahl = art;
+    return 0;
+}
+
+int32_t Interpreter::delete_op(Term* larg, Term* rarg, Term* result) {
+    if (larg || !rarg || rarg->term_typ != VARIABLE)
+        return meldung(protokoll, "src/osra", 6363, " operanden fehlen bei delete \n");
+    Var* v = var_von(rarg->lokal, rarg->izahl);
+    if (!v) return 1;
+    // Only this variable's share goes: a vector, reader or reload file that
+    // another variable still holds stays alive for it.
+    v->obj.reset();
+    v->obj_typ = NONE;
+    v->typ = V_NONE;
+    result->leeren();
+    result->term_typ = IZAHL;
+    return 0;
+}

@@ -1,0 +1,49 @@
+// POSIX form of the process layer: getenv/setenv/unsetenv, and /bin/sh
+// started with posix_spawn for a command line.
+#include "platform/prozess.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <spawn.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+std::string umgebung_lesen(const std::string& name) {
+    const char* w = std::getenv(name.c_str());
+    return w ? std::string(w) : std::string();
+}
+
+void umgebung_setzen(const std::string& text) {
+    const char* t = text.c_str();
+    const char* gleich = std::strchr(t, '=');
+    if (!gleich) return;
+    std::string name(t, static_cast<size_t>(gleich - t));
+    if (gleich[1] == 0)
+        unsetenv(name.c_str());
+    else
+        setenv(name.c_str(), gleich + 1, 1);
+}
+
+int shell_ausfuehren(const std::string& befehl) {
+    // What was written so far must come before what the command writes.
+    std::fflush(nullptr);
+    // posix_spawn reports a shell that could not be started, which a child
+    // of fork could only tell by an exit code a command may give as well.
+    char sh[] = "sh", minus_c[] = "-c";
+    std::string zeile = befehl.c_str();
+    char* argv[] = {sh, minus_c, zeile.data(), nullptr};
+    pid_t pid;
+    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv, environ) != 0) return -1;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
