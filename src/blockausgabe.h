@@ -8,16 +8,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <ostream>
 #include <string_view>
-#include <vector>
 
 class BlockAusgabe {
 public:
     static constexpr size_t BLOCK = size_t(1) << 20;
 
     // Writes to datei when it is set, else to strom, else nowhere.
-    BlockAusgabe(FILE* datei, std::ostream* strom) : datei(datei), strom(strom), puffer(BLOCK) {
+    // The block is not cleared: a short run touches only the pages it fills.
+    BlockAusgabe(FILE* datei, std::ostream* strom)
+        : datei(datei), strom(strom), puffer(new char[BLOCK]), groesse(BLOCK) {
         zeiger_setzen();
     }
     ~BlockAusgabe() { flush(); }
@@ -63,8 +65,9 @@ public:
     char* reserve(size_t n) {
         if (n > room()) {
             flush();
-            if (puffer.size() < n) {
-                puffer.resize(n);
+            if (groesse < n) {
+                puffer.reset(new char[n]);
+                groesse = n;
                 zeiger_setzen();
             }
         }
@@ -103,7 +106,7 @@ public:
 private:
     [[gnu::noinline]] void put_voll(const char* p, size_t n) {
         flush();
-        if (n >= puffer.size() / 2) {
+        if (n >= groesse / 2) {
             // Long texts go straight through instead of being copied twice.
             schreiben(p, n);
             return;
@@ -112,9 +115,9 @@ private:
         pos += n;
     }
     void zeiger_setzen() {
-        anfang = puffer.data();
+        anfang = puffer.get();
         pos = anfang;
-        ende = anfang + puffer.size();
+        ende = anfang + groesse;
     }
     // After the first failure nothing more is written: bytes behind a gap
     // would only make the damage harder to see.
@@ -130,7 +133,8 @@ private:
 
     FILE* datei;
     std::ostream* strom;
-    std::vector<char> puffer;
+    std::unique_ptr<char[]> puffer;
+    size_t groesse;
     char* anfang;
     char* pos;
     char* ende;
