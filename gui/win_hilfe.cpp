@@ -6,21 +6,33 @@
 #include <QKeySequence>
 #include <QShortcut>
 #include <QTextBrowser>
+#include <QUrl>
+
+// The pages live in the library's resources; a static library needs them
+// registered by hand, and a function outside any namespace must do it.
+static void hilfe_resourcen() {
+    Q_INIT_RESOURCE(html);
+}
 
 void Win::hilfe_bauen() {
-    auto browser = [this](const char* name) {
+    hilfe_resourcen();
+    // The source is set once: a closed window keeps the page and the place
+    // the reader left it at.
+    auto browser = [this](const char* name, const char* seite) {
         auto* b = eigen(new QTextBrowser);
         b->setObjectName(name);
         b->resize(600, 800);
+        b->setSource(QUrl(tr(seite)));
         return b;
     };
-    vumo_browser = browser("vumo_browser");
-    osra_browser = browser("osra_browser");
-    sortieren_browser = browser("sortieren_browser");
-    selektieren_browser = browser("selektieren_browser");
-    konvertieren_browser = browser("konvertieren_browser");
-    statistik_browser = browser("statistik_browser");
-    kembo_browser = browser("kembo_browser");
+    vumo_browser = browser("vumo_browser", "qrc:/html/vumo.html");
+    osra_browser = browser("osra_browser", "qrc:/html/osra.html");
+    sortieren_browser = browser("sortieren_browser", "qrc:/html/sortieren.html");
+    selektieren_browser = browser("selektieren_browser", "qrc:/html/selektieren.html");
+    konvertieren_browser = browser("konvertieren_browser", "qrc:/html/konvertieren.html");
+    statistik_browser = browser("statistik_browser", "qrc:/html/statistik.html");
+    kembo_browser = browser("kembo_browser", "qrc:/html/kembo.html");
+    osra_browser->setOpenExternalLinks(true);
 }
 
 void Win::hilfe_shortcuts_bauen() {

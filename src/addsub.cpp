@@ -122,8 +122,9 @@ int Addsub::addsub(Parameter& P) {
 
     BlockAusgabe aus(P.aus, nullptr);
     if (addanf) put_text(*addanf, aus);
-    // One seek, then a block copy that stops at the real end of the input.
-    std::vector<char> block(blockgroesse(size_t(1) << 18, P.ein));
+    // One seek, then a block copy that stops at the real end of the input;
+    // blocks this large go through the sink without a copy.
+    std::vector<char> block(blockgroesse(BlockAusgabe::DIREKT, P.ein));
     int64_t kopiert = 0;
     while (kopiert < n) {
         size_t want =
@@ -140,7 +141,7 @@ int Addsub::addsub(Parameter& P) {
 // subend bytes read are held back until more input shows they are not the end.
 int Addsub::strom_kopieren(Parameter& P) {
     BlockAusgabe aus(P.aus, nullptr);
-    std::vector<char> block(blockgroesse(size_t(1) << 18, P.ein));
+    std::vector<char> block(blockgroesse(BlockAusgabe::DIREKT, P.ein));
     std::string zurueck; // from ab on: at most subend bytes, the latest read
     size_t ab = 0;
     int64_t gelesen = 0, kopiert = 0;

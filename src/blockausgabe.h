@@ -15,6 +15,9 @@
 class BlockAusgabe {
 public:
     static constexpr size_t BLOCK = size_t(1) << 20;
+    // Texts from this length on go straight to the file: a copy would cost
+    // more than the write it saves.
+    static constexpr size_t DIREKT = BLOCK / 4;
 
     // Writes to datei when it is set, else to strom, else nowhere.
     // The block is not cleared: a short run touches only the pages it fills.
@@ -27,7 +30,7 @@ public:
     BlockAusgabe& operator=(const BlockAusgabe&) = delete;
 
     void put(const char* p, size_t n) {
-        if (n > room()) return put_voll(p, n);
+        if (n > room() || n >= DIREKT) return put_voll(p, n);
         std::memcpy(pos, p, n);
         pos += n;
     }
@@ -106,8 +109,7 @@ public:
 private:
     [[gnu::noinline]] void put_voll(const char* p, size_t n) {
         flush();
-        if (n >= groesse / 2) {
-            // Long texts go straight through instead of being copied twice.
+        if (n >= DIREKT) {
             schreiben(p, n);
             return;
         }

@@ -42,7 +42,8 @@ public:
     FILE* aus = nullptr;
     std::istream* ein_stream = nullptr;
     std::ostream* aus_stream = nullptr;
-    std::ostream* svg_stream = nullptr;
+    // The SVG document under construction, absent when none is open.
+    std::unique_ptr<std::string> svg_stream;
     std::ostream* protokoll = nullptr;
     Anw* prolog_anw = nullptr;
     Anw* epilog_anw = nullptr;
@@ -209,6 +210,30 @@ public:
     // --- HTTPS fetch (builtin library)
     int32_t geturl(Term* larg, Term* rarg, Term* result);
     int32_t ageturl(Term* larg, Term* rarg, Term* result);
+
+    // --- SVG documents, drawing, turtle and track points
+    int32_t svg_open(Term* larg, Term* rarg, Term* result);
+    int32_t svg_close(Term* larg, Term* rarg, Term* result);
+    int32_t svg_kreuz(Term* larg, Term* rarg, Term* result);
+    int32_t svg_punkt(Term* larg, Term* rarg, Term* result);
+    int32_t svg_strecke(Term* larg, Term* rarg, Term* result);
+    int32_t svg_gerade(Term* larg, Term* rarg, Term* result);
+    int32_t svg_rechteck(Term* larg, Term* rarg, Term* result);
+    int32_t svg_polygon(Term* larg, Term* rarg, Term* result);
+    int32_t svg_winkel(Term* larg, Term* rarg, Term* result);
+    int32_t svg_bogen(Term* larg, Term* rarg, Term* result);
+    int32_t svg_kreis(Term* larg, Term* rarg, Term* result);
+    int32_t svg_kurve(Term* larg, Term* rarg, Term* result);
+    int32_t svg_fieber(Term* larg, Term* rarg, Term* result);
+    int32_t svg_text(Term* larg, Term* rarg, Term* result);
+    int32_t logo_start(Term* larg, Term* rarg, Term* result);
+    int32_t logo_strecke(Term* larg, Term* rarg, Term* result);
+    int32_t logo_bogen(Term* larg, Term* rarg, Term* result);
+    int32_t gleisbau(Term* larg, Term* rarg, Term* result);
+    // The step itself, on the evaluated piece v; "-=" hands it over mirrored.
+    int32_t gleis_schritt(Term* larg, Term& v, bool gespiegelt, Term* result);
+    // The open document to append to, null after message nr when none is open.
+    std::string* svg_ziel(long nr, const char* wort);
 
     // Stands in the word table for a word whose operation is not built in
     // yet; the evaluator names the word instead of calling it.

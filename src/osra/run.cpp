@@ -32,6 +32,7 @@ void Interpreter::aufraeumen() {
     prolog_anw = epilog_anw = nullptr;
     programmspeicher.freigeben();
     frames.clear();
+    svg_stream.reset(); // a document still open is not written
     frame_belegt = 0;
     akt_frame = nullptr;
 }

@@ -301,12 +301,8 @@ int32_t Interpreter::zuweisung(Term* larg, Term* rarg, Term* result) {
             bool passt = v.term_typ == IZAHL || v.term_typ == FZAHL ||
                          (v.term_typ == FVECTOR && v.fvector()->size() == 2) ||
                          (v.term_typ == TERMLIST && v.termlist()->size() == 2);
-            if (passt) {
-                // The track-point step has its own group, bound by its word.
-                *protokoll << "src/osra" << 703
-                           << " Operation 'gleisbau' ist noch nicht eingebaut\n";
-                return 1;
-            }
+            // The piece is handed over evaluated, so its side effects run once.
+            if (passt) return gleis_schritt(larg, v, subcode == 3, result);
         }
     }
 

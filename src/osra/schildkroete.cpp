@@ -1,0 +1,154 @@
+// Turtle graphics ("src/osra"): logo_start places the turtle, logo_strecke
+// moves it straight ahead and logo_bogen along an arc, each move drawn into
+// the open document. The state is LOGO_X, LOGO_Y and LOGO_W, so a program
+// may read and set it between the moves; each move starts where the last ended.
+#include "osra/svg.h"
+
+#include <cmath>
+#include <ostream>
+
+namespace {
+
+constexpr double VIERTEL = 1.5707963267948966;
+
+// An item taken as a float: false for a value that is no number.
+bool als_zahl(Interpreter& ip, Term& t, double& out) {
+    if (!svg_ist_zahl(t)) return false;
+    ip.zu_fzahl(t);
+    out = t.fzahl;
+    return true;
+}
+
+} // namespace
+
+// logo_start -> "logo_start" ["(" [x] "," [y] "," [w] ")"]
+int32_t Interpreter::logo_start(Term* larg, Term* rarg, Term* result) {
+    if (larg)
+        return meldung(protokoll, "src/osra", 7418,
+                       " logo_start fehler: Was soll linkes Argument?\n");
+    TermListe* l = svg_liste(rarg);
+    if (l) {
+        if (l->size() > 3) return meldung(protokoll, "src/osra", 7420, " logo_start arg fehler\n");
+        double neu[3] = {variablen[svg_var::LOGO_X].fzahl, variablen[svg_var::LOGO_Y].fzahl,
+                         variablen[svg_var::LOGO_W].fzahl};
+        for (size_t i = 0; i < l->size(); ++i) {
+            Term* item = &(*l)[i];
+            if (item->term_typ == NONE) continue; // left empty: the value stays
+            Term v;
+            if (wert(item, &v) != 0) return 1;
+            if (!als_zahl(*this, v, neu[i]))
+                return meldung(protokoll, "src/osra", 7420, " logo_start arg fehler\n");
+        }
+        variablen[svg_var::LOGO_X].fzahl = neu[0];
+        variablen[svg_var::LOGO_Y].fzahl = neu[1];
+        variablen[svg_var::LOGO_W].fzahl = neu[2];
+    }
+    svg_ergebnis_null(result);
+    return 0;
+}
+
+// logo_strecke -> "logo_strecke" laenge | "(" laenge ["," breite ["," farbe]] ")"
+int32_t Interpreter::logo_strecke(Term* larg, Term* rarg, Term* result) {
+    if (larg || !rarg) return meldung(protokoll, "src/osra", 7439, " logo_strecke fehler\n");
+    double breite = svg_strich(), laenge = 0.0;
+    std::string farbe = "black";
+    Term v;
+    if (TermListe* l = svg_liste(rarg)) {
+        if (l->empty() || l->size() > 3)
+            return meldung(protokoll, "src/osra", 7450, " logo_strecke arg fehler\n");
+        auto item = [&](size_t i) { return &(*l)[i]; };
+        if (l->size() == 3) {
+            if (wert(item(2), &v) != 0) return 1;
+            if (v.term_typ != TEXT)
+                return meldung(protokoll, "src/osra", 7455, " logo_strecke farbe kein Text\n");
+            farbe = v.text;
+        }
+        if (l->size() >= 2) {
+            v.leeren();
+            if (wert(item(1), &v) != 0) return 1;
+            if (!als_zahl(*this, v, breite))
+                return meldung(protokoll, "src/osra", 7450, " logo_strecke arg fehler\n");
+        }
+        v.leeren();
+        if (wert(item(0), &v) != 0) return 1;
+    } else if (wert(rarg, &v) != 0) {
+        return 1;
+    }
+    if (!als_zahl(*this, v, laenge))
+        return meldung(protokoll, "src/osra", 7450, " logo_strecke arg fehler\n");
+
+    std::string* d = svg_ziel(7440, "logo_strecke");
+    if (!d) return 1;
+    const double x0 = variablen[svg_var::LOGO_X].fzahl, y0 = variablen[svg_var::LOGO_Y].fzahl;
+    const double h = variablen[svg_var::LOGO_W].fzahl;
+    const double x1 = x0 + std::cos(h) * laenge, y1 = y0 + std::sin(h) * laenge;
+    const SvgKoord k;
+    svg_linie(*d, k, k.x(x0), k.y(y0), k.x(x1), k.y(y1), breite, farbe);
+    variablen[svg_var::LOGO_X].fzahl = x1;
+    variablen[svg_var::LOGO_Y].fzahl = y1;
+    svg_ergebnis_null(result);
+    return 0;
+}
+
+// logo_bogen -> "logo_bogen" "(" r "," w ["," [breite] ["," farbe]] ")"
+int32_t Interpreter::logo_bogen(Term* larg, Term* rarg, Term* result) {
+    TermListe* l = svg_liste(rarg);
+    if (larg || !l) return meldung(protokoll, "src/osra", 7517, " logo_bogen fehler\n");
+    if (l->size() < 2 || l->size() > 4)
+        return meldung(protokoll, "src/osra", 7520, " logo_bogen arg fehler\n");
+    auto item = [&](size_t i) { return &(*l)[i]; };
+    double breite = svg_strich(), r = 0.0, w = 0.0;
+    std::string farbe = "black";
+    Term v;
+    if (l->size() == 4) {
+        if (wert(item(3), &v) != 0) return 1;
+        if (v.term_typ != TEXT)
+            return meldung(protokoll, "src/osra", 7528, " logo_bogen farbe kein Text\n");
+        farbe = v.text;
+    }
+    if (l->size() >= 3 && item(2)->term_typ != NONE) {
+        v.leeren();
+        if (wert(item(2), &v) != 0) return 1;
+        if (!als_zahl(*this, v, breite))
+            return meldung(protokoll, "src/osra", 7520, " logo_bogen arg fehler\n");
+    }
+    for (size_t i = 0; i < 2; ++i) {
+        v.leeren();
+        if (wert(item(i), &v) != 0) return 1;
+        if (!als_zahl(*this, v, i == 0 ? r : w))
+            return meldung(protokoll, "src/osra", 7520, " logo_bogen arg fehler\n");
+    }
+
+    std::string* d = svg_ziel(7518, "logo_bogen");
+    if (!d) return 1;
+    const double x0 = variablen[svg_var::LOGO_X].fzahl, y0 = variablen[svg_var::LOGO_Y].fzahl;
+    const double h = variablen[svg_var::LOGO_W].fzahl;
+    double sx, sy, ex, ey, nx, ny;
+    if (w > 0) {
+        // Left turn: the centre lies left of the heading, the turtle ends at E.
+        const double cx = x0 - std::cos(h - VIERTEL) * r, cy = y0 - std::sin(h - VIERTEL) * r;
+        sx = x0;
+        sy = y0;
+        ex = cx + std::cos(h + w - VIERTEL) * r;
+        ey = cy + std::sin(h + w - VIERTEL) * r;
+        nx = ex;
+        ny = ey;
+    } else {
+        // Right turn: drawn backwards, so the arc still runs counter-clockwise.
+        const double cx = x0 + std::cos(h - VIERTEL) * r, cy = y0 + std::sin(h - VIERTEL) * r;
+        ex = x0;
+        ey = y0;
+        sx = cx - std::cos(h + w - VIERTEL) * r;
+        sy = cy - std::sin(h + w - VIERTEL) * r;
+        nx = sx;
+        ny = sy;
+    }
+    const SvgKoord k;
+    svg_bogen_pfad(*d, k, k.x(sx), k.y(sy), k.pixel * (k.einheit * r), w > SVG_PI || w < -SVG_PI,
+                   k.x(ex), k.y(ey), breite, farbe);
+    variablen[svg_var::LOGO_X].fzahl = nx;
+    variablen[svg_var::LOGO_Y].fzahl = ny;
+    variablen[svg_var::LOGO_W].fzahl = h + w;
+    svg_ergebnis_null(result);
+    return 0;
+}

@@ -1,0 +1,273 @@
+// SVG documents ("src/osra"): svg_open starts a document in memory and fixes
+// the picture and its coordinate system, svg_close ends it and writes it to a
+// named file or to the program's output. Also the pieces every drawing and
+// turtle word uses: number format, transform and the item parser.
+#include "osra/svg.h"
+
+#include <charconv>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
+#include <ostream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The C locale once, for reading numbers the same way under any locale.
+locale_t c_locale() {
+    static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return c;
+}
+
+bool beginnt(const std::string& t, const char* kopf, size_t& rest) {
+    size_t n = std::strlen(kopf);
+    if (t.compare(0, n, kopf) != 0) return false;
+    rest = n;
+    return true;
+}
+
+// Writes the document to the named file. A regular file is replaced through a
+// temporary beside it, so a failed write leaves the old file whole; a device
+// or pipe is written directly. 0 written, 1 not to be opened, 2 write failed.
+int datei_schreiben(const std::string& name, const char* daten, size_t n) {
+    if (name.empty() || std::memchr(name.data(), 0, name.size())) return 1;
+    struct stat ziel {};
+    bool da = stat(name.c_str(), &ziel) == 0;
+    if (da && S_ISDIR(ziel.st_mode)) return 1;
+    if (da && !S_ISREG(ziel.st_mode)) {
+        FILE* f = std::fopen(name.c_str(), "wb");
+        if (!f) return 1;
+        bool gut = std::fwrite(daten, 1, n, f) == n;
+        gut = std::fclose(f) == 0 && gut;
+        return gut ? 0 : 2;
+    }
+    std::string tmp = name + ".XXXXXX";
+    int fd = mkstemp(tmp.data());
+    if (fd < 0) return 1;
+    mode_t modus;
+    if (da) {
+        modus = ziel.st_mode & 07777;
+    } else {
+        mode_t maske = umask(0);
+        umask(maske);
+        modus = 0666 & ~maske;
+    }
+    fchmod(fd, modus);
+    FILE* f = fdopen(fd, "wb");
+    if (!f) {
+        close(fd);
+        unlink(tmp.c_str());
+        return 1;
+    }
+    bool gut = std::fwrite(daten, 1, n, f) == n;
+    gut = std::fflush(f) == 0 && gut;
+    gut = std::fclose(f) == 0 && gut;
+    if (!gut) {
+        unlink(tmp.c_str());
+        return 2;
+    }
+    if (std::rename(tmp.c_str(), name.c_str()) != 0) {
+        unlink(tmp.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+void svg_zahl(std::string& out, double v) {
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 1);
+    if (r.ec != std::errc()) return;
+    out.append(buf, r.ptr);
+}
+
+double svg_atof(const std::string& text, size_t ab) {
+    return strtod_l(text.c_str() + ab, nullptr, c_locale());
+}
+
+double svg_strich() {
+    const Var& s = variablen[svg_var::STRICH];
+    return s.typ == V_IZAHL ? static_cast<double>(s.izahl) : s.fzahl;
+}
+
+SvgKoord::SvgKoord()
+    : breite(variablen[svg_var::BREITE].fzahl), hoehe(variablen[svg_var::HOEHE].fzahl),
+      rechts(variablen[svg_var::RECHTS].fzahl), hoch(variablen[svg_var::HOCH].fzahl),
+      einheit(variablen[svg_var::EINHEIT].fzahl), pixel(variablen[svg_var::PIXEL].fzahl) {}
+
+void svg_strich(std::string& d, const SvgKoord& k, double breite, const std::string& farbe) {
+    d += "' stroke-width='";
+    svg_zahl(d, k.strich(breite));
+    d += "' stroke='";
+    d += farbe;
+}
+
+void svg_linie(std::string& d, const SvgKoord& k, double x1, double y1, double x2, double y2,
+               double breite, const std::string& farbe) {
+    d += "<line x1='";
+    svg_zahl(d, x1);
+    d += "' y1='";
+    svg_zahl(d, y1);
+    d += "' x2='";
+    svg_zahl(d, x2);
+    d += "' y2='";
+    svg_zahl(d, y2);
+    svg_strich(d, k, breite, farbe);
+    d += "' />\n";
+}
+
+void svg_bogen_pfad(std::string& d, const SvgKoord& k, double xs, double ys, double r, bool gross,
+                    double xe, double ye, double breite, const std::string& farbe) {
+    d += "<path d='M";
+    svg_zahl(d, xs);
+    d += ',';
+    svg_zahl(d, ys);
+    d += " A";
+    svg_zahl(d, r);
+    d += ',';
+    svg_zahl(d, r);
+    d += gross ? " 0,1,0 " : " 0,0,0 ";
+    svg_zahl(d, xe);
+    d += ' ';
+    svg_zahl(d, ye);
+    d += "' fill='none";
+    svg_strich(d, k, breite, farbe);
+    d += "' />\n";
+}
+
+bool SvgListe::option(const std::string& t) {
+    size_t r = 0;
+    if ((optionen & O_SD) && beginnt(t, "sd=", r)) {
+        stil.sd = svg_atof(t, r);
+    } else if ((optionen & O_SF) && beginnt(t, "sf=", r)) {
+        stil.sf.assign(t, r, std::string::npos);
+    } else if ((optionen & O_FF) && beginnt(t, "ff=", r)) {
+        stil.ff.assign(t, r, std::string::npos);
+    } else if ((optionen & O_ZOOM) && beginnt(t, "zoom=", r)) {
+        stil.zoom = svg_atof(t, r);
+    } else if ((optionen & O_ZOOM) && beginnt(t, "zp=", r)) {
+        stil.zp = svg_atof(t, r);
+    } else if ((optionen & O_DEHNEN) && beginnt(t, "dehnen_x=", r)) {
+        stil.dehnen_x = svg_atof(t, r);
+    } else if ((optionen & O_DEHNEN) && beginnt(t, "dehnen_y=", r)) {
+        stil.dehnen_y = svg_atof(t, r);
+    } else if ((optionen & O_DEHNEN) && beginnt(t, "offset_x=", r)) {
+        stil.offset_x = svg_atof(t, r);
+    } else if ((optionen & O_DEHNEN) && beginnt(t, "offset_y=", r)) {
+        stil.offset_y = svg_atof(t, r);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+int32_t SvgListe::roh(SvgPosten& p) {
+    if (am_ende()) return 2;
+    Term* item = &(*liste)[pos++];
+    p.wert.leeren();
+    if (ip.wert(item, &p.wert) != 0) return 1;
+    if (svg_ist_zahl(p.wert)) {
+        ip.zu_fzahl(p.wert);
+        p.art = SvgPosten::ZAHL;
+        p.zahl = p.wert.fzahl;
+    } else if (p.wert.term_typ == FVECTOR && p.wert.obj) {
+        p.art = SvgPosten::VEKTOR;
+    } else if (p.wert.term_typ == TEXT) {
+        p.art = SvgPosten::TEXT;
+    } else {
+        p.art = SvgPosten::ANDERS;
+    }
+    return 0;
+}
+
+int32_t SvgListe::weiter(SvgPosten& p) {
+    for (;;) {
+        int32_t st = roh(p);
+        if (st != 0) return st;
+        if (p.art != SvgPosten::TEXT || !option(p.wert.text)) return 0;
+    }
+}
+
+std::string* Interpreter::svg_ziel(long nr, const char* wort) {
+    if (svg_stream) return svg_stream.get();
+    *protokoll << "src/osra" << nr << " " << wort << " fehler: kein Dokument offen\n";
+    return nullptr;
+}
+
+// svg_open -> "svg_open" ["(" item {"," item} ")"]
+int32_t Interpreter::svg_open(Term* larg, Term* rarg, Term* result) {
+    if (larg) return meldung(protokoll, "src/osra", 6609, " svg_open fehler: linkes Argument?\n");
+    double wert4[4] = {100.0, 100.0, 50.0, 50.0};
+    int zahlen = 0;
+    variablen[svg_var::EINHEIT].fzahl = 1.0;
+    variablen[svg_var::PIXEL].fzahl = 3.71;
+    std::string encoding;
+    SvgStil stil;
+    SvgListe liste(*this, svg_liste(rarg), 0, stil);
+    SvgPosten p;
+    for (int32_t st; (st = liste.roh(p)) != 2;) {
+        if (st != 0) return 1;
+        size_t r = 0;
+        if (p.art == SvgPosten::ZAHL) {
+            if (zahlen == 4)
+                return meldung(protokoll, "src/osra", 6625, " svg_open zu viele arg\n");
+            wert4[zahlen++] = p.zahl;
+        } else if (p.art == SvgPosten::TEXT && beginnt(p.wert.text, "einheit=", r)) {
+            variablen[svg_var::EINHEIT].fzahl = svg_atof(p.wert.text, r);
+        } else if (p.art == SvgPosten::TEXT && beginnt(p.wert.text, "pixel=", r)) {
+            variablen[svg_var::PIXEL].fzahl = svg_atof(p.wert.text, r);
+        } else if (p.art == SvgPosten::TEXT && beginnt(p.wert.text, "encoding=", r)) {
+            encoding.assign(p.wert.text, r, std::string::npos);
+        } else {
+            *protokoll << "src/osra" << 6632 << " svg_open arg fehler '" << p.wert.term_typ
+                       << "'\n";
+            return 1;
+        }
+    }
+    variablen[svg_var::BREITE].fzahl = wert4[0];
+    variablen[svg_var::HOEHE].fzahl = wert4[1];
+    variablen[svg_var::RECHTS].fzahl = wert4[2];
+    variablen[svg_var::HOCH].fzahl = wert4[3];
+
+    svg_stream = std::make_unique<std::string>();
+    std::string& d = *svg_stream;
+    if (!encoding.empty()) d += "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>\n";
+    const SvgKoord k;
+    d += "<svg width='";
+    svg_zahl(d, (k.breite * k.einheit) * k.pixel);
+    d += "' height='";
+    svg_zahl(d, (k.hoehe * k.einheit) * k.pixel);
+    d += "' xmlns='http://www.w3.org/2000/svg'>\n";
+    svg_ergebnis_null(result);
+    return 0;
+}
+
+// svg_close -> "svg_close" [text literal]
+int32_t Interpreter::svg_close(Term* larg, Term* rarg, Term* result) {
+    if (larg) return meldung(protokoll, "src/osra", 6655, " operanden fehler bei svg_close \n");
+    if (!svg_ziel(6656, "svg_close")) return 1;
+    // The document leaves the interpreter whatever happens to its bytes.
+    std::unique_ptr<std::string> dok = std::move(svg_stream);
+    *dok += "</svg>\n";
+    size_t n = dok->size();
+    if (const void* nul = std::memchr(dok->data(), 0, n))
+        n = static_cast<size_t>(static_cast<const char*>(nul) - dok->data());
+    if (rarg && rarg->term_typ == TEXT) {
+        int st = datei_schreiben(rarg->text, dok->data(), n);
+        if (st == 1)
+            *protokoll << "src/osra" << 6662 << " svg_close ausgabedate fehler: " << rarg->text
+                       << "\n";
+        if (st == 2) {
+            *protokoll << "src/osra" << 6664 << " svg_close schreibfehler: " << rarg->text << "\n";
+            return 1;
+        }
+    } else {
+        schreibe_ausgabe(dok->data(), n);
+    }
+    svg_ergebnis_null(result);
+    return 0;
+}

@@ -1,0 +1,225 @@
+// The help windows: which page each way in shows, that a window is one and
+// keeps where the reader went, F1 per view, and that every link and image
+// the pages name is in the resources.
+#include "gui_support.h"
+#include "textedit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QGroupBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QShortcut>
+#include <QTest>
+#include <QTextBrowser>
+
+namespace {
+
+QAction* aktion(Win* w, const char* name) {
+    return w->findChild<QAction*>(name);
+}
+
+struct Weg {
+    const char* menu;         // entry of the "Hilfe" menu
+    QPushButton* Win::*knopf; // the view's help button, or none
+    QTextBrowser* Win::*browser;
+    const char* seite;
+};
+
+const QList<Weg>& wege() {
+    static const QList<Weg> w = {
+        {"vumo_hilfe_act", nullptr, &Win::vumo_browser, "qrc:/html/vumo.html"},
+        {"osra_hilfe_act", &Win::osra_hilfe_knopf, &Win::osra_browser, "qrc:/html/osra.html"},
+        {"sortieren_hilfe_act", &Win::sort_hilfe_knopf, &Win::sortieren_browser,
+         "qrc:/html/sortieren.html"},
+        {"selektieren_hilfe_act", &Win::selektieren_hilfe_knopf, &Win::selektieren_browser,
+         "qrc:/html/selektieren.html"},
+        {"konvertieren_hilfe_act", &Win::konvertieren_hilfe_knopf, &Win::konvertieren_browser,
+         "qrc:/html/konvertieren.html"},
+        {"statistik_hilfe_act", &Win::statistik_hilfe_knopf, &Win::statistik_browser,
+         "qrc:/html/statistik.html"},
+        {"kembo_hilfe_act", &Win::kembo_hilfe_knopf, &Win::kembo_browser, "qrc:/html/kembo.html"}};
+    return w;
+}
+
+int sichtbare_browser() {
+    int n = 0;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (qobject_cast<QTextBrowser*>(t) && t->isVisible()) ++n;
+    return n;
+}
+
+QString seite_lesen(const QString& pfad) {
+    QFile f(pfad);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+} // namespace
+
+class HilfeTest : public QObject {
+    Q_OBJECT
+private slots:
+    void each_way_shows_its_own_page();
+    void choosing_a_page_twice_shows_one_window();
+    void followed_link_stays_after_closing();
+    void f1_opens_the_shown_views_help_wherever_the_focus_is();
+    void hilfe_2_shows_the_ostrivo_page();
+    void links_and_images_exist_in_the_resources();
+    void only_the_ostrivo_window_opens_outside_links();
+};
+
+void HilfeTest::each_way_shows_its_own_page() {
+    for (bool menu : {true, false}) {
+        Fenster w;
+        for (const Weg& weg : wege()) {
+            QTextBrowser* b = w.win.get()->*weg.browser;
+            QCOMPARE(b->source(), QUrl(weg.seite));
+            QVERIFY(!b->toPlainText().isEmpty());
+            if (menu) {
+                aktion(w.win.get(), weg.menu)->trigger();
+            } else {
+                if (!weg.knopf) continue;
+                (w.win.get()->*weg.knopf)->click();
+            }
+            QVERIFY2(b->isVisible(), weg.seite);
+            QVERIFY(b->isWindow());
+            QCOMPARE(b->size(), QSize(600, 800));
+            QCOMPARE(sichtbare_browser(), 1);
+            b->hide();
+        }
+    }
+}
+
+void HilfeTest::choosing_a_page_twice_shows_one_window() {
+    Fenster w;
+    aktion(w.win.get(), "sortieren_hilfe_act")->trigger();
+    aktion(w.win.get(), "sortieren_hilfe_act")->trigger();
+    w->sort_hilfe_knopf->click();
+    QCOMPARE(sichtbare_browser(), 1);
+    QVERIFY(w->sortieren_browser->isVisible());
+}
+
+void HilfeTest::followed_link_stays_after_closing() {
+    Fenster w;
+    aktion(w.win.get(), "vumo_hilfe_act")->trigger();
+    QTextBrowser* b = w->vumo_browser;
+    QApplication::setActiveWindow(b);
+    QVERIFY(QTest::qWaitForWindowActive(b));
+    b->setFocus();
+    // The reader's way: Tab to the first link, Return follows it.
+    QTest::keyClick(b, Qt::Key_Tab);
+    QTest::keyClick(b, Qt::Key_Return);
+    QTRY_VERIFY(b->source() != QUrl("qrc:/html/vumo.html"));
+    QUrl gefolgt = b->source();
+    QVERIFY(gefolgt.toString().startsWith("qrc:/html/"));
+    b->close();
+    QVERIFY(!b->isVisible());
+    aktion(w.win.get(), "vumo_hilfe_act")->trigger();
+    QVERIFY(b->isVisible());
+    QCOMPARE(b->source(), gefolgt);
+    QCOMPARE(sichtbare_browser(), 1);
+}
+
+void HilfeTest::f1_opens_the_shown_views_help_wherever_the_focus_is() {
+    Fenster w;
+    w->show();
+    QApplication::setActiveWindow(w.win.get());
+    QVERIFY(QTest::qWaitForWindowActive(w.win.get()));
+    const QList<QPair<const char*, QTextBrowser* Win::*>> ansichten = {
+        {"sort_show_act", &Win::sortieren_browser},
+        {"selektieren_show_act", &Win::selektieren_browser},
+        {"konvertieren_show_act", &Win::konvertieren_browser},
+        {"statistik_show_act", &Win::statistik_browser},
+        {"osra_show_act", &Win::osra_browser},
+        {"kembo_show_act", &Win::kembo_browser}};
+    for (const auto& a : ansichten) {
+        aktion(w.win.get(), a.first)->trigger();
+        QCoreApplication::processEvents();
+        QList<QWidget*> ziele;
+        if (a.second == &Win::kembo_browser)
+            ziele = {static_cast<QWidget*>(w->kembo_text), w->kembo_zeile};
+        else
+            ziele = {static_cast<QWidget*>(w->steuer_edit), w->eingabe_edit, w->protokoll_edit};
+        for (QWidget* ziel : ziele) {
+            QTextBrowser* b = w.win.get()->*a.second;
+            b->hide();
+            QApplication::setActiveWindow(w.win.get());
+            QVERIFY(QTest::qWaitForWindowActive(w.win.get()));
+            ziel->setFocus();
+            QTest::keyClick(ziel, Qt::Key_F1);
+            QVERIFY2(b->isVisible(), qPrintable(QString(a.first) + " " + ziel->objectName()));
+            QCOMPARE(sichtbare_browser(), 1);
+            b->hide();
+        }
+    }
+}
+
+void HilfeTest::hilfe_2_shows_the_ostrivo_page() {
+    Fenster w;
+    for (int modul : {0, 1, 3, 5, 16}) {
+        QVERIFY(QMetaObject::invokeMethod(w.win.get(), "hilfe", Q_ARG(int, modul)));
+        QCOMPARE(sichtbare_browser(), 0);
+    }
+    QVERIFY(QMetaObject::invokeMethod(w.win.get(), "hilfe", Q_ARG(int, 2)));
+    QVERIFY(w->osra_browser->isVisible());
+    QCOMPARE(sichtbare_browser(), 1);
+}
+
+void HilfeTest::links_and_images_exist_in_the_resources() {
+    Fenster w; // registers the resources
+    QRegularExpression verweis("(href|src)=\"([^\"]*)\"");
+    QRegularExpression anker("(?:name|id)=\"([^\"]*)\"");
+    for (const Weg& weg : wege()) {
+        QString pfad = QUrl(weg.seite).path();
+        QString html = seite_lesen(":" + pfad);
+        QVERIFY2(!html.isEmpty(), qPrintable(pfad));
+        auto it = verweis.globalMatch(html);
+        int n = 0;
+        while (it.hasNext()) {
+            auto m = it.next();
+            QString ziel = m.captured(2);
+            QVERIFY2(!ziel.contains(":"), qPrintable(pfad + ": outside address " + ziel));
+            QString datei = ziel.section('#', 0, 0);
+            QString stelle = ziel.section('#', 1);
+            QString ziel_pfad = datei.isEmpty() ? pfad : "/html/" + datei;
+            QVERIFY2(QFile::exists(":" + ziel_pfad), qPrintable(pfad + ": " + ziel));
+            if (m.captured(1) == "src") {
+                QImage bild(":" + ziel_pfad);
+                QVERIFY2(!bild.isNull(), qPrintable(ziel));
+                QVERIFY2(bild.width() <= 580, qPrintable(ziel)); // fits the 600-pixel window
+            }
+            if (!stelle.isEmpty()) {
+                QStringList namen;
+                auto a = anker.globalMatch(seite_lesen(":" + ziel_pfad));
+                while (a.hasNext()) namen << a.next().captured(1);
+                QVERIFY2(namen.contains(stelle), qPrintable(pfad + ": no anchor " + ziel));
+            }
+            ++n;
+        }
+        QVERIFY2(n > 0, qPrintable(pfad));
+    }
+    // The overview reaches every other page.
+    QString vumo = seite_lesen(":/html/vumo.html");
+    for (const Weg& weg : wege())
+        if (weg.browser != &Win::vumo_browser)
+            QVERIFY2(vumo.contains("href=\"" + QUrl(weg.seite).fileName()), weg.seite);
+}
+
+void HilfeTest::only_the_ostrivo_window_opens_outside_links() {
+    Fenster w;
+    for (const Weg& weg : wege()) {
+        QTextBrowser* b = w.win.get()->*weg.browser;
+        QCOMPARE(b->openExternalLinks(), weg.browser == &Win::osra_browser);
+        QVERIFY(b->openLinks());
+        QVERIFY(b->isReadOnly());
+        QVERIFY(b->windowTitle().isEmpty() || b->windowTitle() == b->documentTitle());
+    }
+}
+
+QTEST_MAIN(HilfeTest)
+#include "hilfe_test.moc"

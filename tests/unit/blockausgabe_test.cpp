@@ -1,0 +1,75 @@
+// The one block sink: bytes keep their order over the buffered and the
+// direct way, and the first failed write is remembered to the end.
+#include "blockausgabe.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <string>
+
+namespace {
+
+// Short, long (past the direct limit), reserved and counted pieces in turn
+// give exactly the bytes put, to a file and to a stream.
+TEST(BlockAusgabe, ReihenfolgeUeberAlleWege) {
+    const std::string lang(BlockAusgabe::DIREKT + 3, 'L');
+    const std::string riesig(BlockAusgabe::BLOCK + 5, 'R');
+    std::string erwartet;
+    auto schreiben = [&](BlockAusgabe& aus) {
+        erwartet.clear();
+        aus.put("ab", 2);
+        aus.put(lang);
+        aus.put('c');
+        aus.fuell(' ', 3);
+        aus.zahl(-42, 5);
+        char* p = aus.reserve(riesig.size()); // more than the buffer holds
+        std::memcpy(p, riesig.data(), riesig.size());
+        aus.commit(riesig.size());
+        aus.put("z", 1);
+        erwartet = "ab" + lang + "c" + "   " + "  -42" + riesig + "z";
+        EXPECT_EQ(aus.total(), static_cast<int64_t>(erwartet.size()));
+        EXPECT_TRUE(aus.abschluss());
+    };
+
+    std::ostringstream strom;
+    {
+        BlockAusgabe aus(nullptr, &strom);
+        schreiben(aus);
+    }
+    EXPECT_TRUE(strom.str() == erwartet);
+
+    FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    {
+        BlockAusgabe aus(f, nullptr);
+        schreiben(aus);
+    }
+    std::rewind(f);
+    std::string gelesen(erwartet.size() + 1, '\0');
+    gelesen.resize(std::fread(&gelesen[0], 1, gelesen.size(), f));
+    std::fclose(f);
+    EXPECT_TRUE(gelesen == erwartet);
+}
+
+TEST(BlockAusgabe, ErsterFehlerBleibt) {
+    FILE* voll = std::fopen("/dev/full", "wb");
+    ASSERT_NE(voll, nullptr);
+    BlockAusgabe aus(voll, nullptr);
+    aus.put("x", 1);
+    EXPECT_TRUE(aus.gut()); // still in the buffer
+    EXPECT_FALSE(aus.abschluss());
+    EXPECT_FALSE(aus.gut());
+    aus.put(std::string(BlockAusgabe::BLOCK, 'y'));
+    EXPECT_FALSE(aus.abschluss());
+    std::fclose(voll);
+
+    std::ostringstream strom;
+    strom.setstate(std::ios::badbit);
+    BlockAusgabe s(nullptr, &strom);
+    s.put("x", 1);
+    EXPECT_FALSE(s.abschluss());
+}
+
+} // namespace
