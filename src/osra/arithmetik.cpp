@@ -111,27 +111,40 @@ int32_t Interpreter::plus(Term* larg, Term* rarg, Term* result) {
     } else if (wert(larg, &L) != 0) {
         return 1;
     }
+    return plus_werte(L, R, result, larg, byte_minus);
+}
 
+int32_t Interpreter::plus_werte(Term& L, Term& R, Term* result, const Term* larg,
+                                bool byte_minus) {
     if (ist_text(L)) {
-        std::string t = L.term_typ == TEXT ? std::move(L.text) : *L.textptr();
+        // Joined in the result's own text: a join that goes on through the
+        // same result appends in place.
+        if (&L != result) {
+            if (L.term_typ == TEXT)
+                result->text.swap(L.text);
+            else
+                result->text = *L.textptr();
+        } else if (L.term_typ == TEXTPTR) {
+            std::string kopie = *L.textptr();
+            result->text.swap(kopie);
+            result->obj.reset();
+        }
         if (R.term_typ == TEXT)
-            t += R.text;
-        else if (!als_text(R, t))
+            result->text += R.text;
+        else if (!als_text(R, result->text))
             return meldung(protokoll, "src/osra", 3332, "rechtsoperand fehlt bei plus\n");
         result->term_typ = TEXT;
-        result->text = std::move(t);
         return 0;
     }
     if (ist_text(R)) {
-        std::string t;
-        if (!als_text(L, t)) {
+        result->text.clear();
+        if (!als_text(L, result->text)) {
             *protokoll << "src/osra" << 3344 << "linksoperand bei plus hat typ " << L.term_typ
                        << "\n";
             return 1;
         }
-        t += text_von(R);
+        result->text += text_von(R);
         result->term_typ = TEXT;
-        result->text = std::move(t);
         return 0;
     }
 

@@ -12,26 +12,6 @@
 
 namespace {
 
-// One line of the run's input the way the main loop reads it; false at the end.
-bool eingabe_zeile(Interpreter& ip, std::string& zeile) {
-    if (ip.ein) return read_line(ip.ein, zeile) == 0;
-    zeile.clear();
-    if (!ip.ein_stream || !std::getline(*ip.ein_stream, zeile)) return false;
-    zeile.push_back('\n');
-    return true;
-}
-
-int64_t eingabe_pos(Interpreter& ip) {
-    if (ip.ein) return static_cast<int64_t>(ftello(ip.ein));
-    if (ip.ein_stream) return static_cast<int64_t>(ip.ein_stream->tellg());
-    return 0;
-}
-
-bool eingabe_zu_ende(Interpreter& ip) {
-    if (ip.ein) return std::feof(ip.ein) != 0;
-    return !ip.ein_stream || ip.ein_stream->eof();
-}
-
 void leere_zeile(Var& z) {
     z.typ = V_TEXT;
     z.text.clear();
@@ -76,8 +56,8 @@ int32_t Interpreter::next(Term* larg, Term* rarg, Term* result) {
     if (larg) return meldung(protokoll, "src/osra", 5281, " operanden fehler bei next \n");
     result->leeren();
     result->term_typ = BOOL;
-    Var& zeile = variablen[10];
-    if (eingabe_zu_ende(*this)) {
+    Var& zeile = variablen[VD_ZEILE];
+    if (eingabe.am_ende()) {
         leere_zeile(zeile);
         return 0;
     }
@@ -88,18 +68,22 @@ int32_t Interpreter::next(Term* larg, Term* rarg, Term* result) {
         if (w.term_typ != IZAHL) return meldung(protokoll, "src/osra", 5295, " fehler\n");
         n = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(w.izahl)));
     }
-    ++ein_zugriffe;
     zeile.typ = V_TEXT;
     zeile.text.clear();
     for (int32_t k = 0; n < 0 || k < n; ++k) {
-        variablen[15].typ = V_IZAHL;
-        variablen[15].izahl = eingabe_pos(*this);
-        if (!eingabe_zeile(*this, zeile.text)) {
+        variablen[VD_POS].typ = V_IZAHL;
+        variablen[VD_POS].izahl = eingabe.position();
+        Eingabe::Status st = eingabe.zeile(zeile.text);
+        if (st == Eingabe::FEHLER) {
+            leere_zeile(zeile);
+            return meldung(protokoll, "src/osra", 5297, " Lesefehler bei next\n");
+        }
+        if (st != Eingabe::GELESEN) {
             leere_zeile(zeile);
             return 0;
         }
     }
-    Var& znr = variablen[14];
+    Var& znr = variablen[VD_ZNR];
     znr.izahl = static_cast<int64_t>(static_cast<uint64_t>(znr.izahl) + static_cast<uint64_t>(n));
     result->izahl = 1;
     return 0;
@@ -113,9 +97,8 @@ int32_t Interpreter::titel(Term* larg, Term* rarg, Term* result) {
     }
     if (!v || v->typ != V_SVECTOR || !v->obj || v->obj_typ != SVECTOR)
         return meldung(protokoll, "src/osra", 5628, " operanden fehlen bei titel \n");
-    ++ein_zugriffe;
     SVektor& sv = *v->svector();
-    Var& zeile = variablen[10];
+    Var& zeile = variablen[VD_ZEILE];
     size_t k = 0;
     auto platz = [&]() -> std::string& {
         if (k == sv.size()) sv.emplace_back();
@@ -123,13 +106,18 @@ int32_t Interpreter::titel(Term* larg, Term* rarg, Term* result) {
     };
     platz() = zeile.text;
     ++k;
-    while (eingabe_zeile(*this, platz())) {
+    Eingabe::Status st;
+    while ((st = eingabe.zeile(platz())) == Eingabe::GELESEN) {
         if (sv[k] == "\n") break;
         ++k;
     }
     sv.resize(k);
-    variablen[15].typ = V_IZAHL;
-    variablen[15].izahl = eingabe_pos(*this);
+    if (st == Eingabe::FEHLER) {
+        leere_zeile(zeile);
+        return meldung(protokoll, "src/osra", 5629, " Lesefehler bei titel\n");
+    }
+    variablen[VD_POS].typ = V_IZAHL;
+    variablen[VD_POS].izahl = eingabe.position();
     leere_zeile(zeile);
     v->izahl = static_cast<int64_t>(k);
     result->leeren();

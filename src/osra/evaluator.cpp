@@ -4,6 +4,7 @@
 #include "osra/interpreter.h"
 #include "platform/stapel.h"
 
+#include <algorithm>
 #include <ostream>
 
 namespace {
@@ -53,6 +54,18 @@ bool als_argument(Var& v, Term& t) {
     default:
         return false;
     }
+}
+
+// A frame slot as a new variable, its text capacity kept.
+void slot_leeren(Var& v) {
+    v.typ = V_NONE;
+    v.text.clear();
+    v.byte = 0;
+    v.izahl = 0;
+    v.rzahl = Bruch();
+    v.fzahl = 0.0;
+    if (v.obj) v.obj.reset();
+    v.obj_typ = NONE;
 }
 
 bool als_rueckgabe(Var& v, Term& t) {
@@ -152,6 +165,11 @@ int32_t Interpreter::wert(Term* node, Term* result) {
         result->obj = node->obj;
         return 0;
     case OPERATION: {
+        if (node->schnell != S_KEINER) {
+            int32_t st = schnell_wert(node, result);
+            if (st == 0) return 0;
+            if (st != GENERISCH) return meldung(protokoll, "src/osra", 702, " fehler bei wert\n");
+        }
         result->izahl = node->izahl;
         if (node->handler == &Interpreter::nicht_gebunden) {
             *protokoll << "src/osra" << 703 << " Operation '" << node->text
@@ -179,9 +197,9 @@ int32_t Interpreter::wert(Term* node, Term* result) {
 
 int32_t Interpreter::wert_variable(Term* node, Term* result) {
     if (!node->lokal) {
-        if (node->izahl == 16) return tag(nullptr, nullptr, result);
-        if (node->izahl == 17) return uhr(nullptr, nullptr, result);
-        if (node->izahl == 18) return cpuzeit(nullptr, nullptr, result);
+        if (node->izahl == VD_TAG) return tag(nullptr, nullptr, result);
+        if (node->izahl == VD_UHR) return uhr(nullptr, nullptr, result);
+        if (node->izahl == VD_CPUZEIT) return cpuzeit(nullptr, nullptr, result);
     }
     Var* v = var_von(node->lokal, node->izahl);
     if (!v) return 1;
@@ -251,17 +269,21 @@ int32_t Interpreter::aufruf(Term* node, Term* result) {
     // when the body runs, and is released on every way out.
     if (frame_belegt == frames.size()) frames.push_back(std::make_unique<Frame>());
     Frame& fr = *frames[frame_belegt++];
+    // The slots stay from call to call with their text capacity; a call
+    // finds them as new, and leaves no vector or list held by them.
     struct Freigabe {
         Interpreter& ip;
         Frame& fr;
         Frame* vorher;
         ~Freigabe() {
-            fr.clear();
+            for (Var& v : fr)
+                if (v.obj) v.obj.reset();
             --ip.frame_belegt;
             ip.akt_frame = vorher;
         }
     } freigabe{*this, fr, akt_frame};
-    fr.emplace_back();
+    if (fr.empty()) fr.emplace_back();
+    slot_leeren(fr[0]);
 
     TermListe* args = node->termlist();
     size_t nargs = args ? args->size() : 0;
@@ -269,7 +291,10 @@ int32_t Interpreter::aufruf(Term* node, Term* result) {
         Term v;
         if (wert(&(*args)[i], &v) != 0) return 1;
         // Nothing holds a reference into the frame while it fills.
-        if (!als_argument(fr.emplace_back(), v)) {
+        if (fr.size() < i + 2) fr.emplace_back();
+        Var& slot = fr[i + 1];
+        slot_leeren(slot);
+        if (!als_argument(slot, v)) {
             *protokoll << "src/osra" << 654 << " term hat ungueltigen typ" << v.term_typ << "\n";
             return 1;
         }
@@ -285,16 +310,21 @@ int32_t Interpreter::aufruf(Term* node, Term* result) {
                    << " ist deklariert, aber nicht definiert\n";
         return 1;
     }
-    if (f.lokale.size() > fr.size()) fr.resize(f.lokale.size());
+    const size_t slots = std::max(nargs + 1, f.lokale.size());
+    if (fr.size() != slots) fr.resize(slots);
+    for (size_t i = nargs + 1; i < slots; ++i) slot_leeren(fr[i]);
 
     akt_frame = &fr;
     uint32_t b = 0, c = 0, r = 0;
     if (work_anw(f.rumpf, b, c, r) != 0) return 1;
 
     Var& slot0 = fr[0];
-    result->leeren();
+    // Only the fields of the returned kind are written; nothing else of
+    // the result may hold a value on.
+    if (result->obj) result->obj.reset();
     switch (slot0.typ) {
     case V_NONE:
+        result->leeren();
         return 0;
     case V_IZAHL:
         result->term_typ = IZAHL;
@@ -407,11 +437,16 @@ int32_t Interpreter::work_anw(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t&
         Term v;
         if (wert(anw->init, &v) != 0) return meldung(protokoll, "src/osra", 482, " fehler\n");
         for (;;) {
-            if (wert(anw->term, &v) != 0) return meldung(protokoll, "src/osra", 486, " fehler\n");
-            if (v.term_typ == BOOL || v.term_typ == IZAHL) {
-                if (v.izahl == 0) break;
-            } else if (v.term_typ != NONE) {
-                return meldung(protokoll, "src/osra", 488, " fehler\n");
+            const int32_t w = bedingung_schnell(anw->term);
+            if (w == 0) break;
+            if (w == GENERISCH) {
+                if (wert(anw->term, &v) != 0)
+                    return meldung(protokoll, "src/osra", 486, " fehler\n");
+                if (v.term_typ == BOOL || v.term_typ == IZAHL) {
+                    if (v.izahl == 0) break;
+                } else if (v.term_typ != NONE) {
+                    return meldung(protokoll, "src/osra", 488, " fehler\n");
+                }
             }
             if (work_anw(anw->anw1, b, c, r) != 0)
                 return meldung(protokoll, "src/osra", 492, " fehler\n");
@@ -426,21 +461,26 @@ int32_t Interpreter::work_anw(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t&
         return 0;
     }
     case A_IF: {
-        Term v;
-        if (wert(anw->term, &v) != 0) return meldung(protokoll, "src/osra", 507, " fehler\n");
-        if (v.term_typ == CHAR) {
-            v.term_typ = IZAHL;
-            v.izahl = v.zeichen;
-        } else if (v.term_typ == BYTE) {
-            v.term_typ = IZAHL;
-            v.izahl = v.byte;
-        }
-        if (v.term_typ != BOOL && v.term_typ != IZAHL) {
-            *protokoll << "src/osra" << 511 << " typ fehler " << v.term_typ << "\n";
-            return 1;
+        // A comparison of two integers decides without a value of its own.
+        int32_t w = bedingung_schnell(anw->term);
+        if (w == GENERISCH) {
+            Term v;
+            if (wert(anw->term, &v) != 0) return meldung(protokoll, "src/osra", 507, " fehler\n");
+            if (v.term_typ == CHAR) {
+                v.term_typ = IZAHL;
+                v.izahl = v.zeichen;
+            } else if (v.term_typ == BYTE) {
+                v.term_typ = IZAHL;
+                v.izahl = v.byte;
+            }
+            if (v.term_typ != BOOL && v.term_typ != IZAHL) {
+                *protokoll << "src/osra" << 511 << " typ fehler " << v.term_typ << "\n";
+                return 1;
+            }
+            w = v.izahl != 0;
         }
         uint32_t b = 0, c = 0, r = 0;
-        if (v.izahl != 0) {
+        if (w) {
             if (work_anw(anw->anw1, b, c, r) != 0)
                 return meldung(protokoll, "src/osra", 518, " fehler\n");
         } else if (anw->anw2) {
@@ -453,6 +493,12 @@ int32_t Interpreter::work_anw(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t&
         return 0;
     }
     case A_AUSDRUCK: {
+        // "+=" and "++" on an integer variable need no value of their own:
+        // their fast path evaluates nothing else, so one scratch serves.
+        Term* t = anw->term;
+        if (t && t->schnell >= S_PLUSGLEICH && t->schnell <= S_INKREMENT &&
+            schnell_wert(t, &wegwerf) == 0)
+            return 0;
         Term v;
         if (wert(anw->term, &v) != 0) return meldung(protokoll, "src/osra", 533, " fehler\n");
         return 0;

@@ -9,10 +9,41 @@
 #include <cstring>
 #include <ostream>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 bool ist_vektor(uint32_t typ) {
     return typ >= V_BVECTOR && typ <= V_SVECTOR;
+}
+
+// Calls feld(anfang, ende) for each piece of [p, ende) between the bytes
+// sep. Sixteen bytes are compared at once: fields are short, so a call of
+// memchr per field would cost more than the search.
+template <class F> void zerteilen(const char* p, const char* ende, char sep, F feld) {
+    const char* anfang = p;
+#ifdef __SSE2__
+    const __m128i s = _mm_set1_epi8(sep);
+    for (; ende - p >= 16; p += 16) {
+        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, s)));
+        while (m) {
+            const char* t = p + __builtin_ctz(m);
+            feld(anfang, t);
+            anfang = t + 1;
+            m &= m - 1;
+        }
+    }
+#endif
+    for (; p < ende; ++p) {
+        if (*p == sep) {
+            feld(anfang, p);
+            anfang = p + 1;
+        }
+    }
+    feld(anfang, ende);
 }
 
 char trenner(const Term& t) {
@@ -61,8 +92,14 @@ int32_t Interpreter::printf(Term* larg, Term* rarg, Term* result) {
     result->term_typ = TEXT;
     if (!rarg) return meldung(protokoll, "src/osra", 4780, " printf rechtoperant fehlt\n");
     Term w;
-    if (wert(rarg, &w) != 0) return 1;
+    const std::string* text = nullptr;
+    const int32_t art = text_operand(rarg, text, w);
+    if (art == 1) return 1;
     if (!larg) {
+        if (art == 0) {
+            result->text = *text;
+            return 0;
+        }
         switch (w.term_typ) {
         case IZAHL:
             text_anhaengen(result->text, w.izahl);
@@ -73,47 +110,54 @@ int32_t Interpreter::printf(Term* larg, Term* rarg, Term* result) {
         case FZAHL:
             text_anhaengen(result->text, w.fzahl);
             return 0;
-        case TEXT:
-            result->text.swap(w.text);
-            return 0;
         default:
             return meldung(protokoll, "src/osra", 4789, " printf rechtsargument fehler\n");
         }
     }
-    // A literal format is read in place: no copy per call.
+    // A literal format is read in place, taken apart when the program was
+    // bound; any other is evaluated now, after the value (which is then no
+    // longer read in place: the format may change it).
     Term f;
     const std::string* format = &larg->text;
     if (larg->term_typ != TEXT) {
+        if (art == 0 && text != &w.text) {
+            w.text = *text;
+            text = &w.text;
+        }
         if (wert(larg, &f) != 0) return 1;
         if (f.term_typ != TEXT)
             return meldung(protokoll, "src/osra", 4794, " printf linksargument != text\n");
         format = &f.text;
     }
     PrintfWert pw;
-    switch (w.term_typ) {
-    case IZAHL:
-        pw.art = PrintfWert::ganz;
-        pw.izahl = w.izahl;
-        break;
-    case RZAHL:
-        pw.art = PrintfWert::gleit;
-        pw.fzahl = static_cast<double>(w.rzahl.zaehler) / static_cast<double>(w.rzahl.nenner);
-        break;
-    case FZAHL:
-        pw.art = PrintfWert::gleit;
-        pw.fzahl = w.fzahl;
-        break;
-    case TEXT:
+    if (art == 0) {
         pw.art = PrintfWert::kette;
-        pw.text = w.text.c_str();
-        break;
-    default:
-        return meldung(protokoll, "src/osra", 4810, " kein gueltiger rechtsoperand\n");
+        pw.text = text->c_str();
+    } else {
+        switch (w.term_typ) {
+        case IZAHL:
+            pw.art = PrintfWert::ganz;
+            pw.izahl = w.izahl;
+            break;
+        case RZAHL:
+            pw.art = PrintfWert::gleit;
+            pw.fzahl = static_cast<double>(w.rzahl.zaehler) / static_cast<double>(w.rzahl.nenner);
+            break;
+        case FZAHL:
+            pw.art = PrintfWert::gleit;
+            pw.fzahl = w.fzahl;
+            break;
+        default:
+            return meldung(protokoll, "src/osra", 4810, " kein gueltiger rechtsoperand\n");
+        }
     }
     // A format that does not fit its one value is refused like a value that
     // does not fit any format.
-    if (printf_eins(format->c_str(), pw, result->text) != 0)
-        return meldung(protokoll, "src/osra", 4810, " kein gueltiger rechtsoperand\n");
+    const PrintfPlan* plan =
+        larg->term_typ == TEXT ? static_cast<const PrintfPlan*>(larg->obj.get()) : nullptr;
+    int32_t st = plan ? printf_plan(*plan, format->c_str(), pw, result->text)
+                      : printf_eins(format->c_str(), pw, result->text);
+    if (st != 0) return meldung(protokoll, "src/osra", 4810, " kein gueltiger rechtsoperand\n");
     return 0;
 }
 
@@ -137,7 +181,7 @@ int32_t Interpreter::split(Term* larg, Term* rarg, Term* result) {
         if (wert(rarg, &a) != 0)
             return meldung(protokoll, "src/osra", 4840, " split benoetigt rarg\n");
         sep = trenner(a);
-        text = &variablen[10].text;
+        text = &variablen[VD_ZEILE].text;
     }
     Var* v = var_von(larg->lokal, larg->izahl);
     if (!v) return 1;
@@ -149,21 +193,17 @@ int32_t Interpreter::split(Term* larg, Term* rarg, Term* result) {
     // The pieces go into the elements already there, so a split per line
     // reuses their storage.
     SVektor& sv = *v->svector();
-    const char* p = text->data();
-    const char* ende = p + text->size();
     size_t k = 0;
-    for (;;) {
-        const char* q =
-            static_cast<const char*>(std::memchr(p, sep, static_cast<size_t>(ende - p)));
-        const char* stop = q ? q : ende;
-        if (k < sv.size())
-            sv[k].assign(p, static_cast<size_t>(stop - p));
-        else
-            sv.emplace_back(p, static_cast<size_t>(stop - p));
+    zerteilen(text->data(), text->data() + text->size(), sep, [&](const char* a, const char* e) {
+        const size_t n = static_cast<size_t>(e - a);
+        if (k < sv.size()) {
+            sv[k].clear();
+            sv[k].append(a, n);
+        } else {
+            sv.emplace_back(a, n);
+        }
         ++k;
-        if (!q) break;
-        p = q + 1;
-    }
+    });
     sv.resize(k);
     v->izahl = static_cast<int64_t>(k);
     result->leeren();
@@ -176,7 +216,7 @@ int32_t Interpreter::scanf(Term* larg, Term* rarg, Term* result) {
     if (!rarg || rarg->term_typ != SCANMUSTER || !rarg->obj)
         return meldung(protokoll, "src/osra", 4944, " scanf rarg fehlt\n");
     Term w;
-    const std::string* subjekt = &variablen[10].text;
+    const std::string* subjekt = &variablen[VD_ZEILE].text;
     if (larg) {
         if (larg->term_typ == OPERATION || larg->term_typ == VARIABLE) {
             if (wert(larg, &w) != 0) return meldung(protokoll, "src/osra", 4952, "\n");

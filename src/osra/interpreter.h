@@ -3,6 +3,7 @@
 // Every operator and builtin is a member handler bound in the word table.
 #pragma once
 
+#include "osra/eingabe.h"
 #include "osra/records.h"
 #include "meldung.h"
 #include "parameter.h"
@@ -12,6 +13,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+class BlockAusgabe;
 
 class Interpreter {
 public:
@@ -36,9 +39,9 @@ public:
     int32_t recsize = 0;
     std::string arg_texte[10];
     FILE* ein = nullptr;
-    // Every handler that reads, seeks or replaces `ein` bumps this, so the
-    // main loop knows its own count of the input position is stale.
-    uint64_t ein_zugriffe = 0;
+    // The one reader of `ein` (or of ein_stream): the main loop, next, titel,
+    // POS and the record words all go through it.
+    Eingabe eingabe;
     FILE* aus = nullptr;
     std::istream* ein_stream = nullptr;
     std::ostream* aus_stream = nullptr;
@@ -74,6 +77,40 @@ public:
     Frame* top_frame() { return akt_frame; }
     // False after a message when the machine stack is nearly used up.
     bool stapel_ok();
+
+    // --- operands by shape, for the handlers: 0 the value is there; 1 the
+    // evaluation failed (its messages are written); 2 another kind, the
+    // value evaluated into halter (art its kind) for the handler's message.
+    int32_t ganz_operand(Term* node, int64_t& out, Term& halter);
+    int32_t gleit_operand(Term* node, double& out, Term& halter);
+    // The text in place where the node names one (a literal, a text
+    // variable, an element of a string vector): valid until the next
+    // operand is evaluated or anything is assigned.
+    int32_t text_operand(Term* node, const std::string*& out, Term& halter);
+    // The variable a VARIABLE node names; null for another node, and after
+    // the message when the slot does not exist.
+    Var* ziel_variable(Term* node);
+    // An element of a string vector named by "v[i]" with a literal or a
+    // variable as index, in place; null when the node has another shape or
+    // the index is not inside (the generic path then says why).
+    std::string* element_direkt(Term* node);
+
+    // --- fast paths (schnellwege.cpp)
+    // Puts the fast paths and the prepared printf formats on the parsed trees.
+    void binden();
+    // A bound fast path: 0 or 1 as the handler would, or GENERISCH.
+    static constexpr int32_t GENERISCH = -1;
+    int32_t schnell_wert(Term* node, Term* result);
+    // A condition bound as a comparison of two integers: 0 or 1, else GENERISCH.
+    int32_t bedingung_schnell(Term* t);
+    // The text a literal, a text variable or a vector element holds, in
+    // place; null for anything else (then the handler decides).
+    const std::string* text_direkt(Term* t);
+    int32_t kette(Term* node, Term* result);
+    // "+" and "-" of two evaluated operands into result (which may be L);
+    // larg only names the operand kind in a message.
+    int32_t plus_werte(Term& L, Term& R, Term* result, const Term* larg, bool byte_minus);
+    int32_t zuweisung_speichern(Term* larg, Term& v, int64_t subcode, Term* result);
 
     // --- coercions and number helpers
     void zu_izahl(Term& t);
@@ -235,6 +272,14 @@ public:
     // The open document to append to, null after message nr when none is open.
     std::string* svg_ziel(long nr, const char* wort);
 
+    // --- melodies and kinship (builtin library)
+    int32_t melodie(Term* larg, Term* rarg, Term* result);
+    int32_t melodie1(Term* larg, Term* rarg, Term* result);
+    int32_t Veko(Term* larg, Term* rarg, Term* result);
+    int32_t veko(Term* larg, Term* rarg, Term* result);
+    int32_t vkinit(Term* larg, Term* rarg, Term* result);
+    int32_t vkname(Term* larg, Term* rarg, Term* result);
+
     // Stands in the word table for a word whose operation is not built in
     // yet; the evaluator names the word instead of calling it.
     int32_t nicht_gebunden(Term* larg, Term* rarg, Term* result);
@@ -265,6 +310,12 @@ private:
     int32_t datei_holen(Term* larg, Term* rarg, Term* result, int wort);
     int32_t nl_oeffnen(const std::string& data, const std::string& index, Term* result, long nr);
 
+    // Where "$" writes: the output file or stream in large blocks; made when
+    // the output is known (again after AUS) and checked before the summary.
+    std::unique_ptr<BlockAusgabe> senke;
+    int32_t senke_abschliessen();
+    void senke_leeren();
+    int32_t dateien_umstellen(Parameter& p);
     Var* text_ziel(Term* larg, uint32_t& kind);
     const std::string* text_lesen(Term* larg, const Term* anderer, Term& halter, bool& fehler);
     int32_t basis_wort(Term* larg, Term* rarg, Term* result, int basis);
@@ -272,8 +323,13 @@ private:
     int32_t tausch(Term* larg, Term* rarg, Term* result, int bytes);
 
     std::string ausgabe_puffer; // reused for every "$" assignment
-    std::string pos_zeile;
-    std::string zeilen_puffer;
+    // Values of the joins in flight, kept with their text capacity; a join
+    // inside a join takes the terms above the outer one's.
+    std::vector<std::unique_ptr<Term>> halde;
+    Term wegwerf; // the dropped value of an integer step
+    size_t halde_belegt = 0;
+    std::string zeilen_puffer; // the next line, read beside "&"
+    std::string zeile_neu;
     const char* stapel_basis = nullptr;
     ptrdiff_t stapel_budget = 0;
     int32_t parse_tiefe = 0;           // > 0 while a sub-statement is parsed

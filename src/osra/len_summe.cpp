@@ -2,6 +2,7 @@
 // sums over a vector, a range of one, a counted index or a loop, and the sum
 // of the integers of a list. Integer sums wrap around without a message.
 #include "osra/interpreter.h"
+#include "osra/stammbaum.h"
 #include "meldung.h"
 
 #include <new>
@@ -173,6 +174,8 @@ int32_t Interpreter::len(Term* larg, Term* rarg, Term* result) {
             n = v->obj ? static_cast<int64_t>(v->termlist()->size()) : 0;
         } else if (ist_vektor(v->typ)) {
             n = static_cast<int64_t>(vektor_laenge(*v));
+        } else if (const Stammbaum* s = stammbaum_von(*v)) {
+            n = s->count();
         } else {
             *protokoll << "src/osra" << 2871 << " var '" << v->name << "' hat ungueltigen typ "
                        << v->typ << "\n";
@@ -185,10 +188,11 @@ int32_t Interpreter::len(Term* larg, Term* rarg, Term* result) {
         break;
     case OPERATION: {
         Term w;
-        if (wert(rarg, &w) != 0) return 1;
-        if (w.term_typ != TEXT)
-            return meldung(protokoll, "src/osra", 2892, " len bekommt kein textarg\n");
-        n = static_cast<int64_t>(w.text.size());
+        const std::string* text;
+        int32_t st = text_operand(rarg, text, w);
+        if (st == 1) return 1;
+        if (st != 0) return meldung(protokoll, "src/osra", 2892, " len bekommt kein textarg\n");
+        n = static_cast<int64_t>(text->size());
         break;
     }
     case TERMLIST:

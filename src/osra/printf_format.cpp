@@ -166,3 +166,126 @@ int32_t printf_eins(const char* format, const PrintfWert& wert, std::string& out
     out.assign(buf, std::strlen(buf));
     return 0;
 }
+
+bool printf_zerlegen(const char* format, PrintfPlan& plan) {
+    plan = PrintfPlan();
+    Umwandlung u;
+    if (!pruefe_format(format, u)) return false;
+    std::string* text = &plan.vor;
+    bool raute = false;
+    for (const char* p = format; *p; ++p) {
+        if (*p != '%') {
+            text->push_back(*p);
+            continue;
+        }
+        ++p;
+        if (*p == '%') {
+            text->push_back('%');
+            continue;
+        }
+        for (; *p && std::strchr("-+ #0", *p); ++p) {
+            plan.links |= *p == '-';
+            plan.plus |= *p == '+';
+            plan.blank |= *p == ' ';
+            plan.null |= *p == '0';
+            raute |= *p == '#';
+        }
+        for (; *p >= '0' && *p <= '9'; ++p) plan.breite = plan.breite * 10 + (*p - '0');
+        if (*p == '.') {
+            plan.praezision = 0;
+            for (++p; *p >= '0' && *p <= '9'; ++p)
+                plan.praezision = plan.praezision * 10 + (*p - '0');
+        }
+        while (*p && !std::strchr("diouxXcfFeEgGaAs", *p)) ++p; // the length, checked above
+        plan.zeichen = *p;
+        text = &plan.nach;
+    }
+    switch (u.laenge) {
+    case Laenge::keine:
+        plan.laenge = 0;
+        break;
+    case Laenge::l:
+        plan.laenge = 1;
+        break;
+    case Laenge::ll:
+    case Laenge::j:
+        plan.laenge = 2;
+        break;
+    default:
+        plan.laenge = -1;
+        break;
+    }
+    if (plan.zeichen == 's')
+        plan.eigen = plan.laenge == 0 && !plan.plus && !plan.blank && !plan.null && !raute;
+    else if (plan.zeichen == 'd' || plan.zeichen == 'i')
+        plan.eigen = plan.laenge >= 0 && !raute;
+    return true;
+}
+
+int32_t printf_plan(const PrintfPlan& plan, const char* format, const PrintfWert& wert,
+                    std::string& out) {
+    if (!plan.eigen) return printf_eins(format, wert, out);
+    out.clear();
+    char ziffern[24];
+    const char* inhalt;
+    size_t n_inhalt;
+    size_t nullen = 0;
+    char zeichen = 0;
+    if (plan.zeichen == 's') {
+        if (wert.art != PrintfWert::kette) return 1;
+        inhalt = wert.text;
+        n_inhalt = std::strlen(wert.text);
+        if (plan.praezision >= 0 && n_inhalt > static_cast<size_t>(plan.praezision))
+            n_inhalt = static_cast<size_t>(plan.praezision);
+    } else {
+        if (wert.art != PrintfWert::ganz) return 1;
+        // Without a length the conversion sees the low 32 bits.
+        int64_t v = plan.laenge == 0
+                        ? static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(wert.izahl)))
+                        : wert.izahl;
+        uint64_t betrag = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+        char* e = ziffern + sizeof ziffern;
+        char* a = e;
+        while (betrag) {
+            *--a = static_cast<char>('0' + betrag % 10);
+            betrag /= 10;
+        }
+        if (a == e && plan.praezision != 0) *--a = '0';
+        inhalt = a;
+        n_inhalt = static_cast<size_t>(e - a);
+        if (plan.praezision > 0 && static_cast<size_t>(plan.praezision) > n_inhalt)
+            nullen = static_cast<size_t>(plan.praezision) - n_inhalt;
+        zeichen = v < 0 ? '-' : plan.plus ? '+' : plan.blank ? ' ' : 0;
+    }
+    const size_t belegt = (zeichen ? 1 : 0) + nullen + n_inhalt;
+    size_t fuell = static_cast<size_t>(plan.breite) > belegt ? plan.breite - belegt : 0;
+    // A result beyond what printf_eins's buffer holds is refused as there.
+    const size_t gesamt = plan.vor.size() + fuell + belegt + plan.nach.size();
+    if (gesamt >= puffer_groesse) return 1;
+    char buf[puffer_groesse];
+    char* z = buf;
+    auto kopiere = [&z](const char* q, size_t n) {
+        std::memcpy(z, q, n);
+        z += n;
+    };
+    auto fuelle = [&z](char c, size_t n) {
+        std::memset(z, c, n);
+        z += n;
+    };
+    kopiere(plan.vor.data(), plan.vor.size());
+    if (!plan.links && !(plan.null && plan.praezision < 0 && plan.zeichen != 's')) {
+        fuelle(' ', fuell);
+        fuell = 0;
+    }
+    if (zeichen) *z++ = zeichen;
+    if (!plan.links) {
+        nullen += fuell; // the '0' flag fills between sign and digits
+        fuell = 0;
+    }
+    fuelle('0', nullen);
+    kopiere(inhalt, n_inhalt);
+    fuelle(' ', fuell);
+    kopiere(plan.nach.data(), plan.nach.size());
+    out.assign(buf, gesamt);
+    return 0;
+}

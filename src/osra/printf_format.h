@@ -20,3 +20,24 @@ struct PrintfWert {
 // ("%%" aside), no "%n", no "*" width or precision, no positional argument,
 // and the result must fit in 255 bytes. 0: done; 1: refused, out empty.
 int32_t printf_eins(const char* format, const PrintfWert& wert, std::string& out);
+
+// A format taken apart once: the literal text around its one conversion
+// ("%%" decoded) and the conversion's flags, width and precision. "%s",
+// "%d" and "%i" with the flags "-+ 0" are formatted here, the rest by the C
+// library from the format itself.
+struct PrintfPlan {
+    std::string vor, nach;
+    char zeichen = 0;
+    int laenge = 0; // 0 none, 1 l, 2 ll or j
+    bool links = false, plus = false, blank = false, null = false;
+    int breite = 0;
+    int praezision = -1;
+    bool eigen = false; // formatted without the C library
+};
+
+// False for a format that printf_eins refuses whatever the value.
+bool printf_zerlegen(const char* format, PrintfPlan& plan);
+// printf_eins by a plan made from the same format: the same bytes, the same
+// refusals.
+int32_t printf_plan(const PrintfPlan& plan, const char* format, const PrintfWert& wert,
+                    std::string& out);

@@ -13,6 +13,7 @@ void Term::leeren() {
     lokal = 0;
     zeichen = 0;
     byte = 0;
+    schnell = S_KEINER;
     izahl = 0;
     rzahl = Bruch();
     fzahl = 0.0;

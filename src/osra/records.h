@@ -43,6 +43,34 @@ enum TermTyp : uint32_t {
     TERMLIST = 29,
 };
 
+// ORDER VORDEFINIERT: the 30 predefined variables at the head of the variable
+// table, in the order run appends them; the scanner binds "&", "$", "$$" and
+// the system names to these indices.
+enum Vordefiniert : int64_t {
+    VD_ARG0 = 0, // "&0" to "&9" follow on
+    VD_ZEILE = 10,
+    VD_AUSGABE = 11,
+    VD_PROTOKOLL = 12,
+    VD_TA = 13,
+    VD_ZNR = 14,
+    VD_POS = 15,
+    VD_TAG = 16,
+    VD_UHR = 17,
+    VD_CPUZEIT = 18,
+    VD_RECSIZE = 19,
+    VD_BREITE = 20,
+    VD_HOEHE = 21,
+    VD_RECHTS = 22,
+    VD_HOCH = 23,
+    VD_EINHEIT = 24,
+    VD_PIXEL = 25,
+    VD_STRICH = 26,
+    VD_LOGO_X = 27,
+    VD_LOGO_Y = 28,
+    VD_LOGO_W = 29,
+    VD_ANZAHL = 30,
+};
+
 enum VarTyp : uint32_t {
     V_NONE = 0,
     V_IZAHL = 1,
@@ -97,6 +125,25 @@ enum AnwTyp : uint32_t {
     A_LEER = 9,
 };
 
+// Fast paths the binder puts on parse nodes whose shape it knows (schnell);
+// each checks the kinds it needs at run time and leaves everything else to
+// the node's generic handler. ORDER SCHNELL: schnellwege.cpp switches on them.
+enum SchnellArt : uint8_t {
+    S_KEINER = 0,
+    S_KLEINER_GANZ,  // "<" of two integers, or of two texts read in place
+    S_KL_GL_GANZ,    // "<="
+    S_GROESSER_GANZ, // ">"
+    S_GR_GL_GANZ,    // ">="
+    S_GLEICH_GANZ,   // "=="
+    S_UNGLEICH_GANZ, // "!="
+    S_PLUS_GANZ,     // "+" of two integer operands
+    S_MINUS_GANZ,    // "-" of two integer operands
+    S_PLUSGLEICH,    // "+=" of an integer operand into a variable
+    S_MINUSGLEICH,   // "-="
+    S_INKREMENT,     // "++" and "--" of a variable
+    S_KETTE,         // "v = a + b + ...": the join evaluated once, in place
+};
+
 // Every operator and builtin: left node, right node (unevaluated, may be
 // absent) and the caller's result; 0 done, 1 after its message.
 using OpHandler = int32_t (Interpreter::*)(Term* larg, Term* rarg, Term* result);
@@ -133,6 +180,7 @@ struct Term {
     uint32_t lokal = 0;
     int8_t zeichen = 0;
     uint8_t byte = 0;
+    uint8_t schnell = S_KEINER; // parse nodes only: the bound fast path
     int64_t izahl = 0;
     Bruch rzahl;
     double fzahl = 0.0;
@@ -158,6 +206,11 @@ struct Term {
     // Back to a fresh NONE value, keeping the text's capacity.
     void leeren();
 };
+
+// TAG, UHR and CPUZEIT are read through their clocks, never from the table.
+inline bool ist_uhrvariable(const Term* t) {
+    return t->lokal == 0 && t->izahl >= VD_TAG && t->izahl <= VD_CPUZEIT;
+}
 
 // A variable. `obj` is shared with every value read from it; `obj_typ` is
 // the term kind of what obj holds (0 nothing), so a vector is recognised

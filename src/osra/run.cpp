@@ -2,8 +2,10 @@
 // prolog, switch to the files named by EIN and AUS, run the main statements
 // once per input line or record, report the line count, run the epilog.
 #include "osra/interpreter.h"
+#include "blockausgabe.h"
 #include "platform/stapel.h"
-#include "up.h"
+
+#include <sys/stat.h>
 
 #include <iostream>
 #include <istream>
@@ -11,7 +13,43 @@
 
 namespace {
 
-void vordefiniert(const char* name, uint32_t typ, double f = 0.0) {
+struct Vorbelegung {
+    const char* name;
+    uint32_t typ;
+    double fzahl;
+};
+
+// ORDER VORDEFINIERT
+const Vorbelegung vorbelegung[VD_ANZAHL] = {
+    {"&0", V_TEXT, 0.0},      {"&1", V_TEXT, 0.0},
+    {"&2", V_TEXT, 0.0},      {"&3", V_TEXT, 0.0},
+    {"&4", V_TEXT, 0.0},      {"&5", V_TEXT, 0.0},
+    {"&6", V_TEXT, 0.0},      {"&7", V_TEXT, 0.0},
+    {"&8", V_TEXT, 0.0},      {"&9", V_TEXT, 0.0},
+    {"&", V_TEXT, 0.0},       {"$", V_TEXT, 0.0},
+    {"$$", V_TEXT, 0.0},      {"TA", V_TEXT, 0.0},
+    {"ZNR", V_IZAHL, 0.0},    {"POS", V_IZAHL, 0.0},
+    {"TAG", V_NONE, 0.0},     {"UHR", V_NONE, 0.0},
+    {"CPUZEIT", V_NONE, 0.0}, {"RECSIZE", V_IZAHL, 0.0},
+    {"BREITE", V_FZAHL, 100.0}, {"HOEHE", V_FZAHL, 100.0},
+    {"RECHTS", V_FZAHL, 50.0},  {"HOCH", V_FZAHL, 50.0},
+    {"EINHEIT", V_FZAHL, 1.0},  {"PIXEL", V_FZAHL, 100.0 / 27.0},
+    {"STRICH", V_FZAHL, 0.3},   {"LOGO_X", V_FZAHL, 0.0},
+    {"LOGO_Y", V_FZAHL, 0.0},   {"LOGO_W", V_FZAHL, 0.0},
+};
+
+// The file named by name is the open input, or the file that EIN names.
+bool ist_eingabedatei(const std::string& name, FILE* ein, const Var* ein_var) {
+    struct stat a;
+    if (stat(name.c_str(), &a) != 0) return false;
+    struct stat e;
+    if (ein && fstat(fileno(ein), &e) == 0 && e.st_dev == a.st_dev && e.st_ino == a.st_ino)
+        return true;
+    return ein_var && stat(ein_var->text.c_str(), &e) == 0 && e.st_dev == a.st_dev &&
+           e.st_ino == a.st_ino;
+}
+
+void vordefiniert(const char* name, uint32_t typ, double f) {
     Var v;
     v.name = name;
     v.typ = typ;
@@ -31,6 +69,7 @@ void Interpreter::aufraeumen() {
     funktionen.clear();
     prolog_anw = epilog_anw = nullptr;
     programmspeicher.freigeben();
+    senke.reset();
     frames.clear();
     svg_stream.reset(); // a document still open is not written
     frame_belegt = 0;
@@ -53,27 +92,8 @@ int Interpreter::run(Parameter& p) {
     protokoll = p.protokoll;
 
     variablen.clear();
-    static const char* const argnamen[] = {"&0", "&1", "&2", "&3", "&4",
-                                           "&5", "&6", "&7", "&8", "&9"};
-    for (int i = 0; i < 10; ++i) {
-        vordefiniert(argnamen[i], V_TEXT);
-        variablen.back().text = arg_texte[i];
-    }
-    for (const char* n : {"&", "$", "$$", "TA"}) vordefiniert(n, V_TEXT);
-    vordefiniert("ZNR", V_IZAHL);
-    vordefiniert("POS", V_IZAHL);
-    for (const char* n : {"TAG", "UHR", "CPUZEIT"}) vordefiniert(n, V_NONE);
-    vordefiniert("RECSIZE", V_IZAHL);
-    vordefiniert("BREITE", V_FZAHL, 100.0);
-    vordefiniert("HOEHE", V_FZAHL, 100.0);
-    vordefiniert("RECHTS", V_FZAHL, 50.0);
-    vordefiniert("HOCH", V_FZAHL, 50.0);
-    vordefiniert("EINHEIT", V_FZAHL, 1.0);
-    vordefiniert("PIXEL", V_FZAHL, 100.0 / 27.0);
-    vordefiniert("STRICH", V_FZAHL, 0.3);
-    vordefiniert("LOGO_X", V_FZAHL, 0.0);
-    vordefiniert("LOGO_Y", V_FZAHL, 0.0);
-    vordefiniert("LOGO_W", V_FZAHL, 0.0);
+    for (const Vorbelegung& v : vorbelegung) vordefiniert(v.name, v.typ, v.fzahl);
+    for (int i = 0; i < 10; ++i) variablen[VD_ARG0 + i].text = arg_texte[i];
     programm.clear();
     programmspeicher.freigeben();
 
@@ -95,129 +115,150 @@ int Interpreter::run(Parameter& p) {
     }
     if (programm.empty())
         return meldung(protokoll, "src/osra", 272, "Keine Anweisungen gefunden 2\n");
+    binden();
 
     uint32_t brk = 0, cont = 0, ret = 0;
     exit_code = 0;
     bool hauptschleife = true;
+    eingabe.setzen(ein, ein_stream);
+    senke = std::make_unique<BlockAusgabe>(aus, aus_stream);
     if (prolog_anw) {
-        if (work_anw(prolog_anw, brk, cont, ret) != 0)
+        if (work_anw(prolog_anw, brk, cont, ret) != 0) {
+            senke_leeren();
             return meldung(protokoll, "src/osra", 280, " fehler\n");
+        }
         // A return in the prolog skips the main loop; its break and continue
         // end with the prolog.
         hauptschleife = ret == 0;
         brk = cont = ret = 0;
-        for (Var& v : variablen) {
-            if (v.name == "EIN") {
-                FILE* f = std::fopen(v.text.c_str(), "rb");
-                if (!f) {
-                    std::cout << "eingabedatei fehler\n" << std::flush;
-                    *protokoll << "src/osra" << 300 << " eingabedatei '" << v.text
-                               << "' nicht zu oeffnen\n";
-                    return 1;
-                }
-                p.ein = ein = f;
-                ++ein_zugriffe;
-            } else if (v.name == "AUS") {
-                FILE* f = std::fopen(v.text.c_str(), "wb");
-                if (!f) {
-                    std::cout << "ausgabedatei fehler\n" << std::flush;
-                    *protokoll << "src/osra" << 302 << " ausgabedatei '" << v.text
-                               << "' nicht zu oeffnen\n";
-                    return 1;
-                }
-                p.aus = aus = f;
-            }
-        }
+        if (dateien_umstellen(p) != 0) return 1;
     }
 
     if (hauptschleife && !ein && !ein_stream) {
         for (Anw& a : programm) {
-            if (work_anw(&a, brk, cont, ret) != 0)
+            if (work_anw(&a, brk, cont, ret) != 0) {
+                senke_leeren();
                 return meldung(protokoll, "src/osra", 362, " fehler\n");
+            }
             if (brk | cont | ret) break;
         }
     } else if (hauptschleife) {
-        Var& zeile = variablen[10];
-        Var& znr = variablen[14];
-        Var& pos = variablen[15];
+        Var& zeile = variablen[VD_ZEILE];
+        Var& znr = variablen[VD_ZNR];
+        Var& pos = variablen[VD_POS];
         znr.typ = V_IZAHL;
         znr.izahl = 0;
-        // The file position is followed by counting, and asked of the system
-        // only after a statement touched the file.
-        int64_t naechste = 0;
-        uint64_t zugriffe = ein_zugriffe + 1;
         for (;;) {
-            if (ein && zugriffe != ein_zugriffe) {
-                naechste = static_cast<int64_t>(ftello(ein));
-                zugriffe = ein_zugriffe;
-            }
             pos.typ = V_IZAHL;
-            pos.izahl = ein ? naechste : static_cast<int64_t>(ein_stream->tellg());
-            recsize = static_cast<int32_t>(static_cast<uint64_t>(variablen[19].izahl));
+            pos.izahl = eingabe.position();
+            recsize = static_cast<int32_t>(static_cast<uint64_t>(variablen[VD_RECSIZE].izahl));
+            Eingabe::Status st;
             if (recsize <= 0) {
                 // Read beside & and swapped in, so & keeps the last line
                 // for the epilog; the two buffers keep their capacity.
-                if (ein) {
-                    int64_t n = 0;
-                    if (read_line(ein, zeilen_puffer, n) != 0) break;
-                    naechste += n;
-                } else {
-                    if (!std::getline(*ein_stream, zeilen_puffer)) break;
-                    zeilen_puffer.push_back('\n');
-                }
-                zeile.text.swap(zeilen_puffer);
+                st = eingabe.zeile(zeilen_puffer);
+                if (st == Eingabe::GELESEN) zeile.text.swap(zeilen_puffer);
             } else {
-                // Grown as the bytes arrive, so a huge RECSIZE costs no more
-                // than the input holds.
-                const size_t n = static_cast<size_t>(recsize);
-                size_t da = 0;
-                zeile.text.clear();
-                while (da < n) {
-                    size_t stueck = std::min<size_t>(n - da, 1 << 16);
-                    zeile.text.resize(da + stueck);
-                    size_t r;
-                    if (ein) {
-                        r = std::fread(&zeile.text[da], 1, stueck, ein);
-                        naechste += static_cast<int64_t>(r);
-                    } else {
-                        ein_stream->read(&zeile.text[da], static_cast<std::streamsize>(stueck));
-                        r = static_cast<size_t>(ein_stream->gcount());
-                    }
-                    da += r;
-                    if (r < stueck) break;
-                }
-                zeile.text.resize(da);
-                if (da == 0) break;
-                if (da < n) {
+                st = eingabe.block(zeile.text, static_cast<size_t>(recsize));
+                if (st == Eingabe::ENDE && !zeile.text.empty()) {
                     *protokoll << " letzte Zeile zu kurz\n";
                     break;
                 }
             }
+            if (st == Eingabe::FEHLER) {
+                senke_leeren();
+                return meldung(protokoll, "src/osra", 352, " Lesefehler Eingabe\n");
+            }
+            if (st != Eingabe::GELESEN) break;
             zeile.typ = V_TEXT;
             for (Anw& a : programm) {
-                if (work_anw(&a, brk, cont, ret) != 0)
+                if (work_anw(&a, brk, cont, ret) != 0) {
+                    senke_leeren();
                     return meldung(protokoll, "src/osra", 349, " fehler\n");
+                }
                 if (brk | cont | ret) break;
             }
             if (brk || ret) break;
             cont = 0;
             znr.izahl = static_cast<int64_t>(static_cast<uint64_t>(znr.izahl) + 1);
         }
+        // What was written must have arrived before the run reports success.
+        if (senke_abschliessen() != 0) return 1;
         if (znr.izahl > 0) *protokoll << znr.izahl << " Zeilen bearbeitet\n";
     }
 
     if (epilog_anw) {
         uint32_t b = 0, c = 0, r = 0;
-        if (work_anw(epilog_anw, b, c, r) != 0)
+        if (work_anw(epilog_anw, b, c, r) != 0) {
+            senke_leeren();
             return meldung(protokoll, "src/osra", 372, " fehler\n");
+        }
     }
+    if (senke_abschliessen() != 0) return 1;
     return exit_code;
+}
+
+// Everything written so far handed to the file or stream; 1 after the
+// message when any write failed.
+int32_t Interpreter::senke_abschliessen() {
+    if (!senke || senke->abschluss()) return 0;
+    senke.reset();
+    return meldung(protokoll, "src/osra", 374, " Schreibfehler Ausgabe\n");
+}
+
+// After an error: what was written stays written, the error is the message.
+void Interpreter::senke_leeren() {
+    if (senke) senke->abschluss();
+}
+
+// The files named by EIN and AUS after the prolog, in the order of the
+// variable table.
+int32_t Interpreter::dateien_umstellen(Parameter& p) {
+    const Var* ein_var = nullptr;
+    for (Var& v : variablen)
+        if (v.name == "EIN") ein_var = &v;
+    for (Var& v : variablen) {
+        if (v.name == "EIN") {
+            FILE* f = std::fopen(v.text.c_str(), "rb");
+            if (!f) {
+                senke_leeren();
+                std::cout << "eingabedatei fehler\n" << std::flush;
+                *protokoll << "src/osra" << 300 << " eingabedatei '" << v.text
+                           << "' nicht zu oeffnen\n";
+                return 1;
+            }
+            p.ein = ein = f;
+            eingabe.setzen(ein, ein_stream);
+        } else if (v.name == "AUS") {
+            // Opening it for writing would empty the input before it is read.
+            if (ist_eingabedatei(v.text, ein, ein_var)) {
+                senke_leeren();
+                std::cout << "ausgabedatei fehler\n" << std::flush;
+                *protokoll << "src/osra" << 303 << " ausgabedatei '" << v.text
+                           << "' ist die eingabedatei\n";
+                return 1;
+            }
+            // What the prolog wrote belongs to the output it was written to.
+            if (senke_abschliessen() != 0) return 1;
+            FILE* f = std::fopen(v.text.c_str(), "wb");
+            if (!f) {
+                std::cout << "ausgabedatei fehler\n" << std::flush;
+                *protokoll << "src/osra" << 302 << " ausgabedatei '" << v.text
+                           << "' nicht zu oeffnen\n";
+                return 1;
+            }
+            p.aus = aus = f;
+            senke = std::make_unique<BlockAusgabe>(aus, aus_stream);
+        }
+    }
+    return 0;
 }
 
 int32_t Interpreter::term_modus() {
     std::cout << "Term eingeben oder mit STRG+C beenden\n";
     parameter->aus = aus = stdout;
     aus_stream = nullptr;
+    senke = std::make_unique<BlockAusgabe>(aus, nullptr);
     std::string wort;
     for (;;) {
         std::cout << ">" << std::flush;
@@ -229,7 +270,11 @@ int32_t Interpreter::term_modus() {
             continue;
         }
         Term v;
-        if (wert(a.term, &v) != 0) return meldung(protokoll, "src/osra", 177, " fehler\n");
+        if (wert(a.term, &v) != 0) {
+            senke->flush();
+            return meldung(protokoll, "src/osra", 177, " fehler\n");
+        }
+        senke->flush();
         std::string text;
         uint32_t typ = 0;
         int32_t st = rendere(v, text, false, typ);

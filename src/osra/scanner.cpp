@@ -36,8 +36,9 @@ struct Systemname {
     int64_t index;
 };
 
-const Systemname systemnamen[] = {{"TA", 13},  {"POS", 15},     {"ZNR", 14},    {"TAG", 16},
-                                  {"UHR", 17}, {"CPUZEIT", 18}, {"RECSIZE", 19}};
+const Systemname systemnamen[] = {
+    {"TA", VD_TA},   {"POS", VD_POS},         {"ZNR", VD_ZNR},        {"TAG", VD_TAG},
+    {"UHR", VD_UHR}, {"CPUZEIT", VD_CPUZEIT}, {"RECSIZE", VD_RECSIZE}};
 
 const char* const schluesselwoerter[] = {"prolog",   "epilog", "function", "break", "return",
                                          "continue", "for",    "if",       "else",  "include"};
@@ -46,10 +47,14 @@ bool gleich_wort(const std::string& s, const char* w) {
     return s == w;
 }
 
+bool ist_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
 // Where an unclosed block comment begins, seen from the cursor.
 const char* offener_kommentar(const char* p) {
     for (;;) {
-        while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
+        while (ist_blank(*p)) ++p;
         if (p[0] == '/' && p[1] == '/') {
             while (*p && *p != '\n') ++p;
         } else if (p[0] == '/' && p[1] == '*') {
@@ -68,7 +73,9 @@ int32_t Interpreter::get_tok(const char*& cursor, Token& token) {
     token = Token();
     const char* p = cursor;
     if (skip_blanks_and_comments(p) != 0) {
-        const char* k = offener_kommentar(cursor);
+        // Scanning goes on where skipping began: a blank there starts no
+        // token, so the text from the blanks on is named.
+        const char* k = ist_blank(*cursor) ? cursor : offener_kommentar(cursor);
         *protokoll << "src/osra" << 1715 << " ungueltiges zeichen '" << k << "'\n";
         return 1;
     }
@@ -126,11 +133,11 @@ int32_t Interpreter::get_tok(const char*& cursor, Token& token) {
         token.rang = 16;
         if (c == '$') {
             bool doppelt = p[1] == '$';
-            token.izahl = doppelt ? 12 : 11;
+            token.izahl = doppelt ? VD_PROTOKOLL : VD_AUSGABE;
             token.text = doppelt ? "$$" : "$";
             cursor = p + (doppelt ? 2 : 1);
         } else if (ist_ziffer(p[1])) {
-            token.izahl = p[1] - '0';
+            token.izahl = VD_ARG0 + (p[1] - '0');
             token.text.assign(p, 2);
             cursor = p + 2;
         } else if (ist_buchstabe(p[1])) {
@@ -139,7 +146,7 @@ int32_t Interpreter::get_tok(const char*& cursor, Token& token) {
             token.text = "&";
             cursor = p + 1;
         } else {
-            token.izahl = 10;
+            token.izahl = VD_ZEILE;
             token.text = "&";
             cursor = p + 1;
         }

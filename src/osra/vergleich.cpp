@@ -82,10 +82,10 @@ bool vergleiche(const Term& l, const Term& r, bool ungleich, int& cmp) {
 // or another variable) lends its text to the comparison instead of being
 // copied: the input line is compared on every line.
 struct Leihe {
-    Var* var = nullptr;
+    std::string* quelle = nullptr;
     Term* term = nullptr;
     ~Leihe() {
-        if (var) var->text.swap(term->text);
+        if (quelle) quelle->swap(term->text);
     }
 };
 
@@ -122,20 +122,27 @@ void bool_ergebnis(Term* result, bool w) {
     result->izahl = w ? 1 : 0;
 }
 
-// Lends the text of a plain text variable node to t (given back when the
+// Lends the text of a plain text variable node, or of a string-vector
+// element indexed by a literal or a variable, to t (given back when the
 // Leihe ends); false when the node is anything else.
 bool leihe_text_von(Interpreter& ip, Term* node, Term& t, Leihe& l, const Leihe* andere = nullptr) {
-    if (node->term_typ != VARIABLE || (node->lokal == 0 && node->izahl >= 16 && node->izahl <= 18))
-        return false;
-    Var* v = ip.var_von(node->lokal, node->izahl);
-    if (!v || v->typ != V_TEXT) return false;
+    std::string* quelle = nullptr;
+    if (node->term_typ == VARIABLE) {
+        if (ist_uhrvariable(node)) return false;
+        Var* v = ip.var_von(node->lokal, node->izahl);
+        if (!v || v->typ != V_TEXT) return false;
+        quelle = &v->text;
+    } else {
+        quelle = ip.element_direkt(node);
+        if (!quelle) return false;
+    }
     t.term_typ = TEXT;
-    if (andere && andere->var == v) { // the same variable on both sides
+    if (andere && andere->quelle == quelle) { // the same text on both sides
         t.text = andere->term->text;
         return true;
     }
-    t.text.swap(v->text);
-    l.var = v;
+    t.text.swap(*quelle);
+    l.quelle = quelle;
     l.term = &t;
     return true;
 }

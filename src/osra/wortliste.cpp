@@ -130,13 +130,13 @@ const WortZeile wort_tabelle[] = {
     {"logo_strecke", &Interpreter::logo_strecke, 0, 9},
     {"logo_bogen", &Interpreter::logo_bogen, 0, 9},
     // --- melodies
-    {"melodie", &Interpreter::nicht_gebunden, 0, 9},
-    {"melodie1", &Interpreter::nicht_gebunden, 0, 9},
+    {"melodie", &Interpreter::melodie, 0, 9},
+    {"melodie1", &Interpreter::melodie1, 0, 9},
     // --- kinship
-    {"Veko", &Interpreter::nicht_gebunden, 0, 9},
-    {"veko", &Interpreter::nicht_gebunden, 0, 9},
-    {"vkinit", &Interpreter::nicht_gebunden, 0, 9},
-    {"vkname", &Interpreter::nicht_gebunden, 0, 9},
+    {"Veko", &Interpreter::Veko, 0, 9},
+    {"veko", &Interpreter::veko, 0, 9},
+    {"vkinit", &Interpreter::vkinit, 0, 9},
+    {"vkname", &Interpreter::vkname, 0, 9},
     // --- len, summe and add
     {"summe", &Interpreter::summe, 0, 9},
     {"add", &Interpreter::add, 0, 9},

@@ -1,8 +1,7 @@
 // Assignment and indexing ("src/osra"): "=", "+=", "-=" into variables and
-// elements, output through "$" and "$$", repositioning through POS, indexing
-// of texts, vectors and lists, and the three number coercions.
+// elements, repositioning through POS, indexing of texts, vectors and lists,
+// and the three number coercions. What "$" and "$$" write is in ausgabe.cpp.
 #include "osra/interpreter.h"
-#include "up.h"
 
 #include <cmath>
 #include <cstring>
@@ -130,147 +129,24 @@ void Interpreter::zu_fzahl(Term& t) {
     t.term_typ = FZAHL;
 }
 
-int32_t Interpreter::rendere(Term& v, std::string& out, bool fuer_protokoll, uint32_t& fehl_typ) {
-    if (v.term_typ >= TEXTPTR && !v.obj) {
-        fehl_typ = v.term_typ;
-        return 1;
-    }
-    switch (v.term_typ) {
-    case IZAHL:
-    case BOOL:
-        text_anhaengen(out, v.izahl);
-        return 0;
-    case RZAHL:
-        text_anhaengen(out, v.rzahl);
-        return 0;
-    case FZAHL:
-        text_anhaengen(out, v.fzahl);
-        return 0;
-    case BYTE:
-        out.push_back(static_cast<char>(v.byte));
-        return 0;
-    case TEXT:
-        out += v.text;
-        return 0;
-    case TEXTPTR:
-        if (fuer_protokoll || !v.obj) break;
-        out += *v.textptr();
-        return 0;
-    case BVECTOR:
-        out.append(reinterpret_cast<const char*>(v.bvector()->data()), v.bvector()->size());
-        return 0;
-    case IVECTOR:
-        for (int64_t x : *v.ivector()) text_anhaengen(out, x);
-        return 0;
-    case RVECTOR:
-        for (Bruch x : *v.rvector()) text_anhaengen(out, x);
-        return 0;
-    case FVECTOR:
-        if (fuer_protokoll) break;
-        for (double x : *v.fvector()) text_anhaengen(out, x);
-        return 0;
-    case SVECTOR:
-        for (const std::string& x : *v.svector()) out += x;
-        return 0;
-    case TERMLIST: {
-        // Items may be evaluated lazily into anything; a kept reference holds
-        // the list alive while its items run.
-        std::shared_ptr<void> halt = v.obj;
-        for (Term& item : *v.termlist()) {
-            Term w;
-            if (wert(&item, &w) != 0) return 3;
-            switch (w.term_typ) {
-            case IZAHL:
-            case BOOL:
-                text_anhaengen(out, w.izahl);
-                break;
-            case RZAHL:
-                text_anhaengen(out, w.rzahl);
-                break;
-            case FZAHL:
-                text_anhaengen(out, w.fzahl);
-                break;
-            case TEXT:
-                out += w.text;
-                break;
-            case BYTE:
-                if (!fuer_protokoll) {
-                    out.push_back(static_cast<char>(w.byte));
-                    break;
-                }
-                [[fallthrough]];
-            default:
-                fehl_typ = w.term_typ;
-                return 2;
-            }
-        }
-        return 0;
-    }
-    default:
-        break;
-    }
-    fehl_typ = v.term_typ;
-    return 1;
-}
-
-void Interpreter::schreibe_ausgabe(const char* daten, size_t n) {
-    if (aus) {
-        std::fwrite(daten, 1, n, aus);
-    } else if (aus_stream) {
-        const void* nul = std::memchr(daten, 0, n);
-        if (nul) n = static_cast<size_t>(static_cast<const char*>(nul) - daten);
-        aus_stream->write(daten, static_cast<std::streamsize>(n));
-    }
-}
-
-int32_t Interpreter::ausgabe(Term& v) {
-    if (v.term_typ == TEXT) {
-        schreibe_ausgabe(v.text.data(), v.text.size());
-        return 0;
-    }
-    ausgabe_puffer.clear();
-    uint32_t typ = 0;
-    switch (rendere(v, ausgabe_puffer, false, typ)) {
-    case 0:
-        break;
-    case 1:
-        *protokoll << "src/osra" << 2119 << " fehler bei typ " << typ << "\n";
-        return 1;
-    case 2:
-        *protokoll << "src/osra" << 2113 << "typ " << typ << " nicht unterstuezt\n";
-        return 1;
-    default:
-        return 1;
-    }
-    schreibe_ausgabe(ausgabe_puffer.data(), ausgabe_puffer.size());
-    return 0;
-}
-
-int32_t Interpreter::protokoll_ausgabe(Term& v) {
-    std::string text;
-    uint32_t typ = 0;
-    int32_t st = rendere(v, text, true, typ);
-    if (st == 1) return meldung(protokoll, "src/osra", 2167, " fehler bei typ\n");
-    *protokoll << text;
-    if (st == 2) {
-        *protokoll << "src/osra" << 2160 << "typ " << typ << " nicht unterstuezt\n";
-        return 1;
-    }
-    return st == 0 ? 0 : 1;
-}
-
 int32_t Interpreter::pos_zuweisung(Term& v) {
-    Var& pos = variablen[15];
+    Var& pos = variablen[VD_POS];
     pos.typ = V_IZAHL;
     pos.izahl = v.izahl;
     if (!ein) return meldung(protokoll, "src/osra", 2176, " zuweisung fseek fehler\n");
-    ++ein_zugriffe;
-    if (v.izahl < 0 || fseeko(ein, static_cast<off_t>(v.izahl), SEEK_SET) != 0)
+    if (!eingabe.suchen(v.izahl))
         return meldung(protokoll, "src/osra", 2178, " zuweisung fseek fehler\n");
-    if (read_line(ein, pos_zeile) != 0)
+    Var& zeile = variablen[VD_ZEILE];
+    switch (eingabe.zeile(zeile_neu)) {
+    case Eingabe::GELESEN:
+        break;
+    case Eingabe::ENDE:
         return meldung(protokoll, "src/osra", 2182, " pos auf dateiende\n");
-    variablen[10].typ = V_TEXT;
-    variablen[10].text.swap(pos_zeile);
+    default:
+        return meldung(protokoll, "src/osra", 2183, " Lesefehler bei pos\n");
+    }
+    zeile.typ = V_TEXT;
+    zeile.text.swap(zeile_neu);
     return 0;
 }
 
@@ -281,10 +157,10 @@ int32_t Interpreter::zuweisung(Term* larg, Term* rarg, Term* result) {
     const bool global = larg->term_typ == VARIABLE && larg->lokal == 0;
 
     // "$ = &;" and its kin write a text variable without copying it.
-    if (global && larg->izahl == 11 && rarg->term_typ == VARIABLE) {
+    if (global && larg->izahl == VD_AUSGABE && rarg->term_typ == VARIABLE) {
         Var* q = var_von(rarg->lokal, rarg->izahl);
         if (q && q->typ == V_TEXT &&
-            !(rarg->lokal == 0 && rarg->izahl >= 16 && rarg->izahl <= 18)) {
+            !ist_uhrvariable(rarg)) {
             schreibe_ausgabe(q->text.data(), q->text.size());
             return 0;
         }
@@ -306,6 +182,13 @@ int32_t Interpreter::zuweisung(Term* larg, Term* rarg, Term* result) {
         }
     }
 
+    return zuweisung_speichern(larg, v, subcode, result);
+}
+
+// The value in place: into an element, to the output, the protocol, POS or
+// a variable.
+int32_t Interpreter::zuweisung_speichern(Term* larg, Term& v, int64_t subcode, Term* result) {
+    const bool global = larg->term_typ == VARIABLE && larg->lokal == 0;
     if (ist_index(larg)) return element_zuweisung(larg, v, subcode);
 
     if (larg->term_typ != VARIABLE) {
@@ -313,9 +196,9 @@ int32_t Interpreter::zuweisung(Term* larg, Term* rarg, Term* result) {
                    << larg->term_typ << "\n";
         return 1;
     }
-    if (global && larg->izahl == 11) return ausgabe(v);
-    if (global && larg->izahl == 12) return protokoll_ausgabe(v);
-    if (global && larg->izahl == 15) return pos_zuweisung(v);
+    if (global && larg->izahl == VD_AUSGABE) return ausgabe(v);
+    if (global && larg->izahl == VD_PROTOKOLL) return protokoll_ausgabe(v);
+    if (global && larg->izahl == VD_POS) return pos_zuweisung(v);
     if (larg->izahl < 0) return meldung(protokoll, "src/osra", 2245, " fehler bei typ\n");
 
     Var* z = var_von(larg->lokal, larg->izahl);
@@ -464,7 +347,7 @@ int32_t Interpreter::indizierung(Term* larg, Term* rarg, Term* result) {
     const std::string* text_direkt = nullptr;
     Term l;
     if (larg->term_typ == VARIABLE &&
-        !(larg->lokal == 0 && larg->izahl >= 16 && larg->izahl <= 18)) {
+        !ist_uhrvariable(larg)) {
         Var* q = var_von(larg->lokal, larg->izahl);
         if (q && q->typ == V_TEXT) text_direkt = &q->text;
     }

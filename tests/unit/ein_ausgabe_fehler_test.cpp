@@ -6,6 +6,7 @@
 #include "charsta.h"
 #include "convert.h"
 #include "hexdump.h"
+#include "osra/interpreter.h"
 #include "platform/mapped_input.h"
 #include "recordreader.h"
 #include "recsta.h"
@@ -80,6 +81,9 @@ int muscon(Parameter& p) {
 int addsub(Parameter& p) {
     return Addsub().addsub(p);
 }
+int ostrivo(Parameter& p) {
+    return Interpreter().run(p);
+}
 
 struct Modul {
     const char* name;
@@ -121,6 +125,7 @@ std::vector<Modul> module() {
         {"RECVGL", recvgl, "", 0, true, "src\\zeilen60" + L, "src\\zeilen62" + S},
         {"WORTSTA", wortsta, "", 0, false, "src\\wortsta77" + L, "src\\wortsta79" + S},
         {"WORTVGL", wortvgl, "", 0, true, "src\\wortsta81" + L, "src\\wortsta83" + S},
+        {"Ostrivo", ostrivo, "$ = &;", 0, false, "src/osra352" + L, "src/osra374" + S},
     };
 }
 
@@ -186,6 +191,8 @@ TEST(EinAusgabeFehler, KaputteStroeme) {
         {"zeilen aus", zeilen_kopieren, "", false, "src\\zeilen42 Schreibfehler Ausgabe\n"},
         {"RECCON aus", reccon, "a=b;", false, "src\\convert118 Schreibfehler Ausgabe\n"},
         {"MUSCON aus", muscon, "a=b;", false, "src\\convert160 Schreibfehler Ausgabe\n"},
+        {"Ostrivo ein", ostrivo, "$ = &;", true, "src/osra352 Lesefehler Eingabe\n"},
+        {"Ostrivo aus", ostrivo, "$ = &;", false, "src/osra374 Schreibfehler Ausgabe\n"},
     };
     for (const Fall& f : faelle) {
         KaputtBuf buf;

@@ -101,6 +101,9 @@ TEST(OsraFehler, KettenVonInnenNachAussen) {
          "src/osra977 fehler\nsrc/osra268 fehler \n",
          1},
         {"offener kommentar", "x = 1;  /* offen", "",
+         "src/osra1715 ungueltiges zeichen '  /* offen'\nsrc/osra719 fehler\nsrc/osra268 fehler \n",
+         1},
+        {"offener kommentar ohne blanks", "x = 1;/* offen", "",
          "src/osra1715 ungueltiges zeichen '/* offen'\nsrc/osra719 fehler\nsrc/osra268 fehler \n",
          1},
         {"text nicht zu", "$ = 'abc", "",
@@ -249,6 +252,61 @@ TEST(OsraLauf, EinUndAusAusDemProlog) {
     auto f = lauf("prolog EIN = '" + d.path() + "/fehlt'; $ = 1;");
     EXPECT_EQ(f.status, 1);
     EXPECT_EQ(f.protokoll, "src/osra300 eingabedatei '" + d.path() + "/fehlt' nicht zu oeffnen\n");
+}
+
+// A prolog's AUS naming the input would empty it before the main loop reads it.
+TEST(OsraLauf, AusAufDieEingabeVerweigert) {
+    TempDir d;
+    std::string ein = d.file("ein.txt", "x\ny\n");
+    for (const std::string& prolog : {"prolog AUS = '" + ein + "';",
+                                      "prolog { AUS = '" + ein + "'; EIN = '" + ein + "'; }"}) {
+        FILE* f = std::fopen(ein.c_str(), "rb");
+        auto r = run_tool([](Parameter& p) { return Interpreter().run(p); }, prolog + " $ = &;",
+                          ToolInput::none(), true, [f](Parameter& p) { p.ein = f; });
+        EXPECT_EQ(r.status, 1) << prolog;
+        EXPECT_EQ(r.protokoll, "src/osra303 ausgabedatei '" + ein + "' ist die eingabedatei\n");
+        EXPECT_EQ(TempDir::read(ein), "x\ny\n");
+    }
+}
+
+// A full disk or an input that cannot be read ends the run with status 1 and
+// a numbered message, never with the line count of a finished run.
+TEST(OsraLauf, SchreibUndLesefehlerSindFehler) {
+    TempDir d;
+    const std::string verzeichnis = d.path();
+    struct Fall {
+        const char* name;
+        std::string programm;
+        bool voll;        // output to /dev/full
+        bool lesefehler;  // input a directory
+        std::string protokoll;
+    };
+    const Fall faelle[] = {
+        {"voll mit eingabe", "$ = &;", true, false, "src/osra374 Schreibfehler Ausgabe\n"},
+        {"voll ohne eingabe", "$ = 'x';", true, false, "src/osra374 Schreibfehler Ausgabe\n"},
+        {"voll im epilog", "x = 1; epilog $ = 'x';", true, false,
+         "2 Zeilen bearbeitet\nsrc/osra374 Schreibfehler Ausgabe\n"},
+        {"hauptschleife", "$ = &;", false, true, "src/osra352 Lesefehler Eingabe\n"},
+        {"next", "prolog x = next; $ = &;", false, true,
+         "src/osra5297 Lesefehler bei next\nsrc/osra702 fehler bei wert\n"
+         "src/osra1991 zuweisungslieferant fehler\nsrc/osra702 fehler bei wert\n"
+         "src/osra533 fehler\nsrc/osra280 fehler\n"},
+        {"titel", "prolog { n = t split (',', 'a'); k = titel t; } $ = &;", false, true,
+         "src/osra5629 Lesefehler bei titel\nsrc/osra702 fehler bei wert\n"
+         "src/osra1991 zuweisungslieferant fehler\nsrc/osra702 fehler bei wert\n"
+         "src/osra533 fehler\nsrc/osra466 fehler\nsrc/osra280 fehler\n"},
+    };
+    for (const Fall& f : faelle) {
+        std::string eingabe = f.name == std::string("voll im epilog") ? "a\nb\n" : "a\n";
+        auto r = run_tool([](Parameter& p) { return Interpreter().run(p); }, f.programm,
+                          f.lesefehler ? ToolInput::none() : ToolInput::file(eingabe), true,
+                          [&](Parameter& p) {
+                              if (f.voll) p.aus = std::fopen("/dev/full", "wb");
+                              if (f.lesefehler) p.ein = std::fopen(verzeichnis.c_str(), "rb");
+                          });
+        EXPECT_EQ(r.status, 1) << f.name;
+        EXPECT_EQ(r.protokoll, f.protokoll) << f.name;
+    }
 }
 
 TEST(OsraLauf, PosAufDateiende) {

@@ -1,0 +1,356 @@
+// Fast paths bound at parse time ("src/osra"): after the parse, binden walks
+// every tree and marks the nodes whose shape it knows - a comparison or a sum
+// of two integer operands, "+=" and "++" on a variable, a join assigned to a
+// variable or to "$" - and prepares literal printf formats. At run time a
+// marked node checks the kinds it needs and otherwise takes its generic
+// handler, so the bytes, messages and error chains stay those of the handler.
+#include "osra/interpreter.h"
+#include "osra/printf_format.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ostream>
+
+namespace {
+
+// Longest join taken apart; a longer one runs through the generic handler.
+constexpr size_t max_glieder = 8;
+
+bool ist_op(const Term* t, OpHandler h) {
+    return t && t->term_typ == OPERATION && t->handler == h;
+}
+
+// An integer literal or a variable that may hold an integer.
+bool ganz_form(const Term* t) {
+    return t && (t->term_typ == IZAHL || (t->term_typ == VARIABLE && !ist_uhrvariable(t)));
+}
+
+// A text that can be read in place: a literal, a variable, an element of a
+// string vector indexed by a literal or a variable.
+bool text_form(const Term* t) {
+    if (!t) return false;
+    if (t->term_typ == TEXT) return true;
+    if (t->term_typ == VARIABLE) return !ist_uhrvariable(t);
+    return ist_op(t, &Interpreter::indizierung) && t->larg && t->larg->term_typ == VARIABLE &&
+           !ist_uhrvariable(t->larg) && ganz_form(t->rarg);
+}
+
+bool einfach(const Term* t) {
+    return ganz_form(t) || text_form(t);
+}
+
+// Three-way order of two texts as the comparison operators take them: two
+// single bytes as signed numbers, else bytewise and then by length.
+int text_ordnung(const std::string& l, const std::string& r) {
+    if (l.size() == 1 && r.size() == 1) {
+        int a = static_cast<signed char>(l[0]), b = static_cast<signed char>(r[0]);
+        return a < b ? -1 : a > b;
+    }
+    size_t n = std::min(l.size(), r.size());
+    int c = std::memcmp(l.data(), r.data(), n);
+    if (c != 0) return c < 0 ? -1 : 1;
+    return l.size() < r.size() ? -1 : l.size() > r.size();
+}
+
+// One more link of a join: "+" with both operands.
+bool ist_glied(const Term* t) {
+    return ist_op(t, &Interpreter::plus) && t->izahl == 0 && t->larg && t->rarg;
+}
+
+int64_t wrap_add(int64_t a, int64_t b) {
+    return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
+}
+
+void term_binden(Term* t);
+
+void anw_binden(Anw* a) {
+    if (!a) return;
+    for (Anw* s : a->block) anw_binden(s);
+    anw_binden(a->anw1);
+    anw_binden(a->anw2);
+    term_binden(a->init);
+    term_binden(a->term);
+    term_binden(a->schritt);
+}
+
+void term_binden(Term* t) {
+    if (!t) return;
+    if ((t->term_typ == TERMLIST || t->term_typ == AUFRUF) && t->obj)
+        for (Term& item : *t->termlist()) term_binden(&item);
+    if (t->term_typ != OPERATION) return;
+    term_binden(t->larg);
+    term_binden(t->rarg);
+    const bool zwei_einfach = einfach(t->larg) && einfach(t->rarg);
+    if (zwei_einfach) {
+        static const struct {
+            OpHandler h;
+            SchnellArt art;
+        } vergleiche[] = {
+            {&Interpreter::kleiner, S_KLEINER_GANZ}, {&Interpreter::kl_gl, S_KL_GL_GANZ},
+            {&Interpreter::groesser, S_GROESSER_GANZ}, {&Interpreter::gr_gl, S_GR_GL_GANZ},
+            {&Interpreter::gleich, S_GLEICH_GANZ},     {&Interpreter::ungleich, S_UNGLEICH_GANZ},
+        };
+        for (const auto& v : vergleiche)
+            if (t->handler == v.h) t->schnell = v.art;
+        if (t->handler == &Interpreter::plus && ganz_form(t->larg) && ganz_form(t->rarg))
+            t->schnell = t->izahl == 0 ? S_PLUS_GANZ : S_MINUS_GANZ;
+    }
+    if (t->handler == &Interpreter::zuweisung && t->larg && t->rarg &&
+        t->larg->term_typ == VARIABLE) {
+        if ((t->izahl == 2 || t->izahl == 3) && ganz_form(t->rarg))
+            t->schnell = t->izahl == 2 ? S_PLUSGLEICH : S_MINUSGLEICH;
+        if (t->izahl == 0 && ist_glied(t->rarg)) {
+            size_t n = 0;
+            for (const Term* g = t->rarg; ist_glied(g); g = g->larg) ++n;
+            if (n <= max_glieder) t->schnell = S_KETTE;
+        }
+    }
+    if (t->handler == &Interpreter::inkrement && (t->larg != nullptr) != (t->rarg != nullptr)) {
+        const Term* op = t->larg ? t->larg : t->rarg;
+        if (op->term_typ == VARIABLE) t->schnell = S_INKREMENT;
+    }
+    // A literal format is taken apart once, here.
+    if (t->handler == &Interpreter::printf && t->larg && t->larg->term_typ == TEXT &&
+        !t->larg->obj) {
+        auto plan = std::make_shared<PrintfPlan>();
+        if (printf_zerlegen(t->larg->text.c_str(), *plan)) t->larg->obj = std::move(plan);
+    }
+}
+
+} // namespace
+
+void Interpreter::binden() {
+    for (Anw& a : programm) anw_binden(&a);
+    anw_binden(prolog_anw);
+    anw_binden(epilog_anw);
+    for (FunctionDef& f : funktionen) anw_binden(f.rumpf);
+}
+
+// The integer a literal or a variable holds; false for anything else, and
+// for a slot the generic path must report.
+static inline bool ganz_lesen(const Interpreter& ip, const Term* t, int64_t& out) {
+    if (t->term_typ == IZAHL) {
+        out = t->izahl;
+        return true;
+    }
+    const Var* v;
+    const uint64_t i = static_cast<uint64_t>(t->izahl);
+    if (t->lokal) {
+        if (!ip.akt_frame || i >= ip.akt_frame->size()) return false;
+        v = &(*ip.akt_frame)[i];
+    } else {
+        if (i >= variablen.size()) return false;
+        v = &variablen[i];
+    }
+    if (v->typ != V_IZAHL && v->typ != V_BOOL) return false;
+    out = v->izahl;
+    return true;
+}
+
+const std::string* Interpreter::text_direkt(Term* t) {
+    if (t->term_typ == TEXT) return &t->text;
+    if (t->term_typ == VARIABLE) {
+        if (ist_uhrvariable(t)) return nullptr;
+        const uint64_t i = static_cast<uint64_t>(t->izahl);
+        const Var* v;
+        if (t->lokal) {
+            if (!akt_frame || i >= akt_frame->size()) return nullptr;
+            v = &(*akt_frame)[i];
+        } else {
+            if (i >= variablen.size()) return nullptr;
+            v = &variablen[i];
+        }
+        return v->typ == V_TEXT ? &v->text : nullptr;
+    }
+    return element_direkt(t);
+}
+
+int32_t Interpreter::bedingung_schnell(Term* t) {
+    if (!t || t->schnell < S_KLEINER_GANZ || t->schnell > S_UNGLEICH_GANZ) return GENERISCH;
+    int64_t a, b;
+    if (!ganz_lesen(*this, t->larg, a) || !ganz_lesen(*this, t->rarg, b)) {
+        const std::string* l = text_direkt(t->larg);
+        const std::string* r = l ? text_direkt(t->rarg) : nullptr;
+        if (!r) return GENERISCH;
+        if (t->schnell == S_GLEICH_GANZ) return *l == *r;
+        a = text_ordnung(*l, *r);
+        b = 0;
+    }
+    switch (t->schnell) {
+    case S_KLEINER_GANZ:
+        return a < b;
+    case S_KL_GL_GANZ:
+        return a <= b;
+    case S_GROESSER_GANZ:
+        return a > b;
+    case S_GR_GL_GANZ:
+        return a >= b;
+    case S_GLEICH_GANZ:
+        return a == b;
+    default:
+        return a != b;
+    }
+}
+
+int32_t Interpreter::schnell_wert(Term* node, Term* result) {
+    int64_t a, b;
+    switch (node->schnell) {
+    case S_KLEINER_GANZ:
+    case S_KL_GL_GANZ:
+    case S_GROESSER_GANZ:
+    case S_GR_GL_GANZ:
+    case S_GLEICH_GANZ:
+    case S_UNGLEICH_GANZ: {
+        const int32_t w = bedingung_schnell(node);
+        if (w == GENERISCH) return GENERISCH;
+        result->term_typ = BOOL;
+        result->izahl = w;
+        return 0;
+    }
+    case S_PLUS_GANZ:
+    case S_MINUS_GANZ: {
+        if (!ganz_lesen(*this, node->larg, a) || !ganz_lesen(*this, node->rarg, b))
+            return GENERISCH;
+        if (node->schnell == S_MINUS_GANZ) b = static_cast<int64_t>(0 - static_cast<uint64_t>(b));
+        int64_t s;
+        checked_add(a, b, s);
+        result->term_typ = IZAHL;
+        result->izahl = s;
+        return 0;
+    }
+    case S_PLUSGLEICH:
+    case S_MINUSGLEICH: {
+        Term* ziel = node->larg;
+        if (!ganz_lesen(*this, node->rarg, b)) return GENERISCH;
+        const uint64_t i = static_cast<uint64_t>(ziel->izahl);
+        Var* z;
+        if (ziel->lokal) {
+            if (!akt_frame || i >= akt_frame->size()) return GENERISCH;
+            z = &(*akt_frame)[i];
+        } else {
+            // "$", "$$" and POS write elsewhere; a float vector of three
+            // takes the track-point step.
+            if (ziel->izahl < VD_ANZAHL || i >= variablen.size()) return GENERISCH;
+            z = &variablen[i];
+        }
+        if (z->typ != V_IZAHL || z->hat_vektor()) return GENERISCH;
+        if (node->schnell == S_MINUSGLEICH) b = static_cast<int64_t>(0 - static_cast<uint64_t>(b));
+        z->izahl = wrap_add(z->izahl, b);
+        result->term_typ = IZAHL;
+        result->izahl = 0;
+        return 0;
+    }
+    case S_INKREMENT: {
+        Term* op = node->larg ? node->larg : node->rarg;
+        const uint64_t i = static_cast<uint64_t>(op->izahl);
+        Var* v;
+        if (op->lokal) {
+            if (!akt_frame || i >= akt_frame->size()) return GENERISCH;
+            v = &(*akt_frame)[i];
+        } else {
+            if (i >= variablen.size()) return GENERISCH;
+            v = &variablen[i];
+        }
+        if (v->typ != V_IZAHL) return GENERISCH;
+        const int64_t alt = v->izahl;
+        v->izahl = wrap_add(alt, node->izahl == 0 ? 1 : -1);
+        result->term_typ = IZAHL;
+        result->izahl = node->larg ? alt : v->izahl;
+        return 0;
+    }
+    case S_KETTE:
+        return kette(node, result);
+    default:
+        return GENERISCH;
+    }
+}
+
+// "v = a + b + c": the operands are evaluated in the order the nested "+"
+// handlers evaluate them (c, b, then a), then joined from the left into one
+// reused value. When a is the target itself (an append) or the target is
+// "$", a's text is lent to the join instead of copied, so an append grows
+// the variable's own text.
+int32_t Interpreter::kette(Term* node, Term* result) {
+    Term* ziel = node->larg;
+    Term* glieder[max_glieder];
+    size_t k = 0;
+    Term* blatt = node->rarg;
+    while (ist_glied(blatt)) {
+        glieder[k++] = blatt;
+        blatt = blatt->larg;
+    }
+
+    const size_t basis = halde_belegt;
+    while (halde.size() < basis + k + 1) halde.push_back(std::make_unique<Term>());
+    halde_belegt = basis + k + 1;
+    struct Zurueck {
+        Interpreter& ip;
+        size_t basis;
+        ~Zurueck() {
+            for (size_t i = basis; i < ip.halde_belegt; ++i)
+                if (ip.halde[i]->obj) ip.halde[i]->obj.reset();
+            ip.halde_belegt = basis;
+        }
+    } zurueck{*this, basis};
+    Term& acc = *halde[basis];
+    auto R = [&](size_t j) -> Term& { return *halde[basis + 1 + j]; };
+
+    // A failure inside link j passes through the j + 1 evaluations above it.
+    auto kette_fehler = [&](size_t j) {
+        for (size_t i = 0; i <= j; ++i) meldung(protokoll, "src/osra", 702, " fehler bei wert\n");
+        return meldung(protokoll, "src/osra", 1991, " zuweisungslieferant fehler\n");
+    };
+    for (size_t j = 0; j < k; ++j) {
+        Term& r = R(j);
+        r.leeren();
+        if (wert(glieder[j]->rarg, &r) != 0) return kette_fehler(j);
+    }
+
+    // The first operand: lent when the join ends in the target or in "$".
+    Var* geliehen = nullptr;
+    const bool ausgabe_ziel = ziel->lokal == 0 && ziel->izahl == VD_AUSGABE;
+    // "$$" and POS write elsewhere: they never take the joined text.
+    const bool eigenes_ziel =
+        !(ziel->lokal == 0 && (ziel->izahl == VD_AUSGABE || ziel->izahl == VD_PROTOKOLL ||
+                               ziel->izahl == VD_POS));
+    if (blatt->term_typ == VARIABLE && !ist_uhrvariable(blatt) &&
+        (ausgabe_ziel ||
+         (eigenes_ziel && blatt->lokal == ziel->lokal && blatt->izahl == ziel->izahl))) {
+        Var* v = var_von(blatt->lokal, blatt->izahl);
+        if (v && v->typ == V_TEXT && !v->hat_vektor()) geliehen = v;
+    }
+    size_t laenge_vorher = 0;
+    if (geliehen) {
+        acc.term_typ = TEXT;
+        acc.text.swap(geliehen->text);
+        laenge_vorher = acc.text.size();
+    } else {
+        acc.leeren();
+        if (wert(blatt, &acc) != 0) return kette_fehler(k - 1);
+    }
+    auto zurueckgeben = [&]() {
+        if (!geliehen) return;
+        acc.text.resize(laenge_vorher);
+        geliehen->text.swap(acc.text);
+        geliehen = nullptr;
+    };
+
+    for (size_t j = k; j-- > 0;) {
+        if (plus_werte(acc, R(j), &acc, glieder[j]->larg, false) != 0) {
+            zurueckgeben();
+            return kette_fehler(j);
+        }
+    }
+
+    if (geliehen && !ausgabe_ziel) {
+        // The append: the joined text becomes the variable's own.
+        geliehen->text.swap(acc.text);
+        geliehen = nullptr;
+        result->term_typ = IZAHL;
+        result->izahl = 0;
+        return 0;
+    }
+    int32_t st = zuweisung_speichern(ziel, acc, 0, result);
+    zurueckgeben();
+    return st;
+}

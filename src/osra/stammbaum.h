@@ -1,0 +1,128 @@
+// The pedigree of the kinship words ("src/osra"): the persons of a file with
+// father and mother, linked by name, and the relationship coefficient of two
+// of them as an exact fraction. A pedigree belongs to the variables that
+// share it and remembers the coefficients it has computed.
+#pragma once
+
+#include "osra/bruch.h"
+#include "osra/records.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A person: the three fields of its line (name, father, mother), which lie
+// one after the other in the pedigree's byte store, each after a tab.
+struct Person {
+    uint64_t anfang = 0;
+    uint8_t laenge[3] = {0, 0, 0};
+};
+
+// A person's links: the parents (-1 when missing), the generation, and the
+// family, the part of the pedigree that parent links join (persons of two
+// families have nothing in common).
+struct PersonLink {
+    int32_t father = -1;
+    int32_t mother = -1;
+    int32_t generation = 0;
+    int32_t familie = 0;
+};
+
+class Stammbaum : public Handle {
+public:
+    // Reads one person per line (name, father, mother between tabs) and links
+    // them: 0, or 1 when the file does not open or read, or when a person is
+    // among their own ancestors (the pedigree is then empty).
+    int32_t load_file(const std::string& dateiname);
+    // Links parents by name and computes the generations; false for an
+    // ancestry cycle.
+    bool link();
+
+    int32_t father_index(int32_t i) const { return nach_datei(link_von(i).father); }
+    int32_t mother_index(int32_t i) const { return nach_datei(link_von(i).mother); }
+    int32_t generation(int32_t i) const { return link_von(i).generation; }
+    int32_t count() const { return anzahl; }
+    // The first person of that name, -1 when nobody bears it.
+    int32_t index_of(std::string_view name) const;
+    // The name of person i, the empty text outside 0 to count - 1.
+    std::string name_of(int64_t i) const;
+
+    // A coefficient z / 2^e, e at most 126; e = 255 marks one too fine for
+    // 128 bits.
+    struct Koeff {
+        uint64_t lo = 0, hi = 0;
+        uint8_t e = 0;
+    };
+
+private:
+    friend int32_t relationship(Stammbaum& s, int64_t i, int64_t j, Bruch& ergebnis);
+
+    int32_t anzahl = 0;
+    // The links family by family, the parents as places here too, so that a
+    // question touches a few neighbouring lines of memory.
+    std::vector<PersonLink> knoten;
+    std::vector<int32_t> platz_von; // file position -> place in knoten
+    std::vector<int32_t> datei_von; // and back
+    std::vector<Person> persons;
+    std::string bytes; // the fields of every line, line after line
+    // Name -> first and last person bearing it (open addressing).
+    struct NamenSlot {
+        uint64_t hash = 0;
+        uint64_t name = 0;   // where the name lies in the store, its length in the top byte
+        int32_t erster = -1; // -1: empty slot
+        int32_t letzter = -1;
+    };
+    std::vector<NamenSlot> namen;
+
+    // The pairs of the question being answered, kept whole until it is
+    // done; the slots it used are emptied before the next one.
+    struct FrageSlot {
+        uint64_t schluessel = 0; // 0: empty
+        Koeff wert;
+    };
+    std::vector<FrageSlot> frage;
+    std::vector<uint32_t> frage_belegt;
+    // The pairs of earlier questions, as many as fit a fixed table: a newer
+    // pair overwrites an older one in its slot. The value holds z in the low
+    // 57 bits and e above them, so only fractions with e <= 56 are kept.
+    struct VorratSlot {
+        uint64_t schluessel = 0;
+        uint64_t wert = 0;
+    };
+    std::vector<VorratSlot> vorrat;
+    // A pair still being computed, with the share of its first parent.
+    struct Offen {
+        int32_t x, y;
+        bool halb;
+        Koeff erstes;
+    };
+    std::vector<Offen> stapel;
+
+    // Reads the open file and links it.
+    int32_t lesen(FILE* f);
+    const PersonLink& link_von(int32_t i) const {
+        return knoten[static_cast<size_t>(platz_von[static_cast<size_t>(i)])];
+    }
+    int32_t nach_datei(int32_t platz) const {
+        return platz < 0 ? -1 : datei_von[static_cast<size_t>(platz)];
+    }
+    std::string_view feld(size_t i, int k) const;
+    bool gleicher_name(const NamenSlot& z, std::string_view name, uint64_t h) const;
+    int32_t suche_name(std::string_view name, bool letzter) const;
+    void leeren();
+    void neue_frage();
+    bool bekannt(int32_t x, int32_t y, Koeff& k) const;
+    void merken(int32_t x, int32_t y, const Koeff& k);
+};
+
+// The relationship coefficient r(i, j): 1 for a person with itself, 0 for two
+// persons without known parents or of different families, otherwise half the
+// sum of r with the two parents of the later-born (a missing parent adds 0).
+// -1/1 when i or j names no person. 0, or 1 when the exact fraction does
+// not fit in 64 bits.
+int32_t relationship(Stammbaum& s, int64_t i, int64_t j, Bruch& ergebnis);
+
+// The pedigree a variable holds, null when it holds none.
+Stammbaum* stammbaum_von(const Var& v);
