@@ -232,11 +232,13 @@ int kembo_ziel(const uint8_t* data, size_t size) {
 }
 
 // Words that reach beyond the program's own input and output: files by
-// name, the shell, the network, the environment, directories, reloads.
+// name, the shell, the network, the environment, directories, reloads,
+// drawings and pedigrees by name, the console tone.
 bool greift_hinaus(const std::string& programm) {
     static const char* const woerter[] = {"putfile", "getfile", "geturl", "getenv", "putenv",
                                           "system",  "Rdir",    "read",   "delete", "Nl",
-                                          "nl",      "include", "EIN",    "AUS",    "getta"};
+                                          "nl",      "include", "EIN",    "AUS",    "getta",
+                                          "svg_",    "logo_",   "melodie", "eko",   "vkinit"};
     for (const char* w : woerter)
         if (programm.find(w) != std::string::npos) return true;
     return false;
