@@ -74,4 +74,34 @@ case_ "RECSEL a+b-c vs mawk" 1.0 ours_recsel "3000+Mann-Thomas" \
   awk_lines '/3000/ && /Mann/ && !/Thomas/ { print $0 "\n" }' same
 case_ "TITSEL 4000=Krieg vs mawk RS=\"\"" 1.0 ours_titsel "4000=Krieg" \
   awk_paragraphs '/(^|\n)4000[^\n]*Krieg/' same
+
+# Debian's package index, decompressed from apt's lists where the machine has
+# them, else a generated record file of the same line kinds and prefixes.
+pk="$DATA/Packages"
+if [ ! -s "$pk" ]; then
+  lst=$(ls -S /var/lib/apt/lists/*_Packages* 2>/dev/null | head -1 || true)
+  case "$lst" in
+    *.lz4) lz4cat "$lst" >"$pk" ;;
+    *.xz) xzcat "$lst" >"$pk" ;;
+    *.gz) zcat "$lst" >"$pk" ;;
+    "") mawk 'BEGIN { srand(7); for (i = 0; i < 63000; i++) {
+          printf "Package: lib%s%d\nVersion: %d.%d-%d\nInstalled-Size: %d\n", \
+            substr("abcdefghij", i % 10 + 1, 3), i, i % 9, i % 13, i % 4, i * 7 % 9000
+          printf "Maintainer: Team %d <t%d@example.org>\nArchitecture: amd64\n", i % 300, i % 300
+          printf "Depends: libc6 (>= 2.%d), libgcc-s1 (>= 3.0)\n", 28 + i % 8
+          printf "Description: tool number %d for the %s\n", i, (i % 40 ? "shell" : "editors")
+          printf "Section: %s\nPriority: optional\nDescription-md5: %032x\n\n", \
+            (i % 190 ? "utils" : "editors"), i * 2654435761 % 4294967296 } }' >"$pk" ;;
+    *) cp "$lst" "$pk" ;;
+  esac
+fi
+input="$pk"
+echo "input: $input ($(stat -c %s "$input") bytes), median of $RUNS runs"
+case_ "Packages RECSEL libc6 vs grep -F" 1.0 ours_recsel "libc6" grep_f "libc6" lines
+case_ "Packages RECSEL Description (1/9 lines)" 1.0 ours_recsel "Description" grep_f "Description" lines
+if command -v grep-dctrl >/dev/null; then
+  dctrl() { "${timer[@]}" grep-dctrl -F Section "$1" "$input" >"$out.theirs"; }
+  case_ "Packages TITSEL Section=editors vs grep-dctrl" 0.5 ours_titsel "Section=editors" \
+    dctrl "editors" same
+fi
 rm -f "$out".*

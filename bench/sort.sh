@@ -71,6 +71,11 @@ row "recsort s=2,t=TAB,l=80 / -t -k2,2" "\"$drv\" recsort 's=2,t=\\t,l=80' \"$li
 row "recsort z / sort -n" "\"$drv\" recsort 'z' \"$lines\" \"$out\"" \
   "${gnu[@]}" -n "$lines" -o "$out"
 
+# Debian's package index (made by select.sh): lines with long common prefixes.
+pk="$DATA/Packages"
+[ -s "$pk" ] && row "Packages recsort s=1,l=80 / sort" \
+  "\"$drv\" recsort 's=1,l=80' \"$pk\" \"$out\"" "${gnu[@]}" "$pk" -o "$out"
+
 measure "$drv" titsort 'kat=3000' "$titles" "$out"
 ts=$SECS tkb=$KB
 measure "$drv" recsort 's=1,l=80' "$titles" "$out"

@@ -5,6 +5,7 @@
 
 #include "blockausgabe.h"
 #include "blockgroesse.h"
+#include "bytesuche.h"
 #include "meldung.h"
 #include "up.h"
 
@@ -530,43 +531,59 @@ int32_t eval_record(const SelNode* node, const RecView& r, int32_t& flag, std::o
     }
 }
 
-// A literal that occurs in every line or record the tree selects, so that
-// the input can be searched for it instead of trying every line. Only
-// literals without a line end: they cannot straddle lines, and a carriage
-// return dropped from a line end cannot hide them.
-const std::string* pflicht_text(const SelNode* node) {
-    if (!node) return nullptr;
+// The literals that occur in every line or record the tree selects, so that
+// the input can be searched for one of them instead of trying every line.
+// Only literals without a line end: they cannot straddle lines, and a
+// carriage return dropped from a line end cannot hide them. OR and NOT give
+// none.
+void pflicht_texte(const SelNode* node, std::vector<const std::string*>& out) {
+    if (!node) return;
     auto brauchbar = [](const std::string& s) {
         return !s.empty() && std::memchr(s.data(), '\n', s.size()) == nullptr;
     };
     switch (node->anw_typ) {
     case 9:
-        return brauchbar(node->text) ? &node->text : nullptr;
-    case 1: {
-        // Of two literals the longer one is mostly the rarer.
-        const std::string* l = pflicht_text(node->left.get());
-        const std::string* r = pflicht_text(node->right.get());
-        if (!l) return r;
-        return r && r->size() > l->size() ? r : l;
-    }
+        if (brauchbar(node->text)) out.push_back(&node->text);
+        return;
+    case 1:
+    case 4:
+        pflicht_texte(node->left.get(), out);
+        pflicht_texte(node->right.get(), out);
+        return;
     case 2:
-        return pflicht_text(node->left.get());
+        pflicht_texte(node->left.get(), out);
+        return;
     case 5:
     case 7:
-        return pflicht_text(node->right.get());
-    case 4: {
-        // The term's literal is mostly rarer than the category at the line start.
-        const std::string* r = pflicht_text(node->right.get());
-        if (r) return r;
-        return node->left ? pflicht_text(node->left.get()) : nullptr;
-    }
+        pflicht_texte(node->right.get(), out);
+        return;
     case 8:
         if (!node->items.empty() && node->items[0].kind == 0 && brauchbar(node->items[0].text))
-            return &node->items[0].text;
-        return nullptr;
+            out.push_back(&node->items[0].text);
+        return;
     default:
-        return nullptr;
+        return;
     }
+}
+
+// The search for the required literal whose bytes are rarest in a sample of
+// the input; false when the tree requires none.
+bool waehle_suche(const SelNode& root, const char* b, const char* e, Literalsuche& suche) {
+    std::vector<const std::string*> texte;
+    pflicht_texte(&root, texte);
+    if (texte.empty()) return false;
+    Bytehaeufigkeit h;
+    h.zaehle(b, std::min(e, b + (size_t(1) << 18)));
+    bool da = false;
+    for (const std::string* t : texte) {
+        Literalsuche s(*t, h);
+        if (!da || s.seltenheit() < suche.seltenheit() ||
+            (s.seltenheit() == suche.seltenheit() && t->size() > suche.text().size())) {
+            suche = std::move(s);
+            da = true;
+        }
+    }
+    return true;
 }
 
 // True when the tree gives the same result on a line without its line ends
@@ -635,9 +652,6 @@ const char* memrchr_bounded(const char* b, int c, size_t n) {
     return static_cast<const char*>(memrchr(b, c, n));
 }
 
-int64_t count_lf(const char* b, const char* e) {
-    return static_cast<int64_t>(std::count(b, e, '\n'));
-}
 
 // Line selection over complete lines [b, e); at the end of the input the
 // last line may lack its LF.
@@ -645,10 +659,12 @@ struct RecselLauf {
     const SelNode& root;
     std::ostream& log;
     BlockAusgabe& aus;
-    const std::string* pflicht;
-    bool roh; // evaluate the bare line text, without line ends
+    bool filtern; // search the input for a required literal
+    bool roh;     // evaluate the bare line text, without line ends
     std::string zeile;
     int64_t k = 0, n = 0;
+    bool gewaehlt = false;
+    Literalsuche suche;
 
     // 1: the evaluation failed.
     int32_t line(const char* s, const char* lf) {
@@ -673,12 +689,17 @@ struct RecselLauf {
     }
 
     int32_t block(const char* b, const char* e) {
-        n += count_lf(b, e);
+        // The literal is chosen on the first block, which is a sample of the input.
+        if (filtern && !gewaehlt) {
+            filtern = waehle_suche(root, b, e, suche);
+            gewaehlt = true;
+        }
+        n += zaehle_byte(b, e, '\n');
         if (e > b && e[-1] != '\n') ++n;
         const char* cur = b;
         while (cur < e) {
-            if (pflicht) {
-                const char* hit = find_bytes(cur, static_cast<size_t>(e - cur), *pflicht);
+            if (filtern) {
+                const char* hit = suche.finde(cur, static_cast<size_t>(e - cur));
                 if (!hit) break;
                 const char* vor = memrchr_bounded(cur, '\n', static_cast<size_t>(hit - cur));
                 if (vor) cur = vor + 1;
@@ -699,16 +720,18 @@ struct TitselLauf {
     const SelNode& root;
     std::ostream& log;
     BlockAusgabe& aus;
-    const std::string* pflicht;
+    bool filtern; // search the input for a required literal
     bool zeilen;
     std::string kopie;
     std::vector<const char*> lines;
     std::vector<int64_t> lens;
     int64_t k = 0, n = 0;
+    bool gewaehlt = false;
+    Literalsuche suche;
 
     int32_t record(const char* text, int64_t size) {
         ++n;
-        if (pflicht && !find_bytes(text, static_cast<size_t>(size), *pflicht)) return 0;
+        if (filtern && !suche.finde(text, static_cast<size_t>(size))) return 0;
         RecView r;
         r.buf = text;
         r.size = size;
@@ -736,11 +759,51 @@ struct TitselLauf {
     }
 };
 
+// The end of the last "\n\n" in [cur, x), or cur when there is none.
+const char* satz_vor(const char* cur, const char* x) {
+    const char* q = x;
+    for (;;) {
+        q = static_cast<const char*>(memrchr(cur, '\n', static_cast<size_t>(q - cur)));
+        if (!q) return cur;
+        if (q > cur && q[-1] == '\n') return q + 1;
+    }
+}
+
+// Records without carriage returns from cur on that cannot hold the literal
+// are only counted: the block is searched for the literal, and only the
+// record around a hit goes to the evaluation. Stops at a record start and
+// leaves the rest to the caller's record loop where that needs a closer
+// look: the end of the reading, a record the block does not hold whole.
+// 1: the evaluation failed.
+int32_t titsel_sprung(TitselLauf& lauf, const char*& cur, const char* e) {
+    while (cur < e && *cur != '\n') {
+        const char* hit = lauf.suche.finde(cur, static_cast<size_t>(e - cur));
+        const char* bis = satz_vor(cur, hit ? hit : e);
+        bool drei = false;
+        int64_t k = zaehle_paare(cur, bis, drei);
+        if (drei) return 0; // an empty line where a record should begin
+        lauf.n += k;
+        cur = bis;
+        if (!hit) return 0;
+        const char* p =
+            static_cast<const char*>(memmem(hit, static_cast<size_t>(e - hit), "\n\n", 2));
+        if (!p) return 0;
+        if (lauf.record(cur, p + 2 - cur)) return 1;
+        cur = p + 2;
+    }
+    return 0;
+}
+
 // Records from [cur, e): 0 go on (cur moved behind the records used), 1
 // evaluation failed, 2 the reading has ended (an empty line where a record
 // should begin, or the end of the input), 3 more input is needed.
 int32_t titsel_block(TitselLauf& lauf, const char*& cur, const char* e, bool eof) {
+    if (lauf.filtern && !lauf.gewaehlt) {
+        lauf.filtern = waehle_suche(lauf.root, cur, e, lauf.suche);
+        lauf.gewaehlt = true;
+    }
     bool cr = std::memchr(cur, '\r', static_cast<size_t>(e - cur)) != nullptr;
+    if (!cr && lauf.filtern && titsel_sprung(lauf, cur, e)) return 1;
     while (cur < e) {
         if (*cur == '\n') return 2;
         if (*cur == '\r') {
@@ -850,7 +913,7 @@ int32_t Select::recsel(Parameter& p) {
         if (get_ausdruck(p.steuerstring, root, prot)) return meldung(prot, L, 226, "Fehler \n");
         BlockAusgabe aus(p.aus, nullptr);
         Eingabe ein(p.ein);
-        RecselLauf lauf{root, prot, aus, pflicht_text(&root), ohne_zeilenende(&root), {}};
+        RecselLauf lauf{root, prot, aus, schnell, ohne_zeilenende(&root), {}, 0, 0, false, {}};
         const char* cur = ein.begin();
         for (;;) {
             ein.more(cur);
@@ -883,7 +946,7 @@ int32_t Select::titsel(Parameter& p) {
         if (get_ausdruck(p.steuerstring, root, prot)) return meldung(prot, L, 252, "Fehler \n");
         BlockAusgabe aus(p.aus, nullptr);
         Eingabe ein(p.ein);
-        TitselLauf lauf{root, prot, aus, pflicht_text(&root), braucht_zeilen(&root), {}, {}, {}};
+        TitselLauf lauf{root, prot, aus, schnell, braucht_zeilen(&root), {}, {}, {}, 0, 0, false, {}};
         const char* cur = ein.begin();
         for (;;) {
             ein.more(cur);

@@ -53,4 +53,8 @@ public:
     // failed.
     int32_t eval_titel(const SelNode& node, const RecordReader& rec, int32_t& flag,
                        std::ostream& log);
+
+    // false: every line or record goes to the evaluation, none is ruled out
+    // by a search for a literal first; tests compare the two ways.
+    bool schnell = true;
 };

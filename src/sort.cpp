@@ -345,6 +345,16 @@ struct TabellenVergleich {
         return vorzeichen(
             std::memcmp(keys + a.rec * laenge + 8, keys + b.rec * laenge + 8, laenge - 8));
     }
+    // Key bytes [tiefe, tiefe + 8) as a big-endian number, zeros behind the key.
+    uint64_t stueck(const Eintrag& x, size_t tiefe) const {
+        unsigned char t[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+        std::memcpy(t, keys + x.rec * laenge + tiefe, std::min<size_t>(laenge - tiefe, 8));
+        return lade_be(t);
+    }
+    // The key bytes from ab on.
+    int rest(const Eintrag& a, const Eintrag& b, size_t ab) const {
+        return std::memcmp(keys + a.rec * laenge + ab, keys + b.rec * laenge + ab, laenge - ab);
+    }
 };
 
 // One plain key taken straight from the input: flen bytes at fstart, then
@@ -363,11 +373,30 @@ struct FeldVergleich {
         const unsigned char* pb = lb ? data + fstart[b.rec] + 8 : nullptr;
         return vergleich_gepolstert(pa, la, pb, lb);
     }
+    // As TabellenVergleich::stueck. A line without the field reads as blanks
+    // here: its group is told apart by the first 8 bytes and holds only such
+    // lines, so whatever they read, they tie.
+    uint64_t stueck(const Eintrag& x, size_t tiefe) const {
+        unsigned char t[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+        size_t m = std::min<size_t>(laenge - tiefe, 8);
+        size_t k = x.flen > tiefe ? std::min<size_t>(x.flen - tiefe, m) : 0;
+        if (k) std::memcpy(t, data + fstart[x.rec] + tiefe, k);
+        std::memset(t + k, ' ', m - k);
+        return lade_be(t);
+    }
+    int rest(const Eintrag& a, const Eintrag& b, size_t ab) const {
+        size_t la = a.flen > ab ? a.flen - ab : 0;
+        size_t lb = b.flen > ab ? b.flen - ab : 0;
+        const unsigned char* pa = la ? data + fstart[a.rec] + ab : nullptr;
+        const unsigned char* pb = lb ? data + fstart[b.rec] + ab : nullptr;
+        return vergleich_gepolstert(pa, la, pb, lb);
+    }
 };
 
-// Equal keys keep their input order, in both directions.
+// Equal keys keep their input order, in both directions. The plain way:
+// one comparison sort over the whole index.
 template <class Vergleich>
-void sortiere(Eintrag* b, Eintrag* e, const Vergleich& cmp, bool aufsteigend) {
+void sortiere_schlicht(Eintrag* b, Eintrag* e, const Vergleich& cmp, bool aufsteigend) {
     if (aufsteigend)
         std::sort(b, e, [&](const Eintrag& x, const Eintrag& y) {
             int c = cmp(x, y);
@@ -378,6 +407,81 @@ void sortiere(Eintrag* b, Eintrag* e, const Vergleich& cmp, bool aufsteigend) {
             int c = cmp(y, x);
             return c < 0 || (c == 0 && x.rec < y.rec);
         });
+}
+
+// Multikey quicksort over the key in 8-byte steps: the index entries hold
+// the key bytes [tiefe, tiefe + 8) as one number (inverted for a descending
+// sort), a three-way partition splits on it, and only the group that ties
+// is refilled from the next 8 key bytes. Real lines share long prefixes
+// ("Package: ", "Depends: "); this way each tie costs one look into the key
+// bytes per step, not one per comparison.
+template <class Quelle> struct Mehrwegsortierung {
+    const Quelle& q;
+    size_t laenge;
+    bool auf;
+
+    uint64_t lade(const Eintrag& x, size_t tiefe) const {
+        uint64_t v = q.stueck(x, tiefe);
+        return auf ? v : ~v;
+    }
+    // Small groups and degenerate splits: compare whole keys from tiefe on.
+    void vergleichend(Eintrag* b, size_t n, size_t tiefe) const {
+        const size_t weiter = tiefe + 8;
+        std::sort(b, b + n, [&](const Eintrag& x, const Eintrag& y) {
+            if (x.prefix != y.prefix) return x.prefix < y.prefix;
+            if (weiter < laenge) {
+                int c = q.rest(x, y, weiter);
+                if (c) return auf ? c < 0 : c > 0;
+            }
+            return x.rec < y.rec;
+        });
+    }
+    // budget bounds the recursion: once it is spent, the group is sorted by
+    // comparisons, so no input can run the stack out or turn this quadratic.
+    void sortiere(Eintrag* b, size_t n, size_t tiefe, int budget) const {
+        for (;;) {
+            if (n < 2) return;
+            if (n <= 32 || budget <= 0) return vergleichend(b, n, tiefe);
+            uint64_t x = b[0].prefix, y = b[n / 2].prefix, z = b[n - 1].prefix;
+            uint64_t p = std::max(std::min(x, y), std::min(std::max(x, y), z));
+            size_t lt = 0, i = 0, gt = n;
+            while (i < gt) {
+                uint64_t v = b[i].prefix;
+                if (v < p)
+                    std::swap(b[lt++], b[i++]);
+                else if (v > p)
+                    std::swap(b[i], b[--gt]);
+                else
+                    ++i;
+            }
+            sortiere(b, lt, tiefe, budget - 1);
+            sortiere(b + gt, n - gt, tiefe, budget - 1);
+            b += lt;
+            n = gt - lt;
+            if (tiefe + 8 >= laenge) {
+                // The whole key ties: input order.
+                std::sort(b, b + n,
+                          [](const Eintrag& s, const Eintrag& t) { return s.rec < t.rec; });
+                return;
+            }
+            tiefe += 8;
+            for (size_t k = 0; k < n; ++k) b[k].prefix = lade(b[k], tiefe);
+        }
+    }
+};
+
+// The entries hold the first 8 key bytes, ascending; the result is the order
+// sortiere_schlicht gives.
+template <class Vergleich>
+void sortiere(Eintrag* b, Eintrag* e, const Vergleich& cmp, bool aufsteigend, bool schnell) {
+    if (!schnell) return sortiere_schlicht(b, e, cmp, aufsteigend);
+    size_t n = static_cast<size_t>(e - b);
+    if (!aufsteigend)
+        for (Eintrag* x = b; x < e; ++x) x->prefix = ~x->prefix;
+    int budget = 8;
+    for (size_t m = n; m > 1; m >>= 1) budget += 2;
+    Mehrwegsortierung<Vergleich> m{cmp, cmp.laenge, aufsteigend};
+    m.sortiere(b, n, 0, budget);
 }
 
 // A key list that is one plain key can be compared on the input itself.
@@ -525,7 +629,8 @@ struct Index {
 // Every key built into one contiguous table (pre-filled with fuell), the
 // index sorted by memcmp on it.
 template <class Baue>
-void sortiere_nach_tabelle(Index& ix, size_t n, size_t laenge, char fuell, Baue& baue, bool auf) {
+void sortiere_nach_tabelle(Index& ix, size_t n, size_t laenge, char fuell, Baue& baue, bool auf,
+                           bool schnell) {
     Eintrag* e = ix.e.get();
     ix.tabelle = std::make_unique<Schluesseltabelle>(n, laenge, fuell);
     char* keys = ix.tabelle->p;
@@ -537,7 +642,7 @@ void sortiere_nach_tabelle(Index& ix, size_t n, size_t laenge, char fuell, Baue&
         e[r].prefix = prefix_schluessel(key, laenge);
     }
     TabellenVergleich cmp{reinterpret_cast<const unsigned char*>(keys), laenge};
-    sortiere(e, e + n, cmp, auf);
+    sortiere(e, e + n, cmp, auf, schnell);
 }
 
 } // namespace
@@ -842,9 +947,9 @@ int Sort::recsort(Parameter& p) {
             }
             FeldVergleich cmp{reinterpret_cast<const unsigned char*>(in.data), ix.fstart.get(),
                               laenge};
-            sortiere(e, e + n, cmp, auf);
+            sortiere(e, e + n, cmp, auf, schnell);
         } else {
-            sortiere_nach_tabelle(ix, n, laenge, '\0', baue, auf);
+            sortiere_nach_tabelle(ix, n, laenge, '\0', baue, auf, schnell);
         }
 
         {
@@ -948,9 +1053,9 @@ int Sort::titsort(Parameter& p) {
             }
             FeldVergleich cmp{reinterpret_cast<const unsigned char*>(in.data), ix.fstart.get(),
                               laenge};
-            sortiere(e, e + n, cmp, auf);
+            sortiere(e, e + n, cmp, auf, schnell);
         } else {
-            sortiere_nach_tabelle(ix, n, laenge, ' ', baue, auf);
+            sortiere_nach_tabelle(ix, n, laenge, ' ', baue, auf, schnell);
         }
 
         {

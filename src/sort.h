@@ -60,6 +60,9 @@ public:
 
     std::vector<Sortierfeld> felder;
     std::ostream* log = nullptr;
+    // false: one comparison sort over the index instead of the multikey
+    // sort; the order is the same, tests compare the two.
+    bool schnell = true;
 };
 
 // Compare two key records over the process-wide key length, as unsigned bytes

@@ -465,3 +465,83 @@ TEST(Select, ReadAndWriteErrorsAreNoSuccess) {
 }
 
 } // namespace
+
+namespace {
+
+// Records without carriage returns, so the literal search may skip them:
+// "Package: "-like lines, hits of the rare literal now and then, NUL bytes,
+// and a record or line now and then longer than a reader block.
+std::string skip_input(uint64_t x, bool drei_leer) {
+    auto next = [&x]() {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        return x;
+    };
+    const char* arten[] = {"Package: ", "Depends: libc6 (>= 2.34)", "Section: editors",
+                           "Section: utils", "Description: zz", "Tag: x"};
+    std::string s;
+    while (s.size() < 2600000) {
+        uint64_t r = next();
+        int n = 1 + static_cast<int>(r % 6);
+        for (int i = 0; i < n; ++i) {
+            uint64_t q = next();
+            s += arten[q % 6];
+            if (q % 31 == 0) s.push_back('\0');
+            if (q % 53 == 0) s += "gnu6";
+            if (q % 500000 == 7) s.append(1100000, 'z');
+            s.push_back('\n');
+        }
+        s.push_back('\n');
+        if (drei_leer && s.size() > 1900000) {
+            s += "\nPackage: gnu6 behind the end\n\n";
+            break;
+        }
+    }
+    s += "Package: gnu6 last, open\nTag: x"; // no closing empty line, no line end
+    return s;
+}
+
+} // namespace
+
+// The literal search must change nothing: every expression gives the same
+// output and protocol with and without it, at block boundaries, overlapping
+// candidates, hits at the first and the last byte, NUL bytes and CR LF.
+TEST(Select, LiteralSearchGivesThePlainResult) {
+    std::vector<std::string> eingaben = {
+        skip_input(88172645463325252ull, false),
+        skip_input(12345, true),
+        large_input(),
+        "gnu6 first\nx\n\nlast gnu6",
+        "aaaaa\naaa\naa\n\naaaa",
+        "a\0gnu6\r\n\r\ngnu6\0\n\ngn\r\nu6\n",
+        "\ngnu6\n\n",
+        "gnu6",
+    };
+    const char mit_nul[] = "a\0gnu6\r\n\r\ngnu6\0\n\ngn\r\nu6\n";
+    eingaben[5] = std::string(mit_nul, sizeof mit_nul - 1);
+    const std::vector<std::string> exprs = {
+        "gnu6",        "libc6",       "gnu6+Section",    "Section=editors", "Section=editors-gnu6",
+        "aaa",         "aa+aaaa",     "Tag=x+libc6",     "zz",              "'u6\\0'",
+        "Package=gnu6", "gnu6/editors", "-gnu6",         "[]gnu6[]=",       "Depends=(gnu6)",
+        "z"};
+    auto mit = [](bool schnell, bool titel) {
+        return [schnell, titel](Parameter& p) {
+            Select s;
+            s.schnell = schnell;
+            return titel ? s.titsel(p) : s.recsel(p);
+        };
+    };
+    for (size_t i = 0; i < eingaben.size(); ++i) {
+        for (const std::string& e : exprs) {
+            SCOPED_TRACE("input " + std::to_string(i) + ", expression " + e);
+            for (bool titel : {false, true}) {
+                ToolResult a = run_tool(mit(true, titel), e, ToolInput::file(eingaben[i]));
+                ToolResult b = run_tool(mit(false, titel), e, ToolInput::file(eingaben[i]));
+                EXPECT_EQ(a.status, b.status);
+                EXPECT_TRUE(a.ausgabe == b.ausgabe) << (titel ? "TITSEL" : "RECSEL");
+                EXPECT_EQ(a.protokoll, b.protokoll);
+            }
+        }
+    }
+}

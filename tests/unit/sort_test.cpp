@@ -557,3 +557,62 @@ TEST(Sort, KeysLongerThanEveryLineSortAsTheirShortForm) {
     }
     Sort::reset_prozess_werte();
 }
+
+// The multikey sort must give the order of the plain comparison sort on
+// every input: long common prefixes, all-equal keys, keys shorter than
+// their length, NUL bytes, both directions, keys from the table and keys
+// read straight from the input.
+TEST(Sort, MultikeySortGivesThePlainOrder) {
+    std::mt19937 rng(2112);
+    const char* anfaenge[] = {"Package: ", "Depends: libc6 (>= 2.", "Description: ", "", "P",
+                              "Package: libreoffice-l10n-"};
+    std::string lang, gleich, kurz;
+    for (int i = 0; i < 4000; ++i) {
+        std::string z = anfaenge[rng() % 6];
+        int n = static_cast<int>(rng() % 40);
+        for (int k = 0; k < n; ++k) z.push_back("ab \t-0\x01\xe4"[rng() % 8]);
+        if (rng() % 50 == 0) z.push_back('\0');
+        lang += z + (rng() % 9 ? "\n" : "\r\n");
+        gleich += "Package: immer dasselbe\n";
+        kurz += std::string(1 + rng() % 3, 'x') + "\n";
+    }
+    std::string satz;
+    for (int i = 0; i < 1500; ++i) {
+        satz += "Package: p" + std::to_string(rng() % 300) + "\n";
+        if (rng() % 3) satz += "Section: s" + std::to_string(rng() % 4) + "\n";
+        satz += "\n";
+    }
+    const char* steuer[] = {"",         "s=1,l=80",  "l=200",    "l=8",  "l=3",
+                            "ab",       "s=2,t=\\s", "i,l=30",   "z",    "s=1,l=9;s=10,l=17",
+                            "ab;l=100", "sig,l=40",  "s=3,l=16", "l=16"};
+    auto mit = [](bool schnell, bool titel) {
+        return [schnell, titel](Parameter& p) {
+            Sort s;
+            s.schnell = schnell;
+            return titel ? s.titsort(p) : s.recsort(p);
+        };
+    };
+    for (const char* st : steuer) {
+        for (const std::string* ein : {&lang, &gleich, &kurz}) {
+            SCOPED_TRACE(st);
+            Sort::reset_prozess_werte();
+            ToolResult a = run_tool(mit(true, false), st, ToolInput::file(*ein));
+            Sort::reset_prozess_werte();
+            ToolResult b = run_tool(mit(false, false), st, ToolInput::file(*ein));
+            EXPECT_EQ(a.status, 0);
+            EXPECT_TRUE(a.ausgabe == b.ausgabe);
+            EXPECT_EQ(a.protokoll, b.protokoll);
+        }
+        std::string tst = std::string("kat=Section,") + st;
+        for (const std::string& t : {std::string(st), tst}) {
+            SCOPED_TRACE("TITSORT " + t);
+            Sort::reset_prozess_werte();
+            ToolResult a = run_tool(mit(true, true), t, ToolInput::file(satz));
+            Sort::reset_prozess_werte();
+            ToolResult b = run_tool(mit(false, true), t, ToolInput::file(satz));
+            EXPECT_TRUE(a.ausgabe == b.ausgabe);
+            EXPECT_EQ(a.protokoll, b.protokoll);
+        }
+    }
+    Sort::reset_prozess_werte();
+}
