@@ -1,8 +1,10 @@
 # The two commands of the README, and the benchmarks.
 JOBS ?= $(shell nproc)
 FILE ?=
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 3
 
-.PHONY: run test bench deps release clean
+.PHONY: run test bench fuzz deps release clean
 
 deps:
 	@scripts/install-deps
@@ -22,6 +24,15 @@ test: deps
 bench: release
 	@scripts/install-deps --bench
 	bench/run build/release
+
+# Every fuzz target for FUZZ_SECONDS, FUZZ_JOBS at a time; findings land in
+# build/fuzz/funde/<target>/ (keep them under tests/fuzz/<target>/).
+fuzz:
+	@scripts/install-deps --fuzz
+	cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVUMO_FUZZ=ON \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	cmake --build build/fuzz -j $(JOBS)
+	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) fuzz/run build/fuzz
 
 clean:
 	rm -rf build

@@ -1,19 +1,28 @@
 // ADDSUB: the control string names up to four items (addanf=, addend=,
-// subanf=, subend=); the copy itself is one seek and a block copy.
+// subanf=, subend=); the copy itself is one seek and a block copy, or for a
+// pipe one pass that holds back the last bytes.
 #include "addsub.h"
 
 #include "blockausgabe.h"
+#include "blockgroesse.h"
 #include "meldung.h"
 #include "up.h"
 
 #include <cstdio>
 #include <cstring>
 #include <iomanip>
+#include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
 
 const char* const LABEL = "src\\addsub";
+
+bool ist_datei(FILE* f) {
+    struct stat st {};
+    return fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
+}
 
 bool starts(const char* c, const char* key) {
     return std::strncmp(c, key, std::strlen(key)) == 0;
@@ -102,6 +111,8 @@ int Addsub::addsub(Parameter& P) {
         return meldung(log, LABEL, 30, " Addsub benoetigt Ein- und Ausgabedatei\n");
     if (get_steuerstring(P.steuerstring) != 0) return meldung(log, LABEL, 42, " Fehler \n");
 
+    // A pipe or device has no length to seek to: it is read as a stream.
+    if (!ist_datei(P.ein)) return strom_kopieren(P);
     if (fseeko(P.ein, 0, SEEK_END) != 0) return meldung(log, LABEL, 49, " len <= 0 \n");
     int64_t laenge = ftello(P.ein);
     int64_t n = laenge - subanf;
@@ -113,7 +124,7 @@ int Addsub::addsub(Parameter& P) {
     if (addanf) put_text(*addanf, aus);
     // One seek, then a block copy that stops at the real end of the input;
     // blocks this large go through the sink without a copy.
-    std::vector<char> block(BlockAusgabe::DIREKT);
+    std::vector<char> block(blockgroesse(BlockAusgabe::DIREKT, P.ein));
     int64_t kopiert = 0;
     while (kopiert < n) {
         size_t want =
@@ -123,6 +134,50 @@ int Addsub::addsub(Parameter& P) {
         aus.put(block.data(), got);
         kopiert += static_cast<int64_t>(got);
     }
+    return abschliessen(P, aus, kopiert);
+}
+
+// The stream form of the copy: subanf bytes are read over, and the last
+// subend bytes read are held back until more input shows they are not the end.
+int Addsub::strom_kopieren(Parameter& P) {
+    BlockAusgabe aus(P.aus, nullptr);
+    std::vector<char> block(blockgroesse(BlockAusgabe::DIREKT, P.ein));
+    std::string zurueck; // from ab on: at most subend bytes, the latest read
+    size_t ab = 0;
+    int64_t gelesen = 0, kopiert = 0;
+    bool anfang_da = false;
+    size_t got;
+    while ((got = std::fread(block.data(), 1, block.size(), P.ein)) > 0) {
+        const char* b = block.data();
+        if (gelesen < subanf) {
+            size_t weg = static_cast<size_t>(std::min<int64_t>(subanf - gelesen, got));
+            b += weg;
+            got -= weg;
+            gelesen += static_cast<int64_t>(weg);
+        }
+        gelesen += static_cast<int64_t>(got);
+        zurueck.append(b, got);
+        if (static_cast<int64_t>(zurueck.size() - ab) <= subend) continue;
+        size_t frei = zurueck.size() - ab - static_cast<size_t>(subend);
+        if (!anfang_da && addanf) put_text(*addanf, aus);
+        anfang_da = true;
+        aus.put(zurueck.data() + ab, frei);
+        ab += frei;
+        kopiert += static_cast<int64_t>(frei);
+        // Moving the held bytes down only now and then keeps the pass linear.
+        if (ab > zurueck.size() / 2) {
+            zurueck.erase(0, ab);
+            ab = 0;
+        }
+    }
+    if (std::ferror(P.ein)) return meldung(log, LABEL, 51, " Lesefehler Eingabe\n");
+    if (gelesen < subanf || static_cast<int64_t>(zurueck.size() - ab) < subend)
+        return meldung(log, LABEL, 49, " len <= 0 \n");
+    if (!anfang_da && addanf) put_text(*addanf, aus);
+    return abschliessen(P, aus, kopiert);
+}
+
+int Addsub::abschliessen(Parameter& P, BlockAusgabe& aus, int64_t kopiert) {
     if (std::ferror(P.ein)) return meldung(log, LABEL, 51, " Lesefehler Eingabe\n");
     if (addend) put_text(*addend, aus);
     if (!aus.abschluss()) return meldung(log, LABEL, 53, " Schreibfehler Ausgabe\n");

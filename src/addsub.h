@@ -9,6 +9,8 @@
 #include <ostream>
 #include <string>
 
+class BlockAusgabe;
+
 class Addsub {
 public:
     int addsub(Parameter& P);
@@ -16,6 +18,8 @@ public:
 private:
     int get_steuerstring(const char* text);
     int get_wert(const char*& cursor, std::unique_ptr<std::string>& out);
+    int strom_kopieren(Parameter& P);
+    int abschliessen(Parameter& P, BlockAusgabe& aus, int64_t kopiert);
 
     std::unique_ptr<std::string> addanf;
     std::unique_ptr<std::string> addend;

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <ostream>
 #include <string_view>
-#include <vector>
 
 class BlockAusgabe {
 public:
@@ -20,7 +20,9 @@ public:
     static constexpr size_t DIREKT = BLOCK / 4;
 
     // Writes to datei when it is set, else to strom, else nowhere.
-    BlockAusgabe(FILE* datei, std::ostream* strom) : datei(datei), strom(strom), puffer(BLOCK) {
+    // The block is not cleared: a short run touches only the pages it fills.
+    BlockAusgabe(FILE* datei, std::ostream* strom)
+        : datei(datei), strom(strom), puffer(new char[BLOCK]), groesse(BLOCK) {
         zeiger_setzen();
     }
     ~BlockAusgabe() { flush(); }
@@ -66,8 +68,9 @@ public:
     char* reserve(size_t n) {
         if (n > room()) {
             flush();
-            if (puffer.size() < n) {
-                puffer.resize(n);
+            if (groesse < n) {
+                puffer.reset(new char[n]);
+                groesse = n;
                 zeiger_setzen();
             }
         }
@@ -114,9 +117,9 @@ private:
         pos += n;
     }
     void zeiger_setzen() {
-        anfang = puffer.data();
+        anfang = puffer.get();
         pos = anfang;
-        ende = anfang + puffer.size();
+        ende = anfang + groesse;
     }
     // After the first failure nothing more is written: bytes behind a gap
     // would only make the damage harder to see.
@@ -132,7 +135,8 @@ private:
 
     FILE* datei;
     std::ostream* strom;
-    std::vector<char> puffer;
+    std::unique_ptr<char[]> puffer;
+    size_t groesse;
     char* anfang;
     char* pos;
     char* ende;

@@ -5,6 +5,7 @@
 #include "charcon.h"
 
 #include "blockausgabe.h"
+#include "blockgroesse.h"
 #include "charcon_tables.h"
 #include "meldung.h"
 #include "up.h"
@@ -172,7 +173,8 @@ int regeln_anwenden(Parameter& P, Regeltabelle& t) {
     const size_t L = lookahead;
     // Room for the longest from text plus a block, so a refill always gains
     // at least half the buffer and long rules never make the copy quadratic.
-    const size_t size = L > PUFFER / 2 ? 2 * L : PUFFER;
+    const size_t block = blockgroesse(PUFFER, P.ein);
+    const size_t size = L > block / 2 ? 2 * L : block;
     std::unique_ptr<char[]> puffer(new (std::nothrow) char[size]);
     if (!puffer) return meldung(P.protokoll, LABEL, 212, "malloc fehler\n");
     unsigned char* buf = reinterpret_cast<unsigned char*>(puffer.get());
@@ -299,7 +301,7 @@ int regeln_anwenden(Parameter& P, Regeltabelle& t) {
 // byte (or one UTF-8 sequence) at a time.
 class Leser {
 public:
-    explicit Leser(FILE* f) : datei(f), puffer(1 << 20) {}
+    explicit Leser(FILE* f) : datei(f), puffer(blockgroesse(size_t(1) << 20, f)) {}
     bool fill() {
         if (eof) return false;
         len = std::fread(puffer.data(), 1, puffer.size(), datei);
@@ -559,4 +561,8 @@ int trim(Parameter& P) {
     if (int r = pruefen(P, out)) return r;
     *P.protokoll << anz << " Zeilen bearbeitet\n";
     return 0;
+}
+
+void charcon_reset_prozess_werte() {
+    lookahead = 1;
 }

@@ -19,3 +19,6 @@ int trim(Parameter& P);
 // Code point of a NUL-terminated UTF-8 sequence of 1 to 4 bytes, 0xFFFFFFFF
 // when malformed (overlong forms pass).
 uint32_t utf8_to_codepoint(const char* text);
+
+// The look-ahead length back to its start value, as in a fresh process.
+void charcon_reset_prozess_werte();

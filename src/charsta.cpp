@@ -3,6 +3,7 @@
 #include "charsta.h"
 
 #include "blockausgabe.h"
+#include "blockgroesse.h"
 #include "meldung.h"
 #include "utfsta.h"
 
@@ -89,9 +90,9 @@ int charsta(Parameter& p) {
     uint64_t zaehler[256] = {};
     int64_t bytes = 0;
     Zeilen zeilen;
-    std::vector<unsigned char> puffer(BLOCK);
+    std::vector<unsigned char> puffer(blockgroesse(BLOCK, p.ein));
     size_t n;
-    while ((n = std::fread(puffer.data(), 1, BLOCK, p.ein)) > 0) {
+    while ((n = std::fread(puffer.data(), 1, puffer.size(), p.ein)) > 0) {
         block_zaehlen(puffer.data(), n, bytes, zaehler, zeilen);
         bytes += static_cast<int64_t>(n);
     }

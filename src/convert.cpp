@@ -284,6 +284,8 @@ int Convert::get_variable(const char*& c, Element& e) {
             ++c;
         } else if (is_digit(ch)) {
             int32_t n = static_cast<int32_t>(ziffern_lesen(c, INT32_MAX));
+            // A wider field would only pad every match with megabytes of blanks.
+            if (n > 1000000) return meldung(log, LABEL, 283, " fehler\n");
             e.length = minus ? -n : n;
         } else if (is_letter(ch)) {
             int32_t i = variable_index(read_name(c));

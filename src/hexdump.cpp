@@ -3,6 +3,7 @@
 #include "hexdump.h"
 
 #include "blockausgabe.h"
+#include "blockgroesse.h"
 #include "meldung.h"
 
 #include <algorithm>
@@ -59,7 +60,15 @@ int hexdump(Parameter& p) {
     if (!p.aus && !p.aus_stream) p.aus = stdout;
 
     if (beg >= 0) {
-        fseeko(p.ein, static_cast<off_t>(beg), SEEK_SET);
+        // A pipe cannot seek: the bytes before beg are read over.
+        if (fseeko(p.ein, static_cast<off_t>(beg), SEEK_SET) != 0) {
+            char weg[4096];
+            for (int64_t rest = beg; rest > 0;) {
+                size_t n = std::fread(weg, 1, static_cast<size_t>(std::min<int64_t>(rest, 4096)), p.ein);
+                if (n == 0) break;
+                rest -= static_cast<int64_t>(n);
+            }
+        }
     } else if (fseeko(p.ein, static_cast<off_t>(beg), SEEK_END) != 0) {
         return meldung(p.protokoll, "src\\hexdump", 61, " beg= liegt vor dem Dateianfang\n");
     }
@@ -68,10 +77,12 @@ int hexdump(Parameter& p) {
     int64_t ausgegeben = 0;
     {
         BlockAusgabe aus(p.aus, p.aus_stream);
-        std::vector<unsigned char> puffer(BLOCK);
+        // Whole lines per block: a block ends a line only where 16 bytes do.
+        const size_t block = (blockgroesse(BLOCK, p.ein) + 15) / 16 * 16;
+        std::vector<unsigned char> puffer(block);
         uint64_t offset = 0;
         while (ausgegeben < len) {
-            size_t will = static_cast<size_t>(std::min<int64_t>(len - ausgegeben, BLOCK));
+            size_t will = static_cast<size_t>(std::min<int64_t>(len - ausgegeben, static_cast<int64_t>(block)));
             size_t n = std::fread(puffer.data(), 1, will, p.ein);
             for (size_t i = 0; i < n; i += 16, offset += 16) {
                 size_t k = std::min<size_t>(16, n - i);

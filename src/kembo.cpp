@@ -3,6 +3,7 @@
 // live in the index entries, and a write goes to a temporary file first.
 #include "kembo.h"
 
+#include "blockgroesse.h"
 #include "meldung.h"
 
 #include "select.h"
@@ -67,7 +68,7 @@ inline Zeile naechste_zeile(const char* d, int64_t p, int64_t n) {
 // it (and grown for a record longer than the buffer).
 struct Strom {
     int fd;
-    std::vector<char> puf = std::vector<char>(size_t(1) << 22);
+    std::vector<char> puf;
     int64_t basis = 0; // file offset of puf[0]
     int64_t len = 0;
     bool ende = false;
@@ -177,7 +178,7 @@ int32_t Kembo::open() {
     std::string fehl_text;
     bool fehler = false;
     std::string scratch;
-    Strom in{fileno(f)};
+    Strom in{fileno(f), std::vector<char>(blockgroesse(size_t(1) << 22, f))};
     int64_t p = 0;
     for (;;) {
         if (p >= in.len) {

@@ -225,3 +225,7 @@ int recsta(Parameter& p) {
     *p.protokoll << recin << " recin  eingelesen\n" << recout << " recout ausgegeben\n";
     return 0;
 }
+
+void recsta_reset_prozess_werte() {
+    anz = 1;
+}

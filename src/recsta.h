@@ -11,3 +11,6 @@ int katsta(Parameter& p);
 // Key runs as the control string describes the key; the count switch "anz="
 // keeps its value from one run to the next.
 int recsta(Parameter& p);
+
+// The count switch back to its start value, as in a fresh process.
+void recsta_reset_prozess_werte();

@@ -4,6 +4,7 @@
 #include "select.h"
 
 #include "blockausgabe.h"
+#include "blockgroesse.h"
 #include "bytesuche.h"
 #include "meldung.h"
 #include "up.h"
@@ -617,7 +618,7 @@ bool braucht_zeilen(const SelNode* node) {
 // front of the next one, so a line or record is never cut.
 class Eingabe {
 public:
-    explicit Eingabe(FILE* f) : fp(f), buf(BLOCK) {}
+    explicit Eingabe(FILE* f) : fp(f), buf(blockgroesse(BLOCK, f)) {}
     const char* begin() const { return buf.data(); }
     const char* end() const { return buf.data() + fill; }
     bool eof() const { return ende; }

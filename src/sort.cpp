@@ -8,6 +8,7 @@
 #include "kalender.h"
 #include "meldung.h"
 #include "platform/mapped_input.h"
+#include "platform/speicher.h"
 #include "sort_roem.h"
 #include "up.h"
 
@@ -143,6 +144,42 @@ bool felder_gueltig(const std::vector<Sortierfeld>& felder, int32_t& laenge) {
     return true;
 }
 
+struct Speicherfehler {};
+
+// Cuts every key to the bytes a line of at most laengste bytes can fill
+// (numbers and dates take at most 21, a call number 8 per digit); beyond
+// them every key holds the same fill bytes, so the order stays as it was.
+// laenge becomes the new total; the lengths asked for are returned.
+std::vector<int32_t> felder_kuerzen(std::vector<Sortierfeld>& felder, size_t laengste,
+                                    int32_t& laenge) {
+    std::vector<int32_t> voll;
+    const size_t zahl_max = 21;
+    const size_t sig_max = laengste > (INT32_MAX - 9) / 8 ? INT32_MAX : 8 * laengste + 9;
+    int32_t sum = 0;
+    for (Sortierfeld& f : felder) {
+        size_t grenze;
+        if (f.zahl || f.datum || f.roem)
+            grenze = zahl_max;
+        else if (f.signatur)
+            grenze = sig_max;
+        else
+            grenze = laengste;
+        if (grenze < 1) grenze = 1;
+        voll.push_back(f.len);
+        if (static_cast<size_t>(f.len) > grenze) f.len = static_cast<int32_t>(grenze);
+        sum += f.len; // no overflow: no larger than before
+    }
+    laenge = sum;
+    return voll;
+}
+
+// A key table beyond the machine's memory fails as an allocation.
+void tabelle_pruefen(size_t n, size_t laenge) {
+    size_t bytes;
+    if (__builtin_mul_overflow(n, laenge, &bytes) || bytes >= physischer_speicher())
+        throw Speicherfehler{};
+}
+
 // The whole input in memory: the file mapped, or its bytes read.
 struct Eingabe {
     const char* data = nullptr;
@@ -189,13 +226,48 @@ FILE* oeffne_schluesseldatei(const Parameter& p) {
     return std::fopen(name.c_str(), "wb");
 }
 
-// One key table line: the key bytes up to the first zero byte, blank-padded
-// to the key length, on the right (left-aligned) or on the left.
-void schluessel_zeile(BlockAusgabe& o, const char* key, size_t laenge, bool rechtsbuendig) {
-    size_t n = bis_nul(key, laenge);
-    if (rechtsbuendig) o.fuell(' ', laenge - n);
-    o.put(key, n);
-    if (!rechtsbuendig) o.fuell(' ', laenge - n);
+// What stood behind the cut end of field f, whose cut key begins at key: a
+// plain field that was found is padded with blanks, anything else kept the
+// table's fill.
+char fuell_von(const Sortierfeld& f, const char* key, char fuell) {
+    const bool schlicht = !f.zahl && !f.datum && !f.roem && !f.signatur;
+    return schlicht && key[0] != 0 ? ' ' : fuell;
+}
+
+// The key table line of a cut key as it was asked for, up to its first zero
+// byte and padded with blanks (right-aligned for records). The bytes cut away
+// were fill: fuell, or the blanks behind a plain field that was found.
+void schluessel_zeile_voll(BlockAusgabe& o, const char* key, const std::vector<Sortierfeld>& felder,
+                           const std::vector<int32_t>& voll, char fuell, bool rechtsbuendig) {
+    // n: where the key's first zero byte would stand, as bis_nul finds it.
+    size_t gesamt = 0, n = SIZE_MAX;
+    for (size_t i = 0, k = 0; i < felder.size(); ++i) {
+        const size_t kurz = static_cast<size_t>(felder[i].len);
+        if (n == SIZE_MAX) {
+            const void* z = std::memchr(key + k, 0, kurz);
+            if (z)
+                n = gesamt + static_cast<size_t>(static_cast<const char*>(z) - (key + k));
+            else if (fuell_von(felder[i], key + k, fuell) == 0 &&
+                     kurz < static_cast<size_t>(voll[i]))
+                n = gesamt + kurz;
+        }
+        gesamt += static_cast<size_t>(voll[i]);
+        k += kurz;
+    }
+    if (n == SIZE_MAX) n = gesamt;
+    if (rechtsbuendig) o.fuell(' ', gesamt - n);
+    size_t rest = n;
+    for (size_t i = 0, k = 0; i < felder.size() && rest > 0; ++i) {
+        const size_t kurz = static_cast<size_t>(felder[i].len);
+        size_t m = std::min(kurz, rest);
+        o.put(key + k, m);
+        rest -= m;
+        m = std::min(static_cast<size_t>(voll[i]) - kurz, rest);
+        o.fuell(fuell_von(felder[i], key + k, fuell), m);
+        rest -= m;
+        k += kurz;
+    }
+    if (!rechtsbuendig) o.fuell(' ', gesamt - n);
     o.put('\n');
 }
 
@@ -411,8 +483,6 @@ bool hat_roem(const std::vector<Sortierfeld>& felder) {
     return false;
 }
 
-struct Speicherfehler {};
-
 template <class T> std::unique_ptr<T[]> feld_von(size_t n) {
     T* p = new (std::nothrow) T[n ? n : 1];
     if (!p) throw Speicherfehler{};
@@ -423,8 +493,8 @@ template <class T> std::unique_ptr<T[]> feld_von(size_t n) {
 struct Schluesseltabelle {
     char* p = nullptr;
     Schluesseltabelle(size_t n, size_t laenge, char fuellung) {
-        size_t bytes;
-        if (__builtin_mul_overflow(n, laenge, &bytes)) throw Speicherfehler{};
+        tabelle_pruefen(n, laenge);
+        const size_t bytes = n * laenge;
         if (fuellung == 0) {
             p = static_cast<char*>(std::calloc(bytes ? bytes : 1, 1));
         } else {
@@ -785,7 +855,7 @@ int Sort::recsort(Parameter& p) {
     if (!felder_gueltig(felder, laenge32)) return meldung(prot, LABEL, 178, " Fehler \n");
     if (!p.ein && !p.ein_stream) return meldung(prot, LABEL, 193, "RECSORT ein/aus file fehlen \n");
     g_laenge = laenge32;
-    const size_t laenge = static_cast<size_t>(laenge32);
+    size_t laenge = static_cast<size_t>(laenge32);
 
     try {
         Eingabe in;
@@ -794,6 +864,12 @@ int Sort::recsort(Parameter& p) {
         Zeilen zeilen(in, p.ein != nullptr);
         const size_t n = zeilen.n;
         if (n > UINT32_MAX) throw Speicherfehler{};
+        size_t laengste = 0;
+        for (size_t r = 0; r < n; ++r)
+            laengste = std::max<size_t>(laengste, zeilen.start[r + 1] - zeilen.start[r]);
+        const std::vector<int32_t> voll = felder_kuerzen(felder, laengste, laenge32);
+        g_laenge = laenge32;
+        laenge = static_cast<size_t>(laenge32);
 
         const bool roem_da = hat_roem(felder);
         std::string kopie;
@@ -822,7 +898,7 @@ int Sort::recsort(Parameter& p) {
                 for (size_t r = 0; r < n; ++r) {
                     std::memset(key.get(), 0, laenge);
                     baue(r, key.get());
-                    schluessel_zeile(o, key.get(), laenge, false);
+                    schluessel_zeile_voll(o, key.get(), felder, voll, '\0', false);
                 }
                 gut = o.abschluss();
             }
@@ -896,7 +972,7 @@ int Sort::titsort(Parameter& p) {
     int32_t laenge32 = 0;
     if (!felder_gueltig(felder, laenge32)) return meldung(prot, LABEL, 291, " Fehler \n");
     g_laenge = laenge32;
-    const size_t laenge = static_cast<size_t>(laenge32);
+    size_t laenge = static_cast<size_t>(laenge32);
 
     try {
         Eingabe in;
@@ -904,6 +980,16 @@ int Sort::titsort(Parameter& p) {
         Titel titel(in);
         const size_t n = titel.n();
         if (n > UINT32_MAX) throw Speicherfehler{};
+        size_t laengste = 0;
+        for (const char* q = in.data; q < titel.ende;) {
+            const char* b;
+            size_t len;
+            q = titel.zeile(q, b, len);
+            laengste = std::max(laengste, len);
+        }
+        const std::vector<int32_t> voll = felder_kuerzen(felder, laengste, laenge32);
+        g_laenge = laenge32;
+        laenge = static_cast<size_t>(laenge32);
 
         const bool roem_da = hat_roem(felder);
         std::string kopie;
@@ -991,11 +1077,12 @@ int Sort::titsort(Parameter& p) {
                 for (size_t i = 0; i < n; ++i) {
                     const size_t r = e[i].rec;
                     if (ix.tabelle) {
-                        schluessel_zeile(o, ix.tabelle->p + r * laenge, laenge, true);
+                        schluessel_zeile_voll(o, ix.tabelle->p + r * laenge, felder, voll, ' ',
+                                              true);
                     } else {
                         std::memset(key.get(), ' ', laenge);
                         baue(r, key.get());
-                        schluessel_zeile(o, key.get(), laenge, true);
+                        schluessel_zeile_voll(o, key.get(), felder, voll, ' ', true);
                     }
                 }
                 gut = o.abschluss();

@@ -225,3 +225,13 @@ int utfsta(Parameter& p) {
     *p.protokoll << text;
     return 0;
 }
+
+void utfsta_reset_prozess_werte() {
+    Stand& s = stand();
+    s.tabelle.clear();
+    std::fill(std::begin(s.einzel), std::end(s.einzel), -1);
+    s.mehrbyte.clear();
+    s.beispiel_zeilen.clear();
+    s.beispiel_nr.clear();
+    s.zeilen = s.laengste = s.zeichen = s.steuer = 0;
+}

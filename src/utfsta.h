@@ -8,3 +8,6 @@
 // Class totals and the summary to the protocol, the character table with its
 // examples to the output file.
 int utfsta(Parameter& p);
+
+// Table and totals emptied, as in a fresh process.
+void utfsta_reset_prozess_werte();

@@ -113,6 +113,8 @@ int32_t Interpreter::nicht_gebunden(Term*, Term*, Term*) {
 }
 
 int32_t Interpreter::wert(Term* node, Term* result) {
+    if (schritt_grenze && ++schritte > schritt_grenze)
+        return meldung(protokoll, "src/osra", 709, " Schrittgrenze erreicht\n");
     if (!node) {
         result->leeren();
         return 0;

@@ -51,6 +51,10 @@ public:
     Anw* prolog_anw = nullptr;
     Anw* epilog_anw = nullptr;
     Parameter* parameter = nullptr;
+    // Terms a run may evaluate, 0 without end; only the fuzz target sets it,
+    // so that a program that loops by its own will is not taken for a hang.
+    uint64_t schritt_grenze = 0;
+    uint64_t schritte = 0;
 
     // --- scanner
     int32_t get_tok(const char*& cursor, Token& token);

@@ -84,6 +84,7 @@ int Interpreter::run(Parameter& p) {
     // the run takes three quarters of the whole.
     stapel_budget = static_cast<ptrdiff_t>(stapel_nutzbar() / 4 * 3);
     parameter = &p;
+    schritte = 0;
     ein = p.ein;
     ein_stream = p.ein_stream;
     aus = p.aus;

@@ -7,8 +7,18 @@
 #include <unistd.h>
 #endif
 
+namespace {
+
+uint64_t grenze = 0;
+
+} // namespace
+
+void setze_speichergrenze(uint64_t bytes) {
+    grenze = bytes;
+}
+
 uint64_t physischer_speicher() {
-    static const uint64_t bytes = [] {
+    static const uint64_t maschine = [] {
 #if defined(_WIN32)
         MEMORYSTATUSEX st;
         st.dwLength = sizeof st;
@@ -21,5 +31,5 @@ uint64_t physischer_speicher() {
 #endif
         return UINT64_MAX;
     }();
-    return bytes;
+    return grenze && grenze < maschine ? grenze : maschine;
 }

@@ -7,3 +7,8 @@
 // Bytes of physical memory; the largest 64-bit value where the platform
 // does not say.
 uint64_t physischer_speicher();
+
+// A smaller figure for physischer_speicher() to report, 0 for none. Only the
+// fuzz targets set one: a program that asks for most of the machine's memory
+// asks by its own will, and is no fault to be found.
+void setze_speichergrenze(uint64_t bytes);

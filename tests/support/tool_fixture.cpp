@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace {
 
@@ -13,6 +14,18 @@ FILE* file_with(const std::string& bytes) {
     if (!f) throw std::runtime_error("tmpfile");
     if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::rewind(f);
+    return f;
+}
+
+FILE* pipe_with(const std::string& bytes) {
+    int fd[2];
+    if (pipe(fd) != 0) throw std::runtime_error("pipe");
+    if (bytes.size() > 65536 ||
+        write(fd[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+        throw std::runtime_error("pipe write");
+    close(fd[1]);
+    FILE* f = fdopen(fd[0], "rb");
+    if (!f) throw std::runtime_error("fdopen");
     return f;
 }
 
@@ -39,8 +52,8 @@ ToolResult run_tool(const ToolEntry& entry, const std::string& steuer, const Too
     std::ostringstream temp, prot;
     FILE* in = nullptr;
     FILE* out = nullptr;
-    if (ein.kind == ToolInput::datei) {
-        in = file_with(ein.bytes);
+    if (ein.kind == ToolInput::datei || ein.kind == ToolInput::rohr) {
+        in = ein.kind == ToolInput::datei ? file_with(ein.bytes) : pipe_with(ein.bytes);
         p.ein = in;
     } else if (ein.kind == ToolInput::text && !ein.bytes.empty()) {
         p.ein_stream = &typed;

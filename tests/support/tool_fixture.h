@@ -9,13 +9,16 @@
 #include <string>
 
 struct ToolInput {
-    enum Kind { keine, datei, text };
+    enum Kind { keine, datei, text, rohr };
     Kind kind = keine;
     std::string bytes;
 
     static ToolInput none() { return {}; }
     static ToolInput file(std::string b) { return {datei, std::move(b)}; }
     static ToolInput typed(std::string b) { return {text, std::move(b)}; }
+    // A pipe that holds the bytes (at most 64 KiB) and is closed for writing:
+    // an input that cannot seek and has no size.
+    static ToolInput piped(std::string b) { return {rohr, std::move(b)}; }
 };
 
 struct ToolResult {

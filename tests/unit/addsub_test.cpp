@@ -56,6 +56,29 @@ TEST(Addsub, AddAndCut) {
     }
 }
 
+// A pipe was sized by seeking to its end, which fails: every run refused it.
+TEST(Addsub, PipeInputIsCutAsAStream) {
+    const struct {
+        std::string steuer, ein, aus;
+        long n;
+    } cases[] = {
+        {"subanf=3", "\xEF\xBB\xBF" "abc", "abc", 3},
+        {"addanf=<;addend=>;subanf=1;subend=2", "abcdef", "<bcd>", 3},
+        {"subanf=4;subend=4", "12345678", "", 0},
+        {"subend=5", std::string(70000 / 2, 'x') + "12345", std::string(70000 / 2, 'x'), 35000},
+        {"", "a\0b"s, "a\0b"s, 3},
+    };
+    for (const auto& c : cases) {
+        ToolResult r = run(c.steuer, ToolInput::piped(c.ein));
+        EXPECT_EQ(r.status, 0) << c.steuer << "\n" << r.protokoll;
+        EXPECT_EQ(r.ausgabe, c.aus) << c.steuer;
+        EXPECT_EQ(r.protokoll, copied(c.n)) << c.steuer;
+    }
+    ToolResult r = run("subanf=3;subend=3", ToolInput::piped("12345"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.protokoll, "src\\addsub49 len <= 0 \n");
+}
+
 TEST(Addsub, LargeInputIsCopiedWhole) {
     std::string in;
     for (int i = 0; i < 700000; ++i) in.push_back(static_cast<char>(i * 7));

@@ -167,6 +167,11 @@ TEST(Convert, ErrorChains) {
          "src\\convert255 fehler\nsrc\\convert233 fehler\n", '['},
         {"bad byte in a replacement variable", "[x]=[x.];",
          "src\\convert283 fehler\nsrc\\convert233 fehler\n", '['},
+        // Wider fields padded every match with gigabytes of blanks.
+        {"replacement width above a million", "[x]=[x,1000001];",
+         "src\\convert283 fehler\nsrc\\convert233 fehler\n", '['},
+        {"left-aligned width above a million", "[x]=[-2000000000,x];",
+         "src\\convert283 fehler\nsrc\\convert233 fehler\n", '['},
         {"placeholder without ']'", "a[x", "src\\convert678 fehler\nsrc\\convert228 fehler\n", 'a'},
         {"bad byte in a placeholder", "[x.]=a;", "src\\convert678 fehler\nsrc\\convert228 fehler\n",
          '['},

@@ -89,6 +89,19 @@ TEST(Hexdump, DefaultIs512BytesAndNoLimitOnLongerStretches) {
               "6A6B6C6D"); // byte 3 + 0x20000 is (3 + 0x20000) % 26: j
 }
 
+// A pipe cannot seek: beg= read from its start instead of skipping.
+TEST(Hexdump, PipeInputReadsOverTheBytesBeforeBeg) {
+    std::string ein;
+    for (int i = 0; i < 20000; ++i) ein.push_back(static_cast<char>('a' + i % 26));
+    ToolResult aus_datei = run_tool(hexdump, "beg=10003 len=40", ToolInput::file(ein));
+    ToolResult aus_rohr = run_tool(hexdump, "beg=10003 len=40", ToolInput::piped(ein));
+    EXPECT_EQ(aus_rohr.status, 0);
+    EXPECT_EQ(aus_rohr.ausgabe, aus_datei.ausgabe);
+    EXPECT_EQ(aus_rohr.protokoll, "40 Zeichen ausgegeben");
+    EXPECT_EQ(run_tool(hexdump, "beg=30000", ToolInput::piped(ein)).protokoll,
+              "0 Zeichen ausgegeben");
+}
+
 TEST(Hexdump, OutputGoesToTemporaryStreamOrStandardOutput) {
     ToolResult r = run_tool(hexdump, "len=1", ToolInput::file("A"), false);
     EXPECT_EQ(r.status, 0);

@@ -511,6 +511,53 @@ TEST(Titsort, RandomRecordsComeOutWholeInKeyOrder) {
     Sort::reset_prozess_werte();
 }
 
+// A key far longer than every line made the key table records x key length
+// bytes (4 GiB for "z,l=2147483647" on two lines): keys are cut to what the
+// lines can fill, and sort exactly as the short key does.
+TEST(Sort, KeysLongerThanEveryLineSortAsTheirShortForm) {
+    const struct {
+        std::string lang, kurz;
+    } paare[] = {
+        {"z,l=2147483647", "z,l=21"},
+        {"l=999999999,z", "z"},
+        {"l=2000000000", "l=80"},
+        {"s=2,l=2000000000,i", "s=2,l=80,i"},
+        {"sig,l=2000000000", "sig,l=400"},
+        {"d,l=2000000000", "d,l=30"},
+        {"r,l=2000000000", "r,l=30"},
+        {"s=3,l=1000000000;z,l=1000000000", "s=3,l=80;z,l=21"},
+        {"t=\\s,s=2,l=1000000000;l=1000000000", "t=\\s,s=2,l=80;l=80"},
+        {"ab;l=2000000000,sig", "ab;l=400,sig"},
+    };
+    const std::string zeilen = "b 12 x\na 3 y\nXIV 1.2.2000 q\nc 12 a\nab12cd7\niv 5.5.1999\n\n"
+                               "9 z\n-4 b\nb 12 x\n";
+    std::string titel;
+    for (size_t i = 0; i + 1 < zeilen.size();) {
+        size_t lf = zeilen.find('\n', i);
+        if (lf > i) titel += zeilen.substr(i, lf - i) + "\nzweite\n\n";
+        i = lf + 1;
+    }
+    for (const auto& p : paare) {
+        SCOPED_TRACE(p.lang);
+        for (const ToolEntry& entry : {ToolEntry(recsort), ToolEntry(titsort)}) {
+            Sort::reset_prozess_werte();
+            ToolResult kurz = run_tool(entry, p.kurz, ToolInput::file(zeilen));
+            Sort::reset_prozess_werte();
+            ToolResult lang = run_tool(entry, p.lang, ToolInput::file(zeilen));
+            EXPECT_EQ(lang.status, 0) << lang.protokoll;
+            EXPECT_EQ(lang.ausgabe, kurz.ausgabe);
+            EXPECT_EQ(lang.protokoll, kurz.protokoll);
+        }
+        Sort::reset_prozess_werte();
+        ToolResult kurz = run_tool(titsort, p.kurz, ToolInput::file(titel));
+        Sort::reset_prozess_werte();
+        ToolResult lang = run_tool(titsort, p.lang, ToolInput::file(titel));
+        EXPECT_EQ(lang.ausgabe, kurz.ausgabe);
+        EXPECT_EQ(lang.protokoll, kurz.protokoll);
+    }
+    Sort::reset_prozess_werte();
+}
+
 // The multikey sort must give the order of the plain comparison sort on
 // every input: long common prefixes, all-equal keys, keys shorter than
 // their length, NUL bytes, both directions, keys from the table and keys

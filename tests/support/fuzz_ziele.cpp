@@ -1,0 +1,276 @@
+// The fuzz targets over the module entries. Whatever a fuzz input may name
+// beyond its own bytes (a key table file, files, the shell, the network or
+// the environment from a program) is never run: such inputs are skipped.
+#include "fuzz_ziele.h"
+
+#include "addsub.h"
+#include "blockgroesse.h"
+#include "charcon.h"
+#include "charsta.h"
+#include "convert.h"
+#include "hexdump.h"
+#include "kembo.h"
+#include "osra/interpreter.h"
+#include "platform/speicher.h"
+#include "recordreader.h"
+#include "recsta.h"
+#include "select.h"
+#include "sort.h"
+#include "utfsta.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+struct Eingabe {
+    uint8_t modus = 0;
+    std::string steuer;
+    std::string bytes;
+
+    int variante(int n) const { return (modus & 7) % n; }
+    bool pipe() const { return modus & 0x10; }
+    bool getippt() const { return modus & 0x20; }
+    bool strom_aus() const { return modus & 0x40; }
+};
+
+Eingabe zerlegen(const uint8_t* data, size_t size) {
+    Eingabe e;
+    if (size == 0) return e;
+    e.modus = data[0];
+    std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
+    size_t nul = rest.find('\0');
+    e.steuer = std::string(rest.substr(0, nul));
+    if (nul != std::string_view::npos) e.bytes = std::string(rest.substr(nul + 1));
+    setze_blockgroesse(e.modus & 0x80 ? (e.modus & 8 ? 13 : 2) : 0);
+    // A fuzz run has 2 GB; what a program or a key table may ask for is less.
+    setze_speichergrenze(uint64_t(256) << 20);
+    return e;
+}
+
+// A file in memory that the modules see as a regular file, positioned at 0.
+FILE* speicherdatei(const std::string& bytes) {
+    int fd = memfd_create("fuzz", 0);
+    if (fd < 0) std::abort();
+    if (!bytes.empty() && write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+        std::abort();
+    lseek(fd, 0, SEEK_SET);
+    FILE* f = fdopen(fd, "w+b");
+    if (!f) std::abort();
+    return f;
+}
+
+// A pipe that already holds every byte and is closed for writing. Fuzz
+// inputs stay far below the pipe's capacity; longer ones are cut.
+FILE* pipedatei(const std::string& bytes) {
+    int fd[2];
+    if (pipe(fd) != 0) std::abort();
+    size_t n = std::min<size_t>(bytes.size(), 60000);
+    if (n && write(fd[1], bytes.data(), n) != static_cast<ssize_t>(n)) std::abort();
+    close(fd[1]);
+    FILE* f = fdopen(fd[0], "rb");
+    if (!f) std::abort();
+    return f;
+}
+
+// One run of entry as the dispatcher makes it, with input and output as the
+// mode byte says; typed: the module can take typed text instead of a file.
+int lauf(const Eingabe& e, const std::function<int(Parameter&)>& entry, bool typed_ok = false,
+         bool strom_ok = false, const std::function<void(Parameter&)>& setup = nullptr) {
+    Parameter p;
+    std::istringstream typed(e.bytes);
+    std::ostringstream temp, prot;
+    FILE* in = nullptr;
+    FILE* out = nullptr;
+    if (typed_ok && e.getippt()) {
+        p.ein_stream = &typed;
+    } else {
+        in = e.pipe() ? pipedatei(e.bytes) : speicherdatei(e.bytes);
+        p.ein = in;
+    }
+    if (strom_ok && e.strom_aus()) {
+        p.aus_stream = &temp;
+    } else {
+        out = speicherdatei("");
+        p.aus = out;
+    }
+    p.protokoll = &prot;
+    p.steuerstring = e.steuer.c_str();
+    if (setup) setup(p);
+    int r = entry(p);
+    FILE* left_in = p.ein;
+    FILE* left_out = p.aus;
+    auto zu = [](FILE* f) {
+        if (f && f != stdout && f != stderr && f != stdin) std::fclose(f);
+    };
+    zu(left_in);
+    if (left_out != left_in) zu(left_out);
+    if (in && in != left_in && in != left_out) std::fclose(in);
+    if (out && out != left_in && out != left_out) std::fclose(out);
+    return r;
+}
+
+int select_ziel(const uint8_t* data, size_t size) {
+    Eingabe e = zerlegen(data, size);
+    switch (e.variante(3)) {
+    case 0: return lauf(e, [](Parameter& p) { return Select().recsel(p); });
+    case 1: return lauf(e, [](Parameter& p) { return Select().titsel(p); });
+    default: {
+        // The matcher on records and lines held in memory, as the record
+        // editor's search uses it.
+        Select s;
+        SelNode root;
+        std::ostringstream log;
+        if (s.get_ausdruck(e.steuer.c_str(), root, log) != 0) return 0;
+        RecordReader rec;
+        rec.fp = speicherdatei(e.bytes);
+        int32_t flag = 0;
+        while (rec.read() == 0)
+            if (s.eval_titel(root, rec, flag, log) != 0) break;
+        std::fclose(rec.fp);
+        std::string_view rest(e.bytes);
+        while (!rest.empty()) {
+            size_t lf = rest.find('\n');
+            size_t n = lf == std::string_view::npos ? rest.size() : lf + 1;
+            if (s.eval_zeile(root, rest.substr(0, n), flag, log) != 0) break;
+            rest.remove_prefix(n);
+        }
+        return 0;
+    }
+    }
+}
+
+int sort_ziel(const uint8_t* data, size_t size) {
+    Eingabe e = zerlegen(data, size);
+    // "sk" names a key table file to write: not for a fuzzer.
+    if (e.steuer.find("sk") != std::string::npos) return 0;
+    Sort::reset_prozess_werte();
+    int r = e.variante(2) == 0 ? lauf(e, [](Parameter& p) { return Sort().recsort(p); }, true, true)
+                               : lauf(e, [](Parameter& p) { return Sort().titsort(p); });
+    Sort::reset_prozess_werte();
+    return r;
+}
+
+int charcon_ziel(const uint8_t* data, size_t size) {
+    Eingabe e = zerlegen(data, size);
+    charcon_reset_prozess_werte();
+    // Variants 0 to 1: the rules of the control string; 2 to 7 the built-in
+    // conversions 20 to 25. Bit 3 turns the rules round.
+    int v = e.modus & 7;
+    return lauf(e, charcon, false, false, [&](Parameter& p) {
+        p.invers = (e.modus >> 3) & 1;
+        p.typ = v < 2 ? 0 : 18 + v;
+    });
+}
+
+int convert_ziel(const uint8_t* data, size_t size) {
+    Eingabe e = zerlegen(data, size);
+    if (e.variante(2) == 0) return lauf(e, [](Parameter& p) { return Convert().reccon(p); }, false, true);
+    return lauf(e, [](Parameter& p) { return Convert().muscon(p); }, false, true);
+}
+
+int addsub_ziel(const uint8_t* data, size_t size) {
+    Eingabe e = zerlegen(data, size);
+    return lauf(e, [](Parameter& p) { return Addsub().addsub(p); });
+}
+
+int recsta_ziel(const uint8_t* data, size_t size) {
+    Eingabe e = zerlegen(data, size);
+    recsta_reset_prozess_werte();
+    return lauf(e, e.variante(2) == 0 ? recsta : katsta);
+}
+
+int hexdump_ziel(const uint8_t* data, size_t size) {
+    Eingabe e = zerlegen(data, size);
+    return lauf(e, hexdump, false, true);
+}
+
+int charsta_ziel(const uint8_t* data, size_t size) {
+    Eingabe e = zerlegen(data, size);
+    utfsta_reset_prozess_werte();
+    switch (e.variante(3)) {
+    case 0: return lauf(e, charsta);
+    case 1: return lauf(e, charsta, false, false, [](Parameter& p) { p.typ = 12; });
+    default: return lauf(e, utfsta);
+    }
+}
+
+class Stumm : public KemboSicht {
+public:
+    void anhaengen(std::string_view) override {}
+    void leeren() override {}
+};
+
+int kembo_ziel(const uint8_t* data, size_t size) {
+    Eingabe e = zerlegen(data, size);
+    FILE* f = speicherdatei(e.bytes);
+    Stumm log, aus;
+    Kembo k;
+    k.log = &log;
+    k.ausgabe = &aus;
+    k.ein_name = "/proc/self/fd/" + std::to_string(fileno(f));
+    if (k.open() == 0) {
+        // A walk through the index, then the search with the control string.
+        for (int32_t n = 0; n < k.anzahl && n < 64; ++n) {
+            std::string_view t;
+            k.record(n, t);
+        }
+        k.vater();
+        k.kinder();
+        k.geschwister();
+        k.ausdruck = e.steuer;
+        k.suche();
+    }
+    std::fclose(f);
+    return 0;
+}
+
+// Words that reach beyond the program's own input and output: files by
+// name, the shell, the network, the environment, directories, reloads,
+// drawings and pedigrees by name, the console tone.
+bool greift_hinaus(const std::string& programm) {
+    static const char* const woerter[] = {"putfile", "getfile", "geturl", "getenv", "putenv",
+                                          "system",  "Rdir",    "read",   "delete", "Nl",
+                                          "nl",      "include", "EIN",    "AUS",    "getta",
+                                          "svg_",    "logo_",   "melodie", "eko",   "vkinit"};
+    for (const char* w : woerter)
+        if (programm.find(w) != std::string::npos) return true;
+    return false;
+}
+
+int osra_ziel(const uint8_t* data, size_t size) {
+    Eingabe e = zerlegen(data, size);
+    if (greift_hinaus(e.steuer)) return 0;
+    std::srand(1);
+    // The program is the control string, as the dispatcher hands it over.
+    return lauf(
+        e,
+        [](Parameter& p) {
+            Interpreter ip;
+            ip.schritt_grenze = 200000;
+            return ip.run(p);
+        },
+        true, true);
+}
+
+} // namespace
+
+const FuzzZiel fuzz_ziele[] = {
+    {"select", select_ziel},   {"sort", sort_ziel},       {"charcon", charcon_ziel},
+    {"convert", convert_ziel}, {"addsub", addsub_ziel},   {"recsta", recsta_ziel},
+    {"hexdump", hexdump_ziel}, {"charsta", charsta_ziel}, {"kembo", kembo_ziel},
+    {"osra", osra_ziel},
+};
+const size_t fuzz_ziele_anzahl = sizeof fuzz_ziele / sizeof fuzz_ziele[0];
+
+const FuzzZiel* fuzz_ziel(const char* name) {
+    for (const FuzzZiel& z : fuzz_ziele)
+        if (std::strcmp(z.name, name) == 0) return &z;
+    return nullptr;
+}
