@@ -171,7 +171,7 @@ int32_t Interpreter::plus_werte(Term& L, Term& R, Term* result, const Term* larg
         const int64_t i = L.izahl;
         switch (R.term_typ) {
         case IZAHL: {
-            int64_t s;
+            int64_t s = 0;
             checked_add(i, R.izahl, s);
             return izahl(s);
         }
@@ -180,7 +180,7 @@ int32_t Interpreter::plus_werte(Term& L, Term& R, Term* result, const Term* larg
         case FZAHL:
             return fzahl(static_cast<double>(i) + R.fzahl);
         case RZAHL: {
-            int64_t p, s;
+            int64_t p = 0, s = 0;
             bool f = checked_mul(i, R.rzahl.nenner, p) || checked_add(p, R.rzahl.zaehler, s);
             return rzahl(s, R.rzahl.nenner, f);
         }
@@ -200,13 +200,13 @@ int32_t Interpreter::plus_werte(Term& L, Term& R, Term* result, const Term* larg
     case RZAHL: {
         const Bruch pq = L.rzahl;
         if (R.term_typ == IZAHL) {
-            int64_t jq, s;
+            int64_t jq = 0, s = 0;
             bool f = checked_mul(R.izahl, pq.nenner, jq) || checked_add(pq.zaehler, jq, s);
             return rzahl(s, pq.nenner, f);
         }
         if (R.term_typ == FZAHL) return fzahl(als_double(pq) + R.fzahl);
         if (R.term_typ == RZAHL) {
-            int64_t ps, rq, qs, s;
+            int64_t ps = 0, rq = 0, qs = 1, s = 0;
             bool f = checked_mul(pq.zaehler, R.rzahl.nenner, ps) ||
                      checked_mul(R.rzahl.zaehler, pq.nenner, rq) ||
                      checked_mul(pq.nenner, R.rzahl.nenner, qs) || checked_add(ps, rq, s);
