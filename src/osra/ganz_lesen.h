@@ -1,0 +1,52 @@
+// Integers read in place ("src/osra"): the reads the fast paths, the calls
+// and the returns share, inline so that a call argument or a returned value
+// of integer shape takes no value record and no trip through wert.
+#pragma once
+
+#include "osra/interpreter.h"
+
+// The integer a literal or a variable holds; false for anything else, and
+// for a slot the generic path must report.
+inline bool ganz_lesen(const Interpreter& ip, const Term* t, int64_t& out) {
+    if (t->term_typ == IZAHL) {
+        out = t->izahl;
+        return true;
+    }
+    const Var* v;
+    const uint64_t i = static_cast<uint64_t>(t->izahl);
+    if (t->lokal) {
+        if (!ip.akt_frame || i >= ip.akt_frame->size()) return false;
+        v = &(*ip.akt_frame)[i];
+    } else {
+        if (i >= variablen.size()) return false;
+        v = &variablen[i];
+    }
+    if (v->typ != V_IZAHL && v->typ != V_BOOL) return false;
+    out = v->izahl;
+    return true;
+}
+
+// The integer a node of integer shape gives - a literal, an integer
+// variable, a bound sum or difference of two of them - exactly as wert
+// would give it (an overflow writes its message); false where the node
+// must be evaluated. Nothing is evaluated before false, so the caller can
+// still take the generic path.
+inline bool ganz_direkt(Interpreter& ip, const Term* t, int64_t& out) {
+    switch (t->term_typ) {
+    case IZAHL:
+        out = t->izahl;
+        return true;
+    case VARIABLE:
+        return !ist_uhrvariable(t) && ganz_lesen(ip, t, out);
+    case OPERATION: {
+        if (t->schnell != S_PLUS_GANZ && t->schnell != S_MINUS_GANZ) return false;
+        int64_t a, b;
+        if (!ganz_lesen(ip, t->larg, a) || !ganz_lesen(ip, t->rarg, b)) return false;
+        if (t->schnell == S_MINUS_GANZ) b = static_cast<int64_t>(0 - static_cast<uint64_t>(b));
+        if (__builtin_add_overflow(a, b, &out)) ip.checked_add(a, b, out);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
