@@ -283,8 +283,7 @@ int32_t Interpreter::ganz_wert(Term* node, int64_t& out, Halter& halter) {
     return 0;
 }
 
-int32_t Interpreter::aufruf_in(Term* node, Term* result, int64_t* ganz,
-                               Halter* halter) {
+int32_t Interpreter::aufruf_in(Term* node, Term* result, int64_t* ganz, Halter* halter) {
     if (!stapel_ok()) return 1;
     if (node->izahl < 0 || static_cast<uint64_t>(node->izahl) >= funktionen.size())
         return meldung(protokoll, "src/osra", 657, " unbekannte function\n");

@@ -260,8 +260,7 @@ int32_t Interpreter::schnell_wert(Term* node, Term* result) {
 // "a + b" and "a - b" with a call among them: the right operand first, as
 // the handler takes them; two integers are added here, any other pair goes
 // on as the handler would go on.
-int32_t Interpreter::plus_aufruf(Term* node, Term* result, int64_t* ganz,
-                                 Halter* halter) {
+int32_t Interpreter::plus_aufruf(Term* node, Term* result, int64_t* ganz, Halter* halter) {
     const bool minus = node->izahl == 1;
     Halter R;
     int64_t b;

@@ -207,7 +207,8 @@ TEST(OsraFehler, KettenVonInnenNachAussen) {
          "src/osra533 fehler\nsrc/osra362 fehler\n",
          1},
         {"rekursion ohne ende", "function f(n) return f(n + 1); x = f(1);", "", nullptr, 1},
-        {"rekursion in einer summe", "function f(n) return f(n + 1) + 1; x = f(1);", "", nullptr, 1},
+        {"rekursion in einer summe", "function f(n) return f(n + 1) + 1; x = f(1);", "", nullptr,
+         1},
         {"prolog break leckt nicht", "prolog break; $ = 'x';", "x", "", 0},
         {"prolog return ueberspringt", "prolog return 3; $ = 'x'; epilog $ = 'e';", "e", "", 3},
     };
