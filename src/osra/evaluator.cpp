@@ -471,7 +471,7 @@ int32_t Interpreter::work_anw(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t&
             // a statement level of its own; the messages stay those of
             // both levels.
             if (s->anw_typ == A_IF) {
-                const int32_t w = bedingung_schnell(s->term);
+                const int32_t w = bedingung_ganz(*this, s->term);
                 if (w == 0 && !s->anw2) continue;
                 Anw* zweig = w == 1 ? s->anw1 : w == 0 ? s->anw2 : nullptr;
                 if (zweig && zweig->anw_typ == A_RETURN) {
@@ -495,7 +495,7 @@ int32_t Interpreter::work_anw(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t&
         Term v;
         if (wert(anw->init, &v) != 0) return meldung(protokoll, "src/osra", 482, " fehler\n");
         for (;;) {
-            const int32_t w = bedingung_schnell(anw->term);
+            const int32_t w = bedingung_ganz(*this, anw->term);
             if (w == 0) break;
             if (w == GENERISCH) {
                 if (wert(anw->term, &v) != 0)
@@ -520,7 +520,7 @@ int32_t Interpreter::work_anw(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t&
     }
     case A_IF: {
         // A comparison of two integers decides without a value of its own.
-        int32_t w = bedingung_schnell(anw->term);
+        int32_t w = bedingung_ganz(*this, anw->term);
         if (w == GENERISCH) {
             Term v;
             if (wert(anw->term, &v) != 0) return meldung(protokoll, "src/osra", 507, " fehler\n");

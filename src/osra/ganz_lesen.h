@@ -12,6 +12,8 @@ inline bool ganz_lesen(const Interpreter& ip, const Term* t, int64_t& out) {
         out = t->izahl;
         return true;
     }
+    // A text literal or an index node carries no variable number.
+    if (t->term_typ != VARIABLE) return false;
     const Var* v;
     const uint64_t i = static_cast<uint64_t>(t->izahl);
     if (t->lokal) {
@@ -49,4 +51,34 @@ inline bool ganz_direkt(Interpreter& ip, const Term* t, int64_t& out) {
     default:
         return false;
     }
+}
+
+// The outcome of a comparison bound as art (S_KLEINER_GANZ .. S_UNGLEICH_GANZ)
+// between a and b.
+inline int32_t vergleich_entscheiden(uint8_t art, int64_t a, int64_t b) {
+    switch (art) {
+    case S_KLEINER_GANZ:
+        return a < b;
+    case S_KL_GL_GANZ:
+        return a <= b;
+    case S_GROESSER_GANZ:
+        return a > b;
+    case S_GR_GL_GANZ:
+        return a >= b;
+    case S_GLEICH_GANZ:
+        return a == b;
+    default:
+        return a != b;
+    }
+}
+
+// A condition of a loop or an if: two integers compared here, in line;
+// texts and the rest go on to bedingung_schnell.
+inline int32_t bedingung_ganz(Interpreter& ip, Term* t) {
+    if (!t || t->schnell < S_KLEINER_GANZ || t->schnell > S_UNGLEICH_GANZ)
+        return Interpreter::GENERISCH;
+    int64_t a, b;
+    if (ganz_lesen(ip, t->larg, a) && ganz_lesen(ip, t->rarg, b))
+        return vergleich_entscheiden(t->schnell, a, b);
+    return ip.bedingung_schnell(t);
 }

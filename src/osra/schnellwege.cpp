@@ -166,20 +166,7 @@ int32_t Interpreter::bedingung_schnell(Term* t) {
         a = text_ordnung(*l, *r);
         b = 0;
     }
-    switch (t->schnell) {
-    case S_KLEINER_GANZ:
-        return a < b;
-    case S_KL_GL_GANZ:
-        return a <= b;
-    case S_GROESSER_GANZ:
-        return a > b;
-    case S_GR_GL_GANZ:
-        return a >= b;
-    case S_GLEICH_GANZ:
-        return a == b;
-    default:
-        return a != b;
-    }
+    return vergleich_entscheiden(t->schnell, a, b);
 }
 
 int32_t Interpreter::schnell_wert(Term* node, Term* result) {
