@@ -263,8 +263,7 @@ int32_t Interpreter::aufruf(Term* node, Term* result) {
     return aufruf_in(node, result, nullptr, nullptr);
 }
 
-int32_t Interpreter::ganz_wert(Term* node, int64_t& out, Halter& halter) {
-    if (ganz_direkt(*this, node, out)) return 0;
+int32_t Interpreter::ganz_ausgewertet(Term* node, int64_t& out, Halter& halter) {
     const bool ist_aufruf = node->term_typ == AUFRUF;
     if (ist_aufruf || (node->term_typ == OPERATION && node->schnell == S_PLUS_AUFRUF)) {
         // What wert would count and say around the call or the sum.
@@ -317,7 +316,7 @@ int32_t Interpreter::aufruf_in(Term* node, Term* result, int64_t* ganz, Halter* 
         Var& slot = fr[i + 1];
         int64_t g;
         Halter v;
-        const int32_t st = ganz_wert(arg, g, v);
+        const int32_t st = ganz_wert(*this, arg, g, v);
         if (st == 1) return 1;
         if (st == 0) {
             slot.typ = V_IZAHL;
@@ -402,7 +401,7 @@ int32_t Interpreter::anw_return(Anw* anw, uint32_t& brk, uint32_t& ret, bool im_
     // An integer goes straight into the return slot, or to the exit code.
     int64_t g = 0;
     Halter h;
-    const int32_t st = anw->term ? ganz_wert(anw->term, g, h) : 0;
+    const int32_t st = anw->term ? ganz_wert(*this, anw->term, g, h) : 0;
     if (st == 1)
         return im_block ? meldung(protokoll, "src/osra", 438, " fehler\n")
                         : meldung(protokoll, "src/osra", 399,
@@ -441,6 +440,11 @@ int32_t Interpreter::anw_return(Anw* anw, uint32_t& brk, uint32_t& ret, bool im_
     brk = 1;
     ret = 1;
     return 0;
+}
+
+bool Interpreter::schritt_schnell(Term* t) {
+    return t && t->schnell >= S_PLUSGLEICH && t->schnell <= S_INKREMENT &&
+           schnell_wert(t, &wegwerf) == 0;
 }
 
 int32_t Interpreter::work_anw(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t& ret) {
@@ -506,13 +510,24 @@ int32_t Interpreter::work_anw(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t&
                     return meldung(protokoll, "src/osra", 488, " fehler\n");
                 }
             }
-            if (work_anw(anw->anw1, b, c, r) != 0)
-                return meldung(protokoll, "src/osra", 492, " fehler\n");
-            if (r) {
-                ret = 1;
-                break;
+            // A body of one "+=" or "++" runs as its statement would run it.
+            Anw* rumpf = anw->anw1;
+            if (!(rumpf->anw_typ == A_AUSDRUCK && schritt_schnell(rumpf->term))) {
+                if (work_anw(rumpf, b, c, r) != 0)
+                    return meldung(protokoll, "src/osra", 492, " fehler\n");
+                if (r) {
+                    ret = 1;
+                    break;
+                }
+                if (b) break;
             }
-            if (b) break;
+            // The step counts as the evaluation it stands for.
+            if (!schritt_grenze || schritte < schritt_grenze) {
+                if (schritt_schnell(anw->schritt)) {
+                    if (schritt_grenze) ++schritte;
+                    continue;
+                }
+            }
             if (wert(anw->schritt, &v) != 0)
                 return meldung(protokoll, "src/osra", 500, " fehler\n");
         }
@@ -553,10 +568,7 @@ int32_t Interpreter::work_anw(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t&
     case A_AUSDRUCK: {
         // "+=" and "++" on an integer variable need no value of their own:
         // their fast path evaluates nothing else, so one scratch serves.
-        Term* t = anw->term;
-        if (t && t->schnell >= S_PLUSGLEICH && t->schnell <= S_INKREMENT &&
-            schnell_wert(t, &wegwerf) == 0)
-            return 0;
+        if (schritt_schnell(anw->term)) return 0;
         Term v;
         if (wert(anw->term, &v) != 0) return meldung(protokoll, "src/osra", 533, " fehler\n");
         return 0;

@@ -53,6 +53,14 @@ inline bool ganz_direkt(Interpreter& ip, const Term* t, int64_t& out) {
     }
 }
 
+// A call argument, a returned value or an operand of a sum of calls: read
+// in place where it has integer shape, else evaluated (0 an integer in out,
+// 1 failed, 2 another value in halter).
+inline int32_t ganz_wert(Interpreter& ip, Term* node, int64_t& out, Halter& halter) {
+    if (ganz_direkt(ip, node, out)) return 0;
+    return ip.ganz_ausgewertet(node, out, halter);
+}
+
 // The outcome of a comparison bound as art (S_KLEINER_GANZ .. S_UNGLEICH_GANZ)
 // between a and b.
 inline int32_t vergleich_entscheiden(uint8_t art, int64_t a, int64_t b) {

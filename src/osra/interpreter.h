@@ -111,10 +111,11 @@ public:
     // integer goes to *ganz (then 2) and any other value into *halter.
     int32_t plus_aufruf(Term* node, Term* result, int64_t* ganz, Halter* halter);
     // A value that is most often an integer (a call argument, a returned
-    // value, an operand of a sum of calls), the way ganz_operand answers:
-    // 0 an integer in out, 1 failed, 2 another value in halter. Calls and
-    // sums of calls hand their integer over without a value record.
-    int32_t ganz_wert(Term* node, int64_t& out, Halter& halter);
+    // value, an operand of a sum of calls) and that ganz_direkt could not
+    // read, the way ganz_operand answers: 0 an integer in out, 1 failed, 2
+    // another value in halter. Calls and sums of calls hand their integer
+    // over without a value record. Callers go through ganz_wert.
+    int32_t ganz_ausgewertet(Term* node, int64_t& out, Halter& halter);
     // "+" and "-" of two evaluated operands into result (which may be L);
     // larg only names the operand kind in a message.
     int32_t plus_werte(Term& L, Term& R, Term* result, const Term* larg, bool byte_minus);
@@ -302,6 +303,10 @@ private:
     int32_t aufruf_in(Term* node, Term* result, int64_t* ganz, Halter* halter);
     int32_t wert_variable(Term* node, Term* result);
     int32_t anw_return(Anw* anw, uint32_t& brk, uint32_t& ret, bool im_block);
+    // "+=" and "++" whose value nobody takes, done on their fast path: true
+    // when done (they evaluate nothing else, so one scratch serves), false
+    // when the node must be evaluated as it stands.
+    bool schritt_schnell(Term* t);
     // Appends v as text by the rules of "$" (fuer_protokoll false) or "$$";
     // 0, 1 for a value kind that cannot be written, 2 for a list item
     // (kind in fehl_typ; the items before it are in out).

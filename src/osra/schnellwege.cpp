@@ -251,7 +251,7 @@ int32_t Interpreter::plus_aufruf(Term* node, Term* result, int64_t* ganz, Halter
     const bool minus = node->izahl == 1;
     Halter R;
     int64_t b;
-    const int32_t sr = ganz_wert(node->rarg, b, R);
+    const int32_t sr = ganz_wert(*this, node->rarg, b, R);
     if (sr == 1) return 1;
     if (!result && sr == 2) result = &halter->machen();
     if (sr == 2) {
@@ -261,7 +261,7 @@ int32_t Interpreter::plus_aufruf(Term* node, Term* result, int64_t* ganz, Halter
     if (minus) b = static_cast<int64_t>(0 - static_cast<uint64_t>(b));
     Halter L;
     int64_t a;
-    const int32_t sl = ganz_wert(node->larg, a, L);
+    const int32_t sl = ganz_wert(*this, node->larg, a, L);
     if (sl == 1) return 1;
     if (sl == 2) {
         if (!result) result = &halter->machen();
