@@ -224,6 +224,25 @@ TEST(OsraFehler, KettenVonInnenNachAussen) {
     }
 }
 
+// Loops whose condition, body and step all run on fast paths still stop at
+// the step limit the fuzz target sets: the step counts.
+TEST(OsraLauf, SchnelleSchleifeHaeltAnDerSchrittgrenze) {
+    for (const char* programm :
+         {"for (i = 0; i < 10; i++) i--;", "s = 0; for (i = 0; i < 10; s++) s += 0;"}) {
+        Parameter p;
+        std::ostringstream prot, aus;
+        p.protokoll = &prot;
+        p.aus_stream = &aus;
+        p.steuerstring = programm;
+        Interpreter ip;
+        ip.schritt_grenze = 1000;
+        EXPECT_EQ(ip.run(p), 1) << programm;
+        EXPECT_EQ(prot.str().rfind("src/osra709 Schrittgrenze erreicht\nsrc/osra500 fehler\n", 0),
+                  0u)
+            << programm << prot.str();
+    }
+}
+
 TEST(OsraLauf, OhneAusgabeZielNichts) {
     Parameter p;
     std::ostringstream prot;
