@@ -48,13 +48,15 @@ Eingabe::Status Eingabe::zeile(std::string& out) {
         const char* lf = da ? static_cast<const char*>(std::memchr(p, '\n', da)) : nullptr;
         if (lf) {
             const size_t n = static_cast<size_t>(lf - p);
-            // A line wholly in the buffer is the common case: one copy.
-            if (out.empty()) {
-                out.assign(p, n > 0 && p[n - 1] == '\r' ? n - 1 : n);
-            } else {
-                out.append(p, n);
-                if (!out.empty() && out.back() == '\r') out.pop_back();
+            // A line wholly in the buffer is the common case: one copy, its
+            // "\n" with it.
+            if (out.empty() && !(n > 0 && p[n - 1] == '\r')) {
+                out.append(p, n + 1);
+                anfang += n + 1;
+                return GELESEN;
             }
+            out.append(p, n);
+            if (!out.empty() && out.back() == '\r') out.pop_back();
             out.push_back('\n');
             anfang += n + 1;
             return GELESEN;

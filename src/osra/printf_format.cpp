@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int puffer_groesse = 256; // 255 bytes and the NUL
+constexpr int puffer_groesse = static_cast<int>(printf_puffer);
 
 enum class Laenge { keine, hh, h, l, ll, j, z, t, L };
 
@@ -222,23 +222,20 @@ bool printf_zerlegen(const char* format, PrintfPlan& plan) {
     return true;
 }
 
-int32_t printf_plan(const PrintfPlan& plan, const char* format, const PrintfWert& wert,
-                    std::string& out) {
-    if (!plan.eigen) return printf_eins(format, wert, out);
-    out.clear();
+int printf_eigen(const PrintfPlan& plan, const PrintfWert& wert, char* buf) {
     char ziffern[24];
     const char* inhalt;
     size_t n_inhalt;
     size_t nullen = 0;
     char zeichen = 0;
     if (plan.zeichen == 's') {
-        if (wert.art != PrintfWert::kette) return 1;
+        if (wert.art != PrintfWert::kette) return -1;
         inhalt = wert.text;
         n_inhalt = std::strlen(wert.text);
         if (plan.praezision >= 0 && n_inhalt > static_cast<size_t>(plan.praezision))
             n_inhalt = static_cast<size_t>(plan.praezision);
     } else {
-        if (wert.art != PrintfWert::ganz) return 1;
+        if (wert.art != PrintfWert::ganz) return -1;
         // Without a length the conversion sees the low 32 bits.
         int64_t v = plan.laenge == 0
                         ? static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(wert.izahl)))
@@ -261,8 +258,7 @@ int32_t printf_plan(const PrintfPlan& plan, const char* format, const PrintfWert
     size_t fuell = static_cast<size_t>(plan.breite) > belegt ? plan.breite - belegt : 0;
     // A result beyond what printf_eins's buffer holds is refused as there.
     const size_t gesamt = plan.vor.size() + fuell + belegt + plan.nach.size();
-    if (gesamt >= puffer_groesse) return 1;
-    char buf[puffer_groesse];
+    if (gesamt >= printf_puffer) return -1;
     char* z = buf;
     auto kopiere = [&z](const char* q, size_t n) {
         std::memcpy(z, q, n);
@@ -286,6 +282,18 @@ int32_t printf_plan(const PrintfPlan& plan, const char* format, const PrintfWert
     kopiere(inhalt, n_inhalt);
     fuelle(' ', fuell);
     kopiere(plan.nach.data(), plan.nach.size());
-    out.assign(buf, gesamt);
+    return static_cast<int>(gesamt);
+}
+
+int32_t printf_plan(const PrintfPlan& plan, const char* format, const PrintfWert& wert,
+                    std::string& out) {
+    if (!plan.eigen) return printf_eins(format, wert, out);
+    char buf[printf_puffer];
+    const int n = printf_eigen(plan, wert, buf);
+    if (n < 0) {
+        out.clear();
+        return 1;
+    }
+    out.assign(buf, static_cast<size_t>(n));
     return 0;
 }

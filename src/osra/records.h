@@ -142,6 +142,8 @@ enum SchnellArt : uint8_t {
     S_MINUSGLEICH,   // "-="
     S_INKREMENT,     // "++" and "--" of a variable
     S_KETTE,         // "v = a + b + ...": the join evaluated once, in place
+    S_LEN,           // "len" of a text read in place
+    S_PRINTF,        // printf of a literal format it formats itself, value read in place
 };
 
 // Every operator and builtin: left node, right node (unevaluated, may be
