@@ -2,6 +2,7 @@
 // separator byte into a string vector, and scanf of a text against a pattern
 // compiled at parse time.
 #include "osra/interpreter.h"
+#include "osra/kurzkopie.h"
 #include "osra/printf_format.h"
 #include "osra/scanmuster.h"
 #include "meldung.h"
@@ -226,8 +227,16 @@ int32_t Interpreter::split(Term* larg, Term* rarg, Term* result) {
     zerteilen(text->data(), text->data() + text->size(), sep, [&](const char* a, const char* e) {
         const size_t n = static_cast<size_t>(e - a);
         if (k < sv.size()) {
-            sv[k].clear();
-            sv[k].append(a, n);
+            // Overwritten in place; only a longer field asks for more.
+            std::string& f = sv[k];
+            const size_t alt = f.size();
+            if (n <= alt) {
+                kurz_kopieren(&f[0], a, n);
+                f.resize(n);
+            } else {
+                kurz_kopieren(&f[0], a, alt);
+                f.append(a + alt, n - alt);
+            }
         } else {
             sv.emplace_back(a, n);
         }

@@ -2,6 +2,7 @@
 // conversion, and the value is handed over in exactly the C type that the one
 // conversion's length modifier names.
 #include "osra/printf_format.h"
+#include "osra/kurzkopie.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -261,11 +262,11 @@ int printf_eigen(const PrintfPlan& plan, const PrintfWert& wert, char* buf) {
     if (gesamt >= printf_puffer) return -1;
     char* z = buf;
     auto kopiere = [&z](const char* q, size_t n) {
-        std::memcpy(z, q, n);
+        kurz_kopieren(z, q, n);
         z += n;
     };
     auto fuelle = [&z](char c, size_t n) {
-        std::memset(z, c, n);
+        kurz_fuellen(z, c, n);
         z += n;
     };
     kopiere(plan.vor.data(), plan.vor.size());

@@ -6,6 +6,7 @@
 // marked node checks the kinds it needs and otherwise takes its generic
 // handler, so the bytes, messages and error chains stay those of the handler.
 #include "osra/interpreter.h"
+#include "osra/kurzkopie.h"
 #include "osra/printf_format.h"
 
 #include "blockausgabe.h"
@@ -466,12 +467,19 @@ int32_t Interpreter::kette_direkt(Term* ziel, Term* blatt, Term** glieder, size_
         // The temporary output stream cuts the whole text at its first NUL.
         if (senke && (aus || !aus_stream)) {
             for (size_t i = 0; i < n; ++i) {
-                if (st[i].p) {
-                    senke->put(st[i].p, st[i].n);
-                } else {
-                    char b[24];
+                const char* p = st[i].p;
+                size_t laenge = st[i].n;
+                char b[24];
+                if (!p) {
                     auto r = std::to_chars(b, b + sizeof b, st[i].zahl);
-                    senke->put(b, static_cast<size_t>(r.ptr - b));
+                    p = b;
+                    laenge = static_cast<size_t>(r.ptr - b);
+                }
+                if (laenge <= 16 && laenge <= senke->room()) {
+                    kurz_kopieren(senke->cursor(), p, laenge);
+                    senke->advance(laenge);
+                } else {
+                    senke->put(p, laenge);
                 }
             }
             return 0;
