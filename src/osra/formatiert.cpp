@@ -255,12 +255,23 @@ int32_t Interpreter::scanf(Term* larg, Term* rarg, Term* result) {
         return meldung(protokoll, "src/osra", 4944, " scanf rarg fehlt\n");
     Term w;
     const std::string* subjekt = &variablen[VD_ZEILE].text;
+    const ScanMuster& muster = *rarg->scanmuster();
     if (larg) {
         if (larg->term_typ == OPERATION || larg->term_typ == VARIABLE) {
-            if (wert(larg, &w) != 0) return meldung(protokoll, "src/osra", 4952, "\n");
-            subjekt = &w.text;
-            if (w.term_typ != TEXT)
-                return meldung(protokoll, "src/osra", 4956, " scanf larg != text\n");
+            const int32_t art = text_operand(larg, subjekt, w);
+            if (art == 1) return meldung(protokoll, "src/osra", 4952, "\n");
+            if (art == 2) return meldung(protokoll, "src/osra", 4956, " scanf larg != text\n");
+            // The text is matched in place unless a placeholder writes the
+            // very variable it is read from.
+            if (larg->term_typ == VARIABLE && subjekt != &w.text) {
+                for (const ScanElement& e : muster) {
+                    if (e.art == 1 && (larg->lokal ? e.lokal : e.var) == larg->izahl) {
+                        w.text = *subjekt;
+                        subjekt = &w.text;
+                        break;
+                    }
+                }
+            }
         } else {
             if (larg->term_typ != TEXT)
                 return meldung(protokoll, "src/osra", 4956, " scanf larg != text\n");
@@ -273,7 +284,7 @@ int32_t Interpreter::scanf(Term* larg, Term* rarg, Term* result) {
     result->leeren();
     result->term_typ = BOOL;
     VarZiel ziel(*this);
-    int32_t st = scan_abgleich(*rarg->scanmuster(), subjekt->data(), n, ziel);
+    int32_t st = scan_abgleich(muster, subjekt->data(), n, ziel);
     if (st < 0) return 1;
     result->izahl = st;
     return 0;

@@ -238,9 +238,10 @@ int printf_eigen(const PrintfPlan& plan, const PrintfWert& wert, char* buf) {
     } else {
         if (wert.art != PrintfWert::ganz) return -1;
         // Without a length the conversion sees the low 32 bits.
-        int64_t v = plan.laenge == 0
-                        ? static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(wert.izahl)))
-                        : wert.izahl;
+        int64_t v =
+            plan.laenge == 0
+                ? static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(wert.izahl)))
+                : wert.izahl;
         uint64_t betrag = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
         char* e = ziffern + sizeof ziffern;
         char* a = e;

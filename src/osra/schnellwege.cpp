@@ -451,8 +451,7 @@ int32_t Interpreter::kette(Term* node, Term* result) {
 // them) has nothing to evaluate and cannot fail: it is written straight into
 // the output block or into the target's own text. Anything else, and a
 // target that is also read after the first operand, goes the long way.
-int32_t Interpreter::kette_direkt(Term* ziel, Term* blatt, Term** glieder, size_t k,
-                                  Term* result) {
+int32_t Interpreter::kette_direkt(Term* ziel, Term* blatt, Term** glieder, size_t k, Term* result) {
     Stueck st[max_glieder + 1];
     char formatiert[(max_glieder + 1) * printf_puffer];
     char* frei = formatiert;
