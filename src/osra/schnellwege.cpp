@@ -139,6 +139,17 @@ void Interpreter::binden() {
     for (FunctionDef& f : funktionen) anw_binden(f.rumpf);
 }
 
+// The slot a VARIABLE node names, or null (without a message: the generic
+// path then reports it) when it lies outside its frame or the table.
+static inline Var* slot_von(const Interpreter& ip, const Term* t) {
+    const uint64_t i = static_cast<uint64_t>(t->izahl);
+    if (t->lokal) {
+        if (!ip.akt_frame || i >= ip.akt_frame->size()) return nullptr;
+        return &(*ip.akt_frame)[i];
+    }
+    return i < variablen.size() ? &variablen[i] : nullptr;
+}
+
 // The integer a literal or a variable holds, or the length of a text read
 // in place; false for anything else, and for a slot the generic path must
 // report.
@@ -155,16 +166,8 @@ static inline bool ganz_lesen(Interpreter& ip, Term* t, int64_t& out) {
         return true;
     }
     if (t->term_typ != VARIABLE) return false;
-    const Var* v;
-    const uint64_t i = static_cast<uint64_t>(t->izahl);
-    if (t->lokal) {
-        if (!ip.akt_frame || i >= ip.akt_frame->size()) return false;
-        v = &(*ip.akt_frame)[i];
-    } else {
-        if (i >= variablen.size()) return false;
-        v = &variablen[i];
-    }
-    if (v->typ != V_IZAHL && v->typ != V_BOOL) return false;
+    const Var* v = slot_von(ip, t);
+    if (!v || (v->typ != V_IZAHL && v->typ != V_BOOL)) return false;
     out = v->izahl;
     return true;
 }
@@ -173,16 +176,8 @@ const std::string* Interpreter::text_direkt(Term* t) {
     if (t->term_typ == TEXT) return &t->text;
     if (t->term_typ == VARIABLE) {
         if (ist_uhrvariable(t)) return nullptr;
-        const uint64_t i = static_cast<uint64_t>(t->izahl);
-        const Var* v;
-        if (t->lokal) {
-            if (!akt_frame || i >= akt_frame->size()) return nullptr;
-            v = &(*akt_frame)[i];
-        } else {
-            if (i >= variablen.size()) return nullptr;
-            v = &variablen[i];
-        }
-        return v->typ == V_TEXT ? &v->text : nullptr;
+        const Var* v = slot_von(*this, t);
+        return v && v->typ == V_TEXT ? &v->text : nullptr;
     }
     return element_direkt(t);
 }
@@ -299,18 +294,11 @@ int32_t Interpreter::schnell_wert(Term* node, Term* result) {
     case S_MINUSGLEICH: {
         Term* ziel = node->larg;
         if (!ganz_lesen(*this, node->rarg, b)) return GENERISCH;
-        const uint64_t i = static_cast<uint64_t>(ziel->izahl);
-        Var* z;
-        if (ziel->lokal) {
-            if (!akt_frame || i >= akt_frame->size()) return GENERISCH;
-            z = &(*akt_frame)[i];
-        } else {
-            // "$", "$$" and POS write elsewhere; a float vector of three
-            // takes the track-point step.
-            if (ziel->izahl < VD_ANZAHL || i >= variablen.size()) return GENERISCH;
-            z = &variablen[i];
-        }
-        if (z->typ != V_IZAHL || z->hat_vektor()) return GENERISCH;
+        // "$", "$$" and POS write elsewhere; a float vector of three takes
+        // the track-point step.
+        if (!ziel->lokal && ziel->izahl < VD_ANZAHL) return GENERISCH;
+        Var* z = slot_von(*this, ziel);
+        if (!z || z->typ != V_IZAHL || z->hat_vektor()) return GENERISCH;
         if (node->schnell == S_MINUSGLEICH) b = static_cast<int64_t>(0 - static_cast<uint64_t>(b));
         z->izahl = wrap_add(z->izahl, b);
         result->term_typ = IZAHL;
@@ -319,16 +307,8 @@ int32_t Interpreter::schnell_wert(Term* node, Term* result) {
     }
     case S_INKREMENT: {
         Term* op = node->larg ? node->larg : node->rarg;
-        const uint64_t i = static_cast<uint64_t>(op->izahl);
-        Var* v;
-        if (op->lokal) {
-            if (!akt_frame || i >= akt_frame->size()) return GENERISCH;
-            v = &(*akt_frame)[i];
-        } else {
-            if (i >= variablen.size()) return GENERISCH;
-            v = &variablen[i];
-        }
-        if (v->typ != V_IZAHL) return GENERISCH;
+        Var* v = slot_von(*this, op);
+        if (!v || v->typ != V_IZAHL) return GENERISCH;
         const int64_t alt = v->izahl;
         v->izahl = wrap_add(alt, node->izahl == 0 ? 1 : -1);
         result->term_typ = IZAHL;
@@ -490,16 +470,8 @@ int32_t Interpreter::kette_direkt(Term* ziel, Term* blatt, Term** glieder, size_
     }
     if (ziel->lokal == 0 && (ziel->izahl == VD_PROTOKOLL || ziel->izahl == VD_POS))
         return GENERISCH;
-    const uint64_t zi = static_cast<uint64_t>(ziel->izahl);
-    Var* z;
-    if (ziel->lokal) {
-        if (!akt_frame || zi >= akt_frame->size()) return GENERISCH;
-        z = &(*akt_frame)[zi];
-    } else {
-        if (zi >= variablen.size()) return GENERISCH;
-        z = &variablen[zi];
-    }
-    if (z->hat_vektor()) return GENERISCH;
+    Var* z = slot_von(*this, ziel);
+    if (!z || z->hat_vektor()) return GENERISCH;
     std::string& text = z->text;
     const bool weiter = st[0].p && st[0].p == text.data();
     for (size_t i = 1; i < n; ++i)
