@@ -209,14 +209,9 @@ int32_t Interpreter::split(Term* larg, Term* rarg, Term* result) {
     }
     Var* v = var_von(larg->lokal, larg->izahl);
     if (!v) return 1;
-    if (v->typ != V_SVECTOR || !v->obj || v->obj_typ != SVECTOR) {
-        v->obj = std::make_shared<SVektor>();
-        v->obj_typ = SVECTOR;
-        v->typ = V_SVECTOR;
-    }
     // The pieces go into the elements already there, so a split per line
     // reuses their storage.
-    SVektor& sv = *v->svector();
+    SVektor& sv = als_svektor(*v);
     // A text that is one of the elements about to be overwritten is copied.
     const auto adr = [](const void* p) { return reinterpret_cast<uintptr_t>(p); };
     if (adr(text) >= adr(sv.data()) && adr(text) < adr(sv.data() + sv.size())) {
