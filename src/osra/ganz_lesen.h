@@ -5,43 +5,57 @@
 
 #include "osra/interpreter.h"
 
-// The integer a literal or a variable holds; false for anything else, and
-// for a slot the generic path must report.
-inline bool ganz_lesen(const Interpreter& ip, const Term* t, int64_t& out) {
-    if (t->term_typ == IZAHL) {
-        out = t->izahl;
-        return true;
-    }
-    // A text literal or an index node carries no variable number.
-    if (t->term_typ != VARIABLE) return false;
-    const Var* v;
+// The slot a VARIABLE node names, or null (without a message: the generic
+// path then reports it) when it lies outside its frame or the table.
+inline Var* slot_von(const Interpreter& ip, const Term* t) {
     const uint64_t i = static_cast<uint64_t>(t->izahl);
     if (t->lokal) {
-        if (!ip.akt_frame || i >= ip.akt_frame->size()) return false;
-        v = &(*ip.akt_frame)[i];
-    } else {
-        if (i >= variablen.size()) return false;
-        v = &variablen[i];
+        if (!ip.akt_frame || i >= ip.akt_frame->size()) return nullptr;
+        return &(*ip.akt_frame)[i];
     }
-    if (v->typ != V_IZAHL && v->typ != V_BOOL) return false;
+    return i < variablen.size() ? &variablen[i] : nullptr;
+}
+
+// The integer the variable a VARIABLE node names holds; false for another
+// kind, and for a slot the generic path must report.
+inline bool variable_ganz(const Interpreter& ip, const Term* t, int64_t& out) {
+    const Var* v = slot_von(ip, t);
+    if (!v || (v->typ != V_IZAHL && v->typ != V_BOOL)) return false;
     out = v->izahl;
     return true;
 }
 
+// The integer a literal or a variable holds, or the length of a text read
+// in place; false for anything else, and for a slot the generic path must
+// report.
+inline bool ganz_lesen(Interpreter& ip, Term* t, int64_t& out) {
+    if (t->term_typ == VARIABLE) return variable_ganz(ip, t, out);
+    if (t->term_typ == IZAHL) {
+        out = t->izahl;
+        return true;
+    }
+    if (t->term_typ != OPERATION || t->schnell != S_LEN) return false;
+    const std::string* s = ip.text_direkt(t->rarg);
+    if (!s) return false;
+    out = static_cast<int64_t>(s->size());
+    return true;
+}
+
 // The integer a node of integer shape gives - a literal, an integer
-// variable, a bound sum or difference of two of them - exactly as wert
-// would give it (an overflow writes its message); false where the node
-// must be evaluated. Nothing is evaluated before false, so the caller can
-// still take the generic path.
-inline bool ganz_direkt(Interpreter& ip, const Term* t, int64_t& out) {
+// variable, the length of a text read in place, a bound sum or difference
+// of two of them - exactly as wert would give it (an overflow writes its
+// message); false where the node must be evaluated. Nothing is evaluated
+// before false, so the caller can still take the generic path.
+inline bool ganz_direkt(Interpreter& ip, Term* t, int64_t& out) {
     switch (t->term_typ) {
     case IZAHL:
         out = t->izahl;
         return true;
     case VARIABLE:
-        return !ist_uhrvariable(t) && ganz_lesen(ip, t, out);
+        return !ist_uhrvariable(t) && variable_ganz(ip, t, out);
     case OPERATION: {
-        if (t->schnell != S_PLUS_GANZ && t->schnell != S_MINUS_GANZ) return false;
+        if (t->schnell != S_PLUS_GANZ && t->schnell != S_MINUS_GANZ)
+            return t->schnell == S_LEN && ganz_lesen(ip, t, out);
         int64_t a, b;
         if (!ganz_lesen(ip, t->larg, a) || !ganz_lesen(ip, t->rarg, b)) return false;
         if (t->schnell == S_MINUS_GANZ) b = static_cast<int64_t>(0 - static_cast<uint64_t>(b));

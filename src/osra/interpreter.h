@@ -116,6 +116,9 @@ public:
     // another value in halter. Calls and sums of calls hand their integer
     // over without a value record. Callers go through ganz_wert.
     int32_t ganz_ausgewertet(Term* node, int64_t& out, Halter& halter);
+    // The join of kette when every operand is read in place; else GENERISCH.
+    [[gnu::noinline]] int32_t kette_direkt(Term* ziel, Term* blatt, Term** glieder, size_t k,
+                                           Term* result);
     // "+" and "-" of two evaluated operands into result (which may be L);
     // larg only names the operand kind in a message.
     int32_t plus_werte(Term& L, Term& R, Term* result, const Term* larg, bool byte_minus);

@@ -144,6 +144,8 @@ enum SchnellArt : uint8_t {
     S_INKREMENT,     // "++" and "--" of a variable
     S_KETTE,         // "v = a + b + ...": the join evaluated once, in place
     S_PLUS_AUFRUF,   // "+" and "-" with a user call as an operand
+    S_LEN,           // "len" of a text read in place
+    S_PRINTF,        // printf of a literal format it formats itself, value read in place
 };
 
 // Every operator and builtin: left node, right node (unevaluated, may be
