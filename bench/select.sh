@@ -76,7 +76,7 @@ case_() {
   echo "    $prot"
 }
 
-echo "input: $input ($(stat -c %s "$input") bytes), median of $RUNS runs on core $CPU"
+echo "input: $input ($(stat -L -c %s "$input") bytes), median of $RUNS runs on core $CPU"
 case_ "RECSEL Goethe vs grep -F" 1.0 ours_recsel "Goethe" grep_f "Goethe" lines
 case_ "RECSEL 3000 (every 11th line) vs grep -F" 1.0 ours_recsel "3000" grep_f "3000" lines
 case_ "RECSEL a+b-c vs mawk" 1.0 ours_recsel "3000+Mann-Thomas" \
@@ -121,7 +121,7 @@ fi
 pk200="$DATA/packages_${SIZE_MB}.txt"
 [ -s "$pk200" ] || packages_like $((SIZE_MB * 2500)) >"$pk200"
 for input in "$pk" "$pk200"; do
-  echo "input: $input ($(stat -c %s "$input") bytes), median of $RUNS runs on core $CPU"
+  echo "input: $input ($(stat -L -c %s "$input") bytes), median of $RUNS runs on core $CPU"
   n=$(basename "$input")
   case_ "$n RECSEL libc6 vs grep -F" 1.0 ours_recsel "libc6" grep_f "libc6" lines
   case_ "$n RECSEL Description vs grep -F" 1.0 ours_recsel "Description" grep_f "Description" lines

@@ -28,6 +28,59 @@ int64_t summe_bytes(__m128i acc) {
 }
 #endif
 
+#if defined(VUMO_AVX2)
+#define AVX2 __attribute__((target("avx2")))
+AVX2 inline __m256i lade32(const char* q) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+}
+
+AVX2 inline int64_t summe32(__m256i acc) {
+    __m256i s = _mm256_sad_epu8(acc, _mm256_setzero_si256());
+    return _mm256_extract_epi64(s, 0) + _mm256_extract_epi64(s, 1) + _mm256_extract_epi64(s, 2) +
+           _mm256_extract_epi64(s, 3);
+}
+
+// The count of c, 32 bytes a step; b stops where fewer remain.
+AVX2 int64_t zaehle32(const char*& b, const char* e, char c) {
+    int64_t n = 0;
+    const __m256i k = _mm256_set1_epi8(c);
+    while (e - b >= 32) {
+        __m256i acc = _mm256_setzero_si256();
+        for (int runden = 0; e - b >= 32 && runden < 255; b += 32, ++runden)
+            acc = _mm256_sub_epi8(acc, _mm256_cmpeq_epi8(lade32(b), k));
+        n += summe32(acc);
+    }
+    return n;
+}
+
+// Candidates of two bytes (c1 at offset o1, c2 at o2) at 32 positions a
+// step while the loads stay below letzt + m; the first real occurrence, or
+// nullptr with p where fewer positions remain.
+AVX2 const char* finde32(const char*& p, const char* letzt, const char* text, size_t m, size_t o1,
+                         size_t o2) {
+    const __m256i v1 = _mm256_set1_epi8(text[o1]), v2 = _mm256_set1_epi8(text[o2]);
+    for (; letzt - p >= 32; p += 32) {
+        __m256i t = _mm256_and_si256(_mm256_cmpeq_epi8(lade32(p + o1), v1),
+                                     _mm256_cmpeq_epi8(lade32(p + o2), v2));
+        for (uint32_t maske = static_cast<uint32_t>(_mm256_movemask_epi8(t)); maske;
+             maske &= maske - 1) {
+            const char* q = p + __builtin_ctz(maske);
+            if (std::memcmp(q, text, m) == 0) return q;
+        }
+    }
+    return nullptr;
+}
+#endif
+
+bool hat_avx2() {
+#if defined(VUMO_AVX2)
+    static const bool ja = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    return ja;
+#else
+    return false;
+#endif
+}
+
 // What a walk over title records looks for: the text, and the two of its
 // bytes tested first, at offsets q1 and q2.
 struct Satzziel {
@@ -96,17 +149,6 @@ bool schritte16(const char*& p, const char* e, const Satzziel& z, Satzhalt& h) {
 #endif
 
 #if defined(VUMO_AVX2)
-#define AVX2 __attribute__((target("avx2")))
-AVX2 inline __m256i lade32(const char* q) {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
-}
-
-AVX2 inline int64_t summe32(__m256i acc) {
-    __m256i s = _mm256_sad_epu8(acc, _mm256_setzero_si256());
-    return _mm256_extract_epi64(s, 0) + _mm256_extract_epi64(s, 1) + _mm256_extract_epi64(s, 2) +
-           _mm256_extract_epi64(s, 3);
-}
-
 // The same walk 32 bytes a step, on processors that have AVX2.
 AVX2 bool schritte32(const char*& p, const char* e, const Satzziel& z, Satzhalt& h) {
     const __m256i lf = _mm256_set1_epi8('\n'), cr = _mm256_set1_epi8('\r');
@@ -150,6 +192,9 @@ AVX2 bool schritte32(const char*& p, const char* e, const Satzziel& z, Satzhalt&
 
 int64_t zaehle_byte(const char* b, const char* e, char c) {
     int64_t n = 0;
+#if defined(VUMO_AVX2)
+    if (hat_avx2()) n += zaehle32(b, e, c);
+#endif
 #if defined(__SSE2__)
     const __m128i k = _mm_set1_epi8(c);
     // A byte lane counts to 255 at most before it is summed.
@@ -193,6 +238,10 @@ const char* Literalsuche::finde(const char* h, size_t n) const {
     const char* p = h;
     const char* letzt = h + (n - m); // the last place an occurrence can begin
     const char c1 = lit[o1], c2 = lit[o2];
+#if defined(VUMO_AVX2)
+    if (hat_avx2())
+        if (const char* q = finde32(p, letzt, lit.data(), m, o1, o2)) return q;
+#endif
 #if defined(__SSE2__)
     const __m128i v1 = _mm_set1_epi8(c1), v2 = _mm_set1_epi8(c2);
     // Loads reach p + o + 15 <= letzt + m - 1, inside the buffer.
@@ -221,8 +270,7 @@ Satzhalt Literalsuche::finde_satz(const char* b, const char* e) const {
     const Satzziel z{lit.data(), m, o1, q2, lit[o1], lit[q2]};
     const char* p = b;
 #if defined(VUMO_AVX2)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2 && schritte32(p, e, z, h)) return h;
+    if (hat_avx2() && schritte32(p, e, z, h)) return h;
 #endif
 #if defined(__SSE2__)
     if (schritte16(p, e, z, h)) return h;

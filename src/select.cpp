@@ -688,15 +688,21 @@ struct RecselLauf {
     int64_t k = 0, n = 0;
     bool gewaehlt = false;
     Literalsuche suche;
+    bool allein = false; // the expression is the searched literal alone
 
+    // The line [s, lf) with a hit of the search at hit, or nullptr.
     // 1: the evaluation failed.
-    int32_t line(const char* s, const char* lf) {
+    int32_t line(const char* s, const char* lf, const char* hit) {
         const char* ende = lf;
         if (ende > s && ende[-1] == '\r') --ende;
         size_t len = static_cast<size_t>(ende - s);
         int32_t flag = 0;
         if (roh) {
-            if (eval_line(&root, s, len, flag, log)) return 1;
+            // A hit inside the bare line already is the answer.
+            if (allein && hit && hit + suche.text().size() <= ende)
+                flag = 1;
+            else if (eval_line(&root, s, len, flag, log))
+                return 1;
             if (flag) {
                 aus.put(s, len);
                 aus.put("\n\n", 2);
@@ -716,13 +722,15 @@ struct RecselLauf {
         if (filtern && !gewaehlt) {
             filtern = waehle_suche(root, b, e, suche);
             gewaehlt = true;
+            allein = filtern && root.anw_typ == 9 && root.text == suche.text();
         }
         n += zaehle_byte(b, e, '\n');
         if (e > b && e[-1] != '\n') ++n;
         const char* cur = b;
         while (cur < e) {
+            const char* hit = nullptr;
             if (filtern) {
-                const char* hit = suche.finde(cur, static_cast<size_t>(e - cur));
+                hit = suche.finde(cur, static_cast<size_t>(e - cur));
                 if (!hit) break;
                 const char* vor = memrchr_bounded(cur, '\n', static_cast<size_t>(hit - cur));
                 if (vor) cur = vor + 1;
@@ -730,7 +738,7 @@ struct RecselLauf {
             const char* lf =
                 static_cast<const char*>(std::memchr(cur, '\n', static_cast<size_t>(e - cur)));
             if (!lf) lf = e;
-            if (line(cur, lf)) return 1;
+            if (line(cur, lf, hit)) return 1;
             cur = lf < e ? lf + 1 : e;
         }
         return 0;

@@ -528,7 +528,7 @@ TEST(Select, LiteralSearchGivesThePlainResult) {
         "gnu6",        "libc6",       "gnu6+Section",    "Section=editors", "Section=editors-gnu6",
         "aaa",         "aa+aaaa",     "Tag=x+libc6",     "zz",              "'u6\\0'",
         "Package=gnu6", "gnu6/editors", "-gnu6",         "[]gnu6[]=",       "Depends=(gnu6)",
-        "z",           "'Depends: libc6 (>= 2.34)'", "'\r'+gnu6"};
+        "z",           "'Depends: libc6 (>= 2.34)'", "'\r'+gnu6", "'\r'"};
     auto mit = [](bool schnell, bool titel) {
         return [schnell, titel](Parameter& p) {
             Select s;
