@@ -185,14 +185,9 @@ int32_t Interpreter::split(Term* larg, Term* rarg, Term* result) {
     }
     Var* v = var_von(larg->lokal, larg->izahl);
     if (!v) return 1;
-    if (v->typ != V_SVECTOR || !v->obj || v->obj_typ != SVECTOR) {
-        v->obj = std::make_shared<SVektor>();
-        v->obj_typ = SVECTOR;
-        v->typ = V_SVECTOR;
-    }
     // The pieces go into the elements already there, so a split per line
     // reuses their storage.
-    SVektor& sv = *v->svector();
+    SVektor& sv = als_svektor(*v);
     size_t k = 0;
     zerteilen(text->data(), text->data() + text->size(), sep, [&](const char* a, const char* e) {
         const size_t n = static_cast<size_t>(e - a);

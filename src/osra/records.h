@@ -243,6 +243,10 @@ struct Var {
     bool hat_vektor() const { return obj && obj_typ >= BVECTOR && obj_typ <= SVECTOR; }
 };
 
+// Makes v a string vector. One it already is keeps its elements, so the
+// words that fill it line by line reuse their storage.
+SVektor& als_svektor(Var& v);
+
 struct Token {
     uint32_t tok_typ = T_ENDE;
     int64_t izahl = 0;
