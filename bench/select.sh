@@ -13,6 +13,7 @@ DATA="${DATA:-$here/data}"
 RUNS="${RUNS:-7}"
 SIZE_MB="${SIZE_MB:-200}"
 CPU="${CPU:-3}"
+export LC_NUMERIC=C # the clock below prints its fraction after a "."
 driver="$BUILD/bench/select_driver"
 mkdir -p "$DATA"
 input="$DATA/titles_${SIZE_MB}.txt"
@@ -20,15 +21,16 @@ input="$DATA/titles_${SIZE_MB}.txt"
 out="$DATA/select_out"
 command -v mawk >/dev/null || { echo "mawk missing (scripts/install-deps --bench)"; exit 1; }
 
-now() { date +%s.%N; }
 median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
-# the wall time of one run of "$@" (output to $out.stdout)
+# the wall time of one run of "$@" (output to $out.stdout); the clock is
+# read without starting a process, which would weigh on both sides alike
+# and pull every ratio towards 1
 one_time() {
   local t0 t1
-  t0=$(now)
+  t0=$EPOCHREALTIME
   "$@" >"$out.stdout" 2>"$out.stderr"
-  t1=$(now)
+  t1=$EPOCHREALTIME
   echo "$t1 - $t0" | bc -l
 }
 

@@ -81,12 +81,12 @@ bool hat_avx2() {
 #endif
 }
 
-// What a walk over title records looks for: the text, and the two of its
-// bytes tested first, at offsets q1 and q2.
+// What a walk over title records looks for: the text, and the three of its
+// bytes tested first, at offsets q1, q2 and q3 (repeated in a short text).
 struct Satzziel {
     const char* text;
-    size_t m, q1, q2;
-    char c1, c2;
+    size_t m, q1, q2, q3;
+    char c1, c2, c3;
 };
 
 Satzhalt halt(Satzhalt& h, Satzhalt::Art art, const char* wo) {
@@ -112,76 +112,70 @@ int stop_im_schritt(const char* p, uint32_t ma, uint32_t mk, const Satzziel& z, 
     return ia;
 }
 
+// One step of the walk at p has something besides plain text: mp marks the
+// "\n\n" pairs, mr the "\r", mt the "\n" two bytes on, mk the candidates.
+// true: it stopped there (h set); else its pairs are counted.
+bool schritt_genau(const char* p, uint32_t mp, uint32_t mr, uint32_t mt, uint32_t mk,
+                   const Satzziel& z, Satzhalt& h) {
+    bool treffer;
+    int i = stop_im_schritt(p, mr | (mp & mt), mk, z, treffer);
+    // A step holds a pair or two: counted bit by bit.
+    if (i >= 0) mp &= (uint32_t(1) << i) - 1;
+    for (; mp; mp &= mp - 1) ++h.paare;
+    if (i < 0) return false;
+    halt(h, treffer ? Satzhalt::TREFFER : Satzhalt::ANDERS, p + i);
+    return true;
+}
+
 #if defined(__SSE2__)
 // Steps of 16 bytes while a whole step fits before e; true: stopped, h set.
-// Byte lanes count pairs, so they are summed every 255 steps.
+// A step of plain text (no pair, no "\r", no candidate) is passed at once.
 bool schritte16(const char*& p, const char* e, const Satzziel& z, Satzhalt& h) {
     const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
-    const __m128i v1 = _mm_set1_epi8(z.c1), v2 = _mm_set1_epi8(z.c2);
+    const __m128i v1 = _mm_set1_epi8(z.c1), v2 = _mm_set1_epi8(z.c2), v3 = _mm_set1_epi8(z.c3);
     // Every load of a step and every candidate's memcmp stays below e.
     const ptrdiff_t bedarf = static_cast<ptrdiff_t>(std::max<size_t>(z.m, 3) + 15);
-    while (e - p >= bedarf) {
-        __m128i acc = _mm_setzero_si128();
-        for (int runden = 0; e - p >= bedarf && runden < 255; p += 16, ++runden) {
-            __m128i x = lade16(p);
-            __m128i paar = _mm_and_si128(_mm_cmpeq_epi8(x, lf), _mm_cmpeq_epi8(lade16(p + 1), lf));
-            __m128i anders = _mm_or_si128(_mm_cmpeq_epi8(x, cr),
-                                          _mm_and_si128(paar, _mm_cmpeq_epi8(lade16(p + 2), lf)));
-            __m128i kand = _mm_and_si128(_mm_cmpeq_epi8(lade16(p + z.q1), v1),
-                                         _mm_cmpeq_epi8(lade16(p + z.q2), v2));
-            if (_mm_movemask_epi8(_mm_or_si128(anders, kand))) {
-                bool treffer;
-                int i = stop_im_schritt(p, static_cast<uint32_t>(_mm_movemask_epi8(anders)),
-                                        static_cast<uint32_t>(_mm_movemask_epi8(kand)), z, treffer);
-                if (i >= 0) {
-                    uint32_t mp = static_cast<uint32_t>(_mm_movemask_epi8(paar)) & ((1u << i) - 1);
-                    h.paare += summe_bytes(acc) + __builtin_popcount(mp);
-                    halt(h, treffer ? Satzhalt::TREFFER : Satzhalt::ANDERS, p + i);
-                    return true;
-                }
-            }
-            acc = _mm_sub_epi8(acc, paar);
-        }
-        h.paare += summe_bytes(acc);
+    for (; e - p >= bedarf; p += 16) {
+        __m128i x = lade16(p);
+        __m128i paar = _mm_and_si128(_mm_cmpeq_epi8(x, lf), _mm_cmpeq_epi8(lade16(p + 1), lf));
+        __m128i r = _mm_cmpeq_epi8(x, cr);
+        __m128i kand = _mm_and_si128(_mm_cmpeq_epi8(lade16(p + z.q1), v1),
+                                     _mm_cmpeq_epi8(lade16(p + z.q2), v2));
+        kand = _mm_and_si128(kand, _mm_cmpeq_epi8(lade16(p + z.q3), v3));
+        if (!_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(paar, r), kand))) continue;
+        auto maske = [](__m128i v) { return static_cast<uint32_t>(_mm_movemask_epi8(v)); };
+        if (schritt_genau(p, maske(paar), maske(r), maske(_mm_cmpeq_epi8(lade16(p + 2), lf)),
+                          maske(kand), z, h))
+            return true;
     }
     return false;
 }
 #endif
 
 #if defined(VUMO_AVX2)
+AVX2 inline uint32_t maske32(__m256i v) {
+    return static_cast<uint32_t>(_mm256_movemask_epi8(v));
+}
+
 // The same walk 32 bytes a step, on processors that have AVX2.
 AVX2 bool schritte32(const char*& p, const char* e, const Satzziel& z, Satzhalt& h) {
     const __m256i lf = _mm256_set1_epi8('\n'), cr = _mm256_set1_epi8('\r');
     const __m256i v1 = _mm256_set1_epi8(z.c1), v2 = _mm256_set1_epi8(z.c2);
+    const __m256i v3 = _mm256_set1_epi8(z.c3);
     const ptrdiff_t bedarf = static_cast<ptrdiff_t>(std::max<size_t>(z.m, 3) + 31);
-    while (e - p >= bedarf) {
-        __m256i acc = _mm256_setzero_si256();
-        for (int runden = 0; e - p >= bedarf && runden < 255; p += 32, ++runden) {
-            __m256i x = lade32(p);
-            __m256i paar =
-                _mm256_and_si256(_mm256_cmpeq_epi8(x, lf), _mm256_cmpeq_epi8(lade32(p + 1), lf));
-            __m256i anders =
-                _mm256_or_si256(_mm256_cmpeq_epi8(x, cr),
-                                _mm256_and_si256(paar, _mm256_cmpeq_epi8(lade32(p + 2), lf)));
-            __m256i kand = _mm256_and_si256(_mm256_cmpeq_epi8(lade32(p + z.q1), v1),
-                                            _mm256_cmpeq_epi8(lade32(p + z.q2), v2));
-            if (!_mm256_testz_si256(_mm256_or_si256(anders, kand), _mm256_or_si256(anders, kand))) {
-                bool treffer;
-                int i =
-                    stop_im_schritt(p, static_cast<uint32_t>(_mm256_movemask_epi8(anders)),
-                                    static_cast<uint32_t>(_mm256_movemask_epi8(kand)), z, treffer);
-                if (i >= 0) {
-                    uint64_t unten = (uint64_t(1) << i) - 1;
-                    uint32_t mp = static_cast<uint32_t>(_mm256_movemask_epi8(paar)) &
-                                  static_cast<uint32_t>(unten);
-                    h.paare += summe32(acc) + __builtin_popcount(mp);
-                    halt(h, treffer ? Satzhalt::TREFFER : Satzhalt::ANDERS, p + i);
-                    return true;
-                }
-            }
-            acc = _mm256_sub_epi8(acc, paar);
-        }
-        h.paare += summe32(acc);
+    for (; e - p >= bedarf; p += 32) {
+        __m256i x = lade32(p);
+        __m256i paar =
+            _mm256_and_si256(_mm256_cmpeq_epi8(x, lf), _mm256_cmpeq_epi8(lade32(p + 1), lf));
+        __m256i r = _mm256_cmpeq_epi8(x, cr);
+        __m256i kand = _mm256_and_si256(_mm256_cmpeq_epi8(lade32(p + z.q1), v1),
+                                        _mm256_cmpeq_epi8(lade32(p + z.q2), v2));
+        kand = _mm256_and_si256(kand, _mm256_cmpeq_epi8(lade32(p + z.q3), v3));
+        __m256i alle = _mm256_or_si256(_mm256_or_si256(paar, r), kand);
+        if (_mm256_testz_si256(alle, alle)) continue;
+        if (schritt_genau(p, maske32(paar), maske32(r),
+                          maske32(_mm256_cmpeq_epi8(lade32(p + 2), lf)), maske32(kand), z, h))
+            return true;
     }
     return false;
 }
@@ -226,6 +220,9 @@ Literalsuche::Literalsuche(const std::string& text, const Bytehaeufigkeit& h) : 
     o2 = o1 == 0 ? 1 : 0;
     for (size_t i = 0; i < lit.size(); ++i)
         if (i != o1 && f(i) < f(o2)) o2 = i;
+    o3 = lit.size() > 1 ? o2 : o1;
+    for (size_t i = 0; i < lit.size(); ++i)
+        if (i != o1 && i != o2 && (o3 == o2 || f(i) < f(o3))) o3 = i;
     double g = static_cast<double>(gesamt);
     rang = (static_cast<double>(f(o1)) + 1) / g;
     if (lit.size() > 1) rang *= (static_cast<double>(f(o2)) + 1) / g;
@@ -267,7 +264,7 @@ Satzhalt Literalsuche::finde_satz(const char* b, const char* e) const {
     const size_t m = lit.size();
     // A one-byte text: the second test repeats the first.
     const size_t q2 = m > 1 ? o2 : o1;
-    const Satzziel z{lit.data(), m, o1, q2, lit[o1], lit[q2]};
+    const Satzziel z{lit.data(), m, o1, q2, o3, lit[o1], lit[q2], lit[o3]};
     const char* p = b;
 #if defined(VUMO_AVX2)
     if (hat_avx2() && schritte32(p, e, z, h)) return h;
@@ -278,7 +275,7 @@ Satzhalt Literalsuche::finde_satz(const char* b, const char* e) const {
     for (; p < e; ++p) {
         if (*p == '\r') return halt(h, Satzhalt::ANDERS, p);
         if (static_cast<size_t>(e - p) >= m && p[z.q1] == z.c1 && p[z.q2] == z.c2 &&
-            std::memcmp(p, z.text, m) == 0)
+            p[z.q3] == z.c3 && std::memcmp(p, z.text, m) == 0)
             return halt(h, Satzhalt::TREFFER, p);
         if (*p == '\n' && e - p >= 2 && p[1] == '\n') {
             if (e - p >= 3 && p[2] == '\n') return halt(h, Satzhalt::ANDERS, p);

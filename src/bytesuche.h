@@ -43,6 +43,6 @@ public:
 
 private:
     std::string lit;
-    size_t o1 = 0, o2 = 0;
+    size_t o1 = 0, o2 = 0, o3 = 0; // the rarest bytes first; o3: the walk's third test
     double rang = 1;
 };
