@@ -72,10 +72,12 @@ AVX2 const char* finde32(const char*& p, const char* letzt, const char* text, si
 }
 #endif
 
+bool breit_erlaubt = true;
+
 bool hat_avx2() {
 #if defined(VUMO_AVX2)
     static const bool ja = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-    return ja;
+    return ja && breit_erlaubt;
 #else
     return false;
 #endif
@@ -183,6 +185,8 @@ AVX2 bool schritte32(const char*& p, const char* e, const Satzziel& z, Satzhalt&
 #endif
 
 } // namespace
+
+void breite_schritte(bool an) { breit_erlaubt = an; }
 
 int64_t zaehle_byte(const char* b, const char* e, char c) {
     int64_t n = 0;

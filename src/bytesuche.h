@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <string>
 
+// Tests turn the 32-byte steps off, so the 16-byte ones run on any
+// processor; on by default.
+void breite_schritte(bool an);
+
 // How often the byte c occurs in [b, e).
 int64_t zaehle_byte(const char* b, const char* e, char c);
 
