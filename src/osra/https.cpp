@@ -6,6 +6,7 @@
 #include "osra/https.h"
 #include "osra/interpreter.h"
 #include "meldung.h"
+#include "platform/bibliothek.h"
 #include "platform/netz.h"
 
 #include <openssl/err.h>
@@ -30,15 +31,63 @@ uint16_t ziel_port = https_port;
 int verbinden_ms = verbinden_max_ms;
 int lesen_ms = lesen_max_ms;
 
+// OpenSSL's calls, looked up in the library on the first fetch.
+#define TLS_AUFRUFE(X)                                                                             \
+    X(OPENSSL_init_ssl)                                                                            \
+    X(ERR_clear_error)                                                                             \
+    X(TLS_client_method)                                                                           \
+    X(SSL_CTX_new)                                                                                 \
+    X(SSL_CTX_free)                                                                                \
+    X(SSL_CTX_set_default_verify_paths)                                                            \
+    X(SSL_CTX_set_verify)                                                                          \
+    X(SSL_CTX_set_options)                                                                         \
+    X(SSL_new)                                                                                     \
+    X(SSL_free)                                                                                    \
+    X(SSL_get0_param)                                                                              \
+    X(X509_VERIFY_PARAM_set1_ip_asc)                                                               \
+    X(SSL_set_hostflags)                                                                           \
+    X(SSL_set1_host)                                                                               \
+    X(SSL_ctrl)                                                                                    \
+    X(SSL_set_fd)                                                                                  \
+    X(SSL_connect)                                                                                 \
+    X(SSL_get_error)                                                                               \
+    X(SSL_write)                                                                                   \
+    X(SSL_read)                                                                                    \
+    X(SSL_get1_peer_certificate)                                                                   \
+    X(SSL_get_verify_result)                                                                       \
+    X(X509_free)
+
+struct TlsAufrufe {
+#define FELD(name) decltype(&::name) name = nullptr;
+    TLS_AUFRUFE(FELD)
+#undef FELD
+};
+
+// Null when the library or one of its calls is missing.
+const TlsAufrufe* tls() {
+    static const TlsAufrufe* aufrufe = []() -> const TlsAufrufe* {
+        static Bibliothek ssl("libssl.so.3");
+        static TlsAufrufe a;
+        bool gut = true;
+#define BINDEN(name) gut = binden(ssl, a.name, #name) && gut;
+        TLS_AUFRUFE(BINDEN)
+#undef BINDEN
+        return gut ? &a : nullptr;
+    }();
+    return aufrufe;
+}
+
 // OpenSSL keeps its errors per thread; a failed fetch must not leave them
 // for the next one to misread.
 struct FehlerAufraeumen {
-    ~FehlerAufraeumen() { ERR_clear_error(); }
+    ~FehlerAufraeumen() {
+        if (tls()) tls()->ERR_clear_error();
+    }
 };
 
 // Only a time-out makes a blocking socket ask for a retry.
 bool zeit_um(ssl_st* s, int r) {
-    const int e = SSL_get_error(s, r);
+    const int e = tls()->SSL_get_error(s, r);
     return e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE;
 }
 
@@ -56,7 +105,7 @@ bool alles_schreiben(ssl_st* s, const std::string& daten) {
     size_t gesendet = 0;
     while (gesendet < daten.size()) {
         const int stueck = static_cast<int>(std::min<size_t>(daten.size() - gesendet, INT_MAX));
-        const int n = SSL_write(s, daten.data() + gesendet, stueck);
+        const int n = tls()->SSL_write(s, daten.data() + gesendet, stueck);
         if (n <= 0) return false;
         gesendet += static_cast<size_t>(n);
     }
@@ -86,43 +135,48 @@ size_t in_zeilen(const std::string& text, SVektor& sv) {
 } // namespace
 
 void TlsFreigabe::operator()(ssl_ctx_st* c) const {
-    SSL_CTX_free(c);
+    tls()->SSL_CTX_free(c);
 }
 void TlsFreigabe::operator()(ssl_st* s) const {
-    SSL_free(s);
+    tls()->SSL_free(s);
 }
 
 TlsKontext tls_kontext() {
-    TlsKontext k(SSL_CTX_new(TLS_client_method()));
+    if (!tls()) return TlsKontext();
+    TlsKontext k(tls()->SSL_CTX_new(tls()->TLS_client_method()));
     if (!k) return k;
-    if (SSL_CTX_set_default_verify_paths(k.get()) != 1) return TlsKontext();
-    SSL_CTX_set_verify(k.get(), SSL_VERIFY_PEER, nullptr);
+    if (tls()->SSL_CTX_set_default_verify_paths(k.get()) != 1) return TlsKontext();
+    tls()->SSL_CTX_set_verify(k.get(), SSL_VERIFY_PEER, nullptr);
     // Servers often close without close_notify once the reply is out; with
     // "connection: close" that is the end of the reply, not an attack.
-    SSL_CTX_set_options(k.get(), SSL_OP_IGNORE_UNEXPECTED_EOF);
+    tls()->SSL_CTX_set_options(k.get(), SSL_OP_IGNORE_UNEXPECTED_EOF);
     return k;
 }
 
 TlsVerbindung tls_verbindung(ssl_ctx_st* kontext, const std::string& host) {
-    TlsVerbindung v(SSL_new(kontext));
+    if (!tls()) return TlsVerbindung();
+    TlsVerbindung v(tls()->SSL_new(kontext));
     if (!v || host.empty() || std::memchr(host.data(), 0, host.size())) return TlsVerbindung();
     if (ist_ip_adresse(host)) {
         // An address is matched against the certificate's IP entries; SNI
         // carries names only.
-        if (X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(v.get()), host.c_str()) != 1)
+        if (tls()->X509_VERIFY_PARAM_set1_ip_asc(tls()->SSL_get0_param(v.get()), host.c_str()) != 1)
             return TlsVerbindung();
         return v;
     }
-    SSL_set_hostflags(v.get(), X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
-    if (SSL_set1_host(v.get(), host.c_str()) != 1) return TlsVerbindung();
-    if (SSL_set_tlsext_host_name(v.get(), host.c_str()) != 1) return TlsVerbindung();
+    tls()->SSL_set_hostflags(v.get(), X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+    if (tls()->SSL_set1_host(v.get(), host.c_str()) != 1) return TlsVerbindung();
+    if (tls()->SSL_ctrl(v.get(), SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name,
+                        const_cast<char*>(host.c_str())) != 1)
+        return TlsVerbindung();
     return v;
 }
 
 bool tls_peer_geprueft(ssl_st* verbindung) {
-    X509* zertifikat = SSL_get1_peer_certificate(verbindung);
-    const bool gut = zertifikat && SSL_get_verify_result(verbindung) == X509_V_OK;
-    X509_free(zertifikat);
+    if (!tls()) return false;
+    X509* zertifikat = tls()->SSL_get1_peer_certificate(verbindung);
+    const bool gut = zertifikat && tls()->SSL_get_verify_result(verbindung) == X509_V_OK;
+    tls()->X509_free(zertifikat);
     return gut;
 }
 
@@ -171,16 +225,18 @@ int32_t https_get(const std::string& url, std::string& reply, std::ostream& log)
     if (tcp_verbinden(s, adresse, ziel_port, verbinden_ms, lesen_ms) != Verbindung::ok)
         return verbindungsfehler(log);
 
-    if (OPENSSL_init_ssl(OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS,
-                         nullptr) != 1)
+    if (!tls() ||
+        tls()->OPENSSL_init_ssl(OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS,
+                                nullptr) != 1)
         return tls_fehler("Error SSL_new(ctx)\n");
     TlsKontext kontext = tls_kontext();
     if (!kontext) return tls_fehler("Error SSL_new(ctx)\n");
     TlsVerbindung ssl = tls_verbindung(kontext.get(), host);
-    if (!ssl || SSL_set_fd(ssl.get(), s.fd()) != 1) return tls_fehler("Error SSL_new(ctx)\n");
+    if (!ssl || tls()->SSL_set_fd(ssl.get(), s.fd()) != 1)
+        return tls_fehler("Error SSL_new(ctx)\n");
 
     SigpipeSperre sigpipe_sperre;
-    const int r = SSL_connect(ssl.get());
+    const int r = tls()->SSL_connect(ssl.get());
     if (r != 1) {
         if (zeit_um(ssl.get(), r)) return verbindungsfehler(log);
         return tls_fehler("Error SSL_connect(ssl)\n");
@@ -195,7 +251,7 @@ int32_t https_get(const std::string& url, std::string& reply, std::ostream& log)
         const size_t frei = antwort_max - std::min(gesammelt.size(), antwort_max);
         const int wunsch =
             frei > 0 ? static_cast<int>(std::min<size_t>(frei, lese_happen)) : lese_happen;
-        const int n = SSL_read(ssl.get(), happen, wunsch);
+        const int n = tls()->SSL_read(ssl.get(), happen, wunsch);
         if (n > 0) {
             if (frei == 0) {
                 // The rest is not read at all: a server that never stops
@@ -208,7 +264,7 @@ int32_t https_get(const std::string& url, std::string& reply, std::ostream& log)
         }
         // The server's close ends the reply; a time-out or a broken
         // connection would hand back a reply cut short as if it were whole.
-        if (SSL_get_error(ssl.get(), n) == SSL_ERROR_ZERO_RETURN) break;
+        if (tls()->SSL_get_error(ssl.get(), n) == SSL_ERROR_ZERO_RETURN) break;
         return verbindungsfehler(log);
     }
     reply.swap(gesammelt);

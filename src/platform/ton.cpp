@@ -13,6 +13,8 @@
 #if defined(_WIN32)
 #include <windows.h>
 #else
+#include "platform/bibliothek.h"
+
 #include <alsa/asoundlib.h>
 #endif
 
@@ -36,6 +38,38 @@ public:
 
 #else
 
+// ALSA's calls, looked up in the library on the first tone.
+#define ALSA_AUFRUFE(X)                                                                            \
+    X(snd_lib_error_set_handler)                                                                   \
+    X(snd_pcm_open)                                                                                \
+    X(snd_pcm_set_params)                                                                          \
+    X(snd_pcm_close)                                                                               \
+    X(snd_pcm_writei)                                                                              \
+    X(snd_pcm_recover)                                                                             \
+    X(snd_pcm_drain)                                                                               \
+    X(snd_pcm_prepare)
+
+struct AlsaAufrufe {
+#define FELD(name) decltype(&::name) name = nullptr;
+    ALSA_AUFRUFE(FELD)
+#undef FELD
+};
+
+// Null when the library or one of its calls is missing: the tones are then
+// waited out like those of a machine without a device.
+const AlsaAufrufe* alsa() {
+    static const AlsaAufrufe* aufrufe = []() -> const AlsaAufrufe* {
+        static Bibliothek asound("libasound.so.2");
+        static AlsaAufrufe a;
+        bool gut = true;
+#define BINDEN(name) gut = binden(asound, a.name, #name) && gut;
+        ALSA_AUFRUFE(BINDEN)
+#undef BINDEN
+        return gut ? &a : nullptr;
+    }();
+    return aufrufe;
+}
+
 // ALSA reports every failed lookup of a card on stderr; a missing device is
 // expected here and answered by waiting.
 void alsa_still(const char*, int, const char*, int, const char*, ...) {}
@@ -43,7 +77,7 @@ void alsa_still(const char*, int, const char*, int, const char*, ...) {}
 class Systemton : public ToneSink {
 public:
     ~Systemton() override {
-        if (pcm) snd_pcm_close(pcm);
+        if (pcm) alsa()->snd_pcm_close(pcm);
     }
 
     void play(int32_t frequenz, int32_t millisekunden) override {
@@ -68,13 +102,14 @@ private:
         if (pcm) return true;
         if (versucht) return false;
         versucht = true;
-        snd_lib_error_set_handler(alsa_still);
-        if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0) {
+        if (!alsa()) return false;
+        alsa()->snd_lib_error_set_handler(alsa_still);
+        if (alsa()->snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0) {
             pcm = nullptr;
             return false;
         }
-        if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, rate, 1,
-                               50000) < 0) {
+        if (alsa()->snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
+                                       rate, 1, 50000) < 0) {
             schliessen();
             return false;
         }
@@ -82,7 +117,7 @@ private:
     }
 
     void schliessen() {
-        snd_pcm_close(pcm);
+        alsa()->snd_pcm_close(pcm);
         pcm = nullptr;
     }
 
@@ -103,9 +138,9 @@ private:
                 puffer[k] = static_cast<int16_t>(9000.0 * huelle * std::sin(schritt * double(i)));
             }
             for (size_t aus = 0; aus < n;) {
-                snd_pcm_sframes_t r = snd_pcm_writei(pcm, puffer.data() + aus, n - aus);
+                snd_pcm_sframes_t r = alsa()->snd_pcm_writei(pcm, puffer.data() + aus, n - aus);
                 if (r < 0) {
-                    if (snd_pcm_recover(pcm, static_cast<int>(r), 1) < 0) {
+                    if (alsa()->snd_pcm_recover(pcm, static_cast<int>(r), 1) < 0) {
                         schliessen();
                         return false;
                     }
@@ -116,7 +151,7 @@ private:
             fertig += n;
         }
         // Drained, the tone has ended; prepared, the device takes the next.
-        if (snd_pcm_drain(pcm) < 0 || snd_pcm_prepare(pcm) < 0) {
+        if (alsa()->snd_pcm_drain(pcm) < 0 || alsa()->snd_pcm_prepare(pcm) < 0) {
             schliessen();
             return false;
         }
