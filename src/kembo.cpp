@@ -5,6 +5,7 @@
 
 #include "blockgroesse.h"
 #include "meldung.h"
+#include "platform/dateisystem.h"
 
 #include "select.h"
 #include "up.h"
@@ -559,45 +560,19 @@ int32_t Kembo::write() {
     if (aus_name.empty()) return m.melde(oeffnen_fehler);
     struct stat ziel {};
     if (stat(aus_name.c_str(), &ziel) == 0 && S_ISDIR(ziel.st_mode)) return m.melde(oeffnen_fehler);
-    std::string tmp = aus_name + ".XXXXXX";
-    int fd = mkstemp(tmp.data());
-    if (fd < 0) return m.melde(oeffnen_fehler);
-    mode_t modus;
-    if (stat(aus_name.c_str(), &ziel) == 0) {
-        modus = ziel.st_mode & 07777;
-    } else {
-        mode_t maske = umask(0);
-        umask(maske);
-        modus = 0666 & ~maske;
-    }
-    fchmod(fd, modus);
-    FILE* aus = fdopen(fd, "wb");
-    if (!aus) {
-        close(fd);
-        unlink(tmp.c_str());
-        return m.melde(oeffnen_fehler);
-    }
+    Ersatzdatei neu;
+    if (!neu.oeffnen(aus_name)) return m.melde(oeffnen_fehler);
+    FILE* aus = neu.datei();
     static thread_local std::vector<char> puffer(1 << 20);
     setvbuf(aus, puffer.data(), _IOFBF, puffer.size());
-    auto aufgeben = [&] {
-        fclose(aus);
-        unlink(tmp.c_str());
-        return 1;
-    };
     bool gut = true;
     for (int32_t e = 0; e < kapazitaet && gut; ++e) {
         if (!haelt_satz(e)) continue;
         std::string_view satz;
-        if (record(e, satz)) return aufgeben();
+        if (record(e, satz)) return 1;
         gut = fwrite(satz.data(), 1, satz.size(), aus) == satz.size();
     }
-    if (gut && rest_ab >= 0 && rest_kopieren(aus, gut, m) && gut) return aufgeben();
-    gut = fflush(aus) == 0 && gut;
-    gut = gut && fsync(fileno(aus)) == 0;
-    gut = fclose(aus) == 0 && gut;
-    if (!gut || rename(tmp.c_str(), aus_name.c_str()) != 0) {
-        unlink(tmp.c_str());
-        return m.melde("schreib fehler '" + aus_name + "'\n");
-    }
+    if (gut && rest_ab >= 0 && rest_kopieren(aus, gut, m) && gut) return 1;
+    if (!gut || !neu.uebernehmen(true)) return m.melde("schreib fehler '" + aus_name + "'\n");
     return 0;
 }

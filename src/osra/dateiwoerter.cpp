@@ -41,15 +41,6 @@ void datei_lesen(const std::string& name, std::string& out) {
     out.resize(z);
 }
 
-SVektor& leerer_svektor(Var& v) {
-    if (v.typ != V_SVECTOR || !v.obj || v.obj_typ != SVECTOR) {
-        v.obj = std::make_shared<SVektor>();
-        v.obj_typ = SVECTOR;
-        v.typ = V_SVECTOR;
-    }
-    return *v.svector();
-}
-
 } // namespace
 
 int32_t Interpreter::next(Term* larg, Term* rarg, Term* result) {
@@ -217,7 +208,7 @@ int32_t Interpreter::agetfile(Term* larg, Term* rarg, Term* result) {
         if (larg->term_typ == VARIABLE) return 1;
         return meldung(protokoll, "src/osra", 5414, " operanden fehlen bei agetfile \n");
     }
-    SVektor& sv = leerer_svektor(*v);
+    SVektor& sv = als_svektor(*v);
     size_t k = 0;
     for (;;) {
         if (k == sv.size()) sv.emplace_back();

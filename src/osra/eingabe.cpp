@@ -31,9 +31,26 @@ bool Eingabe::nachladen() {
     return n > 0;
 }
 
-Eingabe::Status Eingabe::zeile(std::string& out) {
+bool Eingabe::ganze_zeile(std::string& out) {
+    if (anfang == ende) return false;
+    const char* p = puffer.get() + anfang;
+    const char* lf = static_cast<const char*>(std::memchr(p, '\n', ende - anfang));
+    if (!lf) return false;
+    const size_t n = static_cast<size_t>(lf - p);
     out.clear();
+    if (n > 0 && p[n - 1] == '\r') {
+        out.append(p, n - 1);
+        out.push_back('\n');
+    } else {
+        out.append(p, n + 1);
+    }
+    anfang += n + 1;
+    return true;
+}
+
+Eingabe::Status Eingabe::zeile(std::string& out) {
     if (!datei) {
+        out.clear();
         if (!strom) return ENDE;
         if (!std::getline(*strom, out)) {
             out.clear();
@@ -42,19 +59,17 @@ Eingabe::Status Eingabe::zeile(std::string& out) {
         out.push_back('\n');
         return GELESEN;
     }
+    // A line wholly in the buffer is the common case: one copy.
+    if (ganze_zeile(out)) return GELESEN;
+    out.clear();
     for (;;) {
         const char* p = puffer.get() + anfang;
         const size_t da = ende - anfang;
         const char* lf = da ? static_cast<const char*>(std::memchr(p, '\n', da)) : nullptr;
         if (lf) {
             const size_t n = static_cast<size_t>(lf - p);
-            // A line wholly in the buffer is the common case: one copy.
-            if (out.empty()) {
-                out.assign(p, n > 0 && p[n - 1] == '\r' ? n - 1 : n);
-            } else {
-                out.append(p, n);
-                if (!out.empty() && out.back() == '\r') out.pop_back();
-            }
+            out.append(p, n);
+            if (!out.empty() && out.back() == '\r') out.pop_back();
             out.push_back('\n');
             anfang += n + 1;
             return GELESEN;
@@ -73,6 +88,13 @@ Eingabe::Status Eingabe::zeile(std::string& out) {
             return GELESEN;
         }
     }
+}
+
+Eingabe::Status Eingabe::zeile_ersetzen(std::string& out, std::string& hilf) {
+    if (datei && ganze_zeile(out)) return GELESEN;
+    const Status st = zeile(hilf);
+    if (st == GELESEN) out.swap(hilf);
+    return st;
 }
 
 Eingabe::Status Eingabe::block(std::string& out, size_t n) {

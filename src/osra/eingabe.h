@@ -23,6 +23,9 @@ public:
     // The next line into out, ended by exactly one "\n" (a CR before the LF,
     // or at the very end, is dropped). ENDE: nothing left, out empty.
     Status zeile(std::string& out);
+    // As zeile, but out keeps its text at the end and after a read error; a
+    // line that is not wholly in the buffer is gathered in hilf first.
+    Status zeile_ersetzen(std::string& out, std::string& hilf);
     // Up to n bytes into out, taken as they are; ENDE when fewer than n came.
     Status block(std::string& out, size_t n);
 
@@ -37,6 +40,8 @@ public:
 
 private:
     bool nachladen(); // false at the end or after a read error (then fehler)
+    // The next line into out (replaced) when it is wholly in the buffer.
+    bool ganze_zeile(std::string& out);
 
     FILE* datei = nullptr;
     std::istream* strom = nullptr;

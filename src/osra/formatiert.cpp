@@ -2,6 +2,7 @@
 // separator byte into a string vector, and scanf of a text against a pattern
 // compiled at parse time.
 #include "osra/interpreter.h"
+#include "osra/kurzkopie.h"
 #include "osra/printf_format.h"
 #include "osra/scanmuster.h"
 #include "meldung.h"
@@ -21,20 +22,30 @@ bool ist_vektor(uint32_t typ) {
 
 // Calls feld(anfang, ende) for each piece of [p, ende) between the bytes
 // sep. Sixteen bytes are compared at once: fields are short, so a call of
-// memchr per field would cost more than the search.
+// memchr per field would cost more than the search. The rest of a text of
+// sixteen bytes or more is the last sixteen, its bytes already seen masked.
 template <class F> void zerteilen(const char* p, const char* ende, char sep, F feld) {
     const char* anfang = p;
 #ifdef __SSE2__
+    const char* const beginn = p;
     const __m128i s = _mm_set1_epi8(sep);
-    for (; ende - p >= 16; p += 16) {
-        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, s)));
+    auto block = [&](const char* q, unsigned m) {
         while (m) {
-            const char* t = p + __builtin_ctz(m);
+            const char* t = q + __builtin_ctz(m);
             feld(anfang, t);
             anfang = t + 1;
             m &= m - 1;
         }
+    };
+    auto treffer = [&s](const char* q) {
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, s)));
+    };
+    for (; ende - p >= 16; p += 16) block(p, treffer(p));
+    if (p < ende && ende - beginn >= 16) {
+        const char* q = ende - 16;
+        block(q, treffer(q) & (~0u << (p - q)));
+        p = ende;
     }
 #endif
     for (; p < ende; ++p) {
@@ -46,18 +57,14 @@ template <class F> void zerteilen(const char* p, const char* ende, char sep, F f
     feld(anfang, ende);
 }
 
-char trenner(const Term& t) {
-    return t.term_typ == TEXT && !t.text.empty() ? t.text[0] : 0;
-}
-
 // The placeholders' targets: a slot of the current call or a global.
 class VarZiel : public ScanZiel {
 public:
     explicit VarZiel(Interpreter& i) : ip(i) {}
 
     bool pruefen(const ScanElement& e) override {
-        Var* v = ziel(e);
         if (e.lokal < 0 && e.var < 0) return true;
+        Var* v = ziel(e);
         if (!v) return false;
         if (ist_vektor(v->typ)) {
             *ip.protokoll << "src/osra" << 4987 << "fehler: vektor noch nicht frei " << v->name
@@ -72,17 +79,28 @@ public:
         Var* v = ziel(e);
         if (!v) return false;
         v->typ = V_TEXT;
-        v->text.assign(stueck, n);
+        v->text.clear();
+        v->text.append(stueck, n);
         return true;
     }
 
 private:
+    // The element just checked is the one assigned next: its variable is
+    // looked up once.
     Var* ziel(const ScanElement& e) {
-        if (e.lokal >= 0) return ip.var_von(1, e.lokal);
-        if (e.var >= 0) return ip.var_von(0, e.var);
-        return nullptr;
+        if (&e == zuletzt) return zuletzt_var;
+        Var* v = nullptr;
+        if (e.lokal >= 0)
+            v = ip.var_von(1, e.lokal);
+        else if (e.var >= 0)
+            v = ip.var_von(0, e.var);
+        zuletzt = &e;
+        zuletzt_var = v;
+        return v;
     }
     Interpreter& ip;
+    const ScanElement* zuletzt = nullptr;
+    Var* zuletzt_var = nullptr;
 };
 
 } // namespace
@@ -165,40 +183,55 @@ int32_t Interpreter::split(Term* larg, Term* rarg, Term* result) {
     if (!larg || larg->term_typ != VARIABLE || !rarg ||
         (rarg->term_typ == TERMLIST && rarg->termlist()->size() != 2))
         return meldung(protokoll, "src/osra", 4818, " split arg fehler\n");
-    Term a, b;
+    // Separator and text are read in place; only the separator's first byte
+    // is kept before the text is evaluated, so one holder serves both.
+    Term h;
     char sep;
     const std::string* text;
+    const std::string* s;
     if (rarg->term_typ == TERMLIST) {
         TermListe& items = *rarg->termlist();
-        if (wert(&items[0], &a) != 0)
-            return meldung(protokoll, "src/osra", 4829, " split benoetigt rarg\n");
-        if (wert(&items[1], &b) != 0)
-            return meldung(protokoll, "src/osra", 4831, " split benoetigt rarg\n");
-        sep = trenner(a);
-        text = &b.text;
-        if (b.term_typ != TEXT) b.text.clear();
+        int32_t st = text_operand(&items[0], s, h);
+        if (st == 1) return meldung(protokoll, "src/osra", 4829, " split benoetigt rarg\n");
+        sep = st == 0 && !s->empty() ? (*s)[0] : 0;
+        if (st != 0) h.leeren();
+        st = text_operand(&items[1], text, h);
+        if (st == 1) return meldung(protokoll, "src/osra", 4831, " split benoetigt rarg\n");
+        if (st == 2) {
+            h.text.clear();
+            text = &h.text;
+        }
     } else {
-        if (wert(rarg, &a) != 0)
-            return meldung(protokoll, "src/osra", 4840, " split benoetigt rarg\n");
-        sep = trenner(a);
+        const int32_t st = text_operand(rarg, s, h);
+        if (st == 1) return meldung(protokoll, "src/osra", 4840, " split benoetigt rarg\n");
+        sep = st == 0 && !s->empty() ? (*s)[0] : 0;
         text = &variablen[VD_ZEILE].text;
     }
     Var* v = var_von(larg->lokal, larg->izahl);
     if (!v) return 1;
-    if (v->typ != V_SVECTOR || !v->obj || v->obj_typ != SVECTOR) {
-        v->obj = std::make_shared<SVektor>();
-        v->obj_typ = SVECTOR;
-        v->typ = V_SVECTOR;
-    }
     // The pieces go into the elements already there, so a split per line
     // reuses their storage.
-    SVektor& sv = *v->svector();
+    SVektor& sv = als_svektor(*v);
+    // A text that is one of the elements about to be overwritten is copied.
+    const auto adr = [](const void* p) { return reinterpret_cast<uintptr_t>(p); };
+    if (adr(text) >= adr(sv.data()) && adr(text) < adr(sv.data() + sv.size())) {
+        h.text = *text;
+        text = &h.text;
+    }
     size_t k = 0;
     zerteilen(text->data(), text->data() + text->size(), sep, [&](const char* a, const char* e) {
         const size_t n = static_cast<size_t>(e - a);
         if (k < sv.size()) {
-            sv[k].clear();
-            sv[k].append(a, n);
+            // Overwritten in place; only a longer field asks for more.
+            std::string& f = sv[k];
+            const size_t alt = f.size();
+            if (n <= alt) {
+                kurz_kopieren(&f[0], a, n);
+                f.resize(n);
+            } else {
+                kurz_kopieren(&f[0], a, alt);
+                f.append(a + alt, n - alt);
+            }
         } else {
             sv.emplace_back(a, n);
         }
@@ -217,12 +250,23 @@ int32_t Interpreter::scanf(Term* larg, Term* rarg, Term* result) {
         return meldung(protokoll, "src/osra", 4944, " scanf rarg fehlt\n");
     Term w;
     const std::string* subjekt = &variablen[VD_ZEILE].text;
+    const ScanMuster& muster = *rarg->scanmuster();
     if (larg) {
         if (larg->term_typ == OPERATION || larg->term_typ == VARIABLE) {
-            if (wert(larg, &w) != 0) return meldung(protokoll, "src/osra", 4952, "\n");
-            subjekt = &w.text;
-            if (w.term_typ != TEXT)
-                return meldung(protokoll, "src/osra", 4956, " scanf larg != text\n");
+            const int32_t art = text_operand(larg, subjekt, w);
+            if (art == 1) return meldung(protokoll, "src/osra", 4952, "\n");
+            if (art == 2) return meldung(protokoll, "src/osra", 4956, " scanf larg != text\n");
+            // The text is matched in place unless a placeholder writes the
+            // very variable it is read from.
+            if (larg->term_typ == VARIABLE && subjekt != &w.text) {
+                for (const ScanElement& e : muster) {
+                    if (e.art == 1 && (larg->lokal ? e.lokal : e.var) == larg->izahl) {
+                        w.text = *subjekt;
+                        subjekt = &w.text;
+                        break;
+                    }
+                }
+            }
         } else {
             if (larg->term_typ != TEXT)
                 return meldung(protokoll, "src/osra", 4956, " scanf larg != text\n");
@@ -235,7 +279,7 @@ int32_t Interpreter::scanf(Term* larg, Term* rarg, Term* result) {
     result->leeren();
     result->term_typ = BOOL;
     VarZiel ziel(*this);
-    int32_t st = scan_abgleich(*rarg->scanmuster(), subjekt->data(), n, ziel);
+    int32_t st = scan_abgleich(muster, subjekt->data(), n, ziel);
     if (st < 0) return 1;
     result->izahl = st;
     return 0;

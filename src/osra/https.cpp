@@ -63,15 +63,6 @@ bool alles_schreiben(ssl_st* s, const std::string& daten) {
     return true;
 }
 
-SVektor& leerer_svektor(Var& v) {
-    if (v.typ != V_SVECTOR || !v.obj || v.obj_typ != SVECTOR) {
-        v.obj = std::make_shared<SVektor>();
-        v.obj_typ = SVECTOR;
-        v.typ = V_SVECTOR;
-    }
-    return *v.svector();
-}
-
 // Lines end at LF or CR LF; a lone CR stays in its line; a reply ending with
 // a line end gives no empty last line.
 size_t in_zeilen(const std::string& text, SVektor& sv) {
@@ -270,7 +261,7 @@ int32_t Interpreter::ageturl(Term* larg, Term* rarg, Term* result) {
         return meldung(protokoll, "src/osra", 5455, " ageturl links keine variable\n");
     Var* v = var_von(larg->lokal, larg->izahl);
     if (!v) return 1;
-    const size_t zeilen = in_zeilen(antwort, leerer_svektor(*v));
+    const size_t zeilen = in_zeilen(antwort, als_svektor(*v));
     result->leeren();
     result->term_typ = IZAHL;
     result->izahl = static_cast<int64_t>(zeilen);

@@ -114,6 +114,9 @@ public:
     // place; null for anything else (then the handler decides).
     const std::string* text_direkt(Term* t);
     int32_t kette(Term* node, Term* result);
+    // The join of kette when every operand is read in place; else GENERISCH.
+    [[gnu::noinline]] int32_t kette_direkt(Term* ziel, Term* blatt, Term** glieder, size_t k,
+                                           Term* result);
     // "+" and "-" of two evaluated operands into result (which may be L);
     // larg only names the operand kind in a message.
     int32_t plus_werte(Term& L, Term& R, Term* result, const Term* larg, bool byte_minus);

@@ -2,6 +2,7 @@
 // conversion, and the value is handed over in exactly the C type that the one
 // conversion's length modifier names.
 #include "osra/printf_format.h"
+#include "osra/kurzkopie.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -10,7 +11,7 @@
 
 namespace {
 
-constexpr int puffer_groesse = 256; // 255 bytes and the NUL
+constexpr int puffer_groesse = static_cast<int>(printf_puffer);
 
 enum class Laenge { keine, hh, h, l, ll, j, z, t, L };
 
@@ -222,27 +223,25 @@ bool printf_zerlegen(const char* format, PrintfPlan& plan) {
     return true;
 }
 
-int32_t printf_plan(const PrintfPlan& plan, const char* format, const PrintfWert& wert,
-                    std::string& out) {
-    if (!plan.eigen) return printf_eins(format, wert, out);
-    out.clear();
+int printf_eigen(const PrintfPlan& plan, const PrintfWert& wert, char* buf) {
     char ziffern[24];
     const char* inhalt;
     size_t n_inhalt;
     size_t nullen = 0;
     char zeichen = 0;
     if (plan.zeichen == 's') {
-        if (wert.art != PrintfWert::kette) return 1;
+        if (wert.art != PrintfWert::kette) return -1;
         inhalt = wert.text;
         n_inhalt = std::strlen(wert.text);
         if (plan.praezision >= 0 && n_inhalt > static_cast<size_t>(plan.praezision))
             n_inhalt = static_cast<size_t>(plan.praezision);
     } else {
-        if (wert.art != PrintfWert::ganz) return 1;
+        if (wert.art != PrintfWert::ganz) return -1;
         // Without a length the conversion sees the low 32 bits.
-        int64_t v = plan.laenge == 0
-                        ? static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(wert.izahl)))
-                        : wert.izahl;
+        int64_t v =
+            plan.laenge == 0
+                ? static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(wert.izahl)))
+                : wert.izahl;
         uint64_t betrag = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
         char* e = ziffern + sizeof ziffern;
         char* a = e;
@@ -261,15 +260,14 @@ int32_t printf_plan(const PrintfPlan& plan, const char* format, const PrintfWert
     size_t fuell = static_cast<size_t>(plan.breite) > belegt ? plan.breite - belegt : 0;
     // A result beyond what printf_eins's buffer holds is refused as there.
     const size_t gesamt = plan.vor.size() + fuell + belegt + plan.nach.size();
-    if (gesamt >= puffer_groesse) return 1;
-    char buf[puffer_groesse];
+    if (gesamt >= printf_puffer) return -1;
     char* z = buf;
     auto kopiere = [&z](const char* q, size_t n) {
-        std::memcpy(z, q, n);
+        kurz_kopieren(z, q, n);
         z += n;
     };
     auto fuelle = [&z](char c, size_t n) {
-        std::memset(z, c, n);
+        kurz_fuellen(z, c, n);
         z += n;
     };
     kopiere(plan.vor.data(), plan.vor.size());
@@ -286,6 +284,18 @@ int32_t printf_plan(const PrintfPlan& plan, const char* format, const PrintfWert
     kopiere(inhalt, n_inhalt);
     fuelle(' ', fuell);
     kopiere(plan.nach.data(), plan.nach.size());
-    out.assign(buf, gesamt);
+    return static_cast<int>(gesamt);
+}
+
+int32_t printf_plan(const PrintfPlan& plan, const char* format, const PrintfWert& wert,
+                    std::string& out) {
+    if (!plan.eigen) return printf_eins(format, wert, out);
+    char buf[printf_puffer];
+    const int n = printf_eigen(plan, wert, buf);
+    if (n < 0) {
+        out.clear();
+        return 1;
+    }
+    out.assign(buf, static_cast<size_t>(n));
     return 0;
 }

@@ -41,3 +41,9 @@ bool printf_zerlegen(const char* format, PrintfPlan& plan);
 // refusals.
 int32_t printf_plan(const PrintfPlan& plan, const char* format, const PrintfWert& wert,
                     std::string& out);
+
+// Room a formatted result may take, its NUL included.
+constexpr size_t printf_puffer = 256;
+// The formatting of a plan that is eigen, into buf (printf_puffer bytes):
+// the length written, or -1 where printf_eins refuses.
+int printf_eigen(const PrintfPlan& plan, const PrintfWert& wert, char* buf);

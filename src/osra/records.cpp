@@ -23,6 +23,15 @@ void Term::leeren() {
     handler = nullptr;
 }
 
+SVektor& als_svektor(Var& v) {
+    if (v.typ != V_SVECTOR || !v.obj || v.obj_typ != SVECTOR) {
+        v.obj = std::make_shared<SVektor>();
+        v.obj_typ = SVECTOR;
+        v.typ = V_SVECTOR;
+    }
+    return *v.svector();
+}
+
 void text_anhaengen(std::string& out, int64_t v) {
     char buf[24];
     auto r = std::to_chars(buf, buf + sizeof buf, v);

@@ -142,6 +142,8 @@ enum SchnellArt : uint8_t {
     S_MINUSGLEICH,   // "-="
     S_INKREMENT,     // "++" and "--" of a variable
     S_KETTE,         // "v = a + b + ...": the join evaluated once, in place
+    S_LEN,           // "len" of a text read in place
+    S_PRINTF,        // printf of a literal format it formats itself, value read in place
 };
 
 // Every operator and builtin: left node, right node (unevaluated, may be
@@ -242,6 +244,10 @@ struct Var {
 
     bool hat_vektor() const { return obj && obj_typ >= BVECTOR && obj_typ <= SVECTOR; }
 };
+
+// Makes v a string vector. One it already is keeps its elements, so the
+// words that fill it line by line reuse their storage.
+SVektor& als_svektor(Var& v);
 
 struct Token {
     uint32_t tok_typ = T_ENDE;

@@ -154,10 +154,8 @@ int Interpreter::run(Parameter& p) {
             recsize = static_cast<int32_t>(static_cast<uint64_t>(variablen[VD_RECSIZE].izahl));
             Eingabe::Status st;
             if (recsize <= 0) {
-                // Read beside & and swapped in, so & keeps the last line
-                // for the epilog; the two buffers keep their capacity.
-                st = eingabe.zeile(zeilen_puffer);
-                if (st == Eingabe::GELESEN) zeile.text.swap(zeilen_puffer);
+                // & keeps the last line for the epilog.
+                st = eingabe.zeile_ersetzen(zeile.text, zeilen_puffer);
             } else {
                 st = eingabe.block(zeile.text, static_cast<size_t>(recsize));
                 if (st == Eingabe::ENDE && !zeile.text.empty()) {

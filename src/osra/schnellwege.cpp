@@ -1,13 +1,18 @@
 // Fast paths bound at parse time ("src/osra"): after the parse, binden walks
 // every tree and marks the nodes whose shape it knows - a comparison or a sum
 // of two integer operands, "+=" and "++" on a variable, a join assigned to a
-// variable or to "$" - and prepares literal printf formats. At run time a
+// variable or to "$", "len" of a text, printf of a literal format - and
+// prepares literal printf formats. At run time a
 // marked node checks the kinds it needs and otherwise takes its generic
 // handler, so the bytes, messages and error chains stay those of the handler.
 #include "osra/interpreter.h"
+#include "osra/kurzkopie.h"
 #include "osra/printf_format.h"
 
+#include "blockausgabe.h"
+
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <ostream>
 
@@ -20,9 +25,11 @@ bool ist_op(const Term* t, OpHandler h) {
     return t && t->term_typ == OPERATION && t->handler == h;
 }
 
-// An integer literal or a variable that may hold an integer.
+// An integer literal, a variable that may hold an integer, or the length of
+// a text read in place (bound before its parent, as children are).
 bool ganz_form(const Term* t) {
-    return t && (t->term_typ == IZAHL || (t->term_typ == VARIABLE && !ist_uhrvariable(t)));
+    return t && (t->term_typ == IZAHL || (t->term_typ == VARIABLE && !ist_uhrvariable(t)) ||
+                 (t->term_typ == OPERATION && t->schnell == S_LEN));
 }
 
 // A text that can be read in place: a literal, a variable, an element of a
@@ -109,11 +116,17 @@ void term_binden(Term* t) {
         const Term* op = t->larg ? t->larg : t->rarg;
         if (op->term_typ == VARIABLE) t->schnell = S_INKREMENT;
     }
+    if (t->handler == &Interpreter::len && !t->larg && text_form(t->rarg)) t->schnell = S_LEN;
     // A literal format is taken apart once, here.
-    if (t->handler == &Interpreter::printf && t->larg && t->larg->term_typ == TEXT &&
-        !t->larg->obj) {
-        auto plan = std::make_shared<PrintfPlan>();
-        if (printf_zerlegen(t->larg->text.c_str(), *plan)) t->larg->obj = std::move(plan);
+    if (t->handler == &Interpreter::printf && t->larg && t->larg->term_typ == TEXT) {
+        if (!t->larg->obj) {
+            auto plan = std::make_shared<PrintfPlan>();
+            if (printf_zerlegen(t->larg->text.c_str(), *plan)) t->larg->obj = std::move(plan);
+        }
+        const auto* plan = static_cast<const PrintfPlan*>(t->larg->obj.get());
+        if (plan && plan->eigen && t->rarg &&
+            (plan->zeichen == 's' ? text_form(t->rarg) : ganz_form(t->rarg)))
+            t->schnell = S_PRINTF;
     }
 }
 
@@ -126,23 +139,35 @@ void Interpreter::binden() {
     for (FunctionDef& f : funktionen) anw_binden(f.rumpf);
 }
 
-// The integer a literal or a variable holds; false for anything else, and
-// for a slot the generic path must report.
-static inline bool ganz_lesen(const Interpreter& ip, const Term* t, int64_t& out) {
+// The slot a VARIABLE node names, or null (without a message: the generic
+// path then reports it) when it lies outside its frame or the table.
+static inline Var* slot_von(const Interpreter& ip, const Term* t) {
+    const uint64_t i = static_cast<uint64_t>(t->izahl);
+    if (t->lokal) {
+        if (!ip.akt_frame || i >= ip.akt_frame->size()) return nullptr;
+        return &(*ip.akt_frame)[i];
+    }
+    return i < variablen.size() ? &variablen[i] : nullptr;
+}
+
+// The integer a literal or a variable holds, or the length of a text read
+// in place; false for anything else, and for a slot the generic path must
+// report.
+static inline bool ganz_lesen(Interpreter& ip, Term* t, int64_t& out) {
     if (t->term_typ == IZAHL) {
         out = t->izahl;
         return true;
     }
-    const Var* v;
-    const uint64_t i = static_cast<uint64_t>(t->izahl);
-    if (t->lokal) {
-        if (!ip.akt_frame || i >= ip.akt_frame->size()) return false;
-        v = &(*ip.akt_frame)[i];
-    } else {
-        if (i >= variablen.size()) return false;
-        v = &variablen[i];
+    if (t->term_typ == OPERATION) {
+        if (t->schnell != S_LEN) return false;
+        const std::string* s = ip.text_direkt(t->rarg);
+        if (!s) return false;
+        out = static_cast<int64_t>(s->size());
+        return true;
     }
-    if (v->typ != V_IZAHL && v->typ != V_BOOL) return false;
+    if (t->term_typ != VARIABLE) return false;
+    const Var* v = slot_von(ip, t);
+    if (!v || (v->typ != V_IZAHL && v->typ != V_BOOL)) return false;
     out = v->izahl;
     return true;
 }
@@ -151,19 +176,66 @@ const std::string* Interpreter::text_direkt(Term* t) {
     if (t->term_typ == TEXT) return &t->text;
     if (t->term_typ == VARIABLE) {
         if (ist_uhrvariable(t)) return nullptr;
-        const uint64_t i = static_cast<uint64_t>(t->izahl);
-        const Var* v;
-        if (t->lokal) {
-            if (!akt_frame || i >= akt_frame->size()) return nullptr;
-            v = &(*akt_frame)[i];
-        } else {
-            if (i >= variablen.size()) return nullptr;
-            v = &variablen[i];
-        }
-        return v->typ == V_TEXT ? &v->text : nullptr;
+        const Var* v = slot_von(*this, t);
+        return v && v->typ == V_TEXT ? &v->text : nullptr;
     }
     return element_direkt(t);
 }
+
+namespace {
+
+// printf by its plan, the value read in place, into buf (printf_puffer
+// bytes): the length, or -1 where the handler must decide.
+int printf_direkt(Interpreter& ip, Term* t, char* buf) {
+    const auto* plan = static_cast<const PrintfPlan*>(t->larg->obj.get());
+    PrintfWert w;
+    if (plan->zeichen == 's') {
+        const std::string* s = ip.text_direkt(t->rarg);
+        if (!s) return -1;
+        w.art = PrintfWert::kette;
+        w.text = s->c_str();
+    } else {
+        w.art = PrintfWert::ganz;
+        if (!ganz_lesen(ip, t->rarg, w.izahl)) return -1;
+    }
+    return printf_eigen(*plan, w, buf);
+}
+
+// One operand of a join, read without evaluating it: a text (p set) or an
+// integer.
+struct Stueck {
+    const char* p;
+    size_t n;
+    int64_t zahl;
+};
+
+// A printf result is formatted into frei, which moves on behind it.
+bool stueck_lesen(Interpreter& ip, Term* t, Stueck& s, char*& frei) {
+    if (t->term_typ == OPERATION && t->schnell == S_PRINTF) {
+        const int n = printf_direkt(ip, t, frei);
+        if (n < 0) return false;
+        s.p = frei;
+        s.n = static_cast<size_t>(n);
+        frei += n;
+        return true;
+    }
+    if (const std::string* x = ip.text_direkt(t)) {
+        s.p = x->data();
+        s.n = x->size();
+        return true;
+    }
+    s.p = nullptr;
+    return ganz_lesen(ip, t, s.zahl);
+}
+
+void anhaengen(std::string& out, const Stueck& s) {
+    if (s.p)
+        out.append(s.p, s.n);
+    else
+        text_anhaengen(out, s.zahl);
+}
+
+} // namespace
 
 int32_t Interpreter::bedingung_schnell(Term* t) {
     if (!t || t->schnell < S_KLEINER_GANZ || t->schnell > S_UNGLEICH_GANZ) return GENERISCH;
@@ -222,18 +294,11 @@ int32_t Interpreter::schnell_wert(Term* node, Term* result) {
     case S_MINUSGLEICH: {
         Term* ziel = node->larg;
         if (!ganz_lesen(*this, node->rarg, b)) return GENERISCH;
-        const uint64_t i = static_cast<uint64_t>(ziel->izahl);
-        Var* z;
-        if (ziel->lokal) {
-            if (!akt_frame || i >= akt_frame->size()) return GENERISCH;
-            z = &(*akt_frame)[i];
-        } else {
-            // "$", "$$" and POS write elsewhere; a float vector of three
-            // takes the track-point step.
-            if (ziel->izahl < VD_ANZAHL || i >= variablen.size()) return GENERISCH;
-            z = &variablen[i];
-        }
-        if (z->typ != V_IZAHL || z->hat_vektor()) return GENERISCH;
+        // "$", "$$" and POS write elsewhere; a float vector of three takes
+        // the track-point step.
+        if (!ziel->lokal && ziel->izahl < VD_ANZAHL) return GENERISCH;
+        Var* z = slot_von(*this, ziel);
+        if (!z || z->typ != V_IZAHL || z->hat_vektor()) return GENERISCH;
         if (node->schnell == S_MINUSGLEICH) b = static_cast<int64_t>(0 - static_cast<uint64_t>(b));
         z->izahl = wrap_add(z->izahl, b);
         result->term_typ = IZAHL;
@@ -242,16 +307,8 @@ int32_t Interpreter::schnell_wert(Term* node, Term* result) {
     }
     case S_INKREMENT: {
         Term* op = node->larg ? node->larg : node->rarg;
-        const uint64_t i = static_cast<uint64_t>(op->izahl);
-        Var* v;
-        if (op->lokal) {
-            if (!akt_frame || i >= akt_frame->size()) return GENERISCH;
-            v = &(*akt_frame)[i];
-        } else {
-            if (i >= variablen.size()) return GENERISCH;
-            v = &variablen[i];
-        }
-        if (v->typ != V_IZAHL) return GENERISCH;
+        Var* v = slot_von(*this, op);
+        if (!v || v->typ != V_IZAHL) return GENERISCH;
         const int64_t alt = v->izahl;
         v->izahl = wrap_add(alt, node->izahl == 0 ? 1 : -1);
         result->term_typ = IZAHL;
@@ -260,6 +317,19 @@ int32_t Interpreter::schnell_wert(Term* node, Term* result) {
     }
     case S_KETTE:
         return kette(node, result);
+    case S_LEN:
+        if (!ganz_lesen(*this, node, a)) return GENERISCH;
+        result->term_typ = IZAHL;
+        result->izahl = a;
+        return 0;
+    case S_PRINTF: {
+        char buf[printf_puffer];
+        const int n = printf_direkt(*this, node, buf);
+        if (n < 0) return GENERISCH;
+        result->term_typ = TEXT;
+        result->text.assign(buf, static_cast<size_t>(n));
+        return 0;
+    }
     default:
         return GENERISCH;
     }
@@ -279,6 +349,8 @@ int32_t Interpreter::kette(Term* node, Term* result) {
         glieder[k++] = blatt;
         blatt = blatt->larg;
     }
+    const int32_t direkt = kette_direkt(ziel, blatt, glieder, k, result);
+    if (direkt != GENERISCH) return direkt;
 
     const size_t basis = halde_belegt;
     while (halde.size() < basis + k + 1) halde.push_back(std::make_unique<Term>());
@@ -353,4 +425,61 @@ int32_t Interpreter::kette(Term* node, Term* result) {
     int32_t st = zuweisung_speichern(ziel, acc, 0, result);
     zurueckgeben();
     return st;
+}
+
+// A join whose operands are all read in place (texts, integers, printf of
+// them) has nothing to evaluate and cannot fail: it is written straight into
+// the output block or into the target's own text. Anything else, and a
+// target that is also read after the first operand, goes the long way.
+int32_t Interpreter::kette_direkt(Term* ziel, Term* blatt, Term** glieder, size_t k, Term* result) {
+    Stueck st[max_glieder + 1];
+    char formatiert[(max_glieder + 1) * printf_puffer];
+    char* frei = formatiert;
+    if (!stueck_lesen(*this, blatt, st[0], frei)) return GENERISCH;
+    for (size_t j = 0; j < k; ++j)
+        if (!stueck_lesen(*this, glieder[k - 1 - j]->rarg, st[j + 1], frei)) return GENERISCH;
+    const size_t n = k + 1;
+    // Joined from the left, two numbers would add up instead.
+    if (!st[0].p && !st[1].p) return GENERISCH;
+
+    if (ziel->lokal == 0 && ziel->izahl == VD_AUSGABE) {
+        // The temporary output stream cuts the whole text at its first NUL.
+        if (senke && (aus || !aus_stream)) {
+            for (size_t i = 0; i < n; ++i) {
+                const char* p = st[i].p;
+                size_t laenge = st[i].n;
+                char b[24];
+                if (!p) {
+                    auto r = std::to_chars(b, b + sizeof b, st[i].zahl);
+                    p = b;
+                    laenge = static_cast<size_t>(r.ptr - b);
+                }
+                if (laenge <= 16 && laenge <= senke->room()) {
+                    kurz_kopieren(senke->cursor(), p, laenge);
+                    senke->advance(laenge);
+                } else {
+                    senke->put(p, laenge);
+                }
+            }
+            return 0;
+        }
+        ausgabe_puffer.clear();
+        for (size_t i = 0; i < n; ++i) anhaengen(ausgabe_puffer, st[i]);
+        schreibe_ausgabe(ausgabe_puffer.data(), ausgabe_puffer.size());
+        return 0;
+    }
+    if (ziel->lokal == 0 && (ziel->izahl == VD_PROTOKOLL || ziel->izahl == VD_POS))
+        return GENERISCH;
+    Var* z = slot_von(*this, ziel);
+    if (!z || z->hat_vektor()) return GENERISCH;
+    std::string& text = z->text;
+    const bool weiter = st[0].p && st[0].p == text.data();
+    for (size_t i = 1; i < n; ++i)
+        if (st[i].p == text.data()) return GENERISCH;
+    if (!weiter) text.clear();
+    for (size_t i = weiter ? 1 : 0; i < n; ++i) anhaengen(text, st[i]);
+    z->typ = V_TEXT;
+    result->term_typ = IZAHL;
+    result->izahl = 0;
+    return 0;
 }

@@ -3,6 +3,7 @@
 // named file or to the program's output. Also the pieces every drawing and
 // turtle word uses: number format, transform and the item parser.
 #include "osra/svg.h"
+#include "platform/dateisystem.h"
 
 #include <charconv>
 #include <clocale>
@@ -44,35 +45,10 @@ int datei_schreiben(const std::string& name, const char* daten, size_t n) {
         gut = std::fclose(f) == 0 && gut;
         return gut ? 0 : 2;
     }
-    std::string tmp = name + ".XXXXXX";
-    int fd = mkstemp(tmp.data());
-    if (fd < 0) return 1;
-    mode_t modus;
-    if (da) {
-        modus = ziel.st_mode & 07777;
-    } else {
-        mode_t maske = umask(0);
-        umask(maske);
-        modus = 0666 & ~maske;
-    }
-    fchmod(fd, modus);
-    FILE* f = fdopen(fd, "wb");
-    if (!f) {
-        close(fd);
-        unlink(tmp.c_str());
-        return 1;
-    }
-    bool gut = std::fwrite(daten, 1, n, f) == n;
-    gut = std::fflush(f) == 0 && gut;
-    gut = std::fclose(f) == 0 && gut;
-    if (!gut) {
-        unlink(tmp.c_str());
-        return 2;
-    }
-    if (std::rename(tmp.c_str(), name.c_str()) != 0) {
-        unlink(tmp.c_str());
-        return 1;
-    }
+    Ersatzdatei neu;
+    if (!neu.oeffnen(name)) return 1;
+    if (std::fwrite(daten, 1, n, neu.datei()) != n) return 2;
+    if (!neu.uebernehmen(false)) return 2;
     return 0;
 }
 

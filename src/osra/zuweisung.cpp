@@ -343,15 +343,26 @@ int32_t Interpreter::indizierung(Term* larg, Term* rarg, Term* result) {
         return meldung(protokoll, "src/osra", 2253,
                        "indizierung benoetigt linken und rechten operanden\n");
     // Indexing a text variable reads the byte in place, without copying the
-    // text (the main loop indexes the input line).
+    // text (the main loop indexes the input line). A vector variable is read
+    // in place as well when its index is a literal or a variable: nothing
+    // runs between the lookup and the read, so no share of it is taken.
     const std::string* text_direkt = nullptr;
+    const void* vektor_direkt = nullptr;
+    uint32_t vektor_art = NONE;
     Term l;
     if (larg->term_typ == VARIABLE &&
         !ist_uhrvariable(larg)) {
         Var* q = var_von(larg->lokal, larg->izahl);
         if (q && q->typ == V_TEXT) text_direkt = &q->text;
+        const bool index_still =
+            rarg->term_typ == IZAHL || (rarg->term_typ == VARIABLE && !ist_uhrvariable(rarg));
+        if (q && index_still && q->typ >= V_BVECTOR && q->typ <= V_SVECTOR && q->obj &&
+            q->obj_typ == BVECTOR + (q->typ - V_BVECTOR)) {
+            vektor_direkt = q->obj.get();
+            vektor_art = q->obj_typ;
+        }
     }
-    if (!text_direkt && wert(larg, &l) != 0) {
+    if (!text_direkt && !vektor_direkt && wert(larg, &l) != 0) {
         *protokoll << "src/osra" << 2256 << " larg kein wert " << l.term_typ << "\n";
         return 1;
     }
@@ -370,8 +381,9 @@ int32_t Interpreter::indizierung(Term* larg, Term* rarg, Term* result) {
         *protokoll << "src/osra" << nr << " indexfehler " << i << " >= " << n << "\n";
         return 1;
     };
-    const uint32_t art = text_direkt ? TEXT : l.term_typ;
-    if (art >= TEXTPTR && !l.obj) {
+    const uint32_t art = text_direkt ? TEXT : vektor_direkt ? vektor_art : l.term_typ;
+    const void* objekt = vektor_direkt ? vektor_direkt : l.obj.get();
+    if (art >= TEXTPTR && !objekt) {
         *protokoll << "src/osra" << 2269 << " larg keine variable " << art << "\n";
         return 1;
     }
@@ -392,35 +404,35 @@ int32_t Interpreter::indizierung(Term* larg, Term* rarg, Term* result) {
         return 0;
     }
     case BVECTOR: {
-        BVektor& b = *l.bvector();
+        const BVektor& b = *static_cast<const BVektor*>(objekt);
         if (ausserhalb(b.size())) return zu_gross(2263, b.size());
         result->term_typ = CHAR;
         result->zeichen = static_cast<int8_t>(b[static_cast<size_t>(i)]);
         return 0;
     }
     case IVECTOR: {
-        IVektor& b = *l.ivector();
+        const IVektor& b = *static_cast<const IVektor*>(objekt);
         if (ausserhalb(b.size())) return zu_gross(2264, b.size());
         result->term_typ = IZAHL;
         result->izahl = b[static_cast<size_t>(i)];
         return 0;
     }
     case RVECTOR: {
-        RVektor& b = *l.rvector();
+        const RVektor& b = *static_cast<const RVektor*>(objekt);
         if (ausserhalb(b.size())) return zu_gross(2265, b.size());
         result->term_typ = RZAHL;
         result->rzahl = b[static_cast<size_t>(i)];
         return 0;
     }
     case FVECTOR: {
-        FVektor& b = *l.fvector();
+        const FVektor& b = *static_cast<const FVektor*>(objekt);
         if (ausserhalb(b.size())) return zu_gross(2266, b.size());
         result->term_typ = FZAHL;
         result->fzahl = b[static_cast<size_t>(i)];
         return 0;
     }
     case SVECTOR: {
-        SVektor& b = *l.svector();
+        const SVektor& b = *static_cast<const SVektor*>(objekt);
         if (ausserhalb(b.size())) return zu_gross(2267, b.size());
         result->term_typ = TEXT;
         result->text = b[static_cast<size_t>(i)];

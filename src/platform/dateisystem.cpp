@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -72,4 +73,49 @@ bool Verzeichnisliste::naechster(std::string& name) {
 void Verzeichnisliste::schliessen() {
     if (dir) closedir(static_cast<DIR*>(dir));
     dir = nullptr;
+}
+
+bool Ersatzdatei::oeffnen(const std::string& ziel) {
+    verwerfen();
+    ziel_name = ziel;
+    tmp_name = ziel + ".XXXXXX";
+    int fd = mkstemp(tmp_name.data());
+    if (fd < 0) return false;
+    struct stat alt {};
+    mode_t modus;
+    if (stat(ziel.c_str(), &alt) == 0) {
+        modus = alt.st_mode & 07777;
+    } else {
+        mode_t maske = umask(0);
+        umask(maske);
+        modus = 0666 & ~maske;
+    }
+    fchmod(fd, modus);
+    f = fdopen(fd, "wb");
+    if (!f) {
+        close(fd);
+        unlink(tmp_name.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool Ersatzdatei::uebernehmen(bool sync) {
+    if (!f) return false;
+    bool gut = std::fflush(f) == 0;
+    gut = gut && (!sync || fsync(fileno(f)) == 0);
+    gut = std::fclose(f) == 0 && gut;
+    f = nullptr;
+    if (!gut || std::rename(tmp_name.c_str(), ziel_name.c_str()) != 0) {
+        unlink(tmp_name.c_str());
+        return false;
+    }
+    return true;
+}
+
+void Ersatzdatei::verwerfen() {
+    if (!f) return;
+    std::fclose(f);
+    f = nullptr;
+    unlink(tmp_name.c_str());
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <string>
 
@@ -48,4 +49,29 @@ public:
 
 private:
     void* dir = nullptr;
+};
+
+// A file written beside `ziel` that takes its place only when every byte is
+// out: a failed write leaves the old file whole. The new file gets the old
+// one's mode, or the mode a new file would get. Dropped without
+// `uebernehmen`, the temporary is removed.
+class Ersatzdatei {
+public:
+    Ersatzdatei() = default;
+    ~Ersatzdatei() { verwerfen(); }
+    Ersatzdatei(const Ersatzdatei&) = delete;
+    Ersatzdatei& operator=(const Ersatzdatei&) = delete;
+
+    // False when no temporary could be made beside ziel.
+    bool oeffnen(const std::string& ziel);
+    FILE* datei() const { return f; }
+    // Flushes (with sync true also to the disk), closes and renames; false
+    // when any of it failed, and the temporary is gone.
+    bool uebernehmen(bool sync);
+    void verwerfen();
+
+private:
+    FILE* f = nullptr;
+    std::string ziel_name;
+    std::string tmp_name;
 };

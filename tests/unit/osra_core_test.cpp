@@ -340,6 +340,21 @@ TEST(OsraLauf, SchreibUndLesefehlerSindFehler) {
     }
 }
 
+// A join written by "$" reaches a file whole and the temporary output stream
+// cut at its first NUL, however its pieces were read.
+TEST(OsraLauf, VerbindungInDateiUndStrom) {
+    const std::string programm = "n = v split (',', 'x,y'); t = 'b\\x00c';"
+                                 " $ = 'a' + t + 12 + v[1] + '%-3s|' printf v[0] + '\\n';"
+                                 " $ = 7 + 'z' + '\\n';";
+    const std::string datei = std::string("ab\0c12yx  |\n", 12) + "7z\n";
+    for (bool ausgabe_datei : {true, false}) {
+        auto r = run_tool([](Parameter& p) { return Interpreter().run(p); }, programm,
+                          ToolInput::none(), ausgabe_datei);
+        EXPECT_EQ(r.status, 0) << r.protokoll;
+        EXPECT_EQ(r.ausgabe, ausgabe_datei ? datei : "ab7z\n");
+    }
+}
+
 TEST(OsraLauf, PosAufDateiende) {
     auto r = lauf("epilog { POS = 3; $ = &; POS = 6; } x = 1;", ToolInput::file("ab\ncd\n"));
     EXPECT_EQ(r.ausgabe, "cd\n");
