@@ -269,6 +269,13 @@ TEST(OsraLauf, SchrittgrenzeZaehltTextbytes) {
         // Doubling past any memory ends long before the allocation.
         {"m = 'M'; for (i = 0; i < 60; i++) m = m + m; $ = len m;", 200000, 1, ""},
         {"m = ''; for (i = 0; i < 2000; i++) m = m + 'x'; $ = len m;", 20000, 0, "2000"},
+        // Texts compared or joined where they lie count as well.
+        {"m = 'M'; for (i = 0; i < 16; i++) m = m + m; "
+         "for (i = 0; i < 2000; i++) if (m == m) j = i; $ = j;", 0, 0, "1999"},
+        {"m = 'M'; for (i = 0; i < 16; i++) m = m + m; "
+         "for (i = 0; i < 2000; i++) if (m == m) j = i; $ = j;", 200000, 1, ""},
+        {"m = 'M'; for (i = 0; i < 16; i++) m = m + m; "
+         "for (i = 0; i < 2000; i++) t = m + 'x'; $ = len t;", 200000, 1, ""},
     };
     for (const auto& f : faelle) {
         auto r = run_tool(
