@@ -10,8 +10,10 @@
 #include "up.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
+#include <tuple>
 
 namespace {
 
@@ -566,20 +568,39 @@ void pflicht_texte(const SelNode* node, std::vector<const std::string*>& out) {
     }
 }
 
-// The search for the required literal whose bytes are rarest in a sample of
-// the input; false when the tree requires none.
+// Occurrences of the literal in [b, e), counted up to grenze.
+int64_t treffer(const Literalsuche& s, const char* b, const char* e, int64_t grenze) {
+    int64_t n = 0;
+    for (const char* p = b; n < grenze; ++n, ++p) {
+        p = s.finde(p, static_cast<size_t>(e - p));
+        if (!p) break;
+    }
+    return n;
+}
+
+// The search for the required literal that occurs least often in a sample of
+// the input (rarer bytes and then the longer text break ties); false when the
+// tree requires none. Byte frequencies alone mislead on real data: in
+// "Section=editors" the capital S is rarer than any byte of "editors", yet
+// "Section" stands in every record.
 bool waehle_suche(const SelNode& root, const char* b, const char* e, Literalsuche& suche) {
     std::vector<const std::string*> texte;
     pflicht_texte(&root, texte);
     if (texte.empty()) return false;
+    const char* probe = std::min(e, b + (size_t(1) << 18));
     Bytehaeufigkeit h;
-    h.zaehle(b, std::min(e, b + (size_t(1) << 18)));
+    h.zaehle(b, probe);
+    auto rang = [](int64_t n, const Literalsuche& s) {
+        return std::make_tuple(n, s.seltenheit(), -static_cast<int64_t>(s.text().size()));
+    };
+    int64_t beste = 0;
     bool da = false;
     for (const std::string* t : texte) {
         Literalsuche s(*t, h);
-        if (!da || s.seltenheit() < suche.seltenheit() ||
-            (s.seltenheit() == suche.seltenheit() && t->size() > suche.text().size())) {
+        int64_t n = treffer(s, b, probe, da ? beste + 1 : INT64_MAX);
+        if (!da || rang(n, s) < rang(beste, suche)) {
             suche = std::move(s);
+            beste = n;
             da = true;
         }
     }
@@ -640,7 +661,9 @@ public:
     }
 
 private:
-    static const size_t BLOCK = size_t(1) << 20;
+    // A block that stays in the core's own cache while the kernel copies it
+    // in and the searches run over it; a megabyte made the reads slower.
+    static const size_t BLOCK = size_t(1) << 17;
     FILE* fp;
     std::vector<char> buf;
     size_t fill = 0;
@@ -665,15 +688,21 @@ struct RecselLauf {
     int64_t k = 0, n = 0;
     bool gewaehlt = false;
     Literalsuche suche;
+    bool allein = false; // the expression is the searched literal alone
 
+    // The line [s, lf) with a hit of the search at hit, or nullptr.
     // 1: the evaluation failed.
-    int32_t line(const char* s, const char* lf) {
+    int32_t line(const char* s, const char* lf, const char* hit) {
         const char* ende = lf;
         if (ende > s && ende[-1] == '\r') --ende;
         size_t len = static_cast<size_t>(ende - s);
         int32_t flag = 0;
         if (roh) {
-            if (eval_line(&root, s, len, flag, log)) return 1;
+            // A hit inside the bare line already is the answer.
+            if (allein && hit && hit + suche.text().size() <= ende)
+                flag = 1;
+            else if (eval_line(&root, s, len, flag, log))
+                return 1;
             if (flag) {
                 aus.put(s, len);
                 aus.put("\n\n", 2);
@@ -693,13 +722,15 @@ struct RecselLauf {
         if (filtern && !gewaehlt) {
             filtern = waehle_suche(root, b, e, suche);
             gewaehlt = true;
+            allein = filtern && root.anw_typ == 9 && root.text == suche.text();
         }
         n += zaehle_byte(b, e, '\n');
         if (e > b && e[-1] != '\n') ++n;
         const char* cur = b;
         while (cur < e) {
+            const char* hit = nullptr;
             if (filtern) {
-                const char* hit = suche.finde(cur, static_cast<size_t>(e - cur));
+                hit = suche.finde(cur, static_cast<size_t>(e - cur));
                 if (!hit) break;
                 const char* vor = memrchr_bounded(cur, '\n', static_cast<size_t>(hit - cur));
                 if (vor) cur = vor + 1;
@@ -707,7 +738,7 @@ struct RecselLauf {
             const char* lf =
                 static_cast<const char*>(std::memchr(cur, '\n', static_cast<size_t>(e - cur)));
             if (!lf) lf = e;
-            if (line(cur, lf)) return 1;
+            if (line(cur, lf, hit)) return 1;
             cur = lf < e ? lf + 1 : e;
         }
         return 0;
@@ -769,25 +800,22 @@ const char* satz_vor(const char* cur, const char* x) {
     }
 }
 
-// Records without carriage returns from cur on that cannot hold the literal
-// are only counted: the block is searched for the literal, and only the
-// record around a hit goes to the evaluation. Stops at a record start and
-// leaves the rest to the caller's record loop where that needs a closer
-// look: the end of the reading, a record the block does not hold whole.
-// 1: the evaluation failed.
+// Records from cur on that cannot hold the literal are only counted: one
+// pass over the block finds the next hit, and only the record around it
+// goes to the evaluation. Stops at a record start and leaves the rest to the
+// caller's record loop where that needs a closer look: a carriage return,
+// an empty line where a record should begin, a record the block does not
+// hold whole. 1: the evaluation failed.
 int32_t titsel_sprung(TitselLauf& lauf, const char*& cur, const char* e) {
     while (cur < e && *cur != '\n') {
-        const char* hit = lauf.suche.finde(cur, static_cast<size_t>(e - cur));
-        const char* bis = satz_vor(cur, hit ? hit : e);
-        bool drei = false;
-        int64_t k = zaehle_paare(cur, bis, drei);
-        if (drei) return 0; // an empty line where a record should begin
-        lauf.n += k;
-        cur = bis;
-        if (!hit) return 0;
+        Satzhalt h = lauf.suche.finde_satz(cur, e);
+        const char* anfang = satz_vor(cur, h.pos);
+        lauf.n += h.paare;
+        cur = anfang;
+        if (h.art != Satzhalt::TREFFER) return 0;
         const char* p =
-            static_cast<const char*>(memmem(hit, static_cast<size_t>(e - hit), "\n\n", 2));
-        if (!p) return 0;
+            static_cast<const char*>(memmem(h.pos, static_cast<size_t>(e - h.pos), "\n\n", 2));
+        if (!p || std::memchr(h.pos, '\r', static_cast<size_t>(p - h.pos))) return 0;
         if (lauf.record(cur, p + 2 - cur)) return 1;
         cur = p + 2;
     }
@@ -802,8 +830,9 @@ int32_t titsel_block(TitselLauf& lauf, const char*& cur, const char* e, bool eof
         lauf.filtern = waehle_suche(lauf.root, cur, e, lauf.suche);
         lauf.gewaehlt = true;
     }
+    if (lauf.filtern && titsel_sprung(lauf, cur, e)) return 1;
+    // What the jump left over may hold carriage returns.
     bool cr = std::memchr(cur, '\r', static_cast<size_t>(e - cur)) != nullptr;
-    if (!cr && lauf.filtern && titsel_sprung(lauf, cur, e)) return 1;
     while (cur < e) {
         if (*cur == '\n') return 2;
         if (*cur == '\r') {

@@ -84,6 +84,10 @@ int32_t Interpreter::plus(Term* larg, Term* rarg, Term* result) {
     const bool minus = result->izahl == 1;
     Term R;
     if (wert(rarg, &R) != 0) return 1;
+    return plus_nach_rechts(larg, R, result, minus);
+}
+
+int32_t Interpreter::plus_nach_rechts(Term* larg, Term& R, Term* result, bool minus) {
     bool byte_minus = false;
     if (minus) {
         switch (R.term_typ) {

@@ -1,6 +1,7 @@
 // Statement execution and term evaluation ("src/osra"): work_anw runs one
 // statement and reports break, continue and return through three flags; wert
 // evaluates a node, calling operator handlers and user functions.
+#include "osra/ganz_lesen.h"
 #include "osra/interpreter.h"
 #include "platform/stapel.h"
 
@@ -265,47 +266,72 @@ int32_t Interpreter::wert_variable(Term* node, Term* result) {
 }
 
 int32_t Interpreter::aufruf(Term* node, Term* result) {
+    return aufruf_in(node, result, nullptr, nullptr);
+}
+
+int32_t Interpreter::ganz_ausgewertet(Term* node, int64_t& out, Halter& halter) {
+    const bool ist_aufruf = node->term_typ == AUFRUF;
+    if (ist_aufruf || (node->term_typ == OPERATION && node->schnell == S_PLUS_AUFRUF)) {
+        // What wert would count and say around the call or the sum.
+        if (schritt_grenze && ++schritte > schritt_grenze)
+            return meldung(protokoll, "src/osra", 709, " Schrittgrenze erreicht\n");
+        const int32_t st = ist_aufruf ? aufruf_in(node, nullptr, &out, &halter)
+                                      : plus_aufruf(node, nullptr, &out, &halter);
+        if (st == 2) return 0;
+        if (st != 0)
+            return ist_aufruf ? 1 : meldung(protokoll, "src/osra", 702, " fehler bei wert\n");
+    } else if (wert(node, &halter.machen()) != 0) {
+        return 1;
+    }
+    if (halter->term_typ != IZAHL) return 2;
+    out = halter->izahl;
+    return 0;
+}
+
+int32_t Interpreter::aufruf_in(Term* node, Term* result, int64_t* ganz, Halter* halter) {
     if (!stapel_ok()) return 1;
     if (node->izahl < 0 || static_cast<uint64_t>(node->izahl) >= funktionen.size())
         return meldung(protokoll, "src/osra", 657, " unbekannte function\n");
-    const size_t fi = static_cast<size_t>(node->izahl);
+    const FunctionDef& f = funktionen[static_cast<size_t>(node->izahl)];
+    TermListe* args = node->termlist();
+    const size_t nargs = args ? args->size() : 0;
 
     // The frame is reserved before the arguments are evaluated, so calls
     // inside the arguments stack above it; it becomes the current frame only
     // when the body runs, and is released on every way out.
     if (frame_belegt == frames.size()) frames.push_back(std::make_unique<Frame>());
     Frame& fr = *frames[frame_belegt++];
-    // The slots stay from call to call with their text capacity; a call
-    // finds them as new, and leaves no vector or list held by them.
+    // The slots stay from call to call with their text capacity: a frame is
+    // left as new when its call ends, so a call only writes what it sets.
     struct Freigabe {
         Interpreter& ip;
         Frame& fr;
         Frame* vorher;
         ~Freigabe() {
-            for (Var& v : fr)
-                if (v.obj) v.obj.reset();
+            for (Var& v : fr) slot_leeren(v);
             --ip.frame_belegt;
             ip.akt_frame = vorher;
         }
     } freigabe{*this, fr, akt_frame};
-    if (fr.empty()) fr.emplace_back();
-    slot_leeren(fr[0]);
+    const size_t slots = std::max(nargs + 1, f.lokale.size());
+    if (fr.size() != slots) fr.resize(slots);
 
-    TermListe* args = node->termlist();
-    size_t nargs = args ? args->size() : 0;
     for (size_t i = 0; i < nargs; ++i) {
-        Term v;
-        if (wert(&(*args)[i], &v) != 0) return 1;
+        Term* arg = &(*args)[i];
         // Nothing holds a reference into the frame while it fills.
-        if (fr.size() < i + 2) fr.emplace_back();
         Var& slot = fr[i + 1];
-        slot_leeren(slot);
-        if (!als_argument(slot, v)) {
-            *protokoll << "src/osra" << 654 << " term hat ungueltigen typ" << v.term_typ << "\n";
+        int64_t g;
+        Halter v;
+        const int32_t st = ganz_wert(*this, arg, g, v);
+        if (st == 1) return 1;
+        if (st == 0) {
+            slot.typ = V_IZAHL;
+            slot.izahl = g;
+        } else if (!als_argument(slot, *v)) {
+            *protokoll << "src/osra" << 654 << " term hat ungueltigen typ" << v->term_typ << "\n";
             return 1;
         }
     }
-    const FunctionDef& f = funktionen[fi];
     if (nargs != f.nparam) {
         *protokoll << "function " << f.name << " definiert mit " << f.nparam << " Argumenten"
                    << "\n        aber aufgerufen mit " << nargs << " Argumenten\n";
@@ -316,15 +342,19 @@ int32_t Interpreter::aufruf(Term* node, Term* result) {
                    << " ist deklariert, aber nicht definiert\n";
         return 1;
     }
-    const size_t slots = std::max(nargs + 1, f.lokale.size());
-    if (fr.size() != slots) fr.resize(slots);
-    for (size_t i = nargs + 1; i < slots; ++i) slot_leeren(fr[i]);
 
     akt_frame = &fr;
     uint32_t b = 0, c = 0, r = 0;
     if (work_anw(f.rumpf, b, c, r) != 0) return 1;
 
     Var& slot0 = fr[0];
+    if (!result) {
+        if (slot0.typ == V_IZAHL) {
+            *ganz = slot0.izahl;
+            return 2;
+        }
+        result = &halter->machen();
+    }
     // Only the fields of the returned kind are written; nothing else of
     // the result may hold a value on.
     if (result->obj) result->obj.reset();
@@ -374,14 +404,28 @@ int32_t Interpreter::aufruf(Term* node, Term* result) {
 }
 
 int32_t Interpreter::anw_return(Anw* anw, uint32_t& brk, uint32_t& ret, bool im_block) {
-    Term v;
-    if (!anw->term) {
-        v.term_typ = IZAHL;
-    } else if (wert(anw->term, &v) != 0) {
+    // An integer goes straight into the return slot, or to the exit code.
+    int64_t g = 0;
+    Halter h;
+    const int32_t st = anw->term ? ganz_wert(*this, anw->term, g, h) : 0;
+    if (st == 1)
         return im_block ? meldung(protokoll, "src/osra", 438, " fehler\n")
                         : meldung(protokoll, "src/osra", 399,
                                   " fehler in work_anw bei return bei wert\n");
+    if (st == 0) {
+        if (!akt_frame) {
+            exit_code = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(g)));
+            ret = 1;
+            return 0;
+        }
+        Var& slot0 = (*akt_frame)[0];
+        slot0.typ = V_IZAHL;
+        slot0.izahl = g;
+        brk = 1;
+        ret = 1;
+        return 0;
     }
+    Term& v = *h;
     if (!akt_frame) {
         if (v.term_typ != IZAHL)
             return meldung(protokoll, "src/osra", im_block ? 455 : 420,
@@ -402,6 +446,11 @@ int32_t Interpreter::anw_return(Anw* anw, uint32_t& brk, uint32_t& ret, bool im_
     brk = 1;
     ret = 1;
     return 0;
+}
+
+bool Interpreter::schritt_schnell(Term* t) {
+    return t && t->schnell >= S_PLUSGLEICH && t->schnell <= S_INKREMENT &&
+           schnell_wert(t, &wegwerf) == 0;
 }
 
 int32_t Interpreter::work_anw(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t& ret) {
@@ -428,6 +477,19 @@ int32_t Interpreter::work_anw(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t&
                 cont = 1;
                 return 0;
             }
+            // "if (a < b) return x;", the guard of most recursions, without
+            // a statement level of its own; the messages stay those of
+            // both levels.
+            if (s->anw_typ == A_IF) {
+                const int32_t w = bedingung_ganz(*this, s->term);
+                if (w == 0 && !s->anw2) continue;
+                Anw* zweig = w == 1 ? s->anw1 : w == 0 ? s->anw2 : nullptr;
+                if (zweig && zweig->anw_typ == A_RETURN) {
+                    if (anw_return(zweig, brk, ret, false) == 0) return 0;
+                    meldung(protokoll, "src/osra", w ? 518 : 523, " fehler\n");
+                    return meldung(protokoll, "src/osra", 466, " fehler\n");
+                }
+            }
             if (work_anw(s, b, c, r) != 0) return meldung(protokoll, "src/osra", 466, " fehler\n");
             if (b | c | r) {
                 if (b) brk = 1;
@@ -443,7 +505,7 @@ int32_t Interpreter::work_anw(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t&
         Term v;
         if (wert(anw->init, &v) != 0) return meldung(protokoll, "src/osra", 482, " fehler\n");
         for (;;) {
-            const int32_t w = bedingung_schnell(anw->term);
+            const int32_t w = bedingung_ganz(*this, anw->term);
             if (w == 0) break;
             if (w == GENERISCH) {
                 if (wert(anw->term, &v) != 0)
@@ -454,13 +516,24 @@ int32_t Interpreter::work_anw(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t&
                     return meldung(protokoll, "src/osra", 488, " fehler\n");
                 }
             }
-            if (work_anw(anw->anw1, b, c, r) != 0)
-                return meldung(protokoll, "src/osra", 492, " fehler\n");
-            if (r) {
-                ret = 1;
-                break;
+            // A body of one "+=" or "++" runs as its statement would run it.
+            Anw* rumpf = anw->anw1;
+            if (!(rumpf->anw_typ == A_AUSDRUCK && schritt_schnell(rumpf->term))) {
+                if (work_anw(rumpf, b, c, r) != 0)
+                    return meldung(protokoll, "src/osra", 492, " fehler\n");
+                if (r) {
+                    ret = 1;
+                    break;
+                }
+                if (b) break;
             }
-            if (b) break;
+            // The step counts as the evaluation it stands for.
+            if (!schritt_grenze || schritte < schritt_grenze) {
+                if (schritt_schnell(anw->schritt)) {
+                    if (schritt_grenze) ++schritte;
+                    continue;
+                }
+            }
             if (wert(anw->schritt, &v) != 0)
                 return meldung(protokoll, "src/osra", 500, " fehler\n");
         }
@@ -468,7 +541,7 @@ int32_t Interpreter::work_anw(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t&
     }
     case A_IF: {
         // A comparison of two integers decides without a value of its own.
-        int32_t w = bedingung_schnell(anw->term);
+        int32_t w = bedingung_ganz(*this, anw->term);
         if (w == GENERISCH) {
             Term v;
             if (wert(anw->term, &v) != 0) return meldung(protokoll, "src/osra", 507, " fehler\n");
@@ -501,10 +574,7 @@ int32_t Interpreter::work_anw(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t&
     case A_AUSDRUCK: {
         // "+=" and "++" on an integer variable need no value of their own:
         // their fast path evaluates nothing else, so one scratch serves.
-        Term* t = anw->term;
-        if (t && t->schnell >= S_PLUSGLEICH && t->schnell <= S_INKREMENT &&
-            schnell_wert(t, &wegwerf) == 0)
-            return 0;
+        if (schritt_schnell(anw->term)) return 0;
         Term v;
         if (wert(anw->term, &v) != 0) return meldung(protokoll, "src/osra", 533, " fehler\n");
         return 0;

@@ -117,12 +117,24 @@ public:
     // place; null for anything else (then the handler decides).
     const std::string* text_direkt(Term* t);
     int32_t kette(Term* node, Term* result);
+    // "+" or "-" bound as S_PLUS_AUFRUF into result; with result null, an
+    // integer goes to *ganz (then 2) and any other value into *halter.
+    int32_t plus_aufruf(Term* node, Term* result, int64_t* ganz, Halter* halter);
+    // A value that is most often an integer (a call argument, a returned
+    // value, an operand of a sum of calls) and that ganz_direkt could not
+    // read, the way ganz_operand answers: 0 an integer in out, 1 failed, 2
+    // another value in halter. Calls and sums of calls hand their integer
+    // over without a value record. Callers go through ganz_wert.
+    int32_t ganz_ausgewertet(Term* node, int64_t& out, Halter& halter);
     // The join of kette when every operand is read in place; else GENERISCH.
     [[gnu::noinline]] int32_t kette_direkt(Term* ziel, Term* blatt, Term** glieder, size_t k,
                                            Term* result);
     // "+" and "-" of two evaluated operands into result (which may be L);
     // larg only names the operand kind in a message.
     int32_t plus_werte(Term& L, Term& R, Term* result, const Term* larg, bool byte_minus);
+    // The rest of "+" and "-" once the right operand R is evaluated (the
+    // handler evaluates it first): R negated for "-", then the left operand.
+    int32_t plus_nach_rechts(Term* larg, Term& R, Term* result, bool minus);
     int32_t zuweisung_speichern(Term* larg, Term& v, int64_t subcode, Term* result);
 
     // --- coercions and number helpers
@@ -299,8 +311,15 @@ public:
 
 private:
     int32_t aufruf(Term* node, Term* result);
+    // A call into result; with result null, an integer returned goes to
+    // *ganz (then 2) and any other value into *halter.
+    int32_t aufruf_in(Term* node, Term* result, int64_t* ganz, Halter* halter);
     int32_t wert_variable(Term* node, Term* result);
     int32_t anw_return(Anw* anw, uint32_t& brk, uint32_t& ret, bool im_block);
+    // "+=" and "++" whose value nobody takes, done on their fast path: true
+    // when done (they evaluate nothing else, so one scratch serves), false
+    // when the node must be evaluated as it stands.
+    bool schritt_schnell(Term* t);
     // Appends v as text by the rules of "$" (fuer_protokoll false) or "$$";
     // 0, 1 for a value kind that cannot be written, 2 for a list item
     // (kind in fehl_typ; the items before it are in out).

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,7 @@ enum SchnellArt : uint8_t {
     S_MINUSGLEICH,   // "-="
     S_INKREMENT,     // "++" and "--" of a variable
     S_KETTE,         // "v = a + b + ...": the join evaluated once, in place
+    S_PLUS_AUFRUF,   // "+" and "-" with a user call as an operand
     S_LEN,           // "len" of a text read in place
     S_PRINTF,        // printf of a literal format it formats itself, value read in place
 };
@@ -209,6 +211,34 @@ struct Term {
     void leeren();
 };
 
+// Room for one value, made only when a fast path falls back to a value
+// record: the integer paths of calls and returns stay free of its setup.
+class Halter {
+public:
+    Halter() {}
+    ~Halter() {
+        if (da) t.~Term();
+    }
+    Halter(const Halter&) = delete;
+    Halter& operator=(const Halter&) = delete;
+    explicit operator bool() const { return da; }
+    Term& machen() {
+        if (!da) {
+            new (&t) Term();
+            da = true;
+        }
+        return t;
+    }
+    Term& operator*() { return t; }
+    Term* operator->() { return &t; }
+
+private:
+    bool da = false;
+    union {
+        Term t;
+    };
+};
+
 // TAG, UHR and CPUZEIT are read through their clocks, never from the table.
 inline bool ist_uhrvariable(const Term* t) {
     return t->lokal == 0 && t->izahl >= VD_TAG && t->izahl <= VD_CPUZEIT;
@@ -218,15 +248,17 @@ inline bool ist_uhrvariable(const Term* t) {
 // the term kind of what obj holds (0 nothing), so a vector is recognised
 // whatever the variable's own kind says.
 struct Var {
+    // The three small fields share one word, so a slot is 128 bytes and
+    // indexing a frame or the table takes a shift, not a division.
     uint32_t typ = V_NONE;
+    uint32_t obj_typ = NONE;
+    uint8_t byte = 0;
     std::string name;
     std::string text;
-    uint8_t byte = 0;
     int64_t izahl = 0;
     Bruch rzahl;
     double fzahl = 0.0;
     std::shared_ptr<void> obj;
-    uint32_t obj_typ = NONE;
 
     // User-provided, so value-initialisation (frame slots are made per call)
     // sets the fields once instead of zero-filling the record first.

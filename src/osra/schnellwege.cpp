@@ -5,6 +5,7 @@
 // prepares literal printf formats. At run time a
 // marked node checks the kinds it needs and otherwise takes its generic
 // handler, so the bytes, messages and error chains stay those of the handler.
+#include "osra/ganz_lesen.h"
 #include "osra/interpreter.h"
 #include "osra/kurzkopie.h"
 #include "osra/printf_format.h"
@@ -40,6 +41,10 @@ bool text_form(const Term* t) {
     if (t->term_typ == VARIABLE) return !ist_uhrvariable(t);
     return ist_op(t, &Interpreter::indizierung) && t->larg && t->larg->term_typ == VARIABLE &&
            !ist_uhrvariable(t->larg) && ganz_form(t->rarg);
+}
+
+bool ist_aufruf(const Term* t) {
+    return t->term_typ == AUFRUF;
 }
 
 bool einfach(const Term* t) {
@@ -102,6 +107,12 @@ void term_binden(Term* t) {
         if (t->handler == &Interpreter::plus && ganz_form(t->larg) && ganz_form(t->rarg))
             t->schnell = t->izahl == 0 ? S_PLUS_GANZ : S_MINUS_GANZ;
     }
+    // A sum of calls (the shape of most recursions): integers added without
+    // a trip through the handler.
+    if (t->handler == &Interpreter::plus && t->schnell == S_KEINER && t->larg && t->rarg &&
+        (ist_aufruf(t->larg) || ist_aufruf(t->rarg)) &&
+        (ist_aufruf(t->larg) || ganz_form(t->larg)) && (ist_aufruf(t->rarg) || ganz_form(t->rarg)))
+        t->schnell = S_PLUS_AUFRUF;
     if (t->handler == &Interpreter::zuweisung && t->larg && t->rarg &&
         t->larg->term_typ == VARIABLE) {
         if ((t->izahl == 2 || t->izahl == 3) && ganz_form(t->rarg))
@@ -137,39 +148,6 @@ void Interpreter::binden() {
     anw_binden(prolog_anw);
     anw_binden(epilog_anw);
     for (FunctionDef& f : funktionen) anw_binden(f.rumpf);
-}
-
-// The slot a VARIABLE node names, or null (without a message: the generic
-// path then reports it) when it lies outside its frame or the table.
-static inline Var* slot_von(const Interpreter& ip, const Term* t) {
-    const uint64_t i = static_cast<uint64_t>(t->izahl);
-    if (t->lokal) {
-        if (!ip.akt_frame || i >= ip.akt_frame->size()) return nullptr;
-        return &(*ip.akt_frame)[i];
-    }
-    return i < variablen.size() ? &variablen[i] : nullptr;
-}
-
-// The integer a literal or a variable holds, or the length of a text read
-// in place; false for anything else, and for a slot the generic path must
-// report.
-static inline bool ganz_lesen(Interpreter& ip, Term* t, int64_t& out) {
-    if (t->term_typ == IZAHL) {
-        out = t->izahl;
-        return true;
-    }
-    if (t->term_typ == OPERATION) {
-        if (t->schnell != S_LEN) return false;
-        const std::string* s = ip.text_direkt(t->rarg);
-        if (!s) return false;
-        out = static_cast<int64_t>(s->size());
-        return true;
-    }
-    if (t->term_typ != VARIABLE) return false;
-    const Var* v = slot_von(ip, t);
-    if (!v || (v->typ != V_IZAHL && v->typ != V_BOOL)) return false;
-    out = v->izahl;
-    return true;
 }
 
 const std::string* Interpreter::text_direkt(Term* t) {
@@ -249,20 +227,7 @@ int32_t Interpreter::bedingung_schnell(Term* t) {
         a = text_ordnung(*l, *r);
         b = 0;
     }
-    switch (t->schnell) {
-    case S_KLEINER_GANZ:
-        return a < b;
-    case S_KL_GL_GANZ:
-        return a <= b;
-    case S_GROESSER_GANZ:
-        return a > b;
-    case S_GR_GL_GANZ:
-        return a >= b;
-    case S_GLEICH_GANZ:
-        return a == b;
-    default:
-        return a != b;
-    }
+    return vergleich_entscheiden(t->schnell, a, b);
 }
 
 int32_t Interpreter::schnell_wert(Term* node, Term* result) {
@@ -318,6 +283,8 @@ int32_t Interpreter::schnell_wert(Term* node, Term* result) {
     }
     case S_KETTE:
         return kette(node, result);
+    case S_PLUS_AUFRUF:
+        return plus_aufruf(node, result, nullptr, nullptr);
     case S_LEN:
         if (!ganz_lesen(*this, node, a)) return GENERISCH;
         result->term_typ = IZAHL;
@@ -334,6 +301,44 @@ int32_t Interpreter::schnell_wert(Term* node, Term* result) {
     default:
         return GENERISCH;
     }
+}
+
+// "a + b" and "a - b" with a call among them: the right operand first, as
+// the handler takes them; two integers are added here, any other pair goes
+// on as the handler would go on.
+int32_t Interpreter::plus_aufruf(Term* node, Term* result, int64_t* ganz, Halter* halter) {
+    const bool minus = node->izahl == 1;
+    Halter R;
+    int64_t b;
+    const int32_t sr = ganz_wert(*this, node->rarg, b, R);
+    if (sr == 1) return 1;
+    if (!result && sr == 2) result = &halter->machen();
+    if (sr == 2) {
+        result->izahl = node->izahl;
+        return plus_nach_rechts(node->larg, *R, result, minus);
+    }
+    if (minus) b = static_cast<int64_t>(0 - static_cast<uint64_t>(b));
+    Halter L;
+    int64_t a;
+    const int32_t sl = ganz_wert(*this, node->larg, a, L);
+    if (sl == 1) return 1;
+    if (sl == 2) {
+        if (!result) result = &halter->machen();
+        result->izahl = node->izahl;
+        Term& r = R.machen();
+        r.term_typ = IZAHL;
+        r.izahl = b;
+        return plus_werte(*L, r, result, node->larg, false);
+    }
+    int64_t s;
+    if (__builtin_add_overflow(a, b, &s)) checked_add(a, b, s);
+    if (!result) {
+        *ganz = s;
+        return 2;
+    }
+    result->term_typ = IZAHL;
+    result->izahl = s;
+    return 0;
 }
 
 // "v = a + b + c": the operands are evaluated in the order the nested "+"

@@ -207,6 +207,8 @@ TEST(OsraFehler, KettenVonInnenNachAussen) {
          "src/osra533 fehler\nsrc/osra362 fehler\n",
          1},
         {"rekursion ohne ende", "function f(n) return f(n + 1); x = f(1);", "", nullptr, 1},
+        {"rekursion in einer summe", "function f(n) return f(n + 1) + 1; x = f(1);", "", nullptr,
+         1},
         {"prolog break leckt nicht", "prolog break; $ = 'x';", "x", "", 0},
         {"prolog return ueberspringt", "prolog return 3; $ = 'x'; epilog $ = 'e';", "e", "", 3},
     };
@@ -219,6 +221,25 @@ TEST(OsraFehler, KettenVonInnenNachAussen) {
             EXPECT_NE(r.protokoll.find("src/osra708"), std::string::npos) << f.name;
         }
         EXPECT_EQ(r.status, f.status) << f.name;
+    }
+}
+
+// Loops whose condition, body and step all run on fast paths still stop at
+// the step limit the fuzz target sets: the step counts.
+TEST(OsraLauf, SchnelleSchleifeHaeltAnDerSchrittgrenze) {
+    for (const char* programm :
+         {"for (i = 0; i < 10; i++) i--;", "s = 0; for (i = 0; i < 10; s++) s += 0;"}) {
+        Parameter p;
+        std::ostringstream prot, aus;
+        p.protokoll = &prot;
+        p.aus_stream = &aus;
+        p.steuerstring = programm;
+        Interpreter ip;
+        ip.schritt_grenze = 1000;
+        EXPECT_EQ(ip.run(p), 1) << programm;
+        EXPECT_EQ(prot.str().rfind("src/osra709 Schrittgrenze erreicht\nsrc/osra500 fehler\n", 0),
+                  0u)
+            << programm << prot.str();
     }
 }
 

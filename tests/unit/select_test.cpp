@@ -468,10 +468,11 @@ TEST(Select, ReadAndWriteErrorsAreNoSuccess) {
 
 namespace {
 
-// Records without carriage returns, so the literal search may skip them:
 // "Package: "-like lines, hits of the rare literal now and then, NUL bytes,
-// and a record or line now and then longer than a reader block.
-std::string skip_input(uint64_t x, bool drei_leer) {
+// and a record or line now and then longer than a reader block. With cr,
+// now and then a line ends in CR LF and a record in a line of a lone CR,
+// so the search over the block has to stop and hand over mid-block.
+std::string skip_input(uint64_t x, bool drei_leer, bool cr = false) {
     auto next = [&x]() {
         x ^= x << 13;
         x ^= x >> 7;
@@ -490,8 +491,10 @@ std::string skip_input(uint64_t x, bool drei_leer) {
             if (q % 31 == 0) s.push_back('\0');
             if (q % 53 == 0) s += "gnu6";
             if (q % 500000 == 7) s.append(1100000, 'z');
+            if (cr && q % 89 == 0) s.push_back('\r');
             s.push_back('\n');
         }
+        if (cr && r % 97 == 0) s.push_back('\r');
         s.push_back('\n');
         if (drei_leer && s.size() > 1900000) {
             s += "\nPackage: gnu6 behind the end\n\n";
@@ -511,6 +514,7 @@ TEST(Select, LiteralSearchGivesThePlainResult) {
     std::vector<std::string> eingaben = {
         skip_input(88172645463325252ull, false),
         skip_input(12345, true),
+        skip_input(777, false, true),
         large_input(),
         "gnu6 first\nx\n\nlast gnu6",
         "aaaaa\naaa\naa\n\naaaa",
@@ -519,12 +523,12 @@ TEST(Select, LiteralSearchGivesThePlainResult) {
         "gnu6",
     };
     const char mit_nul[] = "a\0gnu6\r\n\r\ngnu6\0\n\ngn\r\nu6\n";
-    eingaben[5] = std::string(mit_nul, sizeof mit_nul - 1);
+    eingaben[6] = std::string(mit_nul, sizeof mit_nul - 1);
     const std::vector<std::string> exprs = {
         "gnu6",        "libc6",       "gnu6+Section",    "Section=editors", "Section=editors-gnu6",
         "aaa",         "aa+aaaa",     "Tag=x+libc6",     "zz",              "'u6\\0'",
         "Package=gnu6", "gnu6/editors", "-gnu6",         "[]gnu6[]=",       "Depends=(gnu6)",
-        "z"};
+        "z",           "'Depends: libc6 (>= 2.34)'", "'\r'+gnu6", "'\r'"};
     auto mit = [](bool schnell, bool titel) {
         return [schnell, titel](Parameter& p) {
             Select s;
