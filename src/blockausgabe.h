@@ -15,14 +15,16 @@
 class BlockAusgabe {
 public:
     static constexpr size_t BLOCK = size_t(1) << 20;
+    // A run starts with this much and doubles up to BLOCK as it fills the
+    // buffer: a short run pays for a short buffer.
+    static constexpr size_t ANFANG = size_t(1) << 16;
     // Texts from this length on go straight to the file: a copy would cost
     // more than the write it saves.
     static constexpr size_t DIREKT = BLOCK / 4;
 
     // Writes to datei when it is set, else to strom, else nowhere.
-    // The block is not cleared: a short run touches only the pages it fills.
     BlockAusgabe(FILE* datei, std::ostream* strom)
-        : datei(datei), strom(strom), puffer(new char[BLOCK]), groesse(BLOCK) {
+        : datei(datei), strom(strom), puffer(new char[ANFANG]), groesse(ANFANG) {
         zeiger_setzen();
     }
     ~BlockAusgabe() { flush(); }
@@ -86,8 +88,14 @@ public:
 
     // Out of line, as every way to the file: the loops that put bytes stay small.
     [[gnu::noinline]] void flush() {
-        if (pos > anfang) schreiben(anfang, static_cast<size_t>(pos - anfang));
+        const size_t belegt = static_cast<size_t>(pos - anfang);
+        if (belegt) schreiben(anfang, belegt);
         pos = anfang;
+        if (groesse < BLOCK && belegt >= groesse / 2) {
+            groesse *= 2;
+            puffer.reset(new char[groesse]);
+            zeiger_setzen();
+        }
     }
     // Bytes handed over so far, the buffered ones included.
     int64_t total() const { return geschrieben + (pos - anfang); }
@@ -109,7 +117,7 @@ public:
 private:
     [[gnu::noinline]] void put_voll(const char* p, size_t n) {
         flush();
-        if (n >= DIREKT) {
+        if (n >= DIREKT || n > room()) {
             schreiben(p, n);
             return;
         }

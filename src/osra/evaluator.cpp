@@ -168,7 +168,10 @@ int32_t Interpreter::wert(Term* node, Term* result) {
     case OPERATION: {
         if (node->schnell != S_KEINER) {
             int32_t st = schnell_wert(node, result);
-            if (st == 0) return 0;
+            if (st == 0) {
+                text_zaehlen(*result);
+                return 0;
+            }
             if (st != GENERISCH) return meldung(protokoll, "src/osra", 702, " fehler bei wert\n");
         }
         result->izahl = node->izahl;
@@ -183,6 +186,7 @@ int32_t Interpreter::wert(Term* node, Term* result) {
         }
         if ((this->*node->handler)(node->larg, node->rarg, result) != 0)
             return meldung(protokoll, "src/osra", 702, " fehler bei wert\n");
+        text_zaehlen(*result);
         return 0;
     }
     case AUFRUF:
@@ -225,6 +229,7 @@ int32_t Interpreter::wert_variable(Term* node, Term* result) {
     case V_TEXT:
         result->term_typ = TEXT;
         result->text = v->text;
+        text_zaehlen(*result);
         return 0;
     case V_IZAHLPTR:
         if (!v->obj) break;
@@ -235,6 +240,7 @@ int32_t Interpreter::wert_variable(Term* node, Term* result) {
         if (!v->obj) break;
         result->term_typ = TEXT;
         result->text = *v->textptr();
+        text_zaehlen(*result);
         return 0;
     case V_NL:
     case V_VEKO:

@@ -207,6 +207,7 @@ int32_t Interpreter::split(Term* larg, Term* rarg, Term* result) {
         sep = st == 0 && !s->empty() ? (*s)[0] : 0;
         text = &variablen[VD_ZEILE].text;
     }
+    bytes_zaehlen(text->size());
     Var* v = var_von(larg->lokal, larg->izahl);
     if (!v) return 1;
     // The pieces go into the elements already there, so a split per line
@@ -273,6 +274,7 @@ int32_t Interpreter::scanf(Term* larg, Term* rarg, Term* result) {
             subjekt = &larg->text;
         }
     }
+    bytes_zaehlen(subjekt->size());
     const void* nul = std::memchr(subjekt->data(), 0, subjekt->size());
     const size_t n = nul ? static_cast<size_t>(static_cast<const char*>(nul) - subjekt->data())
                          : subjekt->size();

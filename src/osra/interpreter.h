@@ -53,8 +53,18 @@ public:
     Parameter* parameter = nullptr;
     // Terms a run may evaluate, 0 without end; only the fuzz target sets it,
     // so that a program that loops by its own will is not taken for a hang.
+    // Under a limit every text_je_schritt bytes of text that a term copies,
+    // builds or reads through count as one more: a few terms over a text of
+    // megabytes are as much work as millions of small ones.
     uint64_t schritt_grenze = 0;
     uint64_t schritte = 0;
+    static constexpr uint64_t text_je_schritt = 16;
+    void bytes_zaehlen(size_t n) {
+        if (schritt_grenze) schritte += n / text_je_schritt;
+    }
+    void text_zaehlen(const Term& t) {
+        if (schritt_grenze && t.term_typ == TEXT) schritte += t.text.size() / text_je_schritt;
+    }
 
     // --- scanner
     int32_t get_tok(const char*& cursor, Token& token);

@@ -222,6 +222,7 @@ int32_t Interpreter::bedingung_schnell(Term* t) {
         const std::string* l = text_direkt(t->larg);
         const std::string* r = l ? text_direkt(t->rarg) : nullptr;
         if (!r) return GENERISCH;
+        bytes_zaehlen(std::min(l->size(), r->size()));
         if (t->schnell == S_GLEICH_GANZ) return *l == *r;
         a = text_ordnung(*l, *r);
         b = 0;
@@ -446,8 +447,15 @@ int32_t Interpreter::kette_direkt(Term* ziel, Term* blatt, Term** glieder, size_
     const size_t n = k + 1;
     // Joined from the left, two numbers would add up instead.
     if (!st[0].p && !st[1].p) return GENERISCH;
+    // An append copies everything but the target's own text.
+    auto kopiert_zaehlen = [&](size_t von) {
+        if (schritt_grenze)
+            for (size_t i = von; i < n; ++i)
+                if (st[i].p) bytes_zaehlen(st[i].n);
+    };
 
     if (ziel->lokal == 0 && ziel->izahl == VD_AUSGABE) {
+        kopiert_zaehlen(0);
         // The temporary output stream cuts the whole text at its first NUL.
         if (senke && (aus || !aus_stream)) {
             for (size_t i = 0; i < n; ++i) {
@@ -481,6 +489,7 @@ int32_t Interpreter::kette_direkt(Term* ziel, Term* blatt, Term** glieder, size_
     const bool weiter = st[0].p && st[0].p == text.data();
     for (size_t i = 1; i < n; ++i)
         if (st[i].p == text.data()) return GENERISCH;
+    kopiert_zaehlen(weiter ? 1 : 0);
     if (!weiter) text.clear();
     for (size_t i = weiter ? 1 : 0; i < n; ++i) anhaengen(text, st[i]);
     z->typ = V_TEXT;

@@ -11,15 +11,18 @@
 
 namespace {
 
-// Short, long (past the direct limit), reserved and counted pieces in turn
-// give exactly the bytes put, to a file and to a stream.
+// Short, longer than the first buffer, long (past the direct limit),
+// reserved and counted pieces in turn, and small pieces while the buffer
+// grows, give exactly the bytes put, to a file and to a stream.
 TEST(BlockAusgabe, ReihenfolgeUeberAlleWege) {
+    const std::string mittel(BlockAusgabe::ANFANG + 7, 'M');
     const std::string lang(BlockAusgabe::DIREKT + 3, 'L');
     const std::string riesig(BlockAusgabe::BLOCK + 5, 'R');
     std::string erwartet;
     auto schreiben = [&](BlockAusgabe& aus) {
         erwartet.clear();
         aus.put("ab", 2);
+        aus.put(mittel);
         aus.put(lang);
         aus.put('c');
         aus.fuell(' ', 3);
@@ -28,7 +31,12 @@ TEST(BlockAusgabe, ReihenfolgeUeberAlleWege) {
         std::memcpy(p, riesig.data(), riesig.size());
         aus.commit(riesig.size());
         aus.put("z", 1);
-        erwartet = "ab" + lang + "c" + "   " + "  -42" + riesig + "z";
+        erwartet = "ab" + mittel + lang + "c" + "   " + "  -42" + riesig + "z";
+        for (int i = 0; i < 30000; ++i) {
+            const std::string stueck = std::to_string(i) + (i % 7 ? "-" : std::string(90, '.'));
+            aus.put(stueck);
+            erwartet += stueck;
+        }
         EXPECT_EQ(aus.total(), static_cast<int64_t>(erwartet.size()));
         EXPECT_TRUE(aus.abschluss());
     };

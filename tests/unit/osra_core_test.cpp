@@ -275,6 +275,44 @@ TEST(OsraLauf, EinUndAusAusDemProlog) {
     EXPECT_EQ(f.protokoll, "src/osra300 eingabedatei '" + d.path() + "/fehlt' nicht zu oeffnen\n");
 }
 
+// Under a step limit the bytes a term copies or builds count too, so a few
+// terms over megabytes of text end like millions of small ones; without a
+// limit the same program runs to its end.
+TEST(OsraLauf, SchrittgrenzeZaehltTextbytes) {
+    struct {
+        const char* programm;
+        uint64_t grenze;
+        int status;
+        const char* ausgabe;
+    } faelle[] = {
+        {"m = 'M'; for (i = 0; i < 20; i++) m = m + m; $ = len m;", 0, 0, "1048576"},
+        {"m = 'M'; for (i = 0; i < 20; i++) m = m + m; $ = len m;", 20000, 1, ""},
+        // Doubling past any memory ends long before the allocation.
+        {"m = 'M'; for (i = 0; i < 60; i++) m = m + m; $ = len m;", 200000, 1, ""},
+        {"m = ''; for (i = 0; i < 2000; i++) m = m + 'x'; $ = len m;", 20000, 0, "2000"},
+        // Texts compared or joined where they lie count as well.
+        {"m = 'M'; for (i = 0; i < 16; i++) m = m + m; "
+         "for (i = 0; i < 2000; i++) if (m == m) j = i; $ = j;", 0, 0, "1999"},
+        {"m = 'M'; for (i = 0; i < 16; i++) m = m + m; "
+         "for (i = 0; i < 2000; i++) if (m == m) j = i; $ = j;", 200000, 1, ""},
+        {"m = 'M'; for (i = 0; i < 16; i++) m = m + m; "
+         "for (i = 0; i < 2000; i++) t = m + 'x'; $ = len t;", 200000, 1, ""},
+    };
+    for (const auto& f : faelle) {
+        auto r = run_tool(
+            [&](Parameter& p) {
+                Interpreter ip;
+                ip.schritt_grenze = f.grenze;
+                return ip.run(p);
+            },
+            f.programm, ToolInput::none(), false);
+        EXPECT_EQ(r.status, f.status) << f.programm;
+        EXPECT_EQ(r.ausgabe, f.ausgabe) << f.programm;
+        EXPECT_EQ(r.status == 1, r.protokoll.find("src/osra709 Schrittgrenze erreicht\n") == 0)
+            << r.protokoll;
+    }
+}
+
 // A prolog's AUS naming the input would empty it before the main loop reads it.
 TEST(OsraLauf, AusAufDieEingabeVerweigert) {
     TempDir d;
