@@ -573,6 +573,7 @@ int32_t Kembo::write() {
         gut = fwrite(satz.data(), 1, satz.size(), aus) == satz.size();
     }
     if (gut && rest_ab >= 0 && rest_kopieren(aus, gut, m) && gut) return 1;
-    if (!gut || !neu.uebernehmen(true)) return m.melde("schreib fehler '" + aus_name + "'\n");
+    if (!gut || neu.uebernehmen(true) != Ersatzdatei::UEBERNOMMEN)
+        return m.melde("schreib fehler '" + aus_name + "'\n");
     return 0;
 }

@@ -48,8 +48,14 @@ int datei_schreiben(const std::string& name, const char* daten, size_t n) {
     Ersatzdatei neu;
     if (!neu.oeffnen(name)) return 1;
     if (std::fwrite(daten, 1, n, neu.datei()) != n) return 2;
-    if (!neu.uebernehmen(false)) return 2;
-    return 0;
+    switch (neu.uebernehmen(false)) {
+    case Ersatzdatei::UEBERNOMMEN:
+        return 0;
+    case Ersatzdatei::NICHT_UMBENANNT:
+        return 1;
+    default:
+        return 2;
+    }
 }
 
 } // namespace

@@ -100,17 +100,15 @@ bool Ersatzdatei::oeffnen(const std::string& ziel) {
     return true;
 }
 
-bool Ersatzdatei::uebernehmen(bool sync) {
-    if (!f) return false;
+Ersatzdatei::Ergebnis Ersatzdatei::uebernehmen(bool sync) {
+    if (!f) return NICHT_GESCHRIEBEN;
     bool gut = std::fflush(f) == 0;
     gut = gut && (!sync || fsync(fileno(f)) == 0);
     gut = std::fclose(f) == 0 && gut;
     f = nullptr;
-    if (!gut || std::rename(tmp_name.c_str(), ziel_name.c_str()) != 0) {
-        unlink(tmp_name.c_str());
-        return false;
-    }
-    return true;
+    if (gut && std::rename(tmp_name.c_str(), ziel_name.c_str()) == 0) return UEBERNOMMEN;
+    unlink(tmp_name.c_str());
+    return gut ? NICHT_UMBENANNT : NICHT_GESCHRIEBEN;
 }
 
 void Ersatzdatei::verwerfen() {

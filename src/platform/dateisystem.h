@@ -65,9 +65,10 @@ public:
     // False when no temporary could be made beside ziel.
     bool oeffnen(const std::string& ziel);
     FILE* datei() const { return f; }
-    // Flushes (with sync true also to the disk), closes and renames; false
-    // when any of it failed, and the temporary is gone.
-    bool uebernehmen(bool sync);
+    // Flushes (with sync true also to the disk), closes and renames. On a
+    // failure the temporary is gone and the old file untouched.
+    enum Ergebnis { UEBERNOMMEN, NICHT_GESCHRIEBEN, NICHT_UMBENANNT };
+    Ergebnis uebernehmen(bool sync);
     void verwerfen();
 
 private:
