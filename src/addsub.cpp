@@ -4,25 +4,20 @@
 #include "addsub.h"
 
 #include "blockausgabe.h"
-#include "blockgroesse.h"
+#include "quelle.h"
 #include "meldung.h"
+#include "platform/dateisystem.h"
 #include "up.h"
 
 #include <cstdio>
 #include <cstring>
 #include <iomanip>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
 
 const char* const LABEL = "src\\addsub";
-
-bool ist_datei(FILE* f) {
-    struct stat st {};
-    return fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 bool starts(const char* c, const char* key) {
     return std::strncmp(c, key, std::strlen(key)) == 0;
@@ -112,7 +107,7 @@ int Addsub::addsub(Parameter& P) {
     if (get_steuerstring(P.steuerstring) != 0) return meldung(log, LABEL, 42, " Fehler \n");
 
     // A pipe or device has no length to seek to: it is read as a stream.
-    if (!ist_datei(P.ein)) return strom_kopieren(P);
+    if (!ist_regulaer(P.ein)) return strom_kopieren(P);
     if (fseeko(P.ein, 0, SEEK_END) != 0) return meldung(log, LABEL, 49, " len <= 0 \n");
     int64_t laenge = ftello(P.ein);
     int64_t n = laenge - subanf;
@@ -124,31 +119,29 @@ int Addsub::addsub(Parameter& P) {
     if (addanf) put_text(*addanf, aus);
     // One seek, then a block copy that stops at the real end of the input;
     // blocks this large go through the sink without a copy.
-    std::vector<char> block(blockgroesse(BlockAusgabe::DIREKT, P.ein));
+    Quelle ein(P.ein, BlockAusgabe::DIREKT);
     int64_t kopiert = 0;
-    while (kopiert < n) {
-        size_t want =
-            static_cast<size_t>(std::min<int64_t>(n - kopiert, static_cast<int64_t>(block.size())));
-        size_t got = std::fread(block.data(), 1, want, P.ein);
-        if (got == 0) break;
-        aus.put(block.data(), got);
+    while (kopiert < n && ein.mehr()) {
+        const size_t got = static_cast<size_t>(
+            std::min<int64_t>(n - kopiert, ein.datenende() - ein.daten()));
+        aus.put(ein.daten(), got);
         kopiert += static_cast<int64_t>(got);
     }
-    return abschliessen(P, aus, kopiert);
+    return abschliessen(aus, kopiert, ein.fehler());
 }
 
 // The stream form of the copy: subanf bytes are read over, and the last
 // subend bytes read are held back until more input shows they are not the end.
 int Addsub::strom_kopieren(Parameter& P) {
     BlockAusgabe aus(P.aus, nullptr);
-    std::vector<char> block(blockgroesse(BlockAusgabe::DIREKT, P.ein));
+    Quelle ein(P.ein, BlockAusgabe::DIREKT);
     std::string zurueck; // from ab on: at most subend bytes, the latest read
     size_t ab = 0;
     int64_t gelesen = 0, kopiert = 0;
     bool anfang_da = false;
-    size_t got;
-    while ((got = std::fread(block.data(), 1, block.size(), P.ein)) > 0) {
-        const char* b = block.data();
+    while (ein.mehr()) {
+        const char* b = ein.daten();
+        size_t got = static_cast<size_t>(ein.datenende() - b);
         if (gelesen < subanf) {
             size_t weg = static_cast<size_t>(std::min<int64_t>(subanf - gelesen, got));
             b += weg;
@@ -170,15 +163,15 @@ int Addsub::strom_kopieren(Parameter& P) {
             ab = 0;
         }
     }
-    if (std::ferror(P.ein)) return meldung(log, LABEL, 51, " Lesefehler Eingabe\n");
+    if (ein.fehler()) return meldung(log, LABEL, 51, " Lesefehler Eingabe\n");
     if (gelesen < subanf || static_cast<int64_t>(zurueck.size() - ab) < subend)
         return meldung(log, LABEL, 49, " len <= 0 \n");
     if (!anfang_da && addanf) put_text(*addanf, aus);
-    return abschliessen(P, aus, kopiert);
+    return abschliessen(aus, kopiert, false);
 }
 
-int Addsub::abschliessen(Parameter& P, BlockAusgabe& aus, int64_t kopiert) {
-    if (std::ferror(P.ein)) return meldung(log, LABEL, 51, " Lesefehler Eingabe\n");
+int Addsub::abschliessen(BlockAusgabe& aus, int64_t kopiert, bool lesefehler) {
+    if (lesefehler) return meldung(log, LABEL, 51, " Lesefehler Eingabe\n");
     if (addend) put_text(*addend, aus);
     if (!aus.abschluss()) return meldung(log, LABEL, 53, " Schreibfehler Ausgabe\n");
     *log << "ADDSUB hat " << std::setw(10) << kopiert << " Bytes kopiert \n";

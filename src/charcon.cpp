@@ -5,7 +5,7 @@
 #include "charcon.h"
 
 #include "blockausgabe.h"
-#include "blockgroesse.h"
+#include "quelle.h"
 #include "charcon_tables.h"
 #include "meldung.h"
 #include "up.h"
@@ -161,10 +161,31 @@ void summary_line(std::ostream& prot, const char* vor, int64_t n, const char* na
     prot << vor << std::setw(10) << n << nach;
 }
 
+// The conversions that look at one byte (or one UTF-8 sequence) at a time
+// take the input's blocks as they come and single bytes through these.
+bool block_da(Quelle& q) {
+    return q.daten() < q.datenende() || q.mehr();
+}
+
+const unsigned char* vorne(const Quelle& q) {
+    return reinterpret_cast<const unsigned char*>(q.daten());
+}
+
+size_t vorrat(const Quelle& q) {
+    return static_cast<size_t>(q.datenende() - q.daten());
+}
+
+int naechstes_byte(Quelle& q) {
+    if (!block_da(q)) return -1;
+    const int b = *vorne(q);
+    q.verbrauchen(q.daten() + 1);
+    return b;
+}
+
 // Every conversion ends here before its summary: a read error or a failed
 // write is the result of the run.
-int pruefen(Parameter& P, BlockAusgabe& out) {
-    if (std::ferror(P.ein)) return meldung(P.protokoll, LABEL, 214, " Lesefehler Eingabe\n");
+int pruefen(Parameter& P, const Quelle& ein, BlockAusgabe& out) {
+    if (ein.fehler()) return meldung(P.protokoll, LABEL, 214, " Lesefehler Eingabe\n");
     if (!out.abschluss()) return meldung(P.protokoll, LABEL, 216, " Schreibfehler Ausgabe\n");
     return 0;
 }
@@ -173,21 +194,20 @@ int regeln_anwenden(Parameter& P, Regeltabelle& t) {
     const size_t L = lookahead;
     // Room for the longest from text plus a block, so a refill always gains
     // at least half the buffer and long rules never make the copy quadratic.
-    const size_t block = blockgroesse(PUFFER, P.ein);
-    const size_t size = L > block / 2 ? 2 * L : block;
-    std::unique_ptr<char[]> puffer(new (std::nothrow) char[size]);
-    if (!puffer) return meldung(P.protokoll, LABEL, 212, "malloc fehler\n");
-    unsigned char* buf = reinterpret_cast<unsigned char*>(puffer.get());
-
-    size_t n = std::fread(buf, 1, size, P.ein);
-    if (n == 0 && std::ferror(P.ein))
+    Quelle in;
+    try {
+        in.setzen(P.ein, nullptr, PUFFER, 2 * L);
+        in.mehr();
+    } catch (const std::bad_alloc&) {
+        return meldung(P.protokoll, LABEL, 212, "malloc fehler\n");
+    }
+    if (vorrat(in) == 0 && in.fehler())
         return meldung(P.protokoll, LABEL, 214, " Lesefehler Eingabe\n");
-    if (n == 0) {
+    if (vorrat(in) == 0) {
         *P.protokoll << "Eingabedatei ist leer!\n";
         return 1;
     }
-    bool eof = n < size;
-    int64_t gelesen = static_cast<int64_t>(n), angewandt = 0;
+    int64_t angewandt = 0;
 
     // Byte values that need no chain: the output byte in the low 8 bits,
     // bit 8 set for a kind-1 replacement, bit 9 for a chain.
@@ -211,18 +231,16 @@ int regeln_anwenden(Parameter& P, Regeltabelle& t) {
     const bool springen = identisch && chains == 1;
 
     BlockAusgabe out(P.aus, nullptr);
-    const unsigned char* p = buf;
-    const unsigned char* end = buf + n;
+    const unsigned char* p = vorne(in);
+    const unsigned char* end = p + vorrat(in);
     for (;;) {
+        const bool eof = in.zu_ende();
         if (p == end && eof) break;
         size_t rest = static_cast<size_t>(end - p);
         if (rest < L && !eof) {
-            std::memmove(buf, p, rest);
-            size_t m = std::fread(buf + rest, 1, size - rest, P.ein);
-            eof = m < size - rest;
-            gelesen += static_cast<int64_t>(m);
-            p = buf;
-            end = buf + rest + m;
+            in.mehr(reinterpret_cast<const char*>(p));
+            p = vorne(in);
+            end = p + vorrat(in);
             continue;
         }
         // Every byte before limit has at least L bytes behind it (or the
@@ -290,46 +308,21 @@ int regeln_anwenden(Parameter& P, Regeltabelle& t) {
         }
     }
     int64_t geschrieben = out.total();
-    if (int r = pruefen(P, out)) return r;
-    summary_line(*P.protokoll, "eingabe_anz ", gelesen, "\n");
+    if (int r = pruefen(P, in, out)) return r;
+    summary_line(*P.protokoll, "eingabe_anz ", in.gelesen(), "\n");
     summary_line(*P.protokoll, "CHARCON hat ", angewandt, " Strings konvertiert\n");
     summary_line(*P.protokoll, "ausgabe_anz ", geschrieben, "\n");
     return 0;
 }
 
-// The input as a stream of blocks, for the conversions that look at one
-// byte (or one UTF-8 sequence) at a time.
-class Leser {
-public:
-    explicit Leser(FILE* f) : datei(f), puffer(blockgroesse(size_t(1) << 20, f)) {}
-    bool fill() {
-        if (eof) return false;
-        len = std::fread(puffer.data(), 1, puffer.size(), datei);
-        pos = 0;
-        if (len < puffer.size()) eof = true;
-        return len > 0;
-    }
-    int get() {
-        if (pos == len && !fill()) return -1;
-        return puffer[pos++];
-    }
-    const unsigned char* data() const { return puffer.data(); }
-    size_t pos = 0, len = 0;
-
-private:
-    FILE* datei;
-    std::vector<unsigned char> puffer;
-    bool eof = false;
-};
-
 // dos2utf, win2utf, iso2utf: every byte from 0x80 on becomes its text.
 int ansi2utf(Parameter& P, const CodeText* table) {
-    Leser in(P.ein);
+    Quelle in(P.ein);
     BlockAusgabe out(P.aus, nullptr);
     int64_t anz = 0;
-    while (in.pos < in.len || in.fill()) {
-        const unsigned char* s = in.data() + in.pos;
-        size_t k = in.len - in.pos;
+    while (block_da(in)) {
+        const unsigned char* s = vorne(in);
+        size_t k = vorrat(in);
         for (size_t i = 0; i < k; ++i) {
             unsigned char b = s[i];
             if (b < 0x80) {
@@ -339,9 +332,9 @@ int ansi2utf(Parameter& P, const CodeText* table) {
             }
         }
         anz += static_cast<int64_t>(k);
-        in.pos = in.len;
+        in.verbrauchen(in.datenende());
     }
-    if (int r = pruefen(P, out)) return r;
+    if (int r = pruefen(P, in, out)) return r;
     *P.protokoll << anz << " Zeichen konvertiert\n";
     return 0;
 }
@@ -378,26 +371,26 @@ int utf2ansi_kern(Parameter& P, const CodeText* table) {
             zwei[b0 - 0xC0][static_cast<unsigned char>(r.text[1])] = static_cast<int16_t>(r.byte);
     }
 
-    Leser in(P.ein);
+    Quelle in(P.ein);
     BlockAusgabe out(P.aus, nullptr);
     int64_t anz = 0;
     char key[4] = {0, 0, 0, 0};
     char esc[24];
     for (;;) {
-        if (in.pos == in.len && !in.fill()) break;
-        const unsigned char* s = in.data() + in.pos;
-        size_t k = in.len - in.pos, i = 0;
+        if (!block_da(in)) break;
+        const unsigned char* s = vorne(in);
+        size_t k = vorrat(in), i = 0;
         while (i < k && s[i] < 0x80) ++i;
         if (i > 0) {
             out.put(reinterpret_cast<const char*>(s), i);
             anz += static_cast<int64_t>(i);
-            in.pos += i;
+            in.verbrauchen(in.daten() + i);
             continue;
         }
-        int b = in.get();
+        int b = naechstes_byte(in);
         ++anz;
         if (b >= 0xC1 && b <= 0xDF) {
-            int c = in.get();
+            int c = naechstes_byte(in);
             if (c < 0) break;
             int16_t v = zwei[b - 0xC0][c];
             if (v >= 0) {
@@ -410,9 +403,9 @@ int utf2ansi_kern(Parameter& P, const CodeText* table) {
             int n = std::snprintf(esc, sizeof esc, "\\[%02x]", utf8_to_codepoint(key));
             out.put(esc, static_cast<size_t>(n));
         } else if (b >= 0xE1 && b <= 0xEF) {
-            int c = in.get();
+            int c = naechstes_byte(in);
             if (c < 0) break;
-            int d = in.get();
+            int d = naechstes_byte(in);
             if (d < 0) break;
             key[0] = static_cast<char>(b);
             key[1] = static_cast<char>(c);
@@ -428,7 +421,7 @@ int utf2ansi_kern(Parameter& P, const CodeText* table) {
             out.put("ERR", 3);
         }
     }
-    if (int r = pruefen(P, out)) return r;
+    if (int r = pruefen(P, in, out)) return r;
     *P.protokoll << anz << " Zeichen konvertiert\n";
     return 0;
 }
@@ -465,17 +458,17 @@ void dos_win_tabelle(uint8_t* t, bool umgekehrt) {
 int byte_tabelle(Parameter& P, bool umgekehrt) {
     uint8_t t[256];
     dos_win_tabelle(t, umgekehrt);
-    Leser in(P.ein);
+    Quelle in(P.ein);
     BlockAusgabe out(P.aus, nullptr);
     int64_t anz = 0;
-    while (in.pos < in.len || in.fill()) {
-        const unsigned char* s = in.data() + in.pos;
-        size_t k = in.len - in.pos;
+    while (block_da(in)) {
+        const unsigned char* s = vorne(in);
+        size_t k = vorrat(in);
         for (size_t i = 0; i < k; ++i) out.put(static_cast<char>(t[s[i]]));
         anz += static_cast<int64_t>(k);
-        in.pos = in.len;
+        in.verbrauchen(in.datenende());
     }
-    if (int r = pruefen(P, out)) return r;
+    if (int r = pruefen(P, in, out)) return r;
     *P.protokoll << anz << " Zeichen konvertiert\n";
     return 0;
 }
@@ -549,16 +542,17 @@ int trim(Parameter& P) {
     if (!P.ein || !P.aus)
         return meldung(P.protokoll, LABEL, 190, " Charcon benoetigt mind. Eingabedatei        \n");
     BlockAusgabe out(P.aus, nullptr);
+    Quelle in(P.ein);
     std::string line;
     int64_t anz = 0;
-    while (read_line(P.ein, line) == 0) {
+    while (in.zeile(line) == Quelle::GELESEN) {
         size_t n = line.size() - 1;
         while (n > 0 && line[n - 1] == ' ') --n;
         out.put(line.data(), n);
         out.put('\n');
         ++anz;
     }
-    if (int r = pruefen(P, out)) return r;
+    if (int r = pruefen(P, in, out)) return r;
     *P.protokoll << anz << " Zeilen bearbeitet\n";
     return 0;
 }

@@ -6,7 +6,7 @@
 
 #include "blockausgabe.h"
 #include "meldung.h"
-#include "platform/mapped_input.h"
+#include "quelle.h"
 #include "up.h"
 
 #include <algorithm>
@@ -541,8 +541,9 @@ int Convert::reccon(Parameter& P) {
     out = std::make_unique<BlockAusgabe>(aus, aus ? nullptr : aus_stream);
     std::string line;
     int64_t zeilen = 0, geschrieben = 0;
+    Quelle ein(P.ein);
     int32_t gelesen;
-    while ((gelesen = read_line(P.ein, line)) == 0) {
+    while ((gelesen = ein.zeile(line)) == Quelle::GELESEN) {
         ++generation;
         const char* b = line.data();
         const char* e = b + line.size();
@@ -560,7 +561,7 @@ int Convert::reccon(Parameter& P) {
         if (!fertig) out->put(b, line.size());
         ++zeilen;
     }
-    if (gelesen == 2) return meldung(log, LABEL, 116, " Lesefehler Eingabe\n");
+    if (gelesen == Quelle::FEHLER) return meldung(log, LABEL, 116, " Lesefehler Eingabe\n");
     if (!out->abschluss()) return meldung(log, LABEL, 118, " Schreibfehler Ausgabe\n");
     *log << "RECCON hat " << zeilen << " Zeilen bearbeitet\n";
     return 0;
@@ -573,11 +574,11 @@ int Convert::muscon(Parameter& P) {
     if (get_steuerstring(P.steuerstring, rules, *log) != 0)
         return meldung(log, LABEL, 156, " fehler\n");
 
-    MappedInput input;
-    int geladen = input.open(P.ein);
+    Quelle ein(P.ein);
+    int geladen = ein.ganz();
     if (geladen == 2) return meldung(log, LABEL, 158, " Lesefehler Eingabe\n");
     if (geladen != 0) {
-        *log << "Restlicher Hauptspeicher langt nicht fuer ganze Datei mit " << input.size() + 1
+        *log << "Restlicher Hauptspeicher langt nicht fuer ganze Datei mit " << ein.ganz_groesse() + 1
              << " Bytes\n"
              << "(Andere Anwendungen bitte schliessen)\n";
         return 1;
@@ -592,8 +593,8 @@ int Convert::muscon(Parameter& P) {
 
     out = std::make_unique<BlockAusgabe>(aus, aus ? nullptr : aus_stream);
     ++generation;
-    const char* p = input.data();
-    const char* end = p + input.size();
+    const char* p = ein.ganz_daten();
+    const char* end = p + ein.ganz_groesse();
     int64_t treffer = 0, geschrieben = 0;
     while (p < end) {
         bool gefunden = false;
@@ -635,7 +636,7 @@ int Convert::muscon(Parameter& P) {
         p = q;
     }
     if (!out->abschluss()) return meldung(log, LABEL, 160, " Schreibfehler Ausgabe\n");
-    *log << "MUSCON hat " << input.size() << " Zeichen eingelesen\n"
+    *log << "MUSCON hat " << ein.ganz_groesse() << " Zeichen eingelesen\n"
          << "           " << treffer << " Muster gefunden\n"
          << "           " << geschrieben << " Zeichen geschrieben\n";
     return 0;

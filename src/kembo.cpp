@@ -3,7 +3,7 @@
 // live in the index entries, and a write goes to a temporary file first.
 #include "kembo.h"
 
-#include "blockgroesse.h"
+#include "quelle.h"
 #include "meldung.h"
 #include "platform/dateisystem.h"
 

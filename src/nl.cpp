@@ -68,8 +68,9 @@ int Nachladedatei::open(const std::string& data, const std::string& index, std::
     close();
     // "e": a command that the program runs must not inherit the files.
     datei = std::fopen(data.c_str(), "rbe");
-    daten = std::make_unique<MappedInput>();
-    if (!datei || daten->open(datei) != 0) {
+    daten = std::make_unique<Quelle>();
+    if (datei) daten->setzen(datei, nullptr);
+    if (!datei || daten->ganz() != 0) {
         log << "src/nl" << 68 << "open fehler ." << data.c_str() << ".\n";
         close();
         return 1;
@@ -88,9 +89,17 @@ int Nachladedatei::open(const std::string& data, const std::string& index, std::
         close();
         return 1;
     }
+    Quelle index_quelle(f);
+    int geladen = 1;
     try {
-        index_text.resize(static_cast<size_t>(groesse));
+        geladen = index_quelle.ganz();
+        if (geladen == 0)
+            index_text.assign(index_quelle.ganz_daten(),
+                              static_cast<size_t>(index_quelle.ganz_groesse()));
     } catch (const std::bad_alloc&) {
+        geladen = 1;
+    }
+    if (geladen == 1) {
         std::fclose(f);
         log << "src/nl" << 78 << index.c_str()
             << " Restlicher Hauptspeicher langt nicht fuer ganze Datei " << groesse
@@ -98,10 +107,8 @@ int Nachladedatei::open(const std::string& data, const std::string& index, std::
         close();
         return 1;
     }
-    size_t gelesen = std::fread(&index_text[0], 1, index_text.size(), f);
-    bool fehler = gelesen != index_text.size() || std::ferror(f);
     std::fclose(f);
-    if (fehler) {
+    if (geladen != 0) {
         log << "src/nl" << 83 << index.c_str() << "lesefehler\n";
         close();
         return 1;
@@ -131,9 +138,9 @@ int Nachladedatei::open(const std::string& data, const std::string& index, std::
 
 void Nachladedatei::fetch(const IndexEntry& e, std::string& record) const {
     record.clear();
-    if (!daten || e.offset < 0 || e.offset >= daten->size()) return;
-    const char* p = daten->data() + e.offset;
-    const char* ende = daten->data() + daten->size();
+    if (!daten || e.offset < 0 || e.offset >= daten->ganz_groesse()) return;
+    const char* p = daten->ganz_daten() + e.offset;
+    const char* ende = daten->ganz_daten() + daten->ganz_groesse();
     // Lines as the record reader takes them: the LF and a CR before it
     // dropped, each line ended by one "\n"; an empty line ends the record.
     while (p < ende) {

@@ -6,6 +6,7 @@
 
 #include "blockausgabe.h"
 #include "meldung.h"
+#include "quelle.h"
 #include "up.h"
 
 #include <algorithm>
@@ -167,12 +168,13 @@ int katsta(Parameter& p) {
     KatTabelle kat;
     std::string zeile;
     int64_t gelesen = 0;
+    Quelle ein(p.ein);
     int32_t r;
-    while ((r = read_line(p.ein, zeile)) == 0) {
+    while ((r = ein.zeile(zeile)) == Quelle::GELESEN) {
         ++kat.tabelle[kat.kat_suche(kat_schluessel(zeile), zeile)].anzahl;
         ++gelesen;
     }
-    if (r == 2) return meldung(p.protokoll, LABEL, 136, " Lesefehler Eingabe\n");
+    if (r == Quelle::FEHLER) return meldung(p.protokoll, LABEL, 136, " Lesefehler Eingabe\n");
     std::vector<Kategorie>& t = kat.tabelle;
     std::sort(t.begin(), t.end(),
               [](const Kategorie& a, const Kategorie& b) { return a.schluessel < b.schluessel; });
@@ -200,8 +202,9 @@ int recsta(Parameter& p) {
         BlockAusgabe aus(p.aus, nullptr);
         std::string zeile, vorher;
         int64_t lauf = 0; // length of the run of vorher; 0 before the first line
+        Quelle ein(p.ein);
         int32_t r;
-        while ((r = read_line(p.ein, zeile)) == 0) {
+        while ((r = ein.zeile(zeile)) == Quelle::GELESEN) {
             ++recin;
             std::string_view key = feld_aus_zeile(zeile, f);
             if (lauf && key == vorher) {
@@ -215,7 +218,7 @@ int recsta(Parameter& p) {
             vorher.assign(key);
             lauf = 1;
         }
-        if (r == 2) return meldung(p.protokoll, LABEL, 169, " Lesefehler Eingabe\n");
+        if (r == Quelle::FEHLER) return meldung(p.protokoll, LABEL, 169, " Lesefehler Eingabe\n");
         if (lauf) {
             lauf_schreiben(aus, vorher, lauf);
             ++recout;

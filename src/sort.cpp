@@ -7,7 +7,8 @@
 #include "blockausgabe.h"
 #include "kalender.h"
 #include "meldung.h"
-#include "platform/mapped_input.h"
+#include "quelle.h"
+#include "platform/dateisystem.h"
 #include "platform/speicher.h"
 #include "sort_roem.h"
 #include "up.h"
@@ -18,8 +19,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -180,33 +179,21 @@ void tabelle_pruefen(size_t n, size_t laenge) {
         throw Speicherfehler{};
 }
 
-// The whole input in memory: the file mapped, or its bytes read.
-struct Eingabe {
+// The whole input in view: the file mapped, or its bytes read.
+struct Eingabetext {
+    Quelle quelle;
     const char* data = nullptr;
     size_t size = 0;
-    MappedInput datei;
-    std::string bytes;
 };
 
-// 0, 1 (no memory: bad_alloc is thrown) or 2 (a read error).
-int lade_datei(FILE* f, Eingabe& in) {
-    int r = in.datei.open(f, true);
+// 0 or 2 (a read error); no memory throws bad_alloc.
+int laden(FILE* f, std::istream* s, Eingabetext& in) {
+    in.quelle.setzen(f, s);
+    int r = in.quelle.ganz(true);
     if (r == 1) throw std::bad_alloc();
-    in.data = in.datei.data();
-    in.size = static_cast<size_t>(in.datei.size());
+    in.data = in.quelle.ganz_daten();
+    in.size = static_cast<size_t>(in.quelle.ganz_groesse());
     return r;
-}
-
-int lade_text(std::istream& s, Eingabe& in) {
-    s.clear();
-    s.seekg(0);
-    char tmp[1 << 16];
-    while (s.read(tmp, sizeof tmp) || s.gcount() > 0)
-        in.bytes.append(tmp, static_cast<size_t>(s.gcount()));
-    in.data = in.bytes.data();
-    in.size = in.bytes.size();
-    // Only the end of the text stops a read with eofbit; anything else failed.
-    return s.eof() && !s.bad() ? 0 : 2;
 }
 
 // The key table file, unless it is the input or the output itself (its name
@@ -215,14 +202,8 @@ int lade_text(std::istream& s, Eingabe& in) {
 FILE* oeffne_schluesseldatei(const Parameter& p) {
     const std::string& name = g_schluesseldatei;
     if (name.empty()) return nullptr;
-    struct stat st;
-    if (stat(name.c_str(), &st) == 0) {
-        for (FILE* f : {p.ein, p.aus}) {
-            struct stat fs;
-            if (f && fstat(fileno(f), &fs) == 0 && fs.st_dev == st.st_dev && fs.st_ino == st.st_ino)
-                return nullptr;
-        }
-    }
+    for (FILE* f : {p.ein, p.aus})
+        if (gleiche_datei(f, name)) return nullptr;
     return std::fopen(name.c_str(), "wb");
 }
 
@@ -511,11 +492,11 @@ struct Schluesseltabelle {
 // The lines of the input: line r is [start[r], start[r+1]), its "\n" included.
 struct Zeilen {
     const char* data;
-    bool cr_weg; // file input drops a CR before the line end, as read_line does
+    bool cr_weg; // file input drops a CR before the line end, as Quelle's lines do
     size_t n = 0;
     std::unique_ptr<uint64_t[]> start;
 
-    Zeilen(const Eingabe& in, bool cr) : data(in.data), cr_weg(cr) {
+    Zeilen(const Eingabetext& in, bool cr) : data(in.data), cr_weg(cr) {
         const char* p = in.data;
         const char* e = in.data + in.size;
         while (p < e) {
@@ -554,7 +535,7 @@ struct Titel {
     const char* ende;
     std::vector<uint64_t> start; // one more than there are records
 
-    explicit Titel(const Eingabe& in) : data(in.data), ende(in.data + in.size) {
+    explicit Titel(const Eingabetext& in) : data(in.data), ende(in.data + in.size) {
         start.reserve(in.size / 256 + 16);
         const char* pos = in.data;
         for (;;) {
@@ -858,8 +839,8 @@ int Sort::recsort(Parameter& p) {
     size_t laenge = static_cast<size_t>(laenge32);
 
     try {
-        Eingabe in;
-        if ((p.ein ? lade_datei(p.ein, in) : lade_text(*p.ein_stream, in)) != 0)
+        Eingabetext in;
+        if (laden(p.ein, p.ein_stream, in) != 0)
             return meldung(prot, LABEL, 188, " Lesefehler Eingabe\n");
         Zeilen zeilen(in, p.ein != nullptr);
         const size_t n = zeilen.n;
@@ -975,8 +956,8 @@ int Sort::titsort(Parameter& p) {
     size_t laenge = static_cast<size_t>(laenge32);
 
     try {
-        Eingabe in;
-        if (lade_datei(p.ein, in) != 0) return meldung(prot, LABEL, 298, " Lesefehler Eingabe\n");
+        Eingabetext in;
+        if (laden(p.ein, nullptr, in) != 0) return meldung(prot, LABEL, 298, " Lesefehler Eingabe\n");
         Titel titel(in);
         const size_t n = titel.n();
         if (n > UINT32_MAX) throw Speicherfehler{};

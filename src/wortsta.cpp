@@ -5,6 +5,7 @@
 
 #include "blockausgabe.h"
 #include "meldung.h"
+#include "quelle.h"
 #include "vergleich.h"
 
 #include <algorithm>
@@ -169,17 +170,16 @@ int wortsta(Parameter& p) {
     WortTabelle tabelle;
     int64_t worte = 0;
     std::string wort;
-    std::vector<unsigned char> puffer(1 << 20);
+    Quelle ein(p.ein);
     auto wort_fertig = [&] {
         if (wort.empty()) return;
         tabelle.zaehlen(wort);
         ++worte;
         wort.clear();
     };
-    size_t n;
-    while ((n = std::fread(puffer.data(), 1, puffer.size(), p.ein)) > 0) {
-        const unsigned char* q = puffer.data();
-        const unsigned char* ende = q + n;
+    while (ein.mehr()) {
+        const unsigned char* q = reinterpret_cast<const unsigned char*>(ein.daten());
+        const unsigned char* ende = reinterpret_cast<const unsigned char*>(ein.datenende());
         while (q < ende) {
             const unsigned char* a = q;
             while (q < ende && buchstabe.ist[*q]) ++q;
@@ -190,7 +190,7 @@ int wortsta(Parameter& p) {
             }
         }
     }
-    if (std::ferror(p.ein))
+    if (ein.fehler())
         return meldung(p.protokoll, "src\\wortsta", 77, " Lesefehler Eingabe\n");
     wort_fertig();
 

@@ -28,9 +28,10 @@ void datei_lesen(const std::string& name, std::string& out) {
     out.clear();
     FILE* f = oeffne(name, "rb");
     if (!f) return;
-    char buf[1 << 16];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    {
+        Quelle q(f);
+        while (q.mehr()) out.append(q.daten(), static_cast<size_t>(q.datenende() - q.daten()));
+    }
     std::fclose(f);
     size_t z = 0;
     const size_t len = out.size();
@@ -64,12 +65,12 @@ int32_t Interpreter::next(Term* larg, Term* rarg, Term* result) {
     for (int32_t k = 0; n < 0 || k < n; ++k) {
         variablen[VD_POS].typ = V_IZAHL;
         variablen[VD_POS].izahl = eingabe.position();
-        Eingabe::Status st = eingabe.zeile(zeile.text);
-        if (st == Eingabe::FEHLER) {
+        Quelle::Status st = eingabe.zeile(zeile.text);
+        if (st == Quelle::FEHLER) {
             leere_zeile(zeile);
             return meldung(protokoll, "src/osra", 5297, " Lesefehler bei next\n");
         }
-        if (st != Eingabe::GELESEN) {
+        if (st != Quelle::GELESEN) {
             leere_zeile(zeile);
             return 0;
         }
@@ -97,13 +98,13 @@ int32_t Interpreter::titel(Term* larg, Term* rarg, Term* result) {
     };
     platz() = zeile.text;
     ++k;
-    Eingabe::Status st;
-    while ((st = eingabe.zeile(platz())) == Eingabe::GELESEN) {
+    Quelle::Status st;
+    while ((st = eingabe.zeile(platz())) == Quelle::GELESEN) {
         if (sv[k] == "\n") break;
         ++k;
     }
     sv.resize(k);
-    if (st == Eingabe::FEHLER) {
+    if (st == Quelle::FEHLER) {
         leere_zeile(zeile);
         return meldung(protokoll, "src/osra", 5629, " Lesefehler bei titel\n");
     }
@@ -210,9 +211,10 @@ int32_t Interpreter::agetfile(Term* larg, Term* rarg, Term* result) {
     }
     SVektor& sv = als_svektor(*v);
     size_t k = 0;
+    Quelle datei(f);
     for (;;) {
         if (k == sv.size()) sv.emplace_back();
-        if (read_line(f, sv[k]) != 0) break;
+        if (datei.zeile(sv[k]) != Quelle::GELESEN) break;
         ++k;
     }
     sv.resize(k);

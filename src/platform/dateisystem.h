@@ -76,3 +76,15 @@ private:
     std::string ziel_name;
     std::string tmp_name;
 };
+
+// Whether f (or the file named a) and the file named b are one file, links
+// followed; false when either cannot be asked.
+bool gleiche_datei(FILE* f, const std::string& b);
+bool gleiche_datei(const std::string& a, const std::string& b);
+// Whether f, or the file named (a link followed), is a regular file or a
+// directory; false when it cannot be asked.
+bool ist_regulaer(FILE* f);
+bool ist_regulaer(const std::string& pfad);
+bool ist_verzeichnis(const std::string& pfad);
+// Whether anything stands at pfad (a link followed).
+bool vorhanden(const std::string& pfad);

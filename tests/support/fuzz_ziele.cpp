@@ -4,7 +4,7 @@
 #include "fuzz_ziele.h"
 
 #include "addsub.h"
-#include "blockgroesse.h"
+#include "quelle.h"
 #include "charcon.h"
 #include "charsta.h"
 #include "convert.h"

@@ -1,7 +1,7 @@
 // The tools that read their input in blocks give the same bytes whatever the
 // block size: tiny blocks put every line, record and rule across a boundary.
 #include "addsub.h"
-#include "blockgroesse.h"
+#include "quelle.h"
 #include "charcon.h"
 #include "hexdump.h"
 #include "select.h"
