@@ -6,10 +6,12 @@
 
 #include "blockausgabe.h"
 #include "meldung.h"
+#include "quelle.h"
 
 #include <algorithm>
 #include <cinttypes>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <unordered_map>
@@ -33,11 +35,8 @@ struct Stand {
     std::vector<std::string> beispiel_zeilen; // each example line stored once
     std::vector<int64_t> beispiel_nr;
     int64_t zeilen = 0, laengste = 0, zeichen = 0, steuer = 0;
-    char* puffer = nullptr;
-    size_t kapazitaet = 0;
 
     Stand() { std::fill(std::begin(einzel), std::end(einzel), -1); }
-    ~Stand() { std::free(puffer); }
 };
 
 Stand& stand() {
@@ -155,13 +154,29 @@ int utfsta(Parameter& p) {
     std::time_t start = std::time(nullptr);
     uint64_t summen[6] = {};
 
-    ssize_t n;
-    while ((n = getdelim(&s.puffer, &s.kapazitaet, '\n', p.ein)) > 0) {
+    auto zeile = [&](const char* b, size_t n) {
         ++s.zeilen;
-        s.laengste = std::max<int64_t>(s.laengste, n);
-        zeile_analysieren(s, s.puffer, static_cast<size_t>(n), summen);
+        s.laengste = std::max<int64_t>(s.laengste, static_cast<int64_t>(n));
+        zeile_analysieren(s, b, n, summen);
+    };
+    // Lines as they stand, LF and CR included; the rest of a line is kept in
+    // front of the next block.
+    Quelle ein(p.ein);
+    for (const char* cur = ein.daten();;) {
+        ein.mehr(cur);
+        cur = ein.daten();
+        const char* e = ein.datenende();
+        for (const char* lf; (lf = static_cast<const char*>(
+                                  std::memchr(cur, '\n', static_cast<size_t>(e - cur))));) {
+            zeile(cur, static_cast<size_t>(lf + 1 - cur));
+            cur = lf + 1;
+        }
+        if (ein.zu_ende()) {
+            if (cur < e) zeile(cur, static_cast<size_t>(e - cur));
+            break;
+        }
     }
-    if (std::ferror(p.ein)) return meldung(p.protokoll, "src\\utfsta", 48, " Lesefehler Eingabe\n");
+    if (ein.fehler()) return meldung(p.protokoll, "src\\utfsta", 48, " Lesefehler Eingabe\n");
 
     const struct {
         const char* label;

@@ -3,6 +3,7 @@
 // finds ancestry cycles), and relationship coefficients evaluated without
 // recursion, remembered per pedigree.
 #include "osra/stammbaum.h"
+#include "quelle.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -163,10 +164,11 @@ int32_t Stammbaum::lesen(FILE* f) {
         bytes.push_back(c);
         if (c == '\n' || bytes.size() - stueck == 255) stueck_fertig();
     };
-    char puffer[1 << 16];
+    Quelle ein(f, size_t(1) << 16);
     bool cr = false;
-    size_t n;
-    while ((n = std::fread(puffer, 1, sizeof puffer, f)) > 0) {
+    while (ein.mehr()) {
+        const char* puffer = ein.daten();
+        const size_t n = static_cast<size_t>(ein.datenende() - puffer);
         const char* cr_zeiger = static_cast<const char*>(std::memchr(puffer, '\r', n));
         size_t naechstes_cr = cr_zeiger ? static_cast<size_t>(cr_zeiger - puffer) : n;
         size_t k = 0;
@@ -192,7 +194,7 @@ int32_t Stammbaum::lesen(FILE* f) {
             k = ende;
         }
     }
-    const bool gelesen = !std::ferror(f);
+    const bool gelesen = !ein.fehler();
     if (cr) byte('\r');
     if (bytes.size() > stueck) stueck_fertig();
     return gelesen && persons.size() < size_t(INT32_MAX) && link() ? 0 : 1;

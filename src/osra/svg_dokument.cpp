@@ -12,6 +12,8 @@
 #include <cstring>
 #include <locale.h>
 #include <ostream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -33,8 +35,10 @@ bool beginnt(const std::string& t, const char* kopf, size_t& rest) {
 // or pipe is written directly. 0 written, 1 not to be opened, 2 write failed.
 int datei_schreiben(const std::string& name, const char* daten, size_t n) {
     if (name.empty() || std::memchr(name.data(), 0, name.size())) return 1;
-    if (ist_verzeichnis(name)) return 1;
-    if (vorhanden(name) && !ist_regulaer(name)) {
+    struct stat ziel {};
+    bool da = stat(name.c_str(), &ziel) == 0;
+    if (da && S_ISDIR(ziel.st_mode)) return 1;
+    if (da && !S_ISREG(ziel.st_mode)) {
         FILE* f = std::fopen(name.c_str(), "wb");
         if (!f) return 1;
         bool gut = std::fwrite(daten, 1, n, f) == n;

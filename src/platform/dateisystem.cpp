@@ -120,15 +120,15 @@ void Ersatzdatei::verwerfen() {
 
 namespace {
 
-bool status_von(FILE* f, struct stat& st) {
+bool status_offen(FILE* f, struct stat& st) {
     return f && fstat(fileno(f), &st) == 0;
 }
 
-bool status_von(const std::string& pfad, struct stat& st) {
+bool status_folgend(const std::string& pfad, struct stat& st) {
     return stat(pfad.c_str(), &st) == 0;
 }
 
-bool eins(const struct stat& a, const struct stat& b) {
+bool eine_datei(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
@@ -136,30 +136,15 @@ bool eins(const struct stat& a, const struct stat& b) {
 
 bool gleiche_datei(FILE* f, const std::string& b) {
     struct stat x {}, y {};
-    return status_von(f, x) && status_von(b, y) && eins(x, y);
+    return status_offen(f, x) && status_folgend(b, y) && eine_datei(x, y);
 }
 
 bool gleiche_datei(const std::string& a, const std::string& b) {
     struct stat x {}, y {};
-    return status_von(a, x) && status_von(b, y) && eins(x, y);
+    return status_folgend(a, x) && status_folgend(b, y) && eine_datei(x, y);
 }
 
 bool ist_regulaer(FILE* f) {
     struct stat st {};
-    return status_von(f, st) && S_ISREG(st.st_mode);
-}
-
-bool ist_regulaer(const std::string& pfad) {
-    struct stat st {};
-    return status_von(pfad, st) && S_ISREG(st.st_mode);
-}
-
-bool ist_verzeichnis(const std::string& pfad) {
-    struct stat st {};
-    return status_von(pfad, st) && S_ISDIR(st.st_mode);
-}
-
-bool vorhanden(const std::string& pfad) {
-    struct stat st {};
-    return status_von(pfad, st);
+    return status_offen(f, st) && S_ISREG(st.st_mode);
 }

@@ -81,10 +81,5 @@ private:
 // followed; false when either cannot be asked.
 bool gleiche_datei(FILE* f, const std::string& b);
 bool gleiche_datei(const std::string& a, const std::string& b);
-// Whether f, or the file named (a link followed), is a regular file or a
-// directory; false when it cannot be asked.
+// Whether f is open on a regular file.
 bool ist_regulaer(FILE* f);
-bool ist_regulaer(const std::string& pfad);
-bool ist_verzeichnis(const std::string& pfad);
-// Whether anything stands at pfad (a link followed).
-bool vorhanden(const std::string& pfad);
