@@ -2,7 +2,6 @@
 // reused from record to record.
 #include "recordreader.h"
 
-
 int32_t RecordReader::read() {
     nlines = 0;
     size = 0;
@@ -14,7 +13,8 @@ int32_t RecordReader::read() {
         quelle.setzen(fp, nullptr, BLOCK);
         quelle_datei = fp;
     }
-    if (!quelle.stellen(pos)) return 1;
+    // After a failed read the file is asked again: the user may have cleared it.
+    if (quelle.fehler() ? !quelle.suchen(pos) : !quelle.stellen(pos)) return 1;
 
     int32_t r;
     while ((r = quelle.zeile(zeile)) == Quelle::GELESEN && zeile.size() > 1) {
