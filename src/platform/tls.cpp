@@ -6,16 +6,14 @@
 #include "platform/bibliothek.h"
 
 #include <openssl/err.h>
+#include <openssl/opensslv.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <mutex>
-#include <vector>
 
 namespace {
 
@@ -49,54 +47,18 @@ namespace {
     X(X509_verify_cert_error_string)                                                               \
     X(X509_free)
 
-struct TlsAufrufe {
-#define FELD(name) decltype(&::name) name = nullptr;
-    TLS_AUFRUFE(FELD)
-#undef FELD
-};
+// The ABI the table was written for: OpenSSL 3, soname libssl.so.3.
+static_assert(OPENSSL_VERSION_MAJOR == 3, "the TLS calls are those of OpenSSL 3");
 
-struct TlsBibliothek {
-    Bibliothek bibliothek;
-    TlsAufrufe a;
-    bool gut = true;
-    explicit TlsBibliothek(const char* datei) : bibliothek(datei) {
-#define BINDEN(name) gut = binden(bibliothek, a.name, #name) && gut;
-        TLS_AUFRUFE(BINDEN)
-#undef BINDEN
-    }
-};
+AUFRUFTABELLE(TlsAufrufe, TLS_AUFRUFE)
 
-const char* const ssl_datei = "libssl.so.3";
-
-// The library in use and every one a test tried before it: a call that
-// holds a pointer into one stays valid.
-struct Geladen {
-    std::mutex sperre;
-    const char* datei = ssl_datei;
-    std::vector<std::unique_ptr<TlsBibliothek>> alle;
-    std::atomic<TlsBibliothek*> aktuell{nullptr};
-};
-
-Geladen& geladen() {
-    static Geladen g;
-    return g;
+Aufrufbibliothek<TlsAufrufe>& ssl_bibliothek() {
+    static Aufrufbibliothek<TlsAufrufe> b("libssl.so.3");
+    return b;
 }
 
-TlsBibliothek& bibliothek() {
-    Geladen& g = geladen();
-    if (TlsBibliothek* b = g.aktuell.load()) return *b;
-    std::lock_guard<std::mutex> halten(g.sperre);
-    if (!g.aktuell.load()) {
-        g.alle.push_back(std::make_unique<TlsBibliothek>(g.datei));
-        g.aktuell = g.alle.back().get();
-    }
-    return *g.aktuell.load();
-}
-
-// Null when the library or one of its calls is missing.
 const TlsAufrufe* tls() {
-    TlsBibliothek& b = bibliothek();
-    return b.gut ? &b.a : nullptr;
+    return ssl_bibliothek().aufrufe();
 }
 
 std::string bibliotheksfehler(const TlsAufrufe* t) {
@@ -167,15 +129,11 @@ void TlsFreigabe::operator()(ssl_st* s) const {
 }
 
 std::string tls_ladefehler() {
-    TlsBibliothek& b = bibliothek();
-    return b.gut ? std::string() : b.bibliothek.fehler();
+    return ssl_bibliothek().fehler();
 }
 
 void tls_test_bibliothek(const char* datei) {
-    Geladen& g = geladen();
-    std::lock_guard<std::mutex> halten(g.sperre);
-    g.datei = datei ? datei : ssl_datei;
-    g.aktuell = nullptr;
+    ssl_bibliothek().test_datei(datei);
 }
 
 TlsKontext tls_kontext() {
