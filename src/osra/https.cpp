@@ -112,8 +112,8 @@ std::string gekuerzt(const std::string& text) {
     }
     if (k > 0) {
         const unsigned char kopf = static_cast<unsigned char>(aus[k - 1]);
-        const size_t laenge = kopf >= 0xF0 ? 4 : kopf >= 0xE0 ? 3 : kopf >= 0xC0 ? 2 : 1;
-        if (laenge > folge + 1) aus.resize(k - 1);
+        const size_t folge_soll = kopf >= 0xF0 ? 4 : kopf >= 0xE0 ? 3 : kopf >= 0xC0 ? 2 : 1;
+        if (folge_soll > folge + 1) aus.resize(k - 1);
     }
     return aus + "...";
 }
@@ -157,15 +157,16 @@ std::string_view ohne_rand(std::string_view s) {
     return s;
 }
 
-} // namespace
-
+// The URL as the protocol shows it.
 std::string url_anzeige(const std::string& url) {
     return gekuerzt(ohne_zugang(url));
 }
 
+} // namespace
+
 // One line from pos: true with its length (without CR LF or LF) and where
 // the next one starts; false while its end has not arrived.
-bool AntwortRahmen::zeile(const std::string& text, size_t& laenge_z, size_t& naechste) {
+bool AntwortRahmen::zeile(const std::string& text, size_t& zeilen_laenge, size_t& naechste) {
     const size_t ab = std::max(pos, gesucht);
     const void* lf =
         ab < text.size() ? std::memchr(text.data() + ab, '\n', text.size() - ab) : nullptr;
@@ -175,8 +176,8 @@ bool AntwortRahmen::zeile(const std::string& text, size_t& laenge_z, size_t& nae
     }
     const size_t ende_z = static_cast<size_t>(static_cast<const char*>(lf) - text.data());
     naechste = ende_z + 1;
-    laenge_z = ende_z - pos;
-    if (laenge_z > 0 && text[ende_z - 1] == '\r') --laenge_z;
+    zeilen_laenge = ende_z - pos;
+    if (zeilen_laenge > 0 && text[ende_z - 1] == '\r') --zeilen_laenge;
     return true;
 }
 
@@ -218,9 +219,9 @@ void AntwortRahmen::kopfzeile(const char* z, size_t n) {
             }
         }
         // Two lengths that disagree leave the end to the server's close.
-        if (!gut || (laenge_gesehen && wert_n != laenge)) laenge_falsch = true;
+        if (!gut || (laenge_gesehen && wert_n != inhalt_laenge)) laenge_falsch = true;
         laenge_gesehen = true;
-        laenge = wert_n;
+        inhalt_laenge = wert_n;
     }
 }
 
@@ -228,11 +229,11 @@ void AntwortRahmen::kopf_fertig() {
     const int code = status;
     const bool ch = chunked, andere = andere_kodierung, gesehen = laenge_gesehen,
                falsch = laenge_falsch;
-    const size_t l = laenge;
+    const size_t l = inhalt_laenge;
     erste_zeile = true;
     status = 0;
     chunked = andere_kodierung = laenge_gesehen = laenge_falsch = false;
-    laenge = 0;
+    inhalt_laenge = 0;
     if (code >= 100 && code < 200 && code != 101) return; // the real reply follows
     if (code == 204 || code == 304) {
         stand = Stand::fertig;
@@ -242,7 +243,7 @@ void AntwortRahmen::kopf_fertig() {
     } else if (ch) {
         stand = Stand::chunk_zeile;
     } else if (gesehen && !falsch && !__builtin_add_overflow(pos, l, &fertig_bei)) {
-        stand = Stand::laenge;
+        stand = Stand::bis_laenge;
     } else {
         stand = Stand::ohne_rahmen;
     }
@@ -262,7 +263,7 @@ size_t AntwortRahmen::ende(const std::string& text) {
                 pos = naechste;
             }
             break;
-        case Stand::laenge:
+        case Stand::bis_laenge:
             if (text.size() < fertig_bei) return offen;
             stand = Stand::fertig;
             break;

@@ -27,7 +27,7 @@ public:
 private:
     enum class Stand {
         kopf,
-        laenge,
+        bis_laenge,
         chunk_zeile,
         chunk_daten,
         chunk_zeilenende,
@@ -35,7 +35,7 @@ private:
         fertig,
         ohne_rahmen
     };
-    bool zeile(const std::string& text, size_t& laenge, size_t& naechste);
+    bool zeile(const std::string& text, size_t& zeilen_laenge, size_t& naechste);
     void kopfzeile(const char* z, size_t n);
     void kopf_fertig();
 
@@ -49,12 +49,8 @@ private:
     int status = 0;
     bool chunked = false, andere_kodierung = false;
     bool laenge_gesehen = false, laenge_falsch = false;
-    size_t laenge = 0;
+    size_t inhalt_laenge = 0;
 };
-
-// The URL as the protocol shows it: a user:password part replaced, control
-// bytes escaped, at most 200 bytes.
-std::string url_anzeige(const std::string& url);
 
 // For tests only: a loopback server where port 443 cannot be bound, and
 // time-outs shorter than the real ones (10 s to connect, 30 s without data,

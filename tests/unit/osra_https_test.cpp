@@ -36,23 +36,31 @@ namespace {
 // Old protocols, short keys and SHA-1 as an upstream build allows them
 // (security level 0, TLS 1.0 up); set before OpenSSL reads its configuration
 // for the first time, which is on first use in this process.
-const bool erlaubende_konfiguration = [] {
-    char muster[] = "/tmp/vumo_openssl_XXXXXX";
-    const int fd = ::mkstemp(muster);
-    if (fd < 0) return false;
-    const std::string text = "openssl_conf = vumo_test\n"
-                             "[vumo_test]\n"
-                             "ssl_conf = vumo_ssl\n"
-                             "[vumo_ssl]\n"
-                             "system_default = vumo_standard\n"
-                             "[vumo_standard]\n"
-                             "MinProtocol = TLSv1\n"
-                             "CipherString = DEFAULT@SECLEVEL=0\n";
-    const bool gut = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
-    ::close(fd);
-    setenv("OPENSSL_CONF", muster, 1);
-    return gut;
-}();
+struct ErlaubendeKonfiguration {
+    std::string datei;
+    bool gut = false;
+    ErlaubendeKonfiguration() {
+        char muster[] = "/tmp/vumo_openssl_XXXXXX";
+        const int fd = ::mkstemp(muster);
+        if (fd < 0) return;
+        datei = muster;
+        const std::string text = "openssl_conf = vumo_test\n"
+                                 "[vumo_test]\n"
+                                 "ssl_conf = vumo_ssl\n"
+                                 "[vumo_ssl]\n"
+                                 "system_default = vumo_standard\n"
+                                 "[vumo_standard]\n"
+                                 "MinProtocol = TLSv1\n"
+                                 "CipherString = DEFAULT@SECLEVEL=0\n";
+        gut = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+        gut = ::close(fd) == 0 && gut;
+        setenv("OPENSSL_CONF", muster, 1);
+    }
+    // OpenSSL has read it by then.
+    ~ErlaubendeKonfiguration() {
+        if (!datei.empty()) ::unlink(datei.c_str());
+    }
+} const erlaubende_konfiguration;
 
 using Schluessel = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
 using Zertifikat = std::unique_ptr<X509, decltype(&X509_free)>;
@@ -484,7 +492,7 @@ TEST_F(Https, AgeturlCutsTheReplyIntoLines) {
 // trust, a key too short or a server below TLS 1.2 end the handshake before
 // it completes: nothing is requested, and the protocol says why.
 TEST_F(Https, UntrustedPeersAreRefused) {
-    ASSERT_TRUE(erlaubende_konfiguration);
+    ASSERT_TRUE(erlaubende_konfiguration.gut);
     Zertifikate& z = zertifikate();
     struct {
         X509* cert;
@@ -530,7 +538,7 @@ TEST_F(Https, UntrustedPeersAreRefused) {
 // The refusals above are the fetch's own: a client of the configuration
 // alone completes a handshake with the short key and with TLS 1.1.
 TEST(HttpsTls, ConfigurationAloneWouldAllowWeakPeers) {
-    ASSERT_TRUE(erlaubende_konfiguration);
+    ASSERT_TRUE(erlaubende_konfiguration.gut);
     Zertifikate& z = zertifikate();
     struct {
         X509* cert;
