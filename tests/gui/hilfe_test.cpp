@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QShortcut>
 #include <QTest>
 #include <QTextBrowser>
@@ -88,7 +89,8 @@ void HilfeTest::each_way_shows_its_own_page() {
             }
             QVERIFY2(b->isVisible(), weg.seite);
             QVERIFY(b->isWindow());
-            QCOMPARE(b->size(), QSize(600, 800));
+            QCOMPARE(b->width(), 600);
+            QVERIFY(b->screen()->availableGeometry().contains(b->frameGeometry()));
             QCOMPARE(sichtbare_browser(), 1);
             b->hide();
         }
