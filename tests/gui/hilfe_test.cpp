@@ -240,9 +240,9 @@ void HilfeTest::pages_need_no_horizontal_scrolling_at_600_pixels() {
         QCOMPARE(b->width(), 600);
         // A long page is laid out in steps, the scroll bars following.
         QTRY_VERIFY2(b->horizontalScrollBar()->maximum() == 0,
-                 qPrintable(QString("%1: %2 pixels too wide")
-                                .arg(weg.seite)
-                                .arg(b->horizontalScrollBar()->maximum())));
+                     qPrintable(QString("%1: %2 pixels too wide")
+                                    .arg(weg.seite)
+                                    .arg(b->horizontalScrollBar()->maximum())));
         b->hide();
     }
 }
