@@ -15,6 +15,7 @@
 #include <QFontInfo>
 #include <QMimeData>
 #include <QStatusBar>
+#include <QTextDocument>
 #include <QUrl>
 
 #include <cstring>
@@ -59,11 +60,34 @@ QFont pane_schrift() {
 void TextEdit::datei_zeigen(const PaneDatei& d) {
     setPlainText(d.text);
     geschnitten = d.abgeschnitten;
+    ersatz_stufe = -1;
+    if (fenster && this == fenster->steuer_edit) fenster->speichern_pruefen();
 }
 
 TextEdit::TextEdit() : label(new QLabel) {
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setAcceptDrops(true);
+    connect(document(), &QTextDocument::contentsChange, this, &TextEdit::text_geaendert);
+}
+
+void TextEdit::text_geaendert(int stelle, int entfernt, int eingefuegt) {
+    const QTextDocument* doc = document();
+    if (ersatz_stufe >= 0 && doc->availableUndoSteps() < ersatz_stufe) {
+        // The replacement was undone: the cut copy is back.
+        geschnitten = true;
+        ersatz_stufe = -1;
+    } else if (geschnitten) {
+        // The counts include the document's closing paragraph mark when
+        // the whole document changes; the text before had this length.
+        const int vorher = doc->characterCount() - 1 - eingefuegt + entfernt;
+        if (doc->isEmpty() || (stelle == 0 && vorher > 0 && entfernt >= vorher)) {
+            geschnitten = false;
+            ersatz_stufe = doc->availableUndoSteps();
+        }
+    } else {
+        return;
+    }
+    if (fenster && this == fenster->steuer_edit) fenster->speichern_pruefen();
 }
 
 TextEdit::~TextEdit() {
@@ -78,13 +102,13 @@ void TextEdit::loadFile(const QString& name) {
     if (!d.geoeffnet) return;
     fileName = name;
     label->setText(labelPrefix + name);
-    datei_zeigen(d);
     if (fenster && this == fenster->steuer_edit) {
         fenster->steuer_name = name;
-        // A cut copy must never be saved over the whole file.
-        fenster->speichern_act->setEnabled(!d.abgeschnitten);
-        fenster->statusBar()->showMessage(tr("SteuerDatei geladen"));
+        fenster->steuer_speicherbar = true;
     }
+    datei_zeigen(d);
+    if (fenster && this == fenster->steuer_edit)
+        fenster->statusBar()->showMessage(tr("SteuerDatei geladen"));
 }
 
 void TextEdit::dragEnterEvent(QDragEnterEvent* event) {
@@ -112,6 +136,5 @@ void TextEdit::dropEvent(QDropEvent* event) {
         event->acceptProposedAction();
     } else if (daten->hasText()) {
         setPlainText(daten->text());
-        geschnitten = false;
     }
 }

@@ -17,10 +17,9 @@ void Win::steuerdatei_laden_up() {
     if (name.isEmpty()) return;
     PaneDatei d = pane_datei_lesen(name, -1);
     if (!d.geoeffnet) return;
-    steuer_edit->datei_zeigen(d);
     steuer_name = name;
-    // A file cut at a NUL byte must not be saved over with its cut copy.
-    speichern_act->setEnabled(!d.abgeschnitten);
+    steuer_speicherbar = true;
+    steuer_edit->datei_zeigen(d);
     statusBar()->showMessage(tr("SteuerDatei geladen"));
 }
 
@@ -37,6 +36,11 @@ void Win::speichern_nach(const QString& name, const QString& text, const char* m
         return;
     }
     statusBar()->showMessage(tr(meldung));
+}
+
+// A cut copy must never be saved over the whole file with "   speichern".
+void Win::speichern_pruefen() {
+    speichern_act->setEnabled(steuer_speicherbar && !steuer_edit->geschnitten);
 }
 
 // A pane that shows only part of its file would save that part as if it

@@ -60,6 +60,8 @@ private slots:
     void input_file_limit_and_edit_mode();
     void input_save_as();
     void save_as_of_a_cut_pane_refused();
+    void cut_pane_saves_once_its_whole_text_is_replaced();
+    void cut_control_pane_replaced_enables_speichern();
     void output_mode();
     void font_dialog();
     void font_dialog_ok_without_change_keeps_the_font();
@@ -337,6 +339,137 @@ void DateienTest::save_as_of_a_cut_pane_refused() {
     ausloesen(w.win.get(), "speichernals_act");
     QVERIFY(w.dialoge.boxen.isEmpty());
     QCOMPARE(datei_lesen(ziel), QByteArray("ganz"));
+}
+
+// Replacing the whole text of a pane that once held a cut file still gave
+// "Der Bereich zeigt nur einen Teil seiner Datei": the flag stayed until the
+// next load.
+void DateienTest::cut_pane_saves_once_its_whole_text_is_replaced() {
+    QTemporaryDir dir;
+    QByteArray zeilen;
+    while (zeilen.size() < 1500000) zeilen += "eine Zeile einer grossen Datei, 1,5 MB lang\n";
+    QString gross = datei_schreiben(dir, "gross", zeilen);
+    QString nul = datei_schreiben(dir, "nul", QByteArray("vor\0nach", 8));
+    QString ziel = dir.filePath("ziel");
+    auto alles = [](TextEdit* p) { QTest::keyClick(p, Qt::Key_A, Qt::ControlModifier); };
+    struct Fall {
+        const char* name;
+        const QString& datei;
+        std::function<void(TextEdit*)> bearbeiten;
+        const char* gespeichert; // nullptr: refused
+    } faelle[] = {
+        {"all selected and typed over", gross,
+         [&](TextEdit* p) {
+             alles(p);
+             QTest::keyClicks(p, "neu");
+         },
+         "neu"},
+        {"emptied, then typed", nul,
+         [&](TextEdit* p) {
+             alles(p);
+             QTest::keyClick(p, Qt::Key_Delete);
+             QTest::keyClicks(p, "x");
+         },
+         "x"},
+        {"emptied by backspaces", nul,
+         [&](TextEdit* p) {
+             p->moveCursor(QTextCursor::End);
+             for (int i = 0; i < 3; ++i) QTest::keyClick(p, Qt::Key_Backspace);
+         },
+         ""},
+        {"typed at the end", nul,
+         [&](TextEdit* p) {
+             p->moveCursor(QTextCursor::End);
+             QTest::keyClicks(p, "!");
+         },
+         nullptr},
+        {"first character deleted", gross,
+         [&](TextEdit* p) {
+             p->moveCursor(QTextCursor::Start);
+             QTest::keyClick(p, Qt::Key_Delete);
+         },
+         nullptr},
+        {"all but the last character typed over", nul,
+         [&](TextEdit* p) {
+             p->moveCursor(QTextCursor::Start);
+             p->moveCursor(QTextCursor::Right, QTextCursor::KeepAnchor);
+             p->moveCursor(QTextCursor::Right, QTextCursor::KeepAnchor);
+             QTest::keyClicks(p, "ne");
+         },
+         nullptr},
+        {"replaced, then undone", nul,
+         [&](TextEdit* p) {
+             alles(p);
+             QTest::keyClicks(p, "neu");
+             QTest::keyClick(p, Qt::Key_Z, Qt::ControlModifier);
+             QCOMPARE(p->toPlainText(), QString("vor"));
+         },
+         nullptr},
+        {"replaced, undone, redone", nul,
+         [&](TextEdit* p) {
+             alles(p);
+             QTest::keyClicks(p, "neu");
+             QTest::keyClick(p, Qt::Key_Z, Qt::ControlModifier);
+             QTest::keyClick(p, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+         },
+         "neu"},
+        {"replaced, undone, edited", nul,
+         [&](TextEdit* p) {
+             alles(p);
+             QTest::keyClicks(p, "neu");
+             QTest::keyClick(p, Qt::Key_Z, Qt::ControlModifier);
+             p->moveCursor(QTextCursor::End);
+             QTest::keyClicks(p, "abc");
+         },
+         nullptr},
+    };
+    for (const Fall& f : faelle) {
+        QFile::remove(ziel);
+        Fenster w;
+        w.dialoge.antworten << f.datei;
+        ausloesen(w.win.get(), "eingabe_laden_act");
+        ausloesen(w.win.get(), "editmodus_act");
+        QVERIFY(w->eingabe_edit->geschnitten);
+        f.bearbeiten(w->eingabe_edit);
+        w.dialoge.antworten = QStringList{ziel};
+        ausloesen(w.win.get(), "eingabe_speichernals_act");
+        if (f.gespeichert) {
+            QVERIFY2(w.dialoge.boxen.isEmpty(), f.name);
+            QCOMPARE(datei_lesen(ziel), QByteArray(f.gespeichert));
+        } else {
+            QVERIFY2(w.dialoge.boxen.size() == 1, f.name);
+            QCOMPARE(w.dialoge.boxen[0].titel, QString("fehler bein speichern"));
+            QVERIFY2(!QFile::exists(ziel), f.name);
+        }
+    }
+}
+
+// The control pane: "   speichern" comes back with the whole text replaced
+// and writes to the loaded file; an undo takes it away again.
+void DateienTest::cut_control_pane_replaced_enables_speichern() {
+    QTemporaryDir dir;
+    QString nul = datei_schreiben(dir, "nul", QByteArray("vor\0nach", 8));
+    Fenster w;
+    w.dialoge.antworten << nul;
+    ausloesen(w.win.get(), "steuerdatei_laden_act");
+    QVERIFY(!w->speichern_act->isEnabled());
+    QTest::keyClick(w->steuer_edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w->steuer_edit, "a=1");
+    QVERIFY(w->speichern_act->isEnabled());
+    QTest::keyClick(w->steuer_edit, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(!w->speichern_act->isEnabled());
+    QTest::keyClick(w->steuer_edit, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(w->speichern_act->isEnabled());
+    ausloesen(w.win.get(), "speichern_act");
+    QCOMPARE(datei_lesen(nul), QByteArray("a=1"));
+    QVERIFY(w.dialoge.boxen.isEmpty());
+
+    // A control file named on the command line never enables the action.
+    QString osra = datei_schreiben(dir, "p.osra", QByteArray("a\0b", 3));
+    Fenster kommando({"vumoqt", osra});
+    QTest::keyClick(kommando->steuer_edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(kommando->steuer_edit, "b=2");
+    QVERIFY(!kommando->speichern_act->isEnabled());
 }
 
 void DateienTest::output_mode() {
