@@ -25,7 +25,7 @@ bool starts(const char* c, const char* key) {
 
 // Texts are written as texts: up to their first zero byte.
 void put_text(const std::string& t, BlockAusgabe& aus) {
-    aus.put(t.data(), std::strlen(t.c_str()));
+    aus.anhaengen(t.data(), std::strlen(t.c_str()));
 }
 
 } // namespace
@@ -124,7 +124,7 @@ int Addsub::addsub(Parameter& P) {
     while (kopiert < n && ein.mehr()) {
         const size_t got = static_cast<size_t>(
             std::min<int64_t>(n - kopiert, ein.datenende() - ein.daten()));
-        aus.put(ein.daten(), got);
+        aus.anhaengen(ein.daten(), got);
         kopiert += static_cast<int64_t>(got);
     }
     return abschliessen(aus, kopiert, ein.fehler());
@@ -154,7 +154,7 @@ int Addsub::strom_kopieren(Parameter& P) {
         size_t frei = zurueck.size() - ab - static_cast<size_t>(subend);
         if (!anfang_da && addanf) put_text(*addanf, aus);
         anfang_da = true;
-        aus.put(zurueck.data() + ab, frei);
+        aus.anhaengen(zurueck.data() + ab, frei);
         ab += frei;
         kopiert += static_cast<int64_t>(frei);
         // Moving the held bytes down only now and then keeps the pass linear.

@@ -247,17 +247,17 @@ int regeln_anwenden(Parameter& P, Regeltabelle& t) {
         // input has ended), so each from text can be compared in place.
         const unsigned char* limit = eof ? end : end - L + 1;
         while (p < limit) {
-            if (out.room() == 0) out.flush();
-            size_t step = std::min(static_cast<size_t>(limit - p), out.room());
+            if (out.platz() == 0) out.leeren();
+            size_t step = std::min(static_cast<size_t>(limit - p), out.platz());
             const unsigned char* stop = p + step;
             if (springen) {
                 const void* hit = std::memchr(p, chain_byte, step);
                 const unsigned char* to = hit ? static_cast<const unsigned char*>(hit) : stop;
-                std::memcpy(out.cursor(), p, static_cast<size_t>(to - p));
-                out.advance(static_cast<size_t>(to - p));
+                std::memcpy(out.zeiger(), p, static_cast<size_t>(to - p));
+                out.vorruecken(static_cast<size_t>(to - p));
                 p = to;
             } else {
-                char* o = out.cursor();
+                char* o = out.zeiger();
                 char* o0 = o;
                 // Eight bytes at a time while none of them begins a chain.
                 while (stop - p >= 8) {
@@ -284,7 +284,7 @@ int regeln_anwenden(Parameter& P, Regeltabelle& t) {
                     angewandt += c >> 8;
                     ++p;
                 }
-                out.advance(static_cast<size_t>(o - o0));
+                out.vorruecken(static_cast<size_t>(o - o0));
             }
             if (p == stop) continue;
 
@@ -298,16 +298,16 @@ int regeln_anwenden(Parameter& P, Regeltabelle& t) {
                 }
             }
             if (treffer) {
-                out.put(treffer->neu.data(), treffer->neu.size());
+                out.anhaengen(treffer->neu.data(), treffer->neu.size());
                 ++angewandt;
                 p += treffer->alt.size();
             } else {
-                out.put(static_cast<char>(*p));
+                out.anhaengen(static_cast<char>(*p));
                 ++p;
             }
         }
     }
-    int64_t geschrieben = out.total();
+    int64_t geschrieben = out.gesamt();
     if (int r = pruefen(P, in, out)) return r;
     summary_line(*P.protokoll, "eingabe_anz ", in.gelesen(), "\n");
     summary_line(*P.protokoll, "CHARCON hat ", angewandt, " Strings konvertiert\n");
@@ -326,9 +326,9 @@ int ansi2utf(Parameter& P, const CodeText* table) {
         for (size_t i = 0; i < k; ++i) {
             unsigned char b = s[i];
             if (b < 0x80) {
-                out.put(static_cast<char>(b));
+                out.anhaengen(static_cast<char>(b));
             } else {
-                out.put(reinterpret_cast<const char*>(table[b].bytes), table[b].len);
+                out.anhaengen(reinterpret_cast<const char*>(table[b].bytes), table[b].len);
             }
         }
         anz += static_cast<int64_t>(k);
@@ -382,7 +382,7 @@ int utf2ansi_kern(Parameter& P, const CodeText* table) {
         size_t k = vorrat(in), i = 0;
         while (i < k && s[i] < 0x80) ++i;
         if (i > 0) {
-            out.put(reinterpret_cast<const char*>(s), i);
+            out.anhaengen(reinterpret_cast<const char*>(s), i);
             anz += static_cast<int64_t>(i);
             in.verbrauchen(in.daten() + i);
             continue;
@@ -394,14 +394,14 @@ int utf2ansi_kern(Parameter& P, const CodeText* table) {
             if (c < 0) break;
             int16_t v = zwei[b - 0xC0][c];
             if (v >= 0) {
-                out.put(static_cast<char>(v));
+                out.anhaengen(static_cast<char>(v));
                 continue;
             }
             key[0] = static_cast<char>(b);
             key[1] = static_cast<char>(c);
             key[2] = 0;
             int n = std::snprintf(esc, sizeof esc, "\\[%02x]", utf8_to_codepoint(key));
-            out.put(esc, static_cast<size_t>(n));
+            out.anhaengen(esc, static_cast<size_t>(n));
         } else if (b >= 0xE1 && b <= 0xEF) {
             int c = naechstes_byte(in);
             if (c < 0) break;
@@ -412,13 +412,13 @@ int utf2ansi_kern(Parameter& P, const CodeText* table) {
             key[2] = static_cast<char>(d);
             const void* hit = std::bsearch(key, rueck, 256, sizeof(Rueck), charcon_cmp_key);
             if (hit) {
-                out.put(static_cast<char>(static_cast<const Rueck*>(hit)->byte));
+                out.anhaengen(static_cast<char>(static_cast<const Rueck*>(hit)->byte));
                 continue;
             }
             int n = std::snprintf(esc, sizeof esc, "\\[%04x]", utf8_to_codepoint(key));
-            out.put(esc, static_cast<size_t>(n));
+            out.anhaengen(esc, static_cast<size_t>(n));
         } else {
-            out.put("ERR", 3);
+            out.anhaengen("ERR", 3);
         }
     }
     if (int r = pruefen(P, in, out)) return r;
@@ -464,7 +464,7 @@ int byte_tabelle(Parameter& P, bool umgekehrt) {
     while (block_da(in)) {
         const unsigned char* s = vorne(in);
         size_t k = vorrat(in);
-        for (size_t i = 0; i < k; ++i) out.put(static_cast<char>(t[s[i]]));
+        for (size_t i = 0; i < k; ++i) out.anhaengen(static_cast<char>(t[s[i]]));
         anz += static_cast<int64_t>(k);
         in.verbrauchen(in.datenende());
     }
@@ -548,8 +548,8 @@ int trim(Parameter& P) {
     while (in.zeile(line) == Quelle::GELESEN) {
         size_t n = line.size() - 1;
         while (n > 0 && line[n - 1] == ' ') --n;
-        out.put(line.data(), n);
-        out.put('\n');
+        out.anhaengen(line.data(), n);
+        out.anhaengen('\n');
         ++anz;
     }
     if (int r = pruefen(P, in, out)) return r;

@@ -107,7 +107,7 @@ int charsta(Parameter& p) {
             int len =
                 std::snprintf(zeile, sizeof zeile, "x%02X=%03d='%c' kommt %10" PRIu64 " mal vor\n",
                               b, b, b > 31 ? b : '.', zaehler[b]);
-            aus.put(zeile, static_cast<size_t>(len));
+            aus.anhaengen(zeile, static_cast<size_t>(len));
         }
         if (!aus.abschluss())
             return meldung(p.protokoll, "src\\charsta", 45, " Schreibfehler Ausgabe\n");

@@ -509,13 +509,13 @@ int Convert::put_neu(const std::vector<Element>& replacement, int64_t& count) {
         count += static_cast<int64_t>(k);
         while (k > 0) {
             size_t s = std::min(k, sizeof blanks - 1);
-            out->put(blanks, s);
+            out->anhaengen(blanks, s);
             k -= s;
         }
     };
     for (const Element& e : replacement) {
         if (e.kind != 1) {
-            out->put(e.text.data(), e.text.size());
+            out->anhaengen(e.text.data(), e.text.size());
             count += static_cast<int64_t>(e.text.size());
             continue;
         }
@@ -524,7 +524,7 @@ int Convert::put_neu(const std::vector<Element>& replacement, int64_t& count) {
                                 : static_cast<size_t>(e.length);
         size_t k = (w == 0 || v.size() < w) ? v.size() : w;
         if (e.length > 0 && k < w) pad(w - k);
-        out->put(v.data(), k);
+        out->anhaengen(v.data(), k);
         count += static_cast<int64_t>(k);
         if (e.length < 0 && k < w) pad(w - k);
     }
@@ -558,7 +558,7 @@ int Convert::reccon(Parameter& P) {
                 break;
             }
         }
-        if (!fertig) out->put(b, line.size());
+        if (!fertig) out->anhaengen(b, line.size());
         ++zeilen;
     }
     if (gelesen == Quelle::FEHLER) return meldung(log, LABEL, 116, " Lesefehler Eingabe\n");
@@ -631,7 +631,7 @@ int Convert::muscon(Parameter& P) {
         } else {
             while (q < frei && !anfang[u8(*q)]) ++q;
         }
-        out->put(p, static_cast<size_t>(q - p));
+        out->anhaengen(p, static_cast<size_t>(q - p));
         geschrieben += q - p;
         p = q;
     }

@@ -100,11 +100,11 @@ int hexdump(Parameter& p) {
                     char lang[16];
                     int l = std::snprintf(lang, sizeof lang, "%llx",
                                           static_cast<unsigned long long>(offset));
-                    aus.put(lang, static_cast<size_t>(l));
-                    aus.put(z + 8, ZEILE - 8);
+                    aus.anhaengen(lang, static_cast<size_t>(l));
+                    aus.anhaengen(z + 8, ZEILE - 8);
                 } else {
-                    zeile_formatieren(aus.reserve(ZEILE), offset, &puffer[i], k, hex);
-                    aus.commit(ZEILE);
+                    zeile_formatieren(aus.reservieren(ZEILE), offset, &puffer[i], k, hex);
+                    aus.belegen(ZEILE);
                 }
             }
             ein.verbrauchen(ein.daten() + n);

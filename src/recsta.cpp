@@ -61,7 +61,7 @@ private:
 
 // ---- RECSTA
 
-struct Sortfeld {
+struct Zaehlfeld {
     unsigned char trenner = 0; // 0: no separator
     int32_t spalte = 0;        // field or byte number, from 0
     int32_t laenge = 0;        // 0: no limit
@@ -85,8 +85,8 @@ int sortfeld_fehler(std::ostream& log, long nr, const char* rest) {
 
 // sortfeld -> { " " | "," | "t=" trenner | "s=" N | "l=" N | "i" | "z" | "anz=" N }
 // trenner  -> byte | "\" hex hex | "\t" | "\s" | "\" byte
-int get_sortfeld(const char* text, Sortfeld& f, std::ostream& log) {
-    f = Sortfeld();
+int get_sortfeld(const char* text, Zaehlfeld& f, std::ostream& log) {
+    f = Zaehlfeld();
     const char* p = text;
     while (*p) {
         if (*p == ' ' || *p == ',') {
@@ -132,7 +132,7 @@ int get_sortfeld(const char* text, Sortfeld& f, std::ostream& log) {
 }
 
 // The key of one line; the last field keeps the line's "\n".
-std::string_view feld_aus_zeile(std::string_view zeile, const Sortfeld& f) {
+std::string_view feld_aus_zeile(std::string_view zeile, const Zaehlfeld& f) {
     std::string_view key;
     if (f.trenner) {
         char t = static_cast<char>(f.trenner);
@@ -155,10 +155,10 @@ std::string_view feld_aus_zeile(std::string_view zeile, const Sortfeld& f) {
 void lauf_schreiben(BlockAusgabe& aus, std::string_view key, int64_t laenge) {
     if (anz) {
         aus.zahl(laenge, 6);
-        aus.put(": ");
+        aus.anhaengen(": ");
     }
-    aus.put(key);
-    aus.put('\n');
+    aus.anhaengen(key);
+    aus.anhaengen('\n');
 }
 
 } // namespace
@@ -182,9 +182,9 @@ int katsta(Parameter& p) {
         BlockAusgabe aus(p.aus, nullptr);
         for (const Kategorie& k : t) {
             aus.zahl(k.anzahl, 9);
-            aus.put(": ");
-            aus.put(k.text);
-            aus.put('\n');
+            aus.anhaengen(": ");
+            aus.anhaengen(k.text);
+            aus.anhaengen('\n');
         }
         if (!aus.abschluss()) return meldung(p.protokoll, LABEL, 138, " Schreibfehler Ausgabe\n");
     }
@@ -194,7 +194,7 @@ int katsta(Parameter& p) {
 
 int recsta(Parameter& p) {
     if (!p.ein || !p.aus) return meldung(p.protokoll, LABEL, 167, " keine Ein-/Ausgabe Dateien\n");
-    Sortfeld f;
+    Zaehlfeld f;
     if (!get_sortfeld(p.steuerstring, f, *p.protokoll)) return 1;
 
     int64_t recin = 0, recout = 0;

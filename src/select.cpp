@@ -672,14 +672,14 @@ struct RecselLauf {
             else if (eval_line(&root, s, len, flag, log))
                 return 1;
             if (flag) {
-                aus.put(s, len);
-                aus.put("\n\n", 2);
+                aus.anhaengen(s, len);
+                aus.anhaengen("\n\n", 2);
             }
         } else {
             zeile.assign(s, len);
             zeile.append("\n\n", 2);
             if (eval_line(&root, zeile.data(), zeile.size(), flag, log)) return 1;
-            if (flag) aus.put(zeile.data(), zeile.size());
+            if (flag) aus.anhaengen(zeile.data(), zeile.size());
         }
         k += flag;
         return 0;
@@ -752,7 +752,7 @@ struct TitselLauf {
         if (eval_record(&root, r, flag, log)) return 1;
         if (flag) {
             ++k;
-            aus.put(text, static_cast<size_t>(size));
+            aus.anhaengen(text, static_cast<size_t>(size));
         }
         return 0;
     }

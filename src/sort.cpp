@@ -241,7 +241,7 @@ void schluessel_zeile_voll(BlockAusgabe& o, const char* key, const std::vector<S
     for (size_t i = 0, k = 0; i < felder.size() && rest > 0; ++i) {
         const size_t kurz = static_cast<size_t>(felder[i].len);
         size_t m = std::min(kurz, rest);
-        o.put(key + k, m);
+        o.anhaengen(key + k, m);
         rest -= m;
         m = std::min(static_cast<size_t>(voll[i]) - kurz, rest);
         o.fuell(fuell_von(felder[i], key + k, fuell), m);
@@ -249,7 +249,7 @@ void schluessel_zeile_voll(BlockAusgabe& o, const char* key, const std::vector<S
         k += kurz;
     }
     if (!rechtsbuendig) o.fuell(' ', gesamt - n);
-    o.put('\n');
+    o.anhaengen('\n');
 }
 
 // Index entry: the key's first 8 bytes (big-endian, so they compare as the
@@ -926,10 +926,10 @@ int Sort::recsort(Parameter& p) {
                 bool lf;
                 size_t len = zeilen.inhalt(e[i].rec, b, lf);
                 if (lf) {
-                    o.put(b, len + 1);
+                    o.anhaengen(b, len + 1);
                 } else {
-                    o.put(b, len);
-                    o.put('\n');
+                    o.anhaengen(b, len);
+                    o.anhaengen('\n');
                 }
             }
             if (!o.abschluss()) return meldung(prot, LABEL, 189, " Schreibfehler Ausgabe\n");
@@ -1037,14 +1037,14 @@ int Sort::titsort(Parameter& p) {
                     const char* next = titel.zeile(q, b, len);
                     if (len == 0) break;
                     if (b + len < titel.ende && b[len] == '\n') {
-                        o.put(b, len + 1); // the line with its own "\n"
+                        o.anhaengen(b, len + 1); // the line with its own "\n"
                     } else {
-                        o.put(b, len);
-                        o.put('\n');
+                        o.anhaengen(b, len);
+                        o.anhaengen('\n');
                     }
                     q = next;
                 }
-                o.put('\n');
+                o.anhaengen('\n');
             }
             if (!o.abschluss()) return meldung(prot, LABEL, 299, " Schreibfehler Ausgabe\n");
         }

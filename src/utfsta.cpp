@@ -205,23 +205,23 @@ int utfsta(Parameter& p) {
         static const char hex[] = "0123456789abcdef";
         for (uint32_t i : ordnung) {
             const Eintrag& e = s.tabelle[i];
-            aus.put("--------------------------\n");
+            aus.anhaengen("--------------------------\n");
             aus.zahl(static_cast<int64_t>(e.anzahl));
-            aus.put(' ');
+            aus.anhaengen(' ');
             char bytes[4];
             for (uint32_t j = 0; j < e.laenge; ++j) {
                 auto b = static_cast<unsigned char>(e.schluessel >> (24 - 8 * j));
                 bytes[j] = static_cast<char>(b);
-                aus.put(hex[b >> 4]);
-                aus.put(hex[b & 15]);
+                aus.anhaengen(hex[b >> 4]);
+                aus.anhaengen(hex[b & 15]);
             }
-            aus.put(' ');
-            aus.put(bytes, e.laenge);
-            aus.put('\n');
+            aus.anhaengen(' ');
+            aus.anhaengen(bytes, e.laenge);
+            aus.anhaengen('\n');
             for (uint32_t j = 0; j < e.beispiel_anz; ++j) {
                 aus.zahl(s.beispiel_nr[e.beispiel[j]]);
-                aus.put(' ');
-                aus.put(s.beispiel_zeilen[e.beispiel[j]]);
+                aus.anhaengen(' ');
+                aus.anhaengen(s.beispiel_zeilen[e.beispiel[j]]);
             }
         }
         if (!aus.abschluss())

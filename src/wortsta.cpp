@@ -41,14 +41,14 @@ bool wort_lesen(FILE* f, VglEintrag& e) {
 
 void gruppe(BlockAusgabe& aus, const char* farbe, bool& offen) {
     if (offen) return;
-    aus.put("<font color='");
-    aus.put(farbe);
-    aus.put("'>{");
+    aus.anhaengen("<font color='");
+    aus.anhaengen(farbe);
+    aus.anhaengen("'>{");
     offen = true;
 }
 
 void gruppe_zu(BlockAusgabe& aus, bool& offen) {
-    if (offen) aus.put("}</font>");
+    if (offen) aus.anhaengen("}</font>");
     offen = false;
 }
 
@@ -85,11 +85,11 @@ public:
 
     // Calls f(word, count) for every word in byte order.
     template <class F> void sortiert(F&& f) const {
-        struct Sortier {
+        struct Wortschluessel {
             uint64_t anfang; // the first eight bytes, big-endian: number order is byte order
             uint32_t index;
         };
-        std::vector<Sortier> s(worte.size());
+        std::vector<Wortschluessel> s(worte.size());
         for (size_t i = 0; i < worte.size(); ++i) {
             uint64_t a = 0;
             std::string_view w = wort(i);
@@ -99,11 +99,11 @@ public:
         }
         // Words hold no NUL byte, so equal first eight bytes of two distinct
         // words mean both are longer than eight.
-        std::sort(s.begin(), s.end(), [&](const Sortier& a, const Sortier& b) {
+        std::sort(s.begin(), s.end(), [&](const Wortschluessel& a, const Wortschluessel& b) {
             if (a.anfang != b.anfang) return a.anfang < b.anfang;
             return wort(a.index).substr(8) < wort(b.index).substr(8);
         });
-        for (const Sortier& e : s) f(wort(e.index), worte[e.index].anzahl);
+        for (const Wortschluessel& e : s) f(wort(e.index), worte[e.index].anzahl);
     }
 
 private:
@@ -198,9 +198,9 @@ int wortsta(Parameter& p) {
         BlockAusgabe aus(p.aus, nullptr);
         tabelle.sortiert([&](std::string_view w, int64_t n) {
             aus.zahl(n, 3);
-            aus.put(' ');
-            aus.put(w);
-            aus.put('\n');
+            aus.anhaengen(' ');
+            aus.anhaengen(w);
+            aus.anhaengen('\n');
         });
         if (!aus.abschluss())
             return meldung(p.protokoll, "src\\wortsta", 79, " Schreibfehler Ausgabe\n");
@@ -227,13 +227,13 @@ int wortvgl(Parameter& p) {
         auto lies_b = [&](VglEintrag& e) { return qb.naechstes(e); };
         auto rot = [&](const VglEintrag& e, bool& offen) {
             gruppe(aus, "red", offen);
-            aus.put(e.text);
-            aus.put(' ');
+            aus.anhaengen(e.text);
+            aus.anhaengen(' ');
         };
         auto blau = [&](const VglEintrag& e, bool& offen) {
             gruppe(aus, "blue", offen);
-            aus.put(e.text);
-            aus.put(' ');
+            aus.anhaengen(e.text);
+            aus.anhaengen(' ');
         };
         VglFenster fa, fb;
         VglEintrag& a = fa.frei();
@@ -242,8 +242,8 @@ int wortvgl(Parameter& p) {
         bool offen = false;
         while (ok_a && ok_b) {
             if (a.text == b.text) {
-                aus.put(a.text);
-                aus.put(a.zeilenende ? "</br>\n" : " ");
+                aus.anhaengen(a.text);
+                aus.anhaengen(a.zeilenende ? "</br>\n" : " ");
                 ++gleich;
                 ok_a = lies_a(a);
                 ok_b = lies_b(b);

@@ -20,8 +20,8 @@ bool zeile_lesen(Quelle& q, VglEintrag& e) {
 }
 
 void schreiben(BlockAusgabe& aus, const char* marke, const std::string& zeile) {
-    aus.put(marke, 2);
-    aus.put(zeile);
+    aus.anhaengen(marke, 2);
+    aus.anhaengen(zeile);
 }
 
 } // namespace
@@ -40,7 +40,7 @@ int zeilen_kopieren(Parameter& p) {
         // The typed text is copied as it was typed, CR and all.
         if (!p.ein) ein.cr_regel(Quelle::Cr::BLEIBT);
         while (ein.zeile(zeile) == Quelle::GELESEN) {
-            aus.put(zeile);
+            aus.anhaengen(zeile);
             ++anzahl;
         }
         if (ein.fehler()) return meldung(p.protokoll, LABEL, 40, " Lesefehler Eingabe\n");

@@ -264,10 +264,10 @@ int32_t Interpreter::term_modus() {
         }
         Term v;
         if (wert(a.term, &v) != 0) {
-            senke->flush();
+            senke->leeren();
             return meldung(protokoll, "src/osra", 177, " fehler\n");
         }
-        senke->flush();
+        senke->leeren();
         std::string text;
         uint32_t typ = 0;
         int32_t st = rendere(v, text, false, typ);

@@ -29,7 +29,7 @@
 
 namespace {
 
-struct Eingabe {
+struct Fuzzfall {
     uint8_t modus = 0;
     std::string steuer;
     std::string bytes;
@@ -40,8 +40,8 @@ struct Eingabe {
     bool strom_aus() const { return modus & 0x40; }
 };
 
-Eingabe zerlegen(const uint8_t* data, size_t size) {
-    Eingabe e;
+Fuzzfall zerlegen(const uint8_t* data, size_t size) {
+    Fuzzfall e;
     if (size == 0) return e;
     e.modus = data[0];
     std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
@@ -81,7 +81,7 @@ FILE* pipedatei(const std::string& bytes) {
 
 // One run of entry as the dispatcher makes it, with input and output as the
 // mode byte says; typed: the module can take typed text instead of a file.
-int lauf(const Eingabe& e, const std::function<int(Parameter&)>& entry, bool typed_ok = false,
+int lauf(const Fuzzfall& e, const std::function<int(Parameter&)>& entry, bool typed_ok = false,
          bool strom_ok = false, const std::function<void(Parameter&)>& setup = nullptr) {
     Parameter p;
     std::istringstream typed(e.bytes);
@@ -117,7 +117,7 @@ int lauf(const Eingabe& e, const std::function<int(Parameter&)>& entry, bool typ
 }
 
 int select_ziel(const uint8_t* data, size_t size) {
-    Eingabe e = zerlegen(data, size);
+    Fuzzfall e = zerlegen(data, size);
     switch (e.variante(3)) {
     case 0: return lauf(e, [](Parameter& p) { return Select().recsel(p); });
     case 1: return lauf(e, [](Parameter& p) { return Select().titsel(p); });
@@ -147,7 +147,7 @@ int select_ziel(const uint8_t* data, size_t size) {
 }
 
 int sort_ziel(const uint8_t* data, size_t size) {
-    Eingabe e = zerlegen(data, size);
+    Fuzzfall e = zerlegen(data, size);
     // "sk" names a key table file to write: not for a fuzzer.
     if (e.steuer.find("sk") != std::string::npos) return 0;
     Sort::reset_prozess_werte();
@@ -158,7 +158,7 @@ int sort_ziel(const uint8_t* data, size_t size) {
 }
 
 int charcon_ziel(const uint8_t* data, size_t size) {
-    Eingabe e = zerlegen(data, size);
+    Fuzzfall e = zerlegen(data, size);
     charcon_reset_prozess_werte();
     // Variants 0 to 1: the rules of the control string; 2 to 7 the built-in
     // conversions 20 to 25. Bit 3 turns the rules round.
@@ -170,29 +170,29 @@ int charcon_ziel(const uint8_t* data, size_t size) {
 }
 
 int convert_ziel(const uint8_t* data, size_t size) {
-    Eingabe e = zerlegen(data, size);
+    Fuzzfall e = zerlegen(data, size);
     if (e.variante(2) == 0) return lauf(e, [](Parameter& p) { return Convert().reccon(p); }, false, true);
     return lauf(e, [](Parameter& p) { return Convert().muscon(p); }, false, true);
 }
 
 int addsub_ziel(const uint8_t* data, size_t size) {
-    Eingabe e = zerlegen(data, size);
+    Fuzzfall e = zerlegen(data, size);
     return lauf(e, [](Parameter& p) { return Addsub().addsub(p); });
 }
 
 int recsta_ziel(const uint8_t* data, size_t size) {
-    Eingabe e = zerlegen(data, size);
+    Fuzzfall e = zerlegen(data, size);
     recsta_reset_prozess_werte();
     return lauf(e, e.variante(2) == 0 ? recsta : katsta);
 }
 
 int hexdump_ziel(const uint8_t* data, size_t size) {
-    Eingabe e = zerlegen(data, size);
+    Fuzzfall e = zerlegen(data, size);
     return lauf(e, hexdump, false, true);
 }
 
 int charsta_ziel(const uint8_t* data, size_t size) {
-    Eingabe e = zerlegen(data, size);
+    Fuzzfall e = zerlegen(data, size);
     utfsta_reset_prozess_werte();
     switch (e.variante(3)) {
     case 0: return lauf(e, charsta);
@@ -208,7 +208,7 @@ public:
 };
 
 int kembo_ziel(const uint8_t* data, size_t size) {
-    Eingabe e = zerlegen(data, size);
+    Fuzzfall e = zerlegen(data, size);
     FILE* f = speicherdatei(e.bytes);
     Stumm log, aus;
     Kembo k;
@@ -245,7 +245,7 @@ bool greift_hinaus(const std::string& programm) {
 }
 
 int osra_ziel(const uint8_t* data, size_t size) {
-    Eingabe e = zerlegen(data, size);
+    Fuzzfall e = zerlegen(data, size);
     if (greift_hinaus(e.steuer)) return 0;
     std::srand(1);
     // The program is the control string, as the dispatcher hands it over.
