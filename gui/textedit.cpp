@@ -35,7 +35,8 @@ QString pane_text(const QByteArray& bytes, bool an_grenze_geschnitten) {
 // writer comes, a device might never end.
 PaneDatei pane_datei_lesen(const QString& name, qint64 grenze) {
     PaneDatei d;
-    FILE* f = name.isEmpty() ? nullptr : zum_lesen_oeffnen(QFile::encodeName(name).toStdString(), true);
+    FILE* f =
+        name.isEmpty() ? nullptr : zum_lesen_oeffnen(QFile::encodeName(name).toStdString(), true);
     if (!f) return d;
     QByteArray bytes;
     const qint64 groesse = dateigroesse(f);
@@ -43,7 +44,8 @@ PaneDatei pane_datei_lesen(const QString& name, qint64 grenze) {
     bytes.reserve(int(std::min(groesse, bis)));
     char stueck[1 << 16];
     while (bytes.size() < bis) {
-        size_t n = std::fread(stueck, 1, size_t(std::min<qint64>(sizeof stueck, bis - bytes.size())), f);
+        size_t n =
+            std::fread(stueck, 1, size_t(std::min<qint64>(sizeof stueck, bis - bytes.size())), f);
         if (n == 0) break;
         bytes.append(stueck, int(n));
     }

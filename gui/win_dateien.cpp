@@ -41,9 +41,10 @@ void Win::speichern_nach(const QString& name, const QString& text, const char* m
         ok = f.uebernehmen(true) == Ersatzdatei::UEBERNOMMEN && geschrieben;
     }
     if (!ok) {
-        dialoge().warnung(this, tr("fehler bein oeffnen"),
-                          tr("konnte datei %1:\n%2,").arg(name, QString::fromLocal8Bit(f.fehler().c_str())),
-                          QMessageBox::Ok);
+        dialoge().warnung(
+            this, tr("fehler bein oeffnen"),
+            tr("konnte datei %1:\n%2,").arg(name, QString::fromLocal8Bit(f.fehler().c_str())),
+            QMessageBox::Ok);
         return;
     }
     statusBar()->showMessage(tr(meldung));

@@ -649,7 +649,6 @@ TEST_F(KemboTest, BeforeAnyOpen) {
     EXPECT_NE(access(k.aus_name.c_str(), F_OK), 0);
 }
 
-
 // A FIFO is no record file: the open refuses it at once instead of holding
 // the window until a writer comes. The file that does open is not handed
 // to commands the process starts.
@@ -713,7 +712,8 @@ TEST_F(KemboTest, WriteRefusesADeviceOrFifo) {
         ziele.push_back(knoten);
     }
     for (const std::string& z : ziele) {
-        struct stat vorher {}, nachher {};
+        struct stat vorher {
+        }, nachher{};
         ASSERT_EQ(lstat(z.c_str(), &vorher), 0);
         k.aus_name = z;
         int s = 0;

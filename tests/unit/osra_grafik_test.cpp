@@ -455,7 +455,6 @@ TEST(OsraSvg, RealRendererDrawsTheWholeDocument) {
     EXPECT_GT(alle, leer + 2000) << TempDir::read("alle.svg");
 }
 
-
 // The drawing reaches the file a name stands for: through a link (which
 // stays a link), into a file with a second name (which shows it too), and
 // under a name too long for a temporary beside it.

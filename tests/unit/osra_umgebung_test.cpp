@@ -359,7 +359,6 @@ TEST(OsraHandles, AmEndeDesLaufsFreigegeben) {
     EXPECT_EQ(offene_deskriptoren(), vorher);
 }
 
-
 ToolResult lauf_mit_dateien(const std::string& programm, FILE* aus = nullptr) {
     Parameter p;
     std::ostringstream prot, temp;
@@ -440,7 +439,8 @@ TEST(OsraSystem, AusgabeKommtVorDemBefehl) {
     EXPECT_EQ(r.status, 0) << r.protokoll;
     EXPECT_EQ(TempDir::read("stdout.txt"), "a\nb\nc\n");
 
-    r = lauf_mit_dateien("prolog AUS = 'aus.txt'; $ = 'a'; r = system 'cat aus.txt > kopie'; $ = 'c';");
+    r = lauf_mit_dateien(
+        "prolog AUS = 'aus.txt'; $ = 'a'; r = system 'cat aus.txt > kopie'; $ = 'c';");
     EXPECT_EQ(r.status, 0) << r.protokoll;
     EXPECT_EQ(TempDir::read("kopie"), "a");
     EXPECT_EQ(TempDir::read("aus.txt"), "ac");
