@@ -42,7 +42,11 @@ int shell_ausfuehren(const std::string& befehl) {
     if (posix_spawn_file_actions_init(&aktionen) != 0) return -1;
     // The command gets the standard files only, also where a library of the
     // process left a descriptor open across exec.
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
     int bereit = posix_spawn_file_actions_addclosefrom_np(&aktionen, 3);
+#else
+    int bereit = 0; // our own files are close-on-exec all the same
+#endif
     pid_t pid;
     if (bereit == 0) bereit = posix_spawn(&pid, "/bin/sh", &aktionen, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&aktionen);
