@@ -16,6 +16,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -243,16 +244,33 @@ TEST(Ersatzdatei, FehlschlagHaeltDasAlteWoEinTemporaeresGing) {
     EXPECT_FALSE(e.fehler().empty());
 }
 
-// A directory we may not write: the target takes the content in place.
+// A directory we may not write: the target takes the content in place, and
+// a new name there does not open. Root writes any directory, so as root a
+// child that has given up root tries it.
 TEST(Ersatzdatei, VerzeichnisOhneSchreibrecht) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes any directory";
     TempDir d;
     const std::string ziel = d.file("ziel", "alt");
-    ASSERT_EQ(chmod(d.path().c_str(), 0500), 0);
-    EXPECT_EQ(ersetzen(ziel, "neu"), Ersatzdatei::UEBERNOMMEN);
-    Ersatzdatei e;
-    EXPECT_FALSE(e.oeffnen(d.path() + "/neu"));
+    ASSERT_EQ(chmod(ziel.c_str(), 0666), 0);
+    ASSERT_EQ(chmod(d.path().c_str(), 0555), 0);
+    auto versuch = [&] {
+        Ersatzdatei neu;
+        if (neu.oeffnen(d.path() + "/neu")) return 1;
+        return ersetzen(ziel, "neu") == Ersatzdatei::UEBERNOMMEN ? 0 : 2;
+    };
+    int ergebnis;
+    if (geteuid() != 0) {
+        ergebnis = versuch();
+    } else {
+        const pid_t kind = fork();
+        ASSERT_GE(kind, 0);
+        if (kind == 0) _exit(setgid(65534) == 0 && setuid(65534) == 0 ? versuch() : 3);
+        int status = 0;
+        ASSERT_EQ(waitpid(kind, &status, 0), kind);
+        ASSERT_TRUE(WIFEXITED(status));
+        ergebnis = WEXITSTATUS(status);
+    }
     ASSERT_EQ(chmod(d.path().c_str(), 0700), 0);
+    EXPECT_EQ(ergebnis, 0);
     EXPECT_EQ(TempDir::read(ziel), "neu");
     EXPECT_EQ(eintraege(d.path()), 1u);
 }
