@@ -50,6 +50,13 @@ Koeff koeff(u128 z, uint8_t e) {
     return k;
 }
 
+// 0 and the fraction, or 1 when it is finer than 64 bits hold.
+int32_t koeff_bruch(const Stammbaum::Koeff& k, Bruch& ergebnis) {
+    if (k.e > 62) return 1;
+    ergebnis = Bruch(static_cast<int64_t>(k.lo), int64_t(1) << k.e);
+    return 0;
+}
+
 int nullbits(u128 z) {
     uint64_t lo = static_cast<uint64_t>(z);
     if (lo) return __builtin_ctzll(lo);
@@ -396,18 +403,29 @@ void Stammbaum::neue_frage(int32_t p, int32_t q) {
     };
     markieren(p, 1);
     markieren(q, 2);
-    // Parents first: a person has an ancestor of both when it is one, or
-    // when a parent has one.
-    std::sort(ahnen.begin(), ahnen.end(), [&](int32_t a, int32_t b) {
-        return knoten[static_cast<size_t>(a)].generation <
-               knoten[static_cast<size_t>(b)].generation;
-    });
-    for (int32_t x : ahnen) {
-        uint8_t& m = marke[static_cast<size_t>(x)];
+    // Parents first, in the order a walk finishes them (bit 3 marks a person
+    // met): a person has an ancestor of both when it is one, or when a
+    // parent has one. ~x on the stack stands for x finished.
+    arbeit.clear();
+    arbeit.push_back(q);
+    arbeit.push_back(p);
+    while (!arbeit.empty()) {
+        const int32_t x = arbeit.back();
+        arbeit.pop_back();
+        if (x < 0) {
+            uint8_t& m = marke[static_cast<size_t>(~x)];
+            const PersonLink& l = knoten[static_cast<size_t>(~x)];
+            if ((m & 3) == 3 || (l.father >= 0 && (marke[static_cast<size_t>(l.father)] & 4)) ||
+                (l.mother >= 0 && (marke[static_cast<size_t>(l.mother)] & 4)))
+                m |= 4;
+            continue;
+        }
+        if (marke[static_cast<size_t>(x)] & 8) continue;
+        marke[static_cast<size_t>(x)] |= 8;
+        arbeit.push_back(~x);
         const PersonLink& l = knoten[static_cast<size_t>(x)];
-        if ((m & 3) == 3 || (l.father >= 0 && (marke[static_cast<size_t>(l.father)] & 4)) ||
-            (l.mother >= 0 && (marke[static_cast<size_t>(l.mother)] & 4)))
-            m |= 4;
+        for (int32_t e : {l.father, l.mother})
+            if (e >= 0 && !(marke[static_cast<size_t>(e)] & 8)) arbeit.push_back(e);
     }
 }
 
@@ -416,7 +434,7 @@ void Stammbaum::frage_fertig() {
     ahnen.clear();
     if (frage.size() > frage_behalten) {
         std::vector<PaarSlot>(frage_anfang).swap(frage);
-    } else if (frage_belegt * 16 <= frage.size()) {
+    } else if (frage_belegt * 4 <= frage.size()) {
         for (uint32_t i : belegt_liste) frage[i] = PaarSlot();
     } else {
         std::fill(frage.begin(), frage.end(), PaarSlot());
@@ -432,7 +450,7 @@ void Stammbaum::frage_fertig() {
 // The coefficient of x and y when it needs no further step: a missing
 // parent, a person with itself, two persons without parents, two families,
 // two persons that have no ancestor in common, or a pair met before.
-bool Stammbaum::bekannt(int32_t x, int32_t y, Koeff& k) const {
+bool Stammbaum::sofort(int32_t x, int32_t y, Koeff& k) const {
     if (x < 0 || y < 0) {
         k = koeff(0, 0);
         return true;
@@ -443,8 +461,16 @@ bool Stammbaum::bekannt(int32_t x, int32_t y, Koeff& k) const {
     }
     const PersonLink& a = knoten[static_cast<size_t>(x)];
     const PersonLink& b = knoten[static_cast<size_t>(y)];
-    if (a.familie != b.familie || (a.father < 0 && a.mother < 0 && b.father < 0 && b.mother < 0) ||
-        !(marke[static_cast<size_t>(x)] & marke[static_cast<size_t>(y)] & 4)) {
+    if (a.familie != b.familie || (a.father < 0 && a.mother < 0 && b.father < 0 && b.mother < 0)) {
+        k = koeff(0, 0);
+        return true;
+    }
+    return false;
+}
+
+bool Stammbaum::bekannt(int32_t x, int32_t y, Koeff& k) const {
+    if (sofort(x, y, k)) return true;
+    if (!(marke[static_cast<size_t>(x)] & marke[static_cast<size_t>(y)] & 4)) {
         k = koeff(0, 0);
         return true;
     }
@@ -480,7 +506,7 @@ void Stammbaum::frage_wachsen() {
         size_t i = streu(z.schluessel) & maske;
         while (frage[i].schluessel != 0) i = (i + 1) & maske;
         frage[i] = z;
-        if (frage_belegt * 16 <= neu) belegt_liste.push_back(static_cast<uint32_t>(i));
+        if (frage_belegt * 4 <= neu) belegt_liste.push_back(static_cast<uint32_t>(i));
     }
 }
 
@@ -537,7 +563,7 @@ void Stammbaum::merken(int32_t x, int32_t y, const Koeff& k) {
     while (frage[i].schluessel != 0 && frage[i].schluessel != s) i = (i + 1) & maske;
     if (frage[i].schluessel == 0) {
         ++frage_belegt;
-        if (frage_belegt * 16 <= frage.size()) belegt_liste.push_back(static_cast<uint32_t>(i));
+        if (frage_belegt * 4 <= frage.size()) belegt_liste.push_back(static_cast<uint32_t>(i));
     }
     frage[i].schluessel = s;
     frage[i].wert = w;
@@ -566,8 +592,11 @@ bool Stammbaum::schichten(int32_t q) {
     if (paare < schichten_ab) return false;
     for (int k = 0; k < 2; ++k)
         for (size_t g = 0; g <= gq; ++g) anfang[k][g + 1] += anfang[k][g];
-    // The ancestors stand sorted by generation, so each list fills level by
-    // level.
+    // Sorted by generation, the ancestors fill each list level by level.
+    std::sort(ahnen.begin(), ahnen.end(), [&](int32_t a, int32_t b) {
+        return knoten[static_cast<size_t>(a)].generation <
+               knoten[static_cast<size_t>(b)].generation;
+    });
     for (int32_t x : ahnen) {
         const size_t g = static_cast<size_t>(knoten[static_cast<size_t>(x)].generation);
         for (int k = 0; k < 2; ++k) {
@@ -680,6 +709,8 @@ int32_t relationship(Stammbaum& s, int64_t i, int64_t j, Bruch& ergebnis) {
     // The coefficient does not depend on the order; the earlier-born first.
     if (s.knoten[static_cast<size_t>(p)].generation > s.knoten[static_cast<size_t>(q)].generation)
         std::swap(p, q);
+    Koeff k;
+    if (s.sofort(p, q, k)) return koeff_bruch(k, ergebnis);
     // The marks and pairs of the question go on every way out.
     struct Fertig {
         Stammbaum& s;
@@ -691,7 +722,6 @@ int32_t relationship(Stammbaum& s, int64_t i, int64_t j, Bruch& ergebnis) {
     // pedigree of many generations cannot exhaust it. Each step lowers the
     // generation of one of the two, so the walk ends; a finished pair hands
     // its value straight to the pair below it.
-    Koeff k;
     bool beantwortet = s.bekannt(p, q, k);
     if (!beantwortet && s.schichten(q))
         beantwortet = s.schichtweise<uint64_t>(p, q, k) || s.schichtweise<u128>(p, q, k);
@@ -728,9 +758,7 @@ int32_t relationship(Stammbaum& s, int64_t i, int64_t j, Bruch& ergebnis) {
             geliefert = true;
         }
     }
-    if (k.e > 62) return 1;
-    ergebnis = Bruch(static_cast<int64_t>(k.lo), int64_t(1) << k.e);
-    return 0;
+    return koeff_bruch(k, ergebnis);
 }
 
 Stammbaum* stammbaum_von(const Var& v) {

@@ -144,6 +144,8 @@ private:
     // takes the marks and the question's pairs away again.
     void neue_frage(int32_t p, int32_t q);
     void frage_fertig();
+    // The coefficient when it follows from x and y alone.
+    bool sofort(int32_t x, int32_t y, Koeff& k) const;
     bool bekannt(int32_t x, int32_t y, Koeff& k) const;
     void merken(int32_t x, int32_t y, const Koeff& k);
     void frage_wachsen();
