@@ -75,7 +75,7 @@ hart() { # name pedigree questions...
   for _ in $(seq "$HARD_RUNS"); do reihe+=("$(hart_lauf "$tmp/hart.osra")"); done
   r=$(printf '%s\n' "${reihe[@]}" | sort -g | awk '{a[NR]=$0} END {print a[int((NR+1)/2)]}')
   local antwort; antwort=$(tr '\n' ' ' < "$tmp/hart_out")
-  local meldung; meldung=$(grep -o 'src/osra59[0-9][0-9][^\n]*' "$tmp/hart_prot" | head -1 || true)
+  local meldung; meldung=$(grep -o 'src/osra59[0-9][0-9].*' "$tmp/hart_prot" | head -1 || true)
   local l; l=$(hart_lauf "$tmp/laden.osra")
   set -- $r
   printf '%-34s cpu %7.2fs wall %7.2fs peak %8d KB status %s (loading alone cpu %.2fs, %d KB)  %s%s\n' \
