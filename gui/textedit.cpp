@@ -3,6 +3,7 @@
 // panes' fixed-pitch font.
 #include "textedit.h"
 
+#include "platform/dateisystem.h"
 #include "utf8.h"
 #include "win.h"
 
@@ -18,7 +19,10 @@
 #include <QTextDocument>
 #include <QUrl>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <limits>
 
 QString pane_text(const QByteArray& bytes, bool an_grenze_geschnitten) {
     const char* nul = static_cast<const char*>(std::memchr(bytes.constData(), 0, bytes.size()));
@@ -28,12 +32,28 @@ QString pane_text(const QByteArray& bytes, bool an_grenze_geschnitten) {
     return QString::fromLatin1(bytes.constData(), n);
 }
 
+// Only a regular file is shown: a FIFO would hold the window until some
+// writer comes, a device might never end.
 PaneDatei pane_datei_lesen(const QString& name, qint64 grenze) {
     PaneDatei d;
-    QFile f(name);
-    if (name.isEmpty() || !f.open(QIODevice::ReadOnly)) return d;
+    FILE* f =
+        name.isEmpty() ? nullptr : zum_lesen_oeffnen(QFile::encodeName(name).toStdString(), true);
+    if (!f) return d;
+    QByteArray bytes;
+    const qint64 groesse = dateigroesse(f);
+    const qint64 bis = grenze < 0 ? std::numeric_limits<int>::max() : grenze + 1;
+    bytes.reserve(int(std::min(groesse, bis)));
+    char stueck[1 << 16];
+    while (bytes.size() < bis) {
+        size_t n =
+            std::fread(stueck, 1, size_t(std::min<qint64>(sizeof stueck, bis - bytes.size())), f);
+        if (n == 0) break;
+        bytes.append(stueck, int(n));
+    }
+    const bool gelesen = !std::ferror(f);
+    std::fclose(f);
+    if (!gelesen) return d;
     d.geoeffnet = true;
-    QByteArray bytes = grenze < 0 ? f.readAll() : f.read(grenze + 1);
     bool an_grenze = grenze >= 0 && bytes.size() > grenze;
     if (an_grenze) bytes.truncate(int(grenze));
     d.text = pane_text(bytes, an_grenze);

@@ -1,5 +1,6 @@
 // Control and input files in the panes: loads (menu, drop), saves, the
 // decoding of file bytes, edit mode, the output mode and the font.
+#include "deskriptoren.h"
 #include "gui_support.h"
 #include "textedit.h"
 
@@ -16,6 +17,9 @@
 #include <QUrl>
 
 #include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -65,6 +69,8 @@ private slots:
     void output_mode();
     void font_dialog();
     void font_dialog_ok_without_change_keeps_the_font();
+    void fifo_loads_nothing_at_once();
+    void save_keeps_links_and_refuses_a_fifo();
 };
 
 void DateienTest::pane_text_data() {
@@ -542,6 +548,66 @@ void DateienTest::font_dialog_ok_without_change_keeps_the_font() {
         QCOMPARE(info.pointSize(), vorher.pointSize());
         QCOMPARE(info.fixedPitch(), vorher.fixedPitch());
     }
+}
+
+// A FIFO would hold the window in its open until a writer comes; a pane
+// shows regular files only, so nothing is loaded and nothing changes.
+void DateienTest::fifo_loads_nothing_at_once() {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("fifo");
+    QCOMPARE(mkfifo(fifo.toUtf8().constData(), 0600), 0);
+    Fenster w;
+    w->steuer_edit->setPlainText("s");
+    w->eingabe_edit->setPlainText("e");
+    w.dialoge.antworten << fifo << fifo;
+    QVERIFY(ohne_warten(fifo.toStdString(), [&] {
+        ausloesen(w.win.get(), "steuerdatei_laden_act");
+        ausloesen(w.win.get(), "eingabe_laden_act");
+        datei_fallen_lassen(w->eingabe_edit, fifo);
+    }));
+    QCOMPARE(w->steuer_edit->toPlainText(), QString("s"));
+    QCOMPARE(w->eingabe_edit->toPlainText(), QString("e"));
+    QVERIFY(w->eingabe_edit->fileName.isEmpty() && w->steuer_name.isEmpty());
+    QVERIFY(!w->speichern_act->isEnabled());
+    QVERIFY(w.dialoge.boxen.isEmpty());
+}
+
+// A save through a link writes the file it names and leaves the link; a file
+// with a second name shows the text under both; a FIFO is refused, not
+// replaced by a plain file.
+void DateienTest::save_keeps_links_and_refuses_a_fifo() {
+    QTemporaryDir dir;
+    const QString ziel = datei_schreiben(dir, "ziel", "alt");
+    const QString link = dir.filePath("link"), zweit = dir.filePath("zweit");
+    QVERIFY(QFile::link("ziel", link));
+    QCOMPARE(::link(ziel.toUtf8().constData(), zweit.toUtf8().constData()), 0);
+    const QString fifo = dir.filePath("fifo");
+    QCOMPARE(mkfifo(fifo.toUtf8().constData(), 0600), 0);
+    Fenster w;
+    w->steuer_edit->setPlainText("neu");
+    w.dialoge.antworten << link;
+    ausloesen(w.win.get(), "speichernals_act");
+    QCOMPARE(datei_lesen(ziel), QByteArray("neu"));
+    QVERIFY(QFileInfo(link).isSymLink());
+
+    w->eingabe_edit->setPlainText("zweit");
+    w.dialoge.antworten << zweit << fifo;
+    ausloesen(w.win.get(), "eingabe_speichernals_act");
+    QCOMPARE(datei_lesen(ziel), QByteArray("zweit"));
+    QVERIFY(w.dialoge.boxen.isEmpty());
+
+    QVERIFY(ohne_warten(fifo.toStdString(),
+                        [&] { ausloesen(w.win.get(), "eingabe_speichernals_act"); }));
+    QCOMPARE(w.dialoge.boxen.size(), 1);
+    QCOMPARE(w.dialoge.boxen[0].titel, QString("fehler bein oeffnen"));
+    QVERIFY2(w.dialoge.boxen[0].text.startsWith("konnte datei " + fifo + ":\n"),
+             qPrintable(w.dialoge.boxen[0].text));
+    struct stat st {};
+    QCOMPARE(lstat(fifo.toUtf8().constData(), &st), 0);
+    QVERIFY(S_ISFIFO(st.st_mode));
+    QCOMPARE(
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size(),
+        4);
 }
 
 QTEST_MAIN(DateienTest)
