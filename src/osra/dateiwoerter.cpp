@@ -3,6 +3,7 @@
 // getta and agetfile write and read the files a program names.
 #include "osra/interpreter.h"
 #include "meldung.h"
+#include "speicherwache.h"
 #include "up.h"
 
 #include <cstdio>
@@ -24,13 +25,21 @@ FILE* oeffne(const std::string& name, const char* modus) {
 }
 
 // The whole file, CR LF turned into LF; a file that does not open is empty.
-void datei_lesen(const std::string& name, std::string& out) {
+// False, and empty, when the file holds more than the machine's memory.
+bool datei_lesen(const std::string& name, std::string& out) {
     out.clear();
     FILE* f = oeffne(name, "rb");
-    if (!f) return;
+    if (!f) return true;
     char buf[1 << 16];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+        if (zu_gross(out.size() + n, 1)) {
+            std::fclose(f);
+            std::string().swap(out);
+            return false;
+        }
+        out.append(buf, n);
+    }
     std::fclose(f);
     size_t z = 0;
     const size_t len = out.size();
@@ -39,6 +48,7 @@ void datei_lesen(const std::string& name, std::string& out) {
         out[z++] = out[i];
     }
     out.resize(z);
+    return true;
 }
 
 } // namespace
@@ -170,7 +180,8 @@ int32_t Interpreter::getta(Term* larg, Term* rarg, Term* result) {
 
 // getfile and getta: one operation under two words with their own numbers.
 int32_t Interpreter::datei_holen(Term* larg, Term* rarg, Term* result, int wort) {
-    static const long nr[2][4] = {{5355, 5356, 5357, 5363}, {5606, 5607, 5608, 5614}};
+    static const long nr[2][5] = {{5355, 5356, 5357, 5363, 5358},
+                                  {5606, 5607, 5608, 5614, 5609}};
     const long* m = nr[wort];
     if (!rarg) return meldung(protokoll, "src/osra", m[0], " operanden fehlen bei iarray \n");
     Term name;
@@ -179,17 +190,18 @@ int32_t Interpreter::datei_holen(Term* larg, Term* rarg, Term* result, int wort)
         return meldung(protokoll, "src/osra", m[2], " operanden fehlen bei getfile1 \n");
     if (larg && larg->term_typ != VARIABLE)
         return meldung(protokoll, "src/osra", m[3], " operanden fehlen bei getfile2 \n");
+    auto zu_viel = [&] {
+        return meldung(protokoll, "src/osra", m[4], " getfile: Datei zu gross fuer den Speicher\n");
+    };
     result->leeren();
     if (!larg) {
         result->term_typ = TEXT;
-        datei_lesen(name.text, result->text);
-        return 0;
+        return datei_lesen(name.text, result->text) ? 0 : zu_viel();
     }
     Var* v = var_von(larg->lokal, larg->izahl);
     if (!v) return 1;
     v->typ = V_TEXT;
-    datei_lesen(name.text, v->text);
-    return 0;
+    return datei_lesen(name.text, v->text) ? 0 : zu_viel();
 }
 
 int32_t Interpreter::agetfile(Term* larg, Term* rarg, Term* result) {
