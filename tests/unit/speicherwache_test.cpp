@@ -1,9 +1,10 @@
 // The memory guard: sizes that a program or a file decides are refused
 // before they are allocated, under a memory figure set small for the test,
-// and an allocation that fails at any step of any module entry ends the run
-// with a message and status 1, never with an exception. The failing
-// allocation comes from a counting operator new of this test program: a
-// real one under the address sanitizer ends the process instead of throwing.
+// and an allocation that fails at any step of any module entry, or of any
+// of the interpreter's own programs, ends the run with a message and status
+// 1, never with an exception. The failing allocation comes from a counting
+// operator new of this test program: a real one under the address sanitizer
+// ends the process instead of throwing.
 #include "addsub.h"
 #include "charcon.h"
 #include "charsta.h"
@@ -17,16 +18,19 @@
 #include "sort.h"
 #include "tool_fixture.h"
 #include "utfsta.h"
+#include "wortsta.h"
 #include "zeilen.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -34,8 +38,10 @@ namespace {
 // (once: the memory a huge request could not get is there for the rest).
 long erlaubt = -1;
 bool versagt = false;
+long gezaehlt = 0; // allocations asked for, served or not
 
 void* zuteilen(std::size_t n) {
+    ++gezaehlt;
     if (erlaubt == 0) {
         erlaubt = -1;
         versagt = true;
@@ -257,6 +263,15 @@ TEST(Speicherwache, JedeFehlendeZuteilungEineMeldung) {
         {"HEXDUMP", "src\\hexdump", hexdump, "", ToolInput::file("0123456789abcdefXY")},
         {"line copy", "src\\zeilen", zeilen_kopieren, "", ToolInput::file("a\r\nb\n")},
         {"RECVGL", "src\\zeilen", recvgl, "", ToolInput::file("a\nb\nc\n")},
+        {"WORTVGL", "src\\wortsta", wortvgl, "", ToolInput::file("a b c\n")},
+        {"trim", "src\\charcon", trim, "", ToolInput::file("a  \nb\n")},
+        {"dos2win", "src\\charcon", dos2win, "", ToolInput::file("\x84x\n")},
+        {"CHARCON of a code page", "src\\charcon",
+         [](Parameter& p) {
+             p.typ = 21;
+             return charcon(p);
+         },
+         "", ToolInput::file("a\x84\n")},
     };
     for (const Modulfall& f : faelle) {
         // The protocol has its room beforehand: a message must not need
@@ -310,5 +325,87 @@ TEST(Speicherwache, JedeFehlendeZuteilungEineMeldung) {
         }
     }
 }
+
+} // namespace
+
+namespace {
+
+// The interpreter's own programs, each with the input its comments give.
+struct Goldprogramm {
+    std::string text;
+    ToolInput ein;
+};
+
+Goldprogramm gold_laden(const fs::path& pfad) {
+    Goldprogramm g;
+    g.text = TempDir::read(pfad.string());
+    std::istringstream zeilen(g.text);
+    std::string z, eingabe;
+    bool typed = false;
+    while (std::getline(zeilen, z)) {
+        if (z.rfind("// eingabe-typed", 0) == 0) typed = true;
+        if (z.rfind("// eingabe: ", 0) == 0) eingabe += z.substr(12) + "\n";
+    }
+    g.ein = eingabe.empty() ? ToolInput::none()
+            : typed         ? ToolInput::typed(eingabe)
+                            : ToolInput::file(eingabe);
+    return g;
+}
+
+std::vector<fs::path> goldprogramme() {
+    std::vector<fs::path> v;
+    for (auto& e : fs::directory_iterator(fs::path(VUMO_TEST_DATA).parent_path() / "osra"))
+        if (e.path().extension() == ".osra") v.push_back(e.path());
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+class OhneSpeicher : public ::testing::TestWithParam<fs::path> {};
+
+// Every word the programs use, its allocations failing in turn (a sample
+// of them in the longer programs): the run ends with a message, status 1.
+TEST_P(OhneSpeicher, KeineAusnahmeVerlaesstDenLauf) {
+    const Goldprogramm g = gold_laden(GetParam());
+    std::ostringstream prot;
+    auto einmal = [&](long k) {
+        InTempDir t;
+        prot.str(std::string(size_t(1) << 16, '\0'));
+        prot.seekp(0);
+        ToolResult r = run_tool(
+            [&](Parameter& p) {
+                versagt = false;
+                erlaubt = k;
+                struct Aus {
+                    ~Aus() { erlaubt = -1; }
+                } aus;
+                return Interpreter().run(p);
+            },
+            g.text, g.ein, false, [&](Parameter& p) { p.protokoll = &prot; });
+        r.protokoll = prot.str().substr(0, static_cast<size_t>(prot.tellp()));
+        return r;
+    };
+    gezaehlt = 0;
+    einmal(-1);
+    const long alle = gezaehlt;
+    // The first hundred each, then fifty spread over the rest.
+    const long schritt = std::max(1L, (alle - 100) / 50);
+    for (long k = 0;; k += k < 100 ? 1 : schritt) {
+        ToolResult r;
+        ASSERT_NO_THROW(r = einmal(k)) << "at allocation " << k;
+        if (!versagt) break;
+        EXPECT_EQ(r.status, 1) << "at allocation " << k << "\n" << r.protokoll;
+        EXPECT_NE(r.protokoll.find("src/"), std::string::npos) << "at allocation " << k << "\n"
+                                                               << r.protokoll;
+        if (testing::Test::HasFailure()) break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Alle, OhneSpeicher, ::testing::ValuesIn(goldprogramme()),
+                         [](const ::testing::TestParamInfo<fs::path>& i) {
+                             std::string n = i.param.stem().string();
+                             for (char& c : n)
+                                 if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return n;
+                         });
 
 } // namespace
