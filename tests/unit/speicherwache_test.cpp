@@ -219,6 +219,32 @@ int mit_sort(Parameter& p, int (Sort::*f)(Parameter&)) {
     return (s.*f)(p);
 }
 
+// One run of entry whose allocation k fails (-1: none does). The protocol
+// has its room beforehand: a message must not need the memory whose lack
+// it reports.
+ToolResult mit_fehlender_zuteilung(long k, const ToolEntry& entry, const std::string& steuer,
+                                   const ToolInput& ein, bool ausgabe_datei) {
+    std::ostringstream prot;
+    prot.str(std::string(size_t(1) << 16, '\0'));
+    prot.seekp(0);
+    ToolResult r = run_tool(
+        [&](Parameter& p) {
+            versagt = false;
+            erlaubt = k;
+            struct Aus {
+                ~Aus() { erlaubt = -1; }
+            } aus;
+            return entry(p);
+        },
+        steuer, ein, ausgabe_datei,
+        [&](Parameter& p) {
+            p.zweite_datei = "zwei";
+            p.protokoll = &prot;
+        });
+    r.protokoll = prot.str().substr(0, static_cast<size_t>(prot.tellp()));
+    return r;
+}
+
 // Every allocation of a run fails in turn, the first, the second, ... until
 // the run gets through without one failing. Each such run ends with status
 // 1 and a message of its module, and what it had written is the start of
@@ -274,9 +300,6 @@ TEST(Speicherwache, JedeFehlendeZuteilungEineMeldung) {
          "", ToolInput::file("a\x84\n")},
     };
     for (const Modulfall& f : faelle) {
-        // The protocol has its room beforehand: a message must not need
-        // the memory whose lack it reports.
-        std::ostringstream prot;
         auto einmal = [&](long k) {
             // Each run from the start: the statistics keep counting from
             // run to run, the sort keeps its direction.
@@ -284,24 +307,7 @@ TEST(Speicherwache, JedeFehlendeZuteilungEineMeldung) {
             charcon_reset_prozess_werte();
             recsta_reset_prozess_werte();
             utfsta_reset_prozess_werte();
-            prot.str(std::string(size_t(1) << 16, '\0'));
-            prot.seekp(0);
-            ToolResult r = run_tool(
-                [&](Parameter& p) {
-                    versagt = false;
-                    erlaubt = k;
-                    struct Aus {
-                        ~Aus() { erlaubt = -1; }
-                    } aus;
-                    return f.entry(p);
-                },
-                f.steuer, f.ein, true,
-                [&](Parameter& p) {
-                    p.zweite_datei = "zwei";
-                    p.protokoll = &prot;
-                });
-            r.protokoll = prot.str().substr(0, static_cast<size_t>(prot.tellp()));
-            return r;
+            return mit_fehlender_zuteilung(k, f.entry, f.steuer, f.ein, true);
         };
         const ToolResult ganz = einmal(-1);
         ASSERT_EQ(ganz.status, 0) << f.name << "\n" << ganz.protokoll;
@@ -366,23 +372,10 @@ class OhneSpeicher : public ::testing::TestWithParam<fs::path> {};
 // of them in the longer programs): the run ends with a message, status 1.
 TEST_P(OhneSpeicher, KeineAusnahmeVerlaesstDenLauf) {
     const Goldprogramm g = gold_laden(GetParam());
-    std::ostringstream prot;
     auto einmal = [&](long k) {
         InTempDir t;
-        prot.str(std::string(size_t(1) << 16, '\0'));
-        prot.seekp(0);
-        ToolResult r = run_tool(
-            [&](Parameter& p) {
-                versagt = false;
-                erlaubt = k;
-                struct Aus {
-                    ~Aus() { erlaubt = -1; }
-                } aus;
-                return Interpreter().run(p);
-            },
-            g.text, g.ein, false, [&](Parameter& p) { p.protokoll = &prot; });
-        r.protokoll = prot.str().substr(0, static_cast<size_t>(prot.tellp()));
-        return r;
+        return mit_fehlender_zuteilung(
+            k, [](Parameter& p) { return Interpreter().run(p); }, g.text, g.ein, false);
     };
     gezaehlt = 0;
     einmal(-1);
