@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <new>
 #include <sstream>
 #include <string>
@@ -320,6 +321,12 @@ TEST(Speicherwache, JedeFehlendeZuteilungEineMeldung) {
                 EXPECT_EQ(r.ausgabe, ganz.ausgabe) << f.name;
                 break;
             }
+            // A step that can do without the memory (a size reserved in
+            // advance) lets the run go on to the same end.
+            if (r.status == 0) {
+                EXPECT_EQ(r.ausgabe, ganz.ausgabe) << f.name << " at allocation " << k;
+                continue;
+            }
             EXPECT_EQ(r.status, 1) << f.name << " at allocation " << k << "\n" << r.protokoll;
             EXPECT_NE(r.protokoll.find(f.label), std::string::npos)
                 << f.name << " at allocation " << k << "\n"
@@ -369,7 +376,8 @@ std::vector<fs::path> goldprogramme() {
 class OhneSpeicher : public ::testing::TestWithParam<fs::path> {};
 
 // Every word the programs use, its allocations failing in turn (a sample
-// of them in the longer programs): the run ends with a message, status 1.
+// of them in the longer programs): the run ends with a message, status 1,
+// and leaves no file open.
 TEST_P(OhneSpeicher, KeineAusnahmeVerlaesstDenLauf) {
     const Goldprogramm g = gold_laden(GetParam());
     auto einmal = [&](long k) {
@@ -377,6 +385,11 @@ TEST_P(OhneSpeicher, KeineAusnahmeVerlaesstDenLauf) {
         return mit_fehlender_zuteilung(
             k, [](Parameter& p) { return Interpreter().run(p); }, g.text, g.ein, false);
     };
+    // A file a word had open when the memory ran out is closed all the same.
+    auto offen = [] {
+        return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+    };
+    const auto deskriptoren = offen();
     gezaehlt = 0;
     einmal(-1);
     const long alle = gezaehlt;
@@ -386,6 +399,8 @@ TEST_P(OhneSpeicher, KeineAusnahmeVerlaesstDenLauf) {
         ToolResult r;
         ASSERT_NO_THROW(r = einmal(k)) << "at allocation " << k;
         if (!versagt) break;
+        EXPECT_EQ(offen(), deskriptoren) << "at allocation " << k;
+        if (r.status == 0) continue; // a step that could do without the memory
         EXPECT_EQ(r.status, 1) << "at allocation " << k << "\n" << r.protokoll;
         EXPECT_NE(r.protokoll.find("src/"), std::string::npos) << "at allocation " << k << "\n"
                                                                << r.protokoll;
