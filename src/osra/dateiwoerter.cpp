@@ -33,7 +33,7 @@ using Lesedatei = std::unique_ptr<FILE, int (*)(FILE*)>;
 // False, and empty, when the file holds more than the machine's memory.
 bool datei_lesen(const std::string& name, std::string& out) {
     out.clear();
-    Lesedatei f(oeffne(name, "rb"), std::fclose);
+    Lesedatei f(oeffne(name, "rbe"), std::fclose);
     if (!f) return true;
     char buf[1 << 16];
     size_t n;
@@ -158,7 +158,7 @@ int32_t Interpreter::putfile(Term* larg, Term* rarg, Term* result) {
     } else if (!teile) {
         return meldung(protokoll, "src/osra", 5347, " operanden fehlen bei putfile \n");
     }
-    FILE* f = oeffne(name.text, "wb");
+    FILE* f = oeffne(name.text, "wbe");
     if (!f) return meldung(protokoll, "src/osra", 5330, " openfehler bei putfile \n");
     bool gut = true;
     if (teile) {
@@ -215,7 +215,7 @@ int32_t Interpreter::agetfile(Term* larg, Term* rarg, Term* result) {
         return meldung(protokoll, "src/osra", 5407, " operanden fehlen bei agetfile \n");
     if (name.term_typ != TEXT)
         return meldung(protokoll, "src/osra", 5409, " operanden fehlen bei agetfile \n");
-    Lesedatei f(oeffne(name.text, "rb"), std::fclose);
+    Lesedatei f(oeffne(name.text, "rbe"), std::fclose);
     if (!f) return meldung(protokoll, "src/osra", 5412, " openfehler bei agetfile \n");
     Var* v = larg->term_typ == VARIABLE ? var_von(larg->lokal, larg->izahl) : nullptr;
     if (!v) {

@@ -111,7 +111,7 @@ std::string_view Stammbaum::feld(size_t i, int k) const {
 int32_t Stammbaum::load_file(const std::string& dateiname) {
     leeren();
     if (std::memchr(dateiname.data(), 0, dateiname.size())) return 1;
-    FILE* f = std::fopen(dateiname.c_str(), "rb");
+    FILE* f = std::fopen(dateiname.c_str(), "rbe");
     if (!f) return 1;
     // Sized once: the fields take no more than the file. (A directory opens
     // too and reports any size; its first read fails.)
