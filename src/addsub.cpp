@@ -108,7 +108,7 @@ int Addsub::addsub(Parameter& P) try {
     if (get_steuerstring(P.steuerstring) != 0) return meldung(log, LABEL, 42, " Fehler \n");
 
     // A pipe or device has no length to seek to: it is read as a stream.
-    if (!ist_regulaere_datei(P.ein)) return strom_kopieren(P);
+    if (dateigroesse(P.ein) < 0) return strom_kopieren(P);
     if (fseeko(P.ein, 0, SEEK_END) != 0) return meldung(log, LABEL, 49, " len <= 0 \n");
     int64_t laenge = ftello(P.ein);
     int64_t n = laenge - subanf;

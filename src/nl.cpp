@@ -68,17 +68,17 @@ void Nachladedatei::close() {
 
 int Nachladedatei::open(const std::string& data, const std::string& index, std::ostream& log) {
     close();
-    // "e": a command that the program runs must not inherit the files.
     // Only a regular file has the size the mapping and the index go by: a
-    // directory's seek says 2^63-1, a device never ends.
-    datei = std::fopen(data.c_str(), "rbe");
+    // directory's seek says 2^63-1, a device never ends. Neither open waits
+    // for a FIFO's peer, and a command the program runs inherits neither.
+    datei = zum_lesen_oeffnen(data, true);
     daten = std::make_unique<MappedInput>();
-    if (!datei || !ist_regulaere_datei(datei) || daten->open(datei) != 0) {
+    if (!datei || daten->open(datei) != 0) {
         log << "src/nl" << 68 << "open fehler ." << data.c_str() << ".\n";
         close();
         return 1;
     }
-    FILE* f = std::fopen(index.c_str(), "rbe");
+    FILE* f = zum_lesen_oeffnen(index, false);
     if (!f) {
         log << "src/nl" << 71 << index.c_str() << "open fehler\n";
         close();
@@ -90,10 +90,8 @@ int Nachladedatei::open(const std::string& data, const std::string& index, std::
         close();
         return 1;
     };
-    int64_t groesse = -1;
-    if (ist_regulaere_datei(f) && fseeko(f, 0, SEEK_END) == 0)
-        groesse = static_cast<int64_t>(ftello(f));
-    if (groesse < 0 || fseeko(f, 0, SEEK_SET) != 0) return lesefehler();
+    const int64_t groesse = dateigroesse(f);
+    if (groesse < 0) return lesefehler();
     auto kein_speicher = [&] {
         log << "src/nl" << 78 << index.c_str()
             << " Restlicher Hauptspeicher langt nicht fuer ganze Datei " << groesse

@@ -62,11 +62,6 @@ bool ortszeit_von(int64_t sekunden, std::tm& tm) {
     return localtime_r(&t, &tm) != nullptr;
 }
 
-bool ist_regulaere_datei(FILE* f) {
-    struct stat st {};
-    return fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 bool Verzeichnisliste::oeffnen(const std::string& pfad) {
     schliessen();
     dir = opendir(pfad.c_str());

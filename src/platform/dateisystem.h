@@ -32,9 +32,6 @@ DateiStatus status_lesen(const std::string& pfad, bool mit_erstellt);
 bool mtime_setzen(const std::string& pfad, int64_t sekunden, int64_t nanosekunden);
 // The local time of a file time; false when it has none.
 bool ortszeit_von(int64_t sekunden, std::tm& tm);
-// The open file is a regular file: no directory, device, pipe or socket,
-// whose size a seek does not tell.
-bool ist_regulaere_datei(FILE* f);
 
 // One open listing of a directory, closed with the object. Names come in
 // the order the file system returns them, "." and ".." among them.

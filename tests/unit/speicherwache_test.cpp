@@ -16,6 +16,7 @@
 #include "recsta.h"
 #include "select.h"
 #include "sort.h"
+#include "deskriptoren.h"
 #include "tool_fixture.h"
 #include "utfsta.h"
 #include "wortsta.h"
@@ -32,6 +33,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -193,18 +196,30 @@ TEST(Speicherwache, EintraegeWachsenMitDenGefundenen) {
     EXPECT_EQ(rec, "1 A\n\n");
 }
 
-// A device is no data file: reading it would never end.
+// A device or a FIFO is no reload file: reading a device would never end,
+// and a FIFO is refused at once, not waited for.
 TEST(Speicherwache, GeraetIstKeineNachladedatei) {
     TempDir t;
     std::string idx = t.file("idx", "0\tA\n");
-    Nachladedatei n;
-    std::ostringstream log;
-    EXPECT_EQ(n.open("/dev/zero", idx, log), 1);
-    EXPECT_EQ(log.str(), "src/nl68open fehler ./dev/zero.\n");
-    log.str("");
     std::string dat = t.file("dat", "1 A\n\n");
-    EXPECT_EQ(n.open(dat, "/dev/null", log), 1);
-    EXPECT_EQ(log.str(), "src/nl83/dev/nulllesefehler\n");
+    std::string fifo = t.path() + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        std::string data, index, log;
+    } faelle[] = {
+        {"/dev/zero", idx, "src/nl68open fehler ./dev/zero.\n"},
+        {fifo, idx, "src/nl68open fehler ." + fifo + ".\n"},
+        {dat, "/dev/null", "src/nl83/dev/nulllesefehler\n"},
+        {dat, fifo, "src/nl83" + fifo + "lesefehler\n"},
+    };
+    for (const auto& f : faelle) {
+        Nachladedatei n;
+        std::ostringstream log;
+        int st = 0;
+        EXPECT_TRUE(ohne_warten(fifo, [&] { st = n.open(f.data, f.index, log); }));
+        EXPECT_EQ(st, 1) << f.data << " " << f.index;
+        EXPECT_EQ(log.str(), f.log);
+    }
 }
 
 struct Modulfall {
