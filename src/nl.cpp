@@ -111,30 +111,31 @@ int Nachladedatei::open(const std::string& data, const std::string& index, std::
     std::fclose(f);
 
     // A NUL byte ends the part that counts; only lines ended by LF and
-    // holding a TAB are entries. The table grows with the entries found: a
-    // file of empty lines or lines without a TAB costs no table at all.
-    const char* p = index_text.data();
-    const char* ende = p + index_text.size();
-    if (const void* nul = std::memchr(p, 0, index_text.size()))
+    // holding a TAB are entries. The table is sized by the entries a first
+    // pass finds, once: a file of empty lines or lines without a TAB costs
+    // no table at all, and the table is not copied as it grows.
+    const char* ende = index_text.data() + index_text.size();
+    if (const void* nul = std::memchr(index_text.data(), 0, index_text.size()))
         ende = static_cast<const char*>(nul);
-    auto eintragen = [&](const IndexEntry& e) {
-        if (entries.size() == entries.capacity() &&
-            zu_gross(entries.size() * uint64_t(2) + 1, sizeof e))
-            return false;
-        return speicher_reicht([&] { entries.push_back(e); });
-    };
-    while (p < ende) {
-        const char* lf =
-            static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(ende - p)));
-        if (!lf) break;
-        if (const char* tab =
-                static_cast<const char*>(std::memchr(p, '\t', static_cast<size_t>(lf - p)))) {
-            if (!eintragen(
-                    nl_entry(offset_lesen(p, tab), tab + 1, static_cast<size_t>(lf - tab - 1))))
-                return kein_speicher();
+    auto eintraege = [&](auto&& eintrag) {
+        for (const char* p = index_text.data(); p < ende;) {
+            const char* lf =
+                static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(ende - p)));
+            if (!lf) break;
+            if (const char* tab =
+                    static_cast<const char*>(std::memchr(p, '\t', static_cast<size_t>(lf - p))))
+                eintrag(p, tab, lf);
+            p = lf + 1;
         }
-        p = lf + 1;
-    }
+    };
+    size_t anzahl = 0;
+    eintraege([&](const char*, const char*, const char*) { ++anzahl; });
+    if (zu_gross(anzahl, sizeof(IndexEntry)) || !speicher_reicht([&] { entries.reserve(anzahl); }))
+        return kein_speicher();
+    eintraege([&](const char* p, const char* tab, const char* lf) {
+        entries.push_back(
+            nl_entry(offset_lesen(p, tab), tab + 1, static_cast<size_t>(lf - tab - 1)));
+    });
     return 0;
 }
 
