@@ -6,23 +6,19 @@
 #include "blockausgabe.h"
 #include "blockgroesse.h"
 #include "meldung.h"
+#include "platform/dateisystem.h"
+#include "speicherwache.h"
 #include "up.h"
 
 #include <cstdio>
 #include <cstring>
 #include <iomanip>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
 
 const char* const LABEL = "src\\addsub";
-
-bool ist_datei(FILE* f) {
-    struct stat st {};
-    return fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 bool starts(const char* c, const char* key) {
     return std::strncmp(c, key, std::strlen(key)) == 0;
@@ -101,7 +97,7 @@ int Addsub::get_steuerstring(const char* text) {
     }
 }
 
-int Addsub::addsub(Parameter& P) {
+int Addsub::addsub(Parameter& P) try {
     addanf.reset();
     addend.reset();
     subanf = 0;
@@ -112,7 +108,7 @@ int Addsub::addsub(Parameter& P) {
     if (get_steuerstring(P.steuerstring) != 0) return meldung(log, LABEL, 42, " Fehler \n");
 
     // A pipe or device has no length to seek to: it is read as a stream.
-    if (!ist_datei(P.ein)) return strom_kopieren(P);
+    if (dateigroesse(P.ein) < 0) return strom_kopieren(P);
     if (fseeko(P.ein, 0, SEEK_END) != 0) return meldung(log, LABEL, 49, " len <= 0 \n");
     int64_t laenge = ftello(P.ein);
     int64_t n = laenge - subanf;
@@ -135,6 +131,8 @@ int Addsub::addsub(Parameter& P) {
         kopiert += static_cast<int64_t>(got);
     }
     return abschliessen(P, aus, kopiert);
+} catch (...) {
+    return speicher_meldung(P.protokoll, LABEL, 151, " malloc fehler\n");
 }
 
 // The stream form of the copy: subanf bytes are read over, and the last

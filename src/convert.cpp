@@ -6,6 +6,7 @@
 
 #include "blockausgabe.h"
 #include "meldung.h"
+#include "speicherwache.h"
 #include "platform/mapped_input.h"
 #include "up.h"
 
@@ -531,7 +532,7 @@ int Convert::put_neu(const std::vector<Element>& replacement, int64_t& count) {
     return 0;
 }
 
-int Convert::reccon(Parameter& P) {
+int Convert::reccon(Parameter& P) try {
     if (!P.ein) return meldung(P.protokoll, LABEL, 98, " Reccon benoetigt Eingabedatei\n");
     start(P);
     std::vector<Rule> rules;
@@ -564,9 +565,11 @@ int Convert::reccon(Parameter& P) {
     if (!out->abschluss()) return meldung(log, LABEL, 118, " Schreibfehler Ausgabe\n");
     *log << "RECCON hat " << zeilen << " Zeilen bearbeitet\n";
     return 0;
+} catch (...) {
+    return speicher_meldung(P.protokoll, LABEL, 687, " malloc fehler\n");
 }
 
-int Convert::muscon(Parameter& P) {
+int Convert::muscon(Parameter& P) try {
     if (!P.ein) return meldung(P.protokoll, LABEL, 150, " Muscon benoetigt Eingabedatei\n");
     start(P);
     std::vector<Rule> rules;
@@ -639,4 +642,6 @@ int Convert::muscon(Parameter& P) {
          << "           " << treffer << " Muster gefunden\n"
          << "           " << geschrieben << " Zeichen geschrieben\n";
     return 0;
+} catch (...) {
+    return speicher_meldung(P.protokoll, LABEL, 689, " malloc fehler\n");
 }
