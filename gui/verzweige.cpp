@@ -17,6 +17,7 @@
 #include "recsta.h"
 #include "select.h"
 #include "sort.h"
+#include "speicherwache.h"
 #include "utfsta.h"
 
 #include <QPlainTextEdit>
@@ -25,42 +26,65 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
 
 namespace {
 
-// The module of one id. Ids: 2 interpreter, 3 RECSORT, 4 TITSORT, 5 RECSEL,
-// 6 TITSEL, 7 RECCON, 8 MUSCON, 9 CHARCON, 10 ADDSUB, 11 CHARSTA, 12 UTFSTA,
-// 13 RECSTA, 14 KATSTA, 16 HEXDUMP; 0, 1, 15 and every other id run nothing.
-// The id is unsigned so that negative ids fall to default.
-int modul_starten(unsigned modul, Parameter& p) {
-    int status = 0;
-    switch (modul) {
-    case 2: {
-        // The interpreter holds its frames and tables for one run only.
-        auto interpreter = std::make_unique<Interpreter>();
-        status = interpreter->run(p);
-        break;
+// The module of one id, with the label and number its entry reports a
+// failed allocation under. Ids: 2 interpreter, 3 RECSORT, 4 TITSORT,
+// 5 RECSEL, 6 TITSEL, 7 RECCON, 8 MUSCON, 9 CHARCON, 10 ADDSUB, 11 CHARSTA,
+// 12 UTFSTA, 13 RECSTA, 14 KATSTA, 16 HEXDUMP; 0, 1, 15 and every other id
+// run nothing.
+struct Modul {
+    unsigned id;
+    const char* label;
+    long nr;
+    const char* text;
+    int (*lauf)(Parameter&);
+};
+
+const Modul module[] = {
+    // The interpreter holds its frames and tables for one run only.
+    {2, "src/osra", 376, " kein Speicher\n",
+     [](Parameter& p) { return std::make_unique<Interpreter>()->run(p); }},
+    {3, "src\\sort", 187, " malloc fehler \n", [](Parameter& p) { return Sort().recsort(p); }},
+    {4, "src\\sort", 297, " malloc fehler \n", [](Parameter& p) { return Sort().titsort(p); }},
+    {5, "src\\select", 238, " malloc fehler\n", [](Parameter& p) { return Select().recsel(p); }},
+    {6, "src\\select", 270, " malloc fehler\n", [](Parameter& p) { return Select().titsel(p); }},
+    {7, "src\\convert", 687, " malloc fehler\n", [](Parameter& p) { return Convert().reccon(p); }},
+    {8, "src\\convert", 689, " malloc fehler\n", [](Parameter& p) { return Convert().muscon(p); }},
+    {9, "src\\charcon", 218, " malloc fehler\n", charcon},
+    {10, "src\\addsub", 151, " malloc fehler\n", [](Parameter& p) { return Addsub().addsub(p); }},
+    {11, "src\\charsta", 46, " malloc fehler\n", charsta},
+    {12, "src\\utfsta", 50, " malloc fehler\n", utfsta},
+    {13, "src\\recsta", 140, " malloc fehler\n", recsta},
+    {14, "src\\recsta", 173, " malloc fehler\n", katsta},
+    {16, "src\\hexdump", 69, " malloc fehler\n", hexdump},
+};
+
+// Runs lauf in place of the module of the id. Whatever the module lets out
+// - memory that ran out where no entry caught it, any other library
+// exception - ends the run with a message under the module's label and
+// status 1: the window and the user's panes stay.
+int modul_starten(unsigned id, Parameter& p, const std::function<int(Parameter&)>& lauf) {
+    for (const Modul& m : module) {
+        if (m.id != id) continue;
+        try {
+            try {
+                return lauf ? lauf(p) : m.lauf(p);
+            } catch (...) {
+                return speicher_meldung(p.protokoll, m.label, m.nr, m.text);
+            }
+        } catch (const std::exception& e) {
+            *p.protokoll << m.label << m.nr << " Ausnahme: " << e.what() << "\n";
+            return 1;
+        }
     }
-    case 3: status = Sort().recsort(p); break;
-    case 4: status = Sort().titsort(p); break;
-    case 5: status = Select().recsel(p); break;
-    case 6: status = Select().titsel(p); break;
-    case 7: status = Convert().reccon(p); break;
-    case 8: status = Convert().muscon(p); break;
-    case 9: status = charcon(p); break;
-    case 10: status = Addsub().addsub(p); break;
-    case 11: status = charsta(p); break;
-    case 12: status = utfsta(p); break;
-    case 13: status = recsta(p); break;
-    case 14: status = katsta(p); break;
-    case 16: status = hexdump(p); break;
-    default:
-        break;
-    }
-    return status;
+    return lauf ? lauf(p) : 0;
 }
 
 // The control pane's text as the modules get it: UTF-8 (the local code page
@@ -158,8 +182,8 @@ void Win::verzweige(int modul) {
         p.aus = aus_eigen;
     }
 
-    int status =
-        modul_probe && modul == modul_probe_id ? modul_probe(p) : modul_starten(unsigned(modul), p);
+    int status = modul_starten(unsigned(modul), p,
+                               modul_probe && modul == modul_probe_id ? modul_probe : nullptr);
 
     const bool aus_gut = dateien_schliessen(p, ein_eigen, aus_eigen);
 

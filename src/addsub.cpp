@@ -7,6 +7,7 @@
 #include "quelle.h"
 #include "meldung.h"
 #include "platform/dateisystem.h"
+#include "speicherwache.h"
 #include "up.h"
 
 #include <cstdio>
@@ -96,7 +97,7 @@ int Addsub::get_steuerstring(const char* text) {
     }
 }
 
-int Addsub::addsub(Parameter& P) {
+int Addsub::addsub(Parameter& P) try {
     addanf.reset();
     addend.reset();
     subanf = 0;
@@ -128,6 +129,8 @@ int Addsub::addsub(Parameter& P) {
         kopiert += static_cast<int64_t>(got);
     }
     return abschliessen(aus, kopiert, ein.fehler());
+} catch (...) {
+    return speicher_meldung(P.protokoll, LABEL, 151, " malloc fehler\n");
 }
 
 // The stream form of the copy: subanf bytes are read over, and the last

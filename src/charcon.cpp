@@ -8,6 +8,7 @@
 #include "quelle.h"
 #include "charcon_tables.h"
 #include "meldung.h"
+#include "speicherwache.h"
 #include "up.h"
 
 #include <algorithm>
@@ -492,7 +493,7 @@ uint32_t utf8_to_codepoint(const char* text) {
     return 0xFFFFFFFFu;
 }
 
-int charcon(Parameter& P) {
+int charcon(Parameter& P) try {
     if (!P.ein || !P.aus)
         return meldung(P.protokoll, LABEL, 190, " Charcon benoetigt mind. Eingabedatei        \n");
     protokoll = P.protokoll;
@@ -516,9 +517,11 @@ int charcon(Parameter& P) {
     if (init(P.steuerstring, *t, P.invers) != 0)
         return meldung(P.protokoll, LABEL, 208, "init fehler\n");
     return regeln_anwenden(P, *t);
+} catch (...) {
+    return speicher_meldung(P.protokoll, LABEL, 218, " malloc fehler\n");
 }
 
-int dos2win(Parameter& P) {
+int dos2win(Parameter& P) try {
     if (!P.ein || !P.aus)
         return meldung(P.protokoll, LABEL, 190, " Charcon benoetigt mind. Eingabedatei        \n");
     if (P.invers) {
@@ -526,9 +529,11 @@ int dos2win(Parameter& P) {
         return win2dos(P);
     }
     return byte_tabelle(P, false);
+} catch (...) {
+    return speicher_meldung(P.protokoll, LABEL, 220, " malloc fehler\n");
 }
 
-int win2dos(Parameter& P) {
+int win2dos(Parameter& P) try {
     if (!P.ein || !P.aus)
         return meldung(P.protokoll, LABEL, 190, " Charcon benoetigt mind. Eingabedatei        \n");
     if (P.invers) {
@@ -536,9 +541,11 @@ int win2dos(Parameter& P) {
         return dos2win(P);
     }
     return byte_tabelle(P, true);
+} catch (...) {
+    return speicher_meldung(P.protokoll, LABEL, 222, " malloc fehler\n");
 }
 
-int trim(Parameter& P) {
+int trim(Parameter& P) try {
     if (!P.ein || !P.aus)
         return meldung(P.protokoll, LABEL, 190, " Charcon benoetigt mind. Eingabedatei        \n");
     BlockAusgabe out(P.aus, nullptr);
@@ -555,6 +562,8 @@ int trim(Parameter& P) {
     if (int r = pruefen(P, in, out)) return r;
     *P.protokoll << anz << " Zeilen bearbeitet\n";
     return 0;
+} catch (...) {
+    return speicher_meldung(P.protokoll, LABEL, 224, " malloc fehler\n");
 }
 
 void charcon_reset_prozess_werte() {

@@ -5,6 +5,7 @@
 #include "blockausgabe.h"
 #include "quelle.h"
 #include "meldung.h"
+#include "speicherwache.h"
 #include "utfsta.h"
 
 #include <cinttypes>
@@ -82,7 +83,7 @@ void block_zaehlen(const unsigned char* p, size_t n, int64_t basis, uint64_t* za
 
 } // namespace
 
-int charsta(Parameter& p) {
+int charsta(Parameter& p) try {
     if (!p.ein || !p.aus)
         return meldung(p.protokoll, "src\\charsta", 42, " keine Ein- Ausgabedateien\n");
     if (p.typ == 12 || std::strcmp(p.steuerstring, "typ=utfsta") == 0) return utfsta(p);
@@ -121,4 +122,6 @@ int charsta(Parameter& p) {
     prot << zeile << "Die " << zeilen.laengste_nr << ". Zeile ist mit " << zeilen.laengste
          << " Bytes die laengste\n";
     return 0;
+} catch (...) {
+    return speicher_meldung(p.protokoll, "src\\charsta", 46, " malloc fehler\n");
 }

@@ -7,6 +7,7 @@
 #include "blockausgabe.h"
 #include "meldung.h"
 #include "quelle.h"
+#include "speicherwache.h"
 #include "up.h"
 
 #include <algorithm>
@@ -531,7 +532,7 @@ int Convert::put_neu(const std::vector<Element>& replacement, int64_t& count) {
     return 0;
 }
 
-int Convert::reccon(Parameter& P) {
+int Convert::reccon(Parameter& P) try {
     if (!P.ein) return meldung(P.protokoll, LABEL, 98, " Reccon benoetigt Eingabedatei\n");
     start(P);
     std::vector<Rule> rules;
@@ -565,9 +566,11 @@ int Convert::reccon(Parameter& P) {
     if (!out->abschluss()) return meldung(log, LABEL, 118, " Schreibfehler Ausgabe\n");
     *log << "RECCON hat " << zeilen << " Zeilen bearbeitet\n";
     return 0;
+} catch (...) {
+    return speicher_meldung(P.protokoll, LABEL, 687, " malloc fehler\n");
 }
 
-int Convert::muscon(Parameter& P) {
+int Convert::muscon(Parameter& P) try {
     if (!P.ein) return meldung(P.protokoll, LABEL, 150, " Muscon benoetigt Eingabedatei\n");
     start(P);
     std::vector<Rule> rules;
@@ -640,4 +643,6 @@ int Convert::muscon(Parameter& P) {
          << "           " << treffer << " Muster gefunden\n"
          << "           " << geschrieben << " Zeichen geschrieben\n";
     return 0;
+} catch (...) {
+    return speicher_meldung(P.protokoll, LABEL, 689, " malloc fehler\n");
 }

@@ -5,6 +5,7 @@
 #include "blockausgabe.h"
 #include "quelle.h"
 #include "meldung.h"
+#include "speicherwache.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -52,7 +53,7 @@ void zeile_formatieren(char* z, uint64_t offset, const unsigned char* b, size_t 
 
 } // namespace
 
-int hexdump(Parameter& p) {
+int hexdump(Parameter& p) try {
     if (!p.ein) return meldung(p.protokoll, "src\\hexdump", 37, " keine Eingabe Datei\n");
     int64_t beg = zahl_nach(p.steuerstring, "beg=", 0);
     int64_t len = zahl_nach(p.steuerstring, "len=", 512);
@@ -118,4 +119,6 @@ int hexdump(Parameter& p) {
     }
     *p.protokoll << ausgegeben << " Zeichen ausgegeben";
     return 0;
+} catch (...) {
+    return speicher_meldung(p.protokoll, "src\\hexdump", 69, " malloc fehler\n");
 }

@@ -2,6 +2,8 @@
 // a key by binary search, and reads the record from the mapped data file
 // line by line the way the record reader does.
 #include "nl.h"
+#include "platform/dateisystem.h"
+#include "speicherwache.h"
 
 #include <algorithm>
 #include <cstring>
@@ -66,8 +68,10 @@ void Nachladedatei::close() {
 
 int Nachladedatei::open(const std::string& data, const std::string& index, std::ostream& log) {
     close();
-    // "e": a command that the program runs must not inherit the files.
-    datei = std::fopen(data.c_str(), "rbe");
+    // Only a regular file has the size the mapping and the index go by: a
+    // directory's seek says 2^63-1, a device never ends. Neither open waits
+    // for a FIFO's peer, and a command the program runs inherits neither.
+    datei = zum_lesen_oeffnen(data, true);
     daten = std::make_unique<Quelle>();
     if (datei) daten->setzen(datei, nullptr);
     if (!datei || daten->ganz() != 0) {
@@ -75,64 +79,74 @@ int Nachladedatei::open(const std::string& data, const std::string& index, std::
         close();
         return 1;
     }
-    FILE* f = std::fopen(index.c_str(), "rbe");
+    FILE* f = zum_lesen_oeffnen(index, false);
     if (!f) {
         log << "src/nl" << 71 << index.c_str() << "open fehler\n";
         close();
         return 1;
     }
-    int64_t groesse = -1;
-    if (fseeko(f, 0, SEEK_END) == 0) groesse = static_cast<int64_t>(ftello(f));
-    if (groesse < 0 || fseeko(f, 0, SEEK_SET) != 0) {
+    auto lesefehler = [&] {
         std::fclose(f);
         log << "src/nl" << 83 << index.c_str() << "lesefehler\n";
         close();
         return 1;
-    }
-    Quelle index_quelle(f);
-    int geladen = 1;
-    try {
-        geladen = index_quelle.ganz();
-        if (geladen == 0)
-            index_text.assign(index_quelle.ganz_daten(),
-                              static_cast<size_t>(index_quelle.ganz_groesse()));
-    } catch (const std::bad_alloc&) {
-        geladen = 1;
-    }
-    if (geladen == 1) {
-        std::fclose(f);
+    };
+    const int64_t groesse = dateigroesse(f);
+    if (groesse < 0) return lesefehler();
+    auto kein_speicher = [&] {
         log << "src/nl" << 78 << index.c_str()
             << " Restlicher Hauptspeicher langt nicht fuer ganze Datei " << groesse
             << " (Andere Anwendungen bitte schliessen)\n";
         close();
         return 1;
+    };
+    // The file decides the size: weighed against the machine before it is
+    // allocated.
+    if (zu_gross(static_cast<uint64_t>(groesse), 1) ||
+        !speicher_reicht([&] { index_text.resize(static_cast<size_t>(groesse)); })) {
+        std::fclose(f);
+        return kein_speicher();
     }
+    size_t gelesen = 0;
+    {
+        Quelle q(f);
+        while (gelesen < index_text.size() && q.mehr()) {
+            const size_t k = std::min(index_text.size() - gelesen,
+                                      static_cast<size_t>(q.datenende() - q.daten()));
+            std::memcpy(&index_text[gelesen], q.daten(), k);
+            gelesen += k;
+        }
+        if (gelesen != index_text.size() || q.fehler()) gelesen = SIZE_MAX;
+    }
+    if (gelesen == SIZE_MAX) return lesefehler();
     std::fclose(f);
-    if (geladen != 0) {
-        log << "src/nl" << 83 << index.c_str() << "lesefehler\n";
-        close();
-        return 1;
-    }
 
     // A NUL byte ends the part that counts; only lines ended by LF and
-    // holding a TAB are entries.
-    const char* p = index_text.data();
-    const char* ende = p + index_text.size();
-    if (const void* nul = std::memchr(p, 0, index_text.size()))
+    // holding a TAB are entries. The table is sized by the entries a first
+    // pass finds, once: a file of empty lines or lines without a TAB costs
+    // no table at all, and the table is not copied as it grows.
+    const char* ende = index_text.data() + index_text.size();
+    if (const void* nul = std::memchr(index_text.data(), 0, index_text.size()))
         ende = static_cast<const char*>(nul);
-    size_t zeilen = static_cast<size_t>(std::count(p, ende, '\n'));
-    entries.reserve(zeilen);
-    while (p < ende) {
-        const char* lf =
-            static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(ende - p)));
-        if (!lf) break;
-        if (const char* tab =
-                static_cast<const char*>(std::memchr(p, '\t', static_cast<size_t>(lf - p)))) {
-            entries.push_back(
-                nl_entry(offset_lesen(p, tab), tab + 1, static_cast<size_t>(lf - tab - 1)));
+    auto eintraege = [&](auto&& eintrag) {
+        for (const char* p = index_text.data(); p < ende;) {
+            const char* lf =
+                static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(ende - p)));
+            if (!lf) break;
+            if (const char* tab =
+                    static_cast<const char*>(std::memchr(p, '\t', static_cast<size_t>(lf - p))))
+                eintrag(p, tab, lf);
+            p = lf + 1;
         }
-        p = lf + 1;
-    }
+    };
+    size_t anzahl = 0;
+    eintraege([&](const char*, const char*, const char*) { ++anzahl; });
+    if (zu_gross(anzahl, sizeof(IndexEntry)) || !speicher_reicht([&] { entries.reserve(anzahl); }))
+        return kein_speicher();
+    eintraege([&](const char* p, const char* tab, const char* lf) {
+        entries.push_back(
+            nl_entry(offset_lesen(p, tab), tab + 1, static_cast<size_t>(lf - tab - 1)));
+    });
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "blockausgabe.h"
 #include "meldung.h"
 #include "quelle.h"
+#include "speicherwache.h"
 #include "up.h"
 
 #include <algorithm>
@@ -163,7 +164,7 @@ void lauf_schreiben(BlockAusgabe& aus, std::string_view key, int64_t laenge) {
 
 } // namespace
 
-int katsta(Parameter& p) {
+int katsta(Parameter& p) try {
     if (!p.ein || !p.aus) return meldung(p.protokoll, LABEL, 134, " keine Ein-/Ausgabe Dateien\n");
     KatTabelle kat;
     std::string zeile;
@@ -190,9 +191,11 @@ int katsta(Parameter& p) {
     }
     *p.protokoll << "recin_anz = " << gelesen << "\nkat_anz   = " << t.size() << "\n";
     return 0;
+} catch (...) {
+    return speicher_meldung(p.protokoll, LABEL, 173, " malloc fehler\n");
 }
 
-int recsta(Parameter& p) {
+int recsta(Parameter& p) try {
     if (!p.ein || !p.aus) return meldung(p.protokoll, LABEL, 167, " keine Ein-/Ausgabe Dateien\n");
     Zaehlfeld f;
     if (!get_sortfeld(p.steuerstring, f, *p.protokoll)) return 1;
@@ -227,6 +230,8 @@ int recsta(Parameter& p) {
     }
     *p.protokoll << recin << " recin  eingelesen\n" << recout << " recout ausgegeben\n";
     return 0;
+} catch (...) {
+    return speicher_meldung(p.protokoll, LABEL, 140, " malloc fehler\n");
 }
 
 void recsta_reset_prozess_werte() {

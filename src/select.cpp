@@ -7,6 +7,7 @@
 #include "quelle.h"
 #include "bytesuche.h"
 #include "meldung.h"
+#include "speicherwache.h"
 #include "up.h"
 
 #include <algorithm>
@@ -929,8 +930,8 @@ int32_t Select::recsel(Parameter& p) {
         if (!aus.abschluss()) return meldung(prot, L, 236, " Schreibfehler Ausgabe\n");
         prot << "RECSEL hat " << lauf.k << " von " << lauf.n << " Zeilen selektiert.\n";
         return 0;
-    } catch (const std::bad_alloc&) {
-        return meldung(prot, L, 238, " malloc fehler\n");
+    } catch (...) {
+        return speicher_meldung(&prot, L, 238, " malloc fehler\n");
     }
 }
 
@@ -956,7 +957,7 @@ int32_t Select::titsel(Parameter& p) {
         if (!aus.abschluss()) return meldung(prot, L, 268, " Schreibfehler Ausgabe\n");
         prot << "TITSEL hat " << lauf.k << " von " << lauf.n << " Titeln selektiert.\n";
         return 0;
-    } catch (const std::bad_alloc&) {
-        return meldung(prot, L, 270, " malloc fehler\n");
+    } catch (...) {
+        return speicher_meldung(&prot, L, 270, " malloc fehler\n");
     }
 }

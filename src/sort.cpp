@@ -11,6 +11,7 @@
 #include "platform/dateisystem.h"
 #include "platform/speicher.h"
 #include "sort_roem.h"
+#include "speicherwache.h"
 #include "up.h"
 
 #include <algorithm>
@@ -143,7 +144,8 @@ bool felder_gueltig(const std::vector<Sortierfeld>& felder, int32_t& laenge) {
     return true;
 }
 
-struct Speicherfehler {};
+// A table beyond the machine's memory, reported as any allocation that fails.
+struct Speicherfehler : std::bad_alloc {};
 
 // Cuts every key to the bytes a line of at most laengste bytes can fill
 // (numbers and dates take at most 21, a call number 8 per digit); beyond
@@ -829,16 +831,17 @@ int Sort::titel_schluessel(char* key, const std::vector<Titelzeile>& record, con
 int Sort::recsort(Parameter& p) {
     std::ostream& prot = *p.protokoll;
     log = p.protokoll;
-    if (get_sortierfelder(p.steuerstring ? p.steuerstring : "") != 0)
-        return meldung(prot, LABEL, 178, " Fehler \n");
-    if (felder.empty()) get_sortierfelder("s=1,l=80");
-    int32_t laenge32 = 0;
-    if (!felder_gueltig(felder, laenge32)) return meldung(prot, LABEL, 178, " Fehler \n");
-    if (!p.ein && !p.ein_stream) return meldung(prot, LABEL, 193, "RECSORT ein/aus file fehlen \n");
-    g_laenge = laenge32;
-    size_t laenge = static_cast<size_t>(laenge32);
-
     try {
+        if (get_sortierfelder(p.steuerstring ? p.steuerstring : "") != 0)
+            return meldung(prot, LABEL, 178, " Fehler \n");
+        if (felder.empty()) get_sortierfelder("s=1,l=80");
+        int32_t laenge32 = 0;
+        if (!felder_gueltig(felder, laenge32)) return meldung(prot, LABEL, 178, " Fehler \n");
+        if (!p.ein && !p.ein_stream)
+            return meldung(prot, LABEL, 193, "RECSORT ein/aus file fehlen \n");
+        g_laenge = laenge32;
+        size_t laenge = static_cast<size_t>(laenge32);
+
         Eingabetext in;
         if (laden(p.ein, p.ein_stream, in) != 0)
             return meldung(prot, LABEL, 188, " Lesefehler Eingabe\n");
@@ -936,10 +939,9 @@ int Sort::recsort(Parameter& p) {
         }
         prot << "RECSORT hat " << n << " Zeilen sortiert \n";
         return 0;
-    } catch (const Speicherfehler&) {
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
+        return speicher_meldung(&prot, LABEL, 187, " malloc fehler \n");
     }
-    return meldung(prot, LABEL, 187, " malloc fehler \n");
 }
 
 int Sort::titsort(Parameter& p) {
@@ -947,15 +949,15 @@ int Sort::titsort(Parameter& p) {
     if (!p.ein || !p.aus)
         return meldung(prot, LABEL, 282, " Titsort benötigt Ein- und Ausgabedatei !!! \n");
     log = p.protokoll;
-    if (get_sortierfelder(p.steuerstring ? p.steuerstring : "") != 0)
-        return meldung(prot, LABEL, 291, " Fehler \n");
-    if (felder.empty()) return meldung(prot, LABEL, 294, " was soll sortieren? \n");
-    int32_t laenge32 = 0;
-    if (!felder_gueltig(felder, laenge32)) return meldung(prot, LABEL, 291, " Fehler \n");
-    g_laenge = laenge32;
-    size_t laenge = static_cast<size_t>(laenge32);
-
     try {
+        if (get_sortierfelder(p.steuerstring ? p.steuerstring : "") != 0)
+            return meldung(prot, LABEL, 291, " Fehler \n");
+        if (felder.empty()) return meldung(prot, LABEL, 294, " was soll sortieren? \n");
+        int32_t laenge32 = 0;
+        if (!felder_gueltig(felder, laenge32)) return meldung(prot, LABEL, 291, " Fehler \n");
+        g_laenge = laenge32;
+        size_t laenge = static_cast<size_t>(laenge32);
+
         Eingabetext in;
         if (laden(p.ein, nullptr, in) != 0) return meldung(prot, LABEL, 298, " Lesefehler Eingabe\n");
         Titel titel(in);
@@ -1073,8 +1075,7 @@ int Sort::titsort(Parameter& p) {
         }
         prot << "TITSORT hat " << n << " Titel sortiert \n";
         return 0;
-    } catch (const Speicherfehler&) {
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
+        return speicher_meldung(&prot, LABEL, 297, " malloc fehler \n");
     }
-    return meldung(prot, LABEL, 297, " malloc fehler \n");
 }

@@ -7,6 +7,7 @@
 #include "blockausgabe.h"
 #include "meldung.h"
 #include "quelle.h"
+#include "speicherwache.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -82,9 +83,17 @@ public:
     void beispiel_merken(Eintrag& e) {
         if (e.beispiel_anz >= 4) return;
         if (index < 0) {
-            index = static_cast<int64_t>(s.beispiel_zeilen.size());
+            // The line and its number are stored together or not at all: the
+            // state outlives a run that ran out of memory, and a later run
+            // must not read a number that was never stored.
             s.beispiel_zeilen.emplace_back(text, len);
-            s.beispiel_nr.push_back(s.zeilen);
+            try {
+                s.beispiel_nr.push_back(s.zeilen);
+            } catch (...) {
+                s.beispiel_zeilen.pop_back();
+                throw;
+            }
+            index = static_cast<int64_t>(s.beispiel_zeilen.size() - 1);
         }
         e.beispiel[e.beispiel_anz++] = static_cast<uint32_t>(index);
     }
@@ -97,8 +106,17 @@ public:
         } else {
             uint32_t k = 0;
             for (uint32_t j = 0; j < 4; ++j) k = (k << 8) | (j < laenge ? p[j] : 0);
-            auto [it, frisch] = s.mehrbyte.try_emplace(k, 0);
-            if (frisch) it->second = static_cast<uint32_t>(neu(k, laenge));
+            auto it = s.mehrbyte.find(k);
+            if (it == s.mehrbyte.end()) {
+                // Entry and key together, as the example above.
+                const int32_t neu_i = neu(k, laenge);
+                try {
+                    it = s.mehrbyte.emplace(k, static_cast<uint32_t>(neu_i)).first;
+                } catch (...) {
+                    s.tabelle.pop_back();
+                    throw;
+                }
+            }
             i = it->second;
         }
         Eintrag& e = s.tabelle[static_cast<size_t>(i)];
@@ -147,7 +165,7 @@ void zeile_analysieren(Stand& s, const char* text, size_t len, uint64_t* summen)
 
 } // namespace
 
-int utfsta(Parameter& p) {
+int utfsta(Parameter& p) try {
     if (!p.ein || !p.aus)
         return meldung(p.protokoll, "src\\utfsta", 47, " keine Ein- Ausgabedateien\n");
     Stand& s = stand();
@@ -239,6 +257,8 @@ int utfsta(Parameter& p) {
                   verbrauch % 60);
     *p.protokoll << text;
     return 0;
+} catch (...) {
+    return speicher_meldung(p.protokoll, "src\\utfsta", 50, " malloc fehler\n");
 }
 
 void utfsta_reset_prozess_werte() {

@@ -6,6 +6,7 @@
 #include "blockausgabe.h"
 #include "meldung.h"
 #include "quelle.h"
+#include "speicherwache.h"
 #include "vergleich.h"
 
 #include <algorithm>
@@ -163,7 +164,7 @@ void wortvgl_get_wort(FILE* f, std::string& wort, bool& zeilenende) {
     if (c != EOF) ungetc(c, f);
 }
 
-int wortsta(Parameter& p) {
+int wortsta(Parameter& p) try {
     if (!p.ein || !p.aus)
         return meldung(p.protokoll, "src\\wortsta", 75, " keine Ein-/Ausgabe Dateien\n");
     static const Buchstaben buchstabe;
@@ -210,9 +211,11 @@ int wortsta(Parameter& p) {
                   static_cast<long long>(worte), static_cast<long long>(tabelle.size()));
     *p.protokoll << text;
     return 0;
+} catch (...) {
+    return speicher_meldung(p.protokoll, "src\\wortsta", 85, " malloc fehler\n");
 }
 
-int wortvgl(Parameter& p) {
+int wortvgl(Parameter& p) try {
     FILE* zweite = vgl_zweite_datei(p);
     if (!zweite) return 1;
 
@@ -295,4 +298,6 @@ int wortvgl(Parameter& p) {
     if (io) return io;
     *p.protokoll << "gleiche_anz " << gleich << "\n";
     return status;
+} catch (...) {
+    return speicher_meldung(p.protokoll, "src\\wortsta", 87, " malloc fehler\n");
 }

@@ -6,6 +6,7 @@
 #include "blockausgabe.h"
 #include "meldung.h"
 #include "quelle.h"
+#include "speicherwache.h"
 #include "vergleich.h"
 
 #include <istream>
@@ -26,7 +27,7 @@ void schreiben(BlockAusgabe& aus, const char* marke, const std::string& zeile) {
 
 } // namespace
 
-int zeilen_kopieren(Parameter& p) {
+int zeilen_kopieren(Parameter& p) try {
     if ((!p.ein && !p.ein_stream) || (!p.aus && !p.aus_stream)) {
         *p.protokoll << "FEHLER !!!\n";
         return 1;
@@ -48,9 +49,11 @@ int zeilen_kopieren(Parameter& p) {
     }
     *p.protokoll << anzahl << " Zeilen kopiert\n";
     return 0;
+} catch (...) {
+    return speicher_meldung(p.protokoll, LABEL, 44, " malloc fehler\n");
 }
 
-int recvgl(Parameter& p) {
+int recvgl(Parameter& p) try {
     FILE* zweite = vgl_zweite_datei(p);
     if (!zweite) return 1;
 
@@ -111,4 +114,6 @@ int recvgl(Parameter& p) {
     if (io) return io;
     *p.protokoll << "gleiche_anz " << gleich << "\n";
     return status;
+} catch (...) {
+    return speicher_meldung(p.protokoll, LABEL, 64, " malloc fehler\n");
 }

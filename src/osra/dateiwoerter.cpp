@@ -3,11 +3,13 @@
 // getta and agetfile write and read the files a program names.
 #include "osra/interpreter.h"
 #include "meldung.h"
+#include "speicherwache.h"
 #include "up.h"
 
 #include <cstdio>
 #include <cstring>
 #include <istream>
+#include <memory>
 #include <ostream>
 
 namespace {
@@ -23,16 +25,26 @@ FILE* oeffne(const std::string& name, const char* modus) {
     return std::fopen(name.c_str(), modus);
 }
 
+// A file read into memory is closed however the word ends, also when the
+// memory runs out half-way and the run's guard takes over.
+using Lesedatei = std::unique_ptr<FILE, int (*)(FILE*)>;
+
 // The whole file, CR LF turned into LF; a file that does not open is empty.
-void datei_lesen(const std::string& name, std::string& out) {
+// False, and empty, when the file holds more than the machine's memory.
+bool datei_lesen(const std::string& name, std::string& out) {
     out.clear();
-    FILE* f = oeffne(name, "rbe");
-    if (!f) return;
-    {
-        Quelle q(f);
-        while (q.mehr()) out.append(q.daten(), static_cast<size_t>(q.datenende() - q.daten()));
+    Lesedatei f(oeffne(name, "rbe"), std::fclose);
+    if (!f) return true;
+    Quelle q(f.get(), size_t(1) << 16);
+    while (q.mehr()) {
+        const size_t n = static_cast<size_t>(q.datenende() - q.daten());
+        if (zu_gross(out.size() + n, 1)) {
+            std::string().swap(out);
+            return false;
+        }
+        out.append(q.daten(), n);
     }
-    std::fclose(f);
+    f.reset();
     size_t z = 0;
     const size_t len = out.size();
     for (size_t i = 0; i < len; ++i) {
@@ -40,6 +52,7 @@ void datei_lesen(const std::string& name, std::string& out) {
         out[z++] = out[i];
     }
     out.resize(z);
+    return true;
 }
 
 } // namespace
@@ -171,7 +184,7 @@ int32_t Interpreter::getta(Term* larg, Term* rarg, Term* result) {
 
 // getfile and getta: one operation under two words with their own numbers.
 int32_t Interpreter::datei_holen(Term* larg, Term* rarg, Term* result, int wort) {
-    static const long nr[2][4] = {{5355, 5356, 5357, 5363}, {5606, 5607, 5608, 5614}};
+    static const long nr[2][5] = {{5355, 5356, 5357, 5363, 5358}, {5606, 5607, 5608, 5614, 5609}};
     const long* m = nr[wort];
     if (!rarg) return meldung(protokoll, "src/osra", m[0], " operanden fehlen bei iarray \n");
     Term name;
@@ -180,17 +193,18 @@ int32_t Interpreter::datei_holen(Term* larg, Term* rarg, Term* result, int wort)
         return meldung(protokoll, "src/osra", m[2], " operanden fehlen bei getfile1 \n");
     if (larg && larg->term_typ != VARIABLE)
         return meldung(protokoll, "src/osra", m[3], " operanden fehlen bei getfile2 \n");
+    auto zu_viel = [&] {
+        return meldung(protokoll, "src/osra", m[4], " getfile: Datei zu gross fuer den Speicher\n");
+    };
     result->leeren();
     if (!larg) {
         result->term_typ = TEXT;
-        datei_lesen(name.text, result->text);
-        return 0;
+        return datei_lesen(name.text, result->text) ? 0 : zu_viel();
     }
     Var* v = var_von(larg->lokal, larg->izahl);
     if (!v) return 1;
     v->typ = V_TEXT;
-    datei_lesen(name.text, v->text);
-    return 0;
+    return datei_lesen(name.text, v->text) ? 0 : zu_viel();
 }
 
 int32_t Interpreter::agetfile(Term* larg, Term* rarg, Term* result) {
@@ -201,24 +215,23 @@ int32_t Interpreter::agetfile(Term* larg, Term* rarg, Term* result) {
         return meldung(protokoll, "src/osra", 5407, " operanden fehlen bei agetfile \n");
     if (name.term_typ != TEXT)
         return meldung(protokoll, "src/osra", 5409, " operanden fehlen bei agetfile \n");
-    FILE* f = oeffne(name.text, "rbe");
+    Lesedatei f(oeffne(name.text, "rbe"), std::fclose);
     if (!f) return meldung(protokoll, "src/osra", 5412, " openfehler bei agetfile \n");
     Var* v = larg->term_typ == VARIABLE ? var_von(larg->lokal, larg->izahl) : nullptr;
     if (!v) {
-        std::fclose(f);
         if (larg->term_typ == VARIABLE) return 1;
         return meldung(protokoll, "src/osra", 5414, " operanden fehlen bei agetfile \n");
     }
     SVektor& sv = als_svektor(*v);
     size_t k = 0;
-    Quelle datei(f);
+    Quelle datei(f.get());
     for (;;) {
         if (k == sv.size()) sv.emplace_back();
         if (datei.zeile(sv[k]) != Quelle::GELESEN) break;
         ++k;
     }
     sv.resize(k);
-    std::fclose(f);
+    f.reset();
     v->izahl = static_cast<int64_t>(k);
     result->leeren();
     result->term_typ = IZAHL;

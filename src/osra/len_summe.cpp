@@ -4,6 +4,7 @@
 #include "osra/interpreter.h"
 #include "osra/stammbaum.h"
 #include "meldung.h"
+#include "speicherwache.h"
 
 #include <new>
 #include <ostream>
@@ -67,24 +68,27 @@ void vektor_anlegen(Var& v) {
     v.obj_typ = typ;
 }
 
-void vektor_groesse(Var& v, size_t n) {
+// n elements in v; false, with v unchanged, when they would not fit the
+// machine's memory.
+template <class V> bool groesse_setzen(V& v, size_t n) {
+    if (zu_gross(n, sizeof(typename V::value_type))) return false;
+    v.resize(n);
+    return true;
+}
+
+bool vektor_groesse(Var& v, size_t n) {
     vektor_anlegen(v);
     switch (v.typ) {
     case V_BVECTOR:
-        v.bvector()->resize(n);
-        break;
+        return groesse_setzen(*v.bvector(), n);
     case V_IVECTOR:
-        v.ivector()->resize(n);
-        break;
+        return groesse_setzen(*v.ivector(), n);
     case V_RVECTOR:
-        v.rvector()->resize(n);
-        break;
+        return groesse_setzen(*v.rvector(), n);
     case V_FVECTOR:
-        v.fvector()->resize(n);
-        break;
+        return groesse_setzen(*v.fvector(), n);
     default:
-        v.svector()->resize(n);
-        break;
+        return groesse_setzen(*v.svector(), n);
     }
 }
 
@@ -218,15 +222,20 @@ int32_t Interpreter::len_neu(Term* liste, Term* result) {
     const int64_t n = w.izahl;
     if (n < 0) return meldung(protokoll, "src/osra", 2794, " len: neue Laenge negativ\n");
     const size_t laenge = static_cast<size_t>(n);
+    // The length is the program's to choose: weighed before it is made.
+    auto zu_lang = [&] {
+        return meldung(protokoll, "src/osra", 2816, " len: neue Laenge zu gross\n");
+    };
     Term& ziel = items[0];
     try {
         if (ziel.term_typ == VARIABLE) {
             Var* v = var_von(ziel.lokal, ziel.izahl);
             if (!v) return 1;
             if (v->typ == V_TEXT) {
+                if (zu_gross(laenge, 1)) return zu_lang();
                 v->text.resize(laenge, ' ');
             } else if (ist_vektor(v->typ)) {
-                vektor_groesse(*v, laenge);
+                if (!vektor_groesse(*v, laenge)) return zu_lang();
             } else {
                 *protokoll << "src/osra" << 2837 << " var " << v->name << " hat ungueltigen typ"
                            << v->typ << "\n";
@@ -250,6 +259,7 @@ int32_t Interpreter::len_neu(Term* liste, Term* result) {
             SVektor& sv = *v->svector();
             if (idx.izahl < 0 || static_cast<uint64_t>(idx.izahl) >= sv.size())
                 return meldung(protokoll, "src/osra", 2815, " index ausserhalb des vektors\n");
+            if (zu_gross(laenge, 1)) return zu_lang();
             sv[static_cast<size_t>(idx.izahl)].resize(laenge, ' ');
         } else if (ziel.term_typ == OPERATION) {
             return meldung(protokoll, "src/osra", 2797, " len: 2. termlistnarg IZAHL sein\n");
@@ -259,9 +269,9 @@ int32_t Interpreter::len_neu(Term* liste, Term* result) {
             return 1;
         }
     } catch (const std::bad_alloc&) {
-        return meldung(protokoll, "src/osra", 2816, " len: neue Laenge zu gross\n");
+        return zu_lang();
     } catch (const std::length_error&) {
-        return meldung(protokoll, "src/osra", 2816, " len: neue Laenge zu gross\n");
+        return zu_lang();
     }
     result->leeren();
     result->term_typ = IZAHL;

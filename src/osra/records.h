@@ -325,9 +325,11 @@ struct Programmspeicher {
     std::deque<Anw> anws;
     Term* neuer_term() { return &terme.emplace_back(); }
     Anw* neue_anw() { return &anws.emplace_back(); }
+    // Runs at the end of every run, also while an exception unwinds: it
+    // must not allocate, and an empty deque would (its first block).
     void freigeben() {
-        std::deque<Term>().swap(terme);
-        std::deque<Anw>().swap(anws);
+        terme.clear();
+        anws.clear();
     }
 };
 extern Programmspeicher programmspeicher;

@@ -5,6 +5,7 @@
 #include "blockausgabe.h"
 #include "platform/dateisystem.h"
 #include "platform/stapel.h"
+#include "speicherwache.h"
 
 
 #include <iostream>
@@ -71,7 +72,9 @@ void Interpreter::aufraeumen() {
     akt_frame = nullptr;
 }
 
-int Interpreter::run(Parameter& p) {
+// A program that runs the memory out (a word without a check of its own, a
+// table grown too far) ends with its message; what it wrote stays written.
+int Interpreter::run(Parameter& p) try {
     if (!p.aus && !p.aus_stream)
         return meldung(p.protokoll, "src/osra", 92, " keine Ausgabedatei\n");
     stapel_basis = static_cast<const char*>(__builtin_frame_address(0));
@@ -189,6 +192,8 @@ int Interpreter::run(Parameter& p) {
     }
     if (senke_abschliessen() != 0) return 1;
     return exit_code;
+} catch (...) {
+    return speicher_meldung(p.protokoll, "src/osra", 376, " kein Speicher\n");
 }
 
 // Everything written so far handed to the file or stream; 1 after the

@@ -6,6 +6,7 @@
 #include "osra/stammbaum.h"
 #include "platform/speicher.h"
 #include "quelle.h"
+#include "speicherwache.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -144,10 +145,13 @@ int32_t Stammbaum::load_file(const std::string& dateiname) {
     // too and reports any size; its first read fails.)
     if (fseeko(f, 0, SEEK_END) == 0) {
         const off_t groesse = ftello(f);
-        if (groesse > 0) {
+        // Only a hint, and the file is open: without the memory for it the
+        // tables grow as they go.
+        auto vorab = [&] {
             bytes.reserve(static_cast<size_t>(std::min<off_t>(groesse, 1 << 26)));
             persons.reserve(static_cast<size_t>(std::min<off_t>(groesse / 16 + 16, 1 << 20)));
-        }
+        };
+        if (groesse > 0) speicher_reicht(vorab);
     }
     if (fseeko(f, 0, SEEK_SET) != 0) {
         std::fclose(f);

@@ -5,6 +5,7 @@
 #include "osra/textformen_tabellen.h"
 #include "kalender.h"
 #include "sort_roem.h"
+#include "speicherwache.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -169,9 +170,18 @@ int32_t Interpreter::roem(Term* larg, Term* rarg, Term* result) {
     inttoroem(v.izahl, s); // out of range: its message, and the empty numeral
     result->leeren();
     result->term_typ = TEXT;
-    // Only a width written as a number right-aligns the numeral.
-    if (larg && larg->term_typ == IZAHL && larg->izahl > static_cast<int64_t>(s.size()))
-        result->text.assign(static_cast<size_t>(larg->izahl) - s.size(), ' ');
+    // Only a width written as a number right-aligns the numeral; the width
+    // is the program's to choose, so the blanks are weighed before they are
+    // made.
+    if (larg && larg->term_typ == IZAHL && larg->izahl > static_cast<int64_t>(s.size())) {
+        const uint64_t breite = static_cast<uint64_t>(larg->izahl);
+        if (zu_gross(breite, 1) ||
+            !speicher_reicht([&] { result->text.assign(breite - s.size(), ' '); })) {
+            *protokoll << "src/osra" << 4669 << " Operation roem: Breite zu gross " << breite
+                       << "\n";
+            return 1;
+        }
+    }
     result->text += s;
     return 0;
 }

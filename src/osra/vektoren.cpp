@@ -4,11 +4,9 @@
 // Everything lives in the shared slot of the values, so a vector, a cell or a
 // list is freed by its last holder and never under another.
 #include "osra/interpreter.h"
-#include "platform/speicher.h"
+#include "speicherwache.h"
 
-#include <new>
 #include <ostream>
-#include <stdexcept>
 #include <string_view>
 
 namespace {
@@ -23,12 +21,6 @@ bool auszuwerten(const Term* t) {
     return t->term_typ == OPERATION || t->term_typ == VARIABLE || t->term_typ == AUFRUF;
 }
 
-// A size a program asks for is refused before the allocation when its bytes
-// exceed the machine's memory: such a request can only end the process.
-bool zu_gross(uint64_t n, size_t element) {
-    return n > physischer_speicher() / element;
-}
-
 // Positions outside the text are clamped to it: a negative start is 0, a start
 // past the end is the end.
 size_t klemme(int64_t start, size_t laenge) {
@@ -39,18 +31,6 @@ size_t klemme(int64_t start, size_t laenge) {
 // A negative count means the rest of the text.
 size_t anzahl(int64_t n) {
     return n < 0 ? std::string::npos : static_cast<size_t>(n);
-}
-
-// Runs an allocating step; false when the memory for it is not there.
-template <class F> bool speicher_reicht(F&& schritt) {
-    try {
-        schritt();
-        return true;
-    } catch (const std::bad_alloc&) {
-        return false;
-    } catch (const std::length_error&) {
-        return false;
-    }
 }
 
 struct Elementfehler {

@@ -9,6 +9,7 @@
 uint64_t physischer_speicher();
 
 // A smaller figure for physischer_speicher() to report, 0 for none. Only the
-// fuzz targets set one: a program that asks for most of the machine's memory
-// asks by its own will, and is no fault to be found.
+// fuzz targets and the tests set one: a program that asks for most of the
+// machine's memory asks by its own will, and is no fault to be found; and a
+// test of the refusal must not depend on the machine it runs on.
 void setze_speichergrenze(uint64_t bytes);

@@ -14,6 +14,9 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
+#include <new>
+#include <stdexcept>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -79,6 +82,7 @@ private slots:
     void output_file_emptied_and_read_back_cut();
     void ids_without_module_empty_the_panes();
     void nonzero_status_box();
+    void module_exceptions_become_messages();
     void replaced_handles_closed_once_stdout_never();
     void real_warning_box();
     void run_files_not_inherited_and_fifos_do_not_wait();
@@ -304,6 +308,40 @@ void VerzweigeTest::nonzero_status_box() {
     verzweige(w.win.get(), 5);
     QCOMPARE(w.dialoge.boxen.size(), 2);
     QCOMPARE(w.dialoge.boxen[1].text, QString("-7"));
+}
+
+// Whatever a module lets out ends its run with a message under its label
+// and status 1; what it wrote is shown, and the window goes on.
+void VerzweigeTest::module_exceptions_become_messages() {
+    struct Fall {
+        int id;
+        std::function<void()> werfen;
+        QString protokoll;
+    };
+    const Fall faelle[] = {
+        {5, [] { throw std::bad_alloc(); }, "src\\select238 malloc fehler\n"},
+        {5, [] { std::string().reserve(std::string().max_size() + 1); },
+         "src\\select238 malloc fehler\n"},
+        {3, [] { throw std::runtime_error("kaputt"); }, "src\\sort187 Ausnahme: kaputt\n"},
+        {2, [] { throw std::bad_alloc(); }, "src/osra376 kein Speicher\n"},
+        {16, [] { throw std::out_of_range("weg"); }, "src\\hexdump69 Ausnahme: weg\n"},
+    };
+    Fenster w;
+    int n = 0;
+    for (const Fall& f : faelle) {
+        w->modul_probe_id = f.id;
+        w->modul_probe = [&f](Parameter& p) -> int {
+            *p.aus_stream << "teil";
+            f.werfen();
+            return 0;
+        };
+        verzweige(w.win.get(), f.id);
+        QCOMPARE(w->ausgabe_edit->toPlainText(), QString("teil"));
+        QCOMPARE(w->protokoll_edit->toPlainText(), f.protokoll);
+        QCOMPARE(w.dialoge.boxen.size(), ++n);
+        QCOMPARE(w.dialoge.boxen.back().titel, QString("Modul mit Status beendet"));
+        QCOMPARE(w.dialoge.boxen.back().text, QString("1"));
+    }
 }
 
 // A module may put handles of its own into ein and aus; the dispatcher
