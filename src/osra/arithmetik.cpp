@@ -122,7 +122,9 @@ int32_t Interpreter::plus_werte(Term& L, Term& R, Term* result, const Term* larg
                                 bool byte_minus) {
     if (ist_text(L)) {
         // Joined in the result's own text: a join that goes on through the
-        // same result appends in place.
+        // same result appends in place, and only what it adds counts.
+        if (&L != result || L.term_typ == TEXTPTR) bytes_zaehlen(text_von(L).size());
+        if (R.term_typ == TEXT) bytes_zaehlen(R.text.size());
         if (&L != result) {
             if (L.term_typ == TEXT)
                 result->text.swap(L.text);
@@ -141,6 +143,7 @@ int32_t Interpreter::plus_werte(Term& L, Term& R, Term* result, const Term* larg
         return 0;
     }
     if (ist_text(R)) {
+        bytes_zaehlen(text_von(R).size());
         result->text.clear();
         if (!als_text(L, result->text)) {
             *protokoll << "src/osra" << 3344 << "linksoperand bei plus hat typ " << L.term_typ

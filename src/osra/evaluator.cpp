@@ -109,13 +109,25 @@ Var* Interpreter::var_von(uint32_t lokal, int64_t index) {
     return &variablen[static_cast<size_t>(index)];
 }
 
+void Interpreter::schritt_grenze_erreicht() {
+    meldung(protokoll, "src/osra", 709, " Schrittgrenze erreicht\n");
+}
+
+namespace {
+
+// The texts of joins, element reads and printf are counted where they are
+// built or read, by the one meaning every way through the evaluator shares.
+bool zaehlt_ergebnis(OpHandler h) {
+    return h != &Interpreter::plus && h != &Interpreter::indizierung && h != &Interpreter::printf;
+}
+
+} // namespace
+
 int32_t Interpreter::nicht_gebunden(Term*, Term*, Term*) {
     return meldung(protokoll, "src/osra", 704, " Operation noch nicht eingebaut\n");
 }
 
 int32_t Interpreter::wert(Term* node, Term* result) {
-    if (schritt_grenze && ++schritte > schritt_grenze)
-        return meldung(protokoll, "src/osra", 709, " Schrittgrenze erreicht\n");
     if (!node) {
         result->leeren();
         return 0;
@@ -168,10 +180,7 @@ int32_t Interpreter::wert(Term* node, Term* result) {
     case OPERATION: {
         if (node->schnell != S_KEINER) {
             int32_t st = schnell_wert(node, result);
-            if (st == 0) {
-                text_zaehlen(*result);
-                return 0;
-            }
+            if (st == 0) return 0;
             if (st != GENERISCH) return meldung(protokoll, "src/osra", 702, " fehler bei wert\n");
         }
         result->izahl = node->izahl;
@@ -186,7 +195,7 @@ int32_t Interpreter::wert(Term* node, Term* result) {
         }
         if ((this->*node->handler)(node->larg, node->rarg, result) != 0)
             return meldung(protokoll, "src/osra", 702, " fehler bei wert\n");
-        text_zaehlen(*result);
+        if (schritt_grenze && zaehlt_ergebnis(node->handler)) text_zaehlen(*result);
         return 0;
     }
     case AUFRUF:
@@ -229,7 +238,6 @@ int32_t Interpreter::wert_variable(Term* node, Term* result) {
     case V_TEXT:
         result->term_typ = TEXT;
         result->text = v->text;
-        text_zaehlen(*result);
         return 0;
     case V_IZAHLPTR:
         if (!v->obj) break;
@@ -240,7 +248,6 @@ int32_t Interpreter::wert_variable(Term* node, Term* result) {
         if (!v->obj) break;
         result->term_typ = TEXT;
         result->text = *v->textptr();
-        text_zaehlen(*result);
         return 0;
     case V_NL:
     case V_VEKO:
@@ -271,10 +278,9 @@ int32_t Interpreter::aufruf(Term* node, Term* result) {
 
 int32_t Interpreter::ganz_ausgewertet(Term* node, int64_t& out, Halter& halter) {
     const bool ist_aufruf = node->term_typ == AUFRUF;
-    if (ist_aufruf || (node->term_typ == OPERATION && node->schnell == S_PLUS_AUFRUF)) {
-        // What wert would count and say around the call or the sum.
-        if (schritt_grenze && ++schritte > schritt_grenze)
-            return meldung(protokoll, "src/osra", 709, " Schrittgrenze erreicht\n");
+    if (schnellwege &&
+        (ist_aufruf || (node->term_typ == OPERATION && node->schnell == S_PLUS_AUFRUF))) {
+        // What wert would say around the call or the sum.
         const int32_t st = ist_aufruf ? aufruf_in(node, nullptr, &out, &halter)
                                       : plus_aufruf(node, nullptr, &out, &halter);
         if (st == 2) return 0;
@@ -289,7 +295,7 @@ int32_t Interpreter::ganz_ausgewertet(Term* node, int64_t& out, Halter& halter) 
 }
 
 int32_t Interpreter::aufruf_in(Term* node, Term* result, int64_t* ganz, Halter* halter) {
-    if (!stapel_ok()) return 1;
+    if (!stapel_ok() || !schritt_ok()) return 1;
     if (node->izahl < 0 || static_cast<uint64_t>(node->izahl) >= funktionen.size())
         return meldung(protokoll, "src/osra", 657, " unbekannte function\n");
     const FunctionDef& f = funktionen[static_cast<size_t>(node->izahl)];
@@ -527,13 +533,9 @@ int32_t Interpreter::work_anw(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t&
                 }
                 if (b) break;
             }
-            // The step counts as the evaluation it stands for.
-            if (!schritt_grenze || schritte < schritt_grenze) {
-                if (schritt_schnell(anw->schritt)) {
-                    if (schritt_grenze) ++schritte;
-                    continue;
-                }
-            }
+            // Every round counts once, before its step.
+            if (!schritt_ok()) return meldung(protokoll, "src/osra", 500, " fehler\n");
+            if (schritt_schnell(anw->schritt)) continue;
             if (wert(anw->schritt, &v) != 0)
                 return meldung(protokoll, "src/osra", 500, " fehler\n");
         }

@@ -51,11 +51,13 @@ public:
     Anw* prolog_anw = nullptr;
     Anw* epilog_anw = nullptr;
     Parameter* parameter = nullptr;
-    // Terms a run may evaluate, 0 without end; only the fuzz target sets it,
-    // so that a program that loops by its own will is not taken for a hang.
-    // Under a limit every text_je_schritt bytes of text that a term copies,
-    // builds or reads through count as one more: a few terms over a text of
-    // megabytes are as much work as millions of small ones.
+    // Loop rounds and calls a run may make, 0 without end; only the fuzz
+    // target sets it, so that a program that loops by its own will is not
+    // taken for a hang. Under a limit every text_je_schritt bytes of text
+    // that a join builds, a comparison reads or a word returns count as one
+    // more: a few rounds over a text of megabytes are as much work as
+    // millions of small ones. Only meanings count, never the way a node is
+    // evaluated, so both ways through the evaluator stop at the same place.
     uint64_t schritt_grenze = 0;
     uint64_t schritte = 0;
     static constexpr uint64_t text_je_schritt = 16;
@@ -65,6 +67,16 @@ public:
     void text_zaehlen(const Term& t) {
         if (schritt_grenze && t.term_typ == TEXT) schritte += t.text.size() / text_je_schritt;
     }
+    // One more loop round or call; false after the message at the limit.
+    bool schritt_ok() {
+        if (!schritt_grenze || ++schritte <= schritt_grenze) return true;
+        schritt_grenze_erreicht();
+        return false;
+    }
+    [[gnu::cold]] void schritt_grenze_erreicht();
+    // The fast paths bound to nodes of known shape; false binds every node
+    // to its generic handler. The tests run both ways and compare the bytes.
+    bool schnellwege = true;
 
     // --- scanner
     int32_t get_tok(const char*& cursor, Token& token);
@@ -116,7 +128,12 @@ public:
     // The text a literal, a text variable or a vector element holds, in
     // place; null for anything else (then the handler decides).
     const std::string* text_direkt(Term* t);
-    int32_t kette(Term* node, Term* result);
+    // "v = a + b + ...", at most max_glieder links, joined into one value:
+    // the generic meaning of the join assigned, which the assignment hands on.
+    int32_t kette(Term* ziel, Term* rarg, Term* result);
+    static constexpr size_t max_glieder = 8;
+    // The links of such a join, 0 for another shape or a longer join.
+    static size_t kette_laenge(const Term* rarg);
     // "+" or "-" bound as S_PLUS_AUFRUF into result; with result null, an
     // integer goes to *ganz (then 2) and any other value into *halter.
     int32_t plus_aufruf(Term* node, Term* result, int64_t* ganz, Halter* halter);

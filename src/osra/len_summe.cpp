@@ -132,6 +132,7 @@ int32_t summe_lauf(Interpreter& ip, Term* init, Term* bedingung, Term* term, Ter
     Summe s;
     s.typ = w.term_typ;
     for (;;) {
+        if (!ip.schritt_ok()) return 1;
         w.leeren();
         if (ip.wert(bedingung, &w) != 0)
             return meldung(ip.protokoll, "src/osra", s.nr(3170, 3183, 3196),
@@ -388,7 +389,7 @@ int32_t Interpreter::summe_index(Term*, Term* rarg, Term* result) {
         return meldung(protokoll, "src/osra", 3148, " nicht int bei summe \n");
     s.typ = w.term_typ;
     for (int32_t k = 0; k < n; ++k) {
-        if (!setze(k)) return 1;
+        if (!schritt_ok() || !setze(k)) return 1;
         w.leeren();
         if (wert(&items[2], &w) != 0)
             return meldung(protokoll, "src/osra", s.nr(3116, 3140, 3128),

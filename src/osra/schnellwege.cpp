@@ -19,11 +19,13 @@
 
 namespace {
 
-// Longest join taken apart; a longer one runs through the generic handler.
-constexpr size_t max_glieder = 8;
-
 bool ist_op(const Term* t, OpHandler h) {
     return t && t->term_typ == OPERATION && t->handler == h;
+}
+
+// One more link of a join: "+" with both operands.
+bool ist_glied(const Term* t) {
+    return ist_op(t, &Interpreter::plus) && t->izahl == 0 && t->larg && t->rarg;
 }
 
 // An integer literal, a variable that may hold an integer, or the length of
@@ -64,34 +66,40 @@ int text_ordnung(const std::string& l, const std::string& r) {
     return l.size() < r.size() ? -1 : l.size() > r.size();
 }
 
-// One more link of a join: "+" with both operands.
-bool ist_glied(const Term* t) {
-    return ist_op(t, &Interpreter::plus) && t->izahl == 0 && t->larg && t->rarg;
-}
-
 int64_t wrap_add(int64_t a, int64_t b) {
     return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
 }
 
-void term_binden(Term* t);
+void term_binden(Term* t, bool schnell);
 
-void anw_binden(Anw* a) {
+void anw_binden(Anw* a, bool schnell) {
     if (!a) return;
-    for (Anw* s : a->block) anw_binden(s);
-    anw_binden(a->anw1);
-    anw_binden(a->anw2);
-    term_binden(a->init);
-    term_binden(a->term);
-    term_binden(a->schritt);
+    for (Anw* s : a->block) anw_binden(s, schnell);
+    anw_binden(a->anw1, schnell);
+    anw_binden(a->anw2, schnell);
+    term_binden(a->init, schnell);
+    term_binden(a->term, schnell);
+    term_binden(a->schritt, schnell);
 }
 
-void term_binden(Term* t) {
+// A literal format is taken apart once, on either way.
+void printf_planen(Term* t) {
+    if (t->handler == &Interpreter::printf && t->larg && t->larg->term_typ == TEXT &&
+        !t->larg->obj) {
+        auto plan = std::make_shared<PrintfPlan>();
+        if (printf_zerlegen(t->larg->text.c_str(), *plan)) t->larg->obj = std::move(plan);
+    }
+}
+
+void term_binden(Term* t, bool schnell) {
     if (!t) return;
     if ((t->term_typ == TERMLIST || t->term_typ == AUFRUF) && t->obj)
-        for (Term& item : *t->termlist()) term_binden(&item);
+        for (Term& item : *t->termlist()) term_binden(&item, schnell);
     if (t->term_typ != OPERATION) return;
-    term_binden(t->larg);
-    term_binden(t->rarg);
+    term_binden(t->larg, schnell);
+    term_binden(t->rarg, schnell);
+    printf_planen(t);
+    if (!schnell) return;
     const bool zwei_einfach = einfach(t->larg) && einfach(t->rarg);
     if (zwei_einfach) {
         static const struct {
@@ -117,23 +125,14 @@ void term_binden(Term* t) {
         t->larg->term_typ == VARIABLE) {
         if ((t->izahl == 2 || t->izahl == 3) && ganz_form(t->rarg))
             t->schnell = t->izahl == 2 ? S_PLUSGLEICH : S_MINUSGLEICH;
-        if (t->izahl == 0 && ist_glied(t->rarg)) {
-            size_t n = 0;
-            for (const Term* g = t->rarg; ist_glied(g); g = g->larg) ++n;
-            if (n <= max_glieder) t->schnell = S_KETTE;
-        }
+        if (t->izahl == 0 && Interpreter::kette_laenge(t->rarg)) t->schnell = S_KETTE;
     }
     if (t->handler == &Interpreter::inkrement && (t->larg != nullptr) != (t->rarg != nullptr)) {
         const Term* op = t->larg ? t->larg : t->rarg;
         if (op->term_typ == VARIABLE) t->schnell = S_INKREMENT;
     }
     if (t->handler == &Interpreter::len && !t->larg && text_form(t->rarg)) t->schnell = S_LEN;
-    // A literal format is taken apart once, here.
     if (t->handler == &Interpreter::printf && t->larg && t->larg->term_typ == TEXT) {
-        if (!t->larg->obj) {
-            auto plan = std::make_shared<PrintfPlan>();
-            if (printf_zerlegen(t->larg->text.c_str(), *plan)) t->larg->obj = std::move(plan);
-        }
         const auto* plan = static_cast<const PrintfPlan*>(t->larg->obj.get());
         if (plan && plan->eigen && t->rarg &&
             (plan->zeichen == 's' ? text_form(t->rarg) : ganz_form(t->rarg)))
@@ -144,10 +143,10 @@ void term_binden(Term* t) {
 } // namespace
 
 void Interpreter::binden() {
-    for (Anw& a : programm) anw_binden(&a);
-    anw_binden(prolog_anw);
-    anw_binden(epilog_anw);
-    for (FunctionDef& f : funktionen) anw_binden(f.rumpf);
+    for (Anw& a : programm) anw_binden(&a, schnellwege);
+    anw_binden(prolog_anw, schnellwege);
+    anw_binden(epilog_anw, schnellwege);
+    for (FunctionDef& f : funktionen) anw_binden(f.rumpf, schnellwege);
 }
 
 const std::string* Interpreter::text_direkt(Term* t) {
@@ -281,8 +280,17 @@ int32_t Interpreter::schnell_wert(Term* node, Term* result) {
         result->izahl = node->larg ? alt : v->izahl;
         return 0;
     }
-    case S_KETTE:
-        return kette(node, result);
+    case S_KETTE: {
+        Term* glieder[max_glieder];
+        size_t k = 0;
+        Term* blatt = node->rarg;
+        while (ist_glied(blatt)) {
+            glieder[k++] = blatt;
+            blatt = blatt->larg;
+        }
+        const int32_t direkt = kette_direkt(node->larg, blatt, glieder, k, result);
+        return direkt != GENERISCH ? direkt : kette(node->larg, node->rarg, result);
+    }
     case S_PLUS_AUFRUF:
         return plus_aufruf(node, result, nullptr, nullptr);
     case S_LEN:
@@ -341,22 +349,25 @@ int32_t Interpreter::plus_aufruf(Term* node, Term* result, int64_t* ganz, Halter
     return 0;
 }
 
+size_t Interpreter::kette_laenge(const Term* rarg) {
+    size_t n = 0;
+    for (const Term* g = rarg; ist_glied(g); g = g->larg) ++n;
+    return n <= max_glieder ? n : 0;
+}
+
 // "v = a + b + c": the operands are evaluated in the order the nested "+"
 // handlers evaluate them (c, b, then a), then joined from the left into one
 // reused value. When a is the target itself (an append) or the target is
 // "$", a's text is lent to the join instead of copied, so an append grows
 // the variable's own text.
-int32_t Interpreter::kette(Term* node, Term* result) {
-    Term* ziel = node->larg;
+int32_t Interpreter::kette(Term* ziel, Term* rarg, Term* result) {
     Term* glieder[max_glieder];
     size_t k = 0;
-    Term* blatt = node->rarg;
+    Term* blatt = rarg;
     while (ist_glied(blatt)) {
         glieder[k++] = blatt;
         blatt = blatt->larg;
     }
-    const int32_t direkt = kette_direkt(ziel, blatt, glieder, k, result);
-    if (direkt != GENERISCH) return direkt;
 
     const size_t basis = halde_belegt;
     while (halde.size() < basis + k + 1) halde.push_back(std::make_unique<Term>());
@@ -402,9 +413,12 @@ int32_t Interpreter::kette(Term* node, Term* result) {
         acc.term_typ = TEXT;
         acc.text.swap(geliehen->text);
         laenge_vorher = acc.text.size();
+        // Only "$" copies the lent text.
+        if (ausgabe_ziel) bytes_zaehlen(laenge_vorher);
     } else {
         acc.leeren();
         if (wert(blatt, &acc) != 0) return kette_fehler(k - 1);
+        text_zaehlen(acc);
     }
     auto zurueckgeben = [&]() {
         if (!geliehen) return;

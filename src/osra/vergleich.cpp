@@ -158,6 +158,7 @@ int32_t Interpreter::gleich(Term* larg, Term* rarg, Term* result) {
         return 1;
     if (!leihe_text_von(*this, rarg, r, lr, &ll) && wert(rarg, &r) != 0) return 1;
     if (l.term_typ == TEXT && r.term_typ == TEXT) {
+        bytes_zaehlen(std::min(l.text.size(), r.text.size()));
         bool_ergebnis(result, l.text == r.text);
         return 0;
     }
@@ -208,6 +209,8 @@ int32_t Interpreter::vergleich(Term* larg, Term* rarg, Term* result, int art) {
         if (wert(rarg, &rw) != 0) return meldung(protokoll, "src/osra", m.rechts, "\n");
         r = &rw;
     }
+    if (l->term_typ == TEXT && r->term_typ == TEXT)
+        bytes_zaehlen(std::min(l->text.size(), r->text.size()));
     int cmp = 0;
     if (!vergleiche(*l, *r, art == UNGLEICH, cmp)) {
         if (art == KLEINER) {

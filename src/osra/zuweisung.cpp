@@ -166,6 +166,9 @@ int32_t Interpreter::zuweisung(Term* larg, Term* rarg, Term* result) {
         }
     }
 
+    if (subcode == 0 && larg->term_typ == VARIABLE && kette_laenge(rarg))
+        return kette(larg, rarg, result);
+
     Term v;
     if (wert(rarg, &v) != 0)
         return meldung(protokoll, "src/osra", 1991, " zuweisungslieferant fehler\n");
