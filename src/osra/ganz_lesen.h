@@ -58,8 +58,8 @@ inline bool ganz_direkt(Interpreter& ip, Term* t, int64_t& out) {
             return t->schnell == S_LEN && ganz_lesen(ip, t, out);
         int64_t a, b;
         if (!ganz_lesen(ip, t->larg, a) || !ganz_lesen(ip, t->rarg, b)) return false;
-        if (t->schnell == S_MINUS_GANZ) b = static_cast<int64_t>(0 - static_cast<uint64_t>(b));
-        if (__builtin_add_overflow(a, b, &out)) ip.checked_add(a, b, out);
+        if (t->schnell == S_MINUS_GANZ) b = umlauf_negativ(b);
+        ip.checked_add(a, b, out);
         return true;
     }
     default:

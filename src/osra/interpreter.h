@@ -160,8 +160,17 @@ public:
     void zu_fzahl(Term& t);
     void normalize_rational(Bruch* r);
     int64_t gcd(int64_t a, int64_t b);
-    int32_t checked_add(int64_t a, int64_t b, int64_t& out);
+    // The sum with the overflow message (then INT64_MAX) that "+" gives.
+    int32_t checked_add(int64_t a, int64_t b, int64_t& out) {
+        return __builtin_add_overflow(a, b, &out) ? ueberlauf_plus(a, b, out) : 0;
+    }
+    [[gnu::cold]] int32_t ueberlauf_plus(int64_t a, int64_t b, int64_t& out);
     int32_t checked_mul(int64_t a, int64_t b, int64_t& out);
+    // Three-way order of two texts as the comparison operators take them
+    // (two single bytes as signed numbers, else bytewise, then by length),
+    // and their equality; both count the bytes they read.
+    int text_ordnung(const std::string& l, const std::string& r);
+    bool text_gleich(const std::string& l, const std::string& r);
 
     // --- handlers of the core (bound in the word table)
     int32_t zuweisung(Term* larg, Term* rarg, Term* result);

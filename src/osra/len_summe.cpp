@@ -15,9 +15,6 @@ int32_t als_int32(int64_t v) {
     return static_cast<int32_t>(static_cast<uint32_t>(v));
 }
 
-int64_t plus_wrap(int64_t a, int64_t b) {
-    return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
-}
 
 bool ist_vektor(uint32_t typ) {
     return typ >= V_BVECTOR && typ <= V_SVECTOR;
@@ -97,7 +94,7 @@ struct Summe {
 
     void dazu(const Term& t) {
         if (typ == IZAHL)
-            i = plus_wrap(i, t.izahl);
+            i = umlauf_plus(i, t.izahl);
         else if (typ == FZAHL)
             f += t.fzahl;
         else
@@ -153,7 +150,7 @@ int32_t summe_lauf(Interpreter& ip, Term* init, Term* bedingung, Term* term, Ter
         if (v->typ != V_IZAHL)
             return meldung(ip.protokoll, "src/osra", 3167,
                            " summe: schleifenvariable keine ganzzahl\n");
-        v->izahl = plus_wrap(v->izahl, 1);
+        v->izahl = umlauf_plus(v->izahl, 1);
     }
     s.ergebnis(result);
     return 0;
@@ -249,7 +246,7 @@ int32_t Interpreter::len_neu(Term* liste, Term* result) {
                 return 1;
             }
             SVektor& sv = *v->svector();
-            if (idx.izahl < 0 || static_cast<uint64_t>(idx.izahl) >= sv.size())
+            if (ausserhalb(idx.izahl, sv.size()))
                 return meldung(protokoll, "src/osra", 2815, " index ausserhalb des vektors\n");
             sv[static_cast<size_t>(idx.izahl)].resize(laenge, ' ');
         } else if (ziel.term_typ == OPERATION) {
@@ -307,7 +304,7 @@ int32_t Interpreter::summe_vektor(Term*, Term* rarg, Term* result) {
     result->leeren();
     if (v->typ == V_IVECTOR && v->obj && v->obj_typ == IVECTOR) {
         int64_t s = 0;
-        for (int64_t x : *v->ivector()) s = plus_wrap(s, x);
+        for (int64_t x : *v->ivector()) s = umlauf_plus(s, x);
         result->term_typ = IZAHL;
         result->izahl = s;
         return 0;
@@ -349,7 +346,7 @@ int32_t Interpreter::summe_bereich(Term*, Term* rarg, Term* result) {
     if (ganz) {
         const IVektor& iv = *v->ivector();
         int64_t s = 0;
-        for (size_t k = von; k < bis; ++k) s = plus_wrap(s, iv[k]);
+        for (size_t k = von; k < bis; ++k) s = umlauf_plus(s, iv[k]);
         result->izahl = s;
     } else {
         const FVektor& fv = *v->fvector();
@@ -422,7 +419,7 @@ int32_t Interpreter::add(Term* larg, Term* rarg, Term* result) {
             if (wert(&item, &w) != 0) return meldung(protokoll, "src/osra", 3221, "\n");
             t = &w;
         }
-        if (t->term_typ == IZAHL) s = plus_wrap(s, t->izahl);
+        if (t->term_typ == IZAHL) s = umlauf_plus(s, t->izahl);
     }
     result->leeren();
     result->term_typ = IZAHL;

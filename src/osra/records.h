@@ -332,6 +332,21 @@ struct Programmspeicher {
 };
 extern Programmspeicher programmspeicher;
 
+// Integer arithmetic that wraps around modulo 2^64, where no overflow
+// message is due: the one meaning every way through the evaluator uses.
+inline int64_t umlauf_plus(int64_t a, int64_t b) {
+    return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
+}
+inline int64_t umlauf_negativ(int64_t a) {
+    return static_cast<int64_t>(0 - static_cast<uint64_t>(a));
+}
+
+// Whether i names none of n elements (the index test of every reader and
+// writer of an element).
+inline bool ausserhalb(int64_t i, size_t n) {
+    return i < 0 || static_cast<uint64_t>(i) >= n;
+}
+
 // Values as text: integers in decimal, fractions as z/n, floats as %g with six
 // digits in the C locale, whatever locale the process runs under.
 void text_anhaengen(std::string& out, int64_t v);

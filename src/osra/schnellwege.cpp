@@ -53,22 +53,6 @@ bool einfach(const Term* t) {
     return ganz_form(t) || text_form(t);
 }
 
-// Three-way order of two texts as the comparison operators take them: two
-// single bytes as signed numbers, else bytewise and then by length.
-int text_ordnung(const std::string& l, const std::string& r) {
-    if (l.size() == 1 && r.size() == 1) {
-        int a = static_cast<signed char>(l[0]), b = static_cast<signed char>(r[0]);
-        return a < b ? -1 : a > b;
-    }
-    size_t n = std::min(l.size(), r.size());
-    int c = std::memcmp(l.data(), r.data(), n);
-    if (c != 0) return c < 0 ? -1 : 1;
-    return l.size() < r.size() ? -1 : l.size() > r.size();
-}
-
-int64_t wrap_add(int64_t a, int64_t b) {
-    return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
-}
 
 void term_binden(Term* t, bool schnell);
 
@@ -221,8 +205,7 @@ int32_t Interpreter::bedingung_schnell(Term* t) {
         const std::string* l = text_direkt(t->larg);
         const std::string* r = l ? text_direkt(t->rarg) : nullptr;
         if (!r) return GENERISCH;
-        bytes_zaehlen(std::min(l->size(), r->size()));
-        if (t->schnell == S_GLEICH_GANZ) return *l == *r;
+        if (t->schnell == S_GLEICH_GANZ) return text_gleich(*l, *r);
         a = text_ordnung(*l, *r);
         b = 0;
     }
@@ -248,7 +231,7 @@ int32_t Interpreter::schnell_wert(Term* node, Term* result) {
     case S_MINUS_GANZ: {
         if (!ganz_lesen(*this, node->larg, a) || !ganz_lesen(*this, node->rarg, b))
             return GENERISCH;
-        if (node->schnell == S_MINUS_GANZ) b = static_cast<int64_t>(0 - static_cast<uint64_t>(b));
+        if (node->schnell == S_MINUS_GANZ) b = umlauf_negativ(b);
         int64_t s;
         checked_add(a, b, s);
         result->term_typ = IZAHL;
@@ -264,8 +247,8 @@ int32_t Interpreter::schnell_wert(Term* node, Term* result) {
         if (!ziel->lokal && ziel->izahl < VD_ANZAHL) return GENERISCH;
         Var* z = slot_von(*this, ziel);
         if (!z || z->typ != V_IZAHL || z->hat_vektor()) return GENERISCH;
-        if (node->schnell == S_MINUSGLEICH) b = static_cast<int64_t>(0 - static_cast<uint64_t>(b));
-        z->izahl = wrap_add(z->izahl, b);
+        if (node->schnell == S_MINUSGLEICH) b = umlauf_negativ(b);
+        z->izahl = umlauf_plus(z->izahl, b);
         result->term_typ = IZAHL;
         result->izahl = 0;
         return 0;
@@ -275,7 +258,7 @@ int32_t Interpreter::schnell_wert(Term* node, Term* result) {
         Var* v = slot_von(*this, op);
         if (!v || v->typ != V_IZAHL) return GENERISCH;
         const int64_t alt = v->izahl;
-        v->izahl = wrap_add(alt, node->izahl == 0 ? 1 : -1);
+        v->izahl = umlauf_plus(alt, node->izahl == 0 ? 1 : -1);
         result->term_typ = IZAHL;
         result->izahl = node->larg ? alt : v->izahl;
         return 0;
@@ -325,7 +308,7 @@ int32_t Interpreter::plus_aufruf(Term* node, Term* result, int64_t* ganz, Halter
         result->izahl = node->izahl;
         return plus_nach_rechts(node->larg, *R, result, minus);
     }
-    if (minus) b = static_cast<int64_t>(0 - static_cast<uint64_t>(b));
+    if (minus) b = umlauf_negativ(b);
     Halter L;
     int64_t a;
     const int32_t sl = ganz_wert(*this, node->larg, a, L);
@@ -339,7 +322,7 @@ int32_t Interpreter::plus_aufruf(Term* node, Term* result, int64_t* ganz, Halter
         return plus_werte(*L, r, result, node->larg, false);
     }
     int64_t s;
-    if (__builtin_add_overflow(a, b, &s)) checked_add(a, b, s);
+    checked_add(a, b, s);
     if (!result) {
         *ganz = s;
         return 2;
