@@ -127,11 +127,33 @@ int32_t Interpreter::nicht_gebunden(Term*, Term*, Term*) {
     return meldung(protokoll, "src/osra", 704, " Operation noch nicht eingebaut\n");
 }
 
-int32_t Interpreter::wert(Term* node, Term* result) {
-    if (!node) {
-        result->leeren();
-        return 0;
+int32_t Interpreter::wert_operation(Interpreter& ip, Term* node, Term* result) {
+    std::ostream* protokoll = ip.protokoll;
+    result->izahl = node->izahl;
+    if (node->handler == &Interpreter::nicht_gebunden) {
+        *protokoll << "src/osra" << 703 << " Operation '" << node->text
+                   << "' ist noch nicht eingebaut\n";
+        return meldung(protokoll, "src/osra", 702, " fehler bei wert\n");
     }
+    if (!node->handler) {
+        meldung(protokoll, "src/osra", 706, " Komma ausserhalb einer Liste\n");
+        return meldung(protokoll, "src/osra", 702, " fehler bei wert\n");
+    }
+    if ((ip.*node->handler)(node->larg, node->rarg, result) != 0)
+        return meldung(protokoll, "src/osra", 702, " fehler bei wert\n");
+    if (ip.schritt_grenze && zaehlt_ergebnis(node->handler)) ip.text_zaehlen(*result);
+    return 0;
+}
+
+int32_t Interpreter::wert_aufruf(Interpreter& ip, Term* node, Term* result) {
+    return ip.aufruf_in(node, result, nullptr, nullptr);
+}
+
+int32_t Interpreter::wert_var(Interpreter& ip, Term* node, Term* result) {
+    return ip.wert_variable(node, result);
+}
+
+int32_t wert_nach_art(Interpreter& ip, Term* node, Term* result) {
     switch (node->term_typ) {
     case NONE:
         result->leeren();
@@ -177,35 +199,16 @@ int32_t Interpreter::wert(Term* node, Term* result) {
         result->term_typ = node->term_typ;
         result->obj = node->obj;
         return 0;
-    case OPERATION: {
-        if (node->schnell != S_KEINER) {
-            int32_t st = schnell_wert(node, result);
-            if (st == 0) return 0;
-            if (st != GENERISCH) return meldung(protokoll, "src/osra", 702, " fehler bei wert\n");
-        }
-        result->izahl = node->izahl;
-        if (node->handler == &Interpreter::nicht_gebunden) {
-            *protokoll << "src/osra" << 703 << " Operation '" << node->text
-                       << "' ist noch nicht eingebaut\n";
-            return meldung(protokoll, "src/osra", 702, " fehler bei wert\n");
-        }
-        if (!node->handler) {
-            meldung(protokoll, "src/osra", 706, " Komma ausserhalb einer Liste\n");
-            return meldung(protokoll, "src/osra", 702, " fehler bei wert\n");
-        }
-        if ((this->*node->handler)(node->larg, node->rarg, result) != 0)
-            return meldung(protokoll, "src/osra", 702, " fehler bei wert\n");
-        if (schritt_grenze && zaehlt_ergebnis(node->handler)) text_zaehlen(*result);
-        return 0;
-    }
+    case OPERATION:
+        return Interpreter::wert_operation(ip, node, result);
     case AUFRUF:
-        return aufruf(node, result);
+        return Interpreter::wert_aufruf(ip, node, result);
     case VARIABLE:
-        return wert_variable(node, result);
+        return Interpreter::wert_var(ip, node, result);
     default:
         break;
     }
-    *protokoll << "src/osra" << 707 << " fehler bei wert, term_typ " << node->term_typ << "\n";
+    *ip.protokoll << "src/osra" << 707 << " fehler bei wert, term_typ " << node->term_typ << "\n";
     return 1;
 }
 
@@ -270,10 +273,6 @@ int32_t Interpreter::wert_variable(Term* node, Term* result) {
     *protokoll << "src/osra" << 614 << " var '" << v->name << "' hat ungueltigen typ" << v->typ
                << "\n";
     return 1;
-}
-
-int32_t Interpreter::aufruf(Term* node, Term* result) {
-    return aufruf_in(node, result, nullptr, nullptr);
 }
 
 int32_t Interpreter::ganz_ausgewertet(Term* node, int64_t& out, Halter& halter) {
@@ -452,11 +451,6 @@ int32_t Interpreter::anw_return(Anw* anw, uint32_t& brk, uint32_t& ret, bool im_
     brk = 1;
     ret = 1;
     return 0;
-}
-
-bool Interpreter::schritt_schnell(Term* t) {
-    return t && t->schnell >= S_PLUSGLEICH && t->schnell <= S_INKREMENT &&
-           schnell_wert(t, &wegwerf) == 0;
 }
 
 int32_t Interpreter::work_anw(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t& ret) {

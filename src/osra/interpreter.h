@@ -92,7 +92,18 @@ public:
 
     // --- evaluator
     int32_t work_anw(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t& ret);
-    int32_t wert(Term* node, Term* result);
+    int32_t wert(Term* node, Term* result) {
+        if (!node) {
+            result->leeren();
+            return 0;
+        }
+        return node->auswerter(*this, node, result);
+    }
+    // The generic evaluations that the binder puts on nodes: an operator or
+    // a word through its handler, a call, a variable, a literal.
+    static int32_t wert_operation(Interpreter& ip, Term* node, Term* result);
+    static int32_t wert_aufruf(Interpreter& ip, Term* node, Term* result);
+    static int32_t wert_var(Interpreter& ip, Term* node, Term* result);
     // The variable a VARIABLE node (or index/lokal pair) names; null after a
     // message when the slot does not exist.
     Var* var_von(uint32_t lokal, int64_t index);
@@ -120,9 +131,13 @@ public:
     // --- fast paths (schnellwege.cpp)
     // Puts the fast paths and the prepared printf formats on the parsed trees.
     void binden();
-    // A bound fast path: 0 or 1 as the handler would, or GENERISCH.
+    // What a fast path answers when the node must take its generic
+    // evaluation (it has then done nothing).
     static constexpr int32_t GENERISCH = -1;
-    int32_t schnell_wert(Term* node, Term* result);
+    // "+=", "-=" of an integer and "++", "--" of an integer variable: 0
+    // done, else GENERISCH.
+    int32_t plusgleich_versuch(Term* node, Term* result);
+    int32_t inkrement_versuch(Term* node, Term* result);
     // A condition bound as a comparison of two integers: 0 or 1, else GENERISCH.
     int32_t bedingung_schnell(Term* t);
     // The text a literal, a text variable or a vector element holds, in
@@ -336,7 +351,6 @@ public:
     int32_t nicht_gebunden(Term* larg, Term* rarg, Term* result);
 
 private:
-    int32_t aufruf(Term* node, Term* result);
     // A call into result; with result null, an integer returned goes to
     // *ganz (then 2) and any other value into *halter.
     int32_t aufruf_in(Term* node, Term* result, int64_t* ganz, Halter* halter);

@@ -152,6 +152,13 @@ enum SchnellArt : uint8_t {
 // absent) and the caller's result; 0 done, 1 after its message.
 using OpHandler = int32_t (Interpreter::*)(Term* larg, Term* rarg, Term* result);
 
+// The evaluation bound to a node when the program is bound: the node into
+// result, 0 done, 1 after its messages. wert is one call of it.
+using Auswerter = int32_t (*)(Interpreter& ip, Term* node, Term* result);
+// The evaluation by kind, of every node not bound (a value, a list item
+// made at run time).
+int32_t wert_nach_art(Interpreter& ip, Term* node, Term* result);
+
 // Objects behind NLHANDLE, VEKOHANDLE and RDIRHANDLE derive from this, so the
 // last sharer's release runs the right destructor.
 struct Handle {
@@ -184,7 +191,7 @@ struct Term {
     uint32_t lokal = 0;
     int8_t zeichen = 0;
     uint8_t byte = 0;
-    uint8_t schnell = S_KEINER; // parse nodes only: the bound fast path
+    uint8_t schnell = S_KEINER; // parse nodes only: the shape the binder found
     int64_t izahl = 0;
     Bruch rzahl;
     double fzahl = 0.0;
@@ -193,6 +200,7 @@ struct Term {
     Term* larg = nullptr;
     Term* rarg = nullptr;
     OpHandler handler = nullptr;
+    Auswerter auswerter = &wert_nach_art;
 
     Term() = default;
 

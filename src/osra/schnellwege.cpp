@@ -75,15 +75,25 @@ void printf_planen(Term* t) {
     }
 }
 
+void form_finden(Term* t);
+void knoten_binden(Term* t);
+
+// Children first: a shape may rest on the shape found for a child.
 void term_binden(Term* t, bool schnell) {
     if (!t) return;
     if ((t->term_typ == TERMLIST || t->term_typ == AUFRUF) && t->obj)
         for (Term& item : *t->termlist()) term_binden(&item, schnell);
-    if (t->term_typ != OPERATION) return;
-    term_binden(t->larg, schnell);
-    term_binden(t->rarg, schnell);
-    printf_planen(t);
-    if (!schnell) return;
+    if (t->term_typ == OPERATION) {
+        term_binden(t->larg, schnell);
+        term_binden(t->rarg, schnell);
+        printf_planen(t);
+        if (schnell) form_finden(t);
+    }
+    knoten_binden(t);
+}
+
+// The fast path of an operator node, tagged in t->schnell.
+void form_finden(Term* t) {
     const bool zwei_einfach = einfach(t->larg) && einfach(t->rarg);
     if (zwei_einfach) {
         static const struct {
@@ -212,87 +222,178 @@ int32_t Interpreter::bedingung_schnell(Term* t) {
     return vergleich_entscheiden(t->schnell, a, b);
 }
 
-int32_t Interpreter::schnell_wert(Term* node, Term* result) {
-    int64_t a, b;
-    switch (node->schnell) {
+int32_t Interpreter::plusgleich_versuch(Term* node, Term* result) {
+    Term* ziel = node->larg;
+    int64_t b;
+    if (!ganz_lesen(*this, node->rarg, b)) return GENERISCH;
+    // "$", "$$" and POS write elsewhere; a float vector of three takes the
+    // track-point step.
+    if (!ziel->lokal && ziel->izahl < VD_ANZAHL) return GENERISCH;
+    Var* z = slot_von(*this, ziel);
+    if (!z || z->typ != V_IZAHL || z->hat_vektor()) return GENERISCH;
+    if (node->schnell == S_MINUSGLEICH) b = umlauf_negativ(b);
+    z->izahl = umlauf_plus(z->izahl, b);
+    result->term_typ = IZAHL;
+    result->izahl = 0;
+    return 0;
+}
+
+int32_t Interpreter::inkrement_versuch(Term* node, Term* result) {
+    Term* op = node->larg ? node->larg : node->rarg;
+    Var* v = slot_von(*this, op);
+    if (!v || v->typ != V_IZAHL) return GENERISCH;
+    const int64_t alt = v->izahl;
+    v->izahl = umlauf_plus(alt, node->izahl == 0 ? 1 : -1);
+    result->term_typ = IZAHL;
+    result->izahl = node->larg ? alt : v->izahl;
+    return 0;
+}
+
+bool Interpreter::schritt_schnell(Term* t) {
+    if (!t) return false;
+    if (t->schnell == S_INKREMENT) return inkrement_versuch(t, &wegwerf) == 0;
+    if (t->schnell == S_PLUSGLEICH || t->schnell == S_MINUSGLEICH)
+        return plusgleich_versuch(t, &wegwerf) == 0;
+    return false;
+}
+
+namespace {
+
+// The evaluations bound to nodes of known shape. Each checks the kinds it
+// needs and otherwise hands the node to its generic evaluation, which then
+// finds everything as it was; a failure of its own ends as the generic
+// evaluation would end it.
+int32_t weiter(Interpreter& ip, int32_t st, Term* node, Term* result) {
+    if (st == Interpreter::GENERISCH) return Interpreter::wert_operation(ip, node, result);
+    if (st != 0) return meldung(ip.protokoll, "src/osra", 702, " fehler bei wert\n");
+    return 0;
+}
+
+int32_t vergleich_gebunden(Interpreter& ip, Term* node, Term* result) {
+    const int32_t w = ip.bedingung_schnell(node);
+    if (w == Interpreter::GENERISCH) return Interpreter::wert_operation(ip, node, result);
+    result->term_typ = BOOL;
+    result->izahl = w;
+    return 0;
+}
+
+int32_t summe_gebunden(Interpreter& ip, Term* node, Term* result) {
+    int64_t s;
+    if (!ganz_direkt(ip, node, s)) return Interpreter::wert_operation(ip, node, result);
+    result->term_typ = IZAHL;
+    result->izahl = s;
+    return 0;
+}
+
+int32_t plusgleich_gebunden(Interpreter& ip, Term* node, Term* result) {
+    return weiter(ip, ip.plusgleich_versuch(node, result), node, result);
+}
+
+int32_t inkrement_gebunden(Interpreter& ip, Term* node, Term* result) {
+    return weiter(ip, ip.inkrement_versuch(node, result), node, result);
+}
+
+int32_t kette_gebunden(Interpreter& ip, Term* node, Term* result) {
+    Term* glieder[Interpreter::max_glieder];
+    size_t k = 0;
+    Term* blatt = node->rarg;
+    while (ist_glied(blatt)) {
+        glieder[k++] = blatt;
+        blatt = blatt->larg;
+    }
+    int32_t st = ip.kette_direkt(node->larg, blatt, glieder, k, result);
+    if (st == Interpreter::GENERISCH) st = ip.kette(node->larg, node->rarg, result);
+    return weiter(ip, st, node, result);
+}
+
+int32_t plus_aufruf_gebunden(Interpreter& ip, Term* node, Term* result) {
+    return weiter(ip, ip.plus_aufruf(node, result, nullptr, nullptr), node, result);
+}
+
+int32_t len_gebunden(Interpreter& ip, Term* node, Term* result) {
+    int64_t n;
+    if (!ganz_lesen(ip, node, n)) return Interpreter::wert_operation(ip, node, result);
+    result->term_typ = IZAHL;
+    result->izahl = n;
+    return 0;
+}
+
+int32_t printf_gebunden(Interpreter& ip, Term* node, Term* result) {
+    char buf[printf_puffer];
+    const int n = printf_direkt(ip, node, buf);
+    if (n < 0) return Interpreter::wert_operation(ip, node, result);
+    result->term_typ = TEXT;
+    result->text.assign(buf, static_cast<size_t>(n));
+    return 0;
+}
+
+int32_t ganz_literal(Interpreter&, Term* node, Term* result) {
+    result->term_typ = node->term_typ;
+    result->izahl = node->izahl;
+    return 0;
+}
+
+int32_t text_literal(Interpreter&, Term* node, Term* result) {
+    result->term_typ = TEXT;
+    result->text = node->text;
+    return 0;
+}
+
+Auswerter schnell_auswerter(uint8_t art) {
+    switch (art) {
     case S_KLEINER_GANZ:
     case S_KL_GL_GANZ:
     case S_GROESSER_GANZ:
     case S_GR_GL_GANZ:
     case S_GLEICH_GANZ:
-    case S_UNGLEICH_GANZ: {
-        const int32_t w = bedingung_schnell(node);
-        if (w == GENERISCH) return GENERISCH;
-        result->term_typ = BOOL;
-        result->izahl = w;
-        return 0;
-    }
+    case S_UNGLEICH_GANZ:
+        return &vergleich_gebunden;
     case S_PLUS_GANZ:
-    case S_MINUS_GANZ: {
-        if (!ganz_lesen(*this, node->larg, a) || !ganz_lesen(*this, node->rarg, b))
-            return GENERISCH;
-        if (node->schnell == S_MINUS_GANZ) b = umlauf_negativ(b);
-        int64_t s;
-        checked_add(a, b, s);
-        result->term_typ = IZAHL;
-        result->izahl = s;
-        return 0;
-    }
+    case S_MINUS_GANZ:
+        return &summe_gebunden;
     case S_PLUSGLEICH:
-    case S_MINUSGLEICH: {
-        Term* ziel = node->larg;
-        if (!ganz_lesen(*this, node->rarg, b)) return GENERISCH;
-        // "$", "$$" and POS write elsewhere; a float vector of three takes
-        // the track-point step.
-        if (!ziel->lokal && ziel->izahl < VD_ANZAHL) return GENERISCH;
-        Var* z = slot_von(*this, ziel);
-        if (!z || z->typ != V_IZAHL || z->hat_vektor()) return GENERISCH;
-        if (node->schnell == S_MINUSGLEICH) b = umlauf_negativ(b);
-        z->izahl = umlauf_plus(z->izahl, b);
-        result->term_typ = IZAHL;
-        result->izahl = 0;
-        return 0;
-    }
-    case S_INKREMENT: {
-        Term* op = node->larg ? node->larg : node->rarg;
-        Var* v = slot_von(*this, op);
-        if (!v || v->typ != V_IZAHL) return GENERISCH;
-        const int64_t alt = v->izahl;
-        v->izahl = umlauf_plus(alt, node->izahl == 0 ? 1 : -1);
-        result->term_typ = IZAHL;
-        result->izahl = node->larg ? alt : v->izahl;
-        return 0;
-    }
-    case S_KETTE: {
-        Term* glieder[max_glieder];
-        size_t k = 0;
-        Term* blatt = node->rarg;
-        while (ist_glied(blatt)) {
-            glieder[k++] = blatt;
-            blatt = blatt->larg;
-        }
-        const int32_t direkt = kette_direkt(node->larg, blatt, glieder, k, result);
-        return direkt != GENERISCH ? direkt : kette(node->larg, node->rarg, result);
-    }
+    case S_MINUSGLEICH:
+        return &plusgleich_gebunden;
+    case S_INKREMENT:
+        return &inkrement_gebunden;
+    case S_KETTE:
+        return &kette_gebunden;
     case S_PLUS_AUFRUF:
-        return plus_aufruf(node, result, nullptr, nullptr);
+        return &plus_aufruf_gebunden;
     case S_LEN:
-        if (!ganz_lesen(*this, node, a)) return GENERISCH;
-        result->term_typ = IZAHL;
-        result->izahl = a;
-        return 0;
-    case S_PRINTF: {
-        char buf[printf_puffer];
-        const int n = printf_direkt(*this, node, buf);
-        if (n < 0) return GENERISCH;
-        result->term_typ = TEXT;
-        result->text.assign(buf, static_cast<size_t>(n));
-        return 0;
-    }
+        return &len_gebunden;
+    case S_PRINTF:
+        return &printf_gebunden;
     default:
-        return GENERISCH;
+        return &Interpreter::wert_operation;
     }
 }
+
+void knoten_binden(Term* t) {
+    switch (t->term_typ) {
+    case IZAHL:
+    case BOOL:
+    case FUNKTION:
+        t->auswerter = &ganz_literal;
+        break;
+    case TEXT:
+        t->auswerter = &text_literal;
+        break;
+    case VARIABLE:
+        t->auswerter = &Interpreter::wert_var;
+        break;
+    case AUFRUF:
+        t->auswerter = &Interpreter::wert_aufruf;
+        break;
+    case OPERATION:
+        t->auswerter = schnell_auswerter(t->schnell);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
 
 // "a + b" and "a - b" with a call among them: the right operand first, as
 // the handler takes them; two integers are added here, any other pair goes
