@@ -15,6 +15,7 @@
 
 class Interpreter;
 struct Term;
+struct Var;
 
 // ORDER TERM_KIND: the numbers are printed by messages and by typeof.
 enum TermTyp : uint32_t {
@@ -201,6 +202,9 @@ struct Term {
     Term* rarg = nullptr;
     OpHandler handler = nullptr;
     Auswerter auswerter = &wert_nach_art;
+    // A bound node naming a global variable: its slot (the table does not
+    // move once the program is parsed).
+    Var* global = nullptr;
 
     Term() = default;
 

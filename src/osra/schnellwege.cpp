@@ -222,41 +222,6 @@ int32_t Interpreter::bedingung_schnell(Term* t) {
     return vergleich_entscheiden(t->schnell, a, b);
 }
 
-int32_t Interpreter::plusgleich_versuch(Term* node, Term* result) {
-    Term* ziel = node->larg;
-    int64_t b;
-    if (!ganz_lesen(*this, node->rarg, b)) return GENERISCH;
-    // "$", "$$" and POS write elsewhere; a float vector of three takes the
-    // track-point step.
-    if (!ziel->lokal && ziel->izahl < VD_ANZAHL) return GENERISCH;
-    Var* z = slot_von(*this, ziel);
-    if (!z || z->typ != V_IZAHL || z->hat_vektor()) return GENERISCH;
-    if (node->schnell == S_MINUSGLEICH) b = umlauf_negativ(b);
-    z->izahl = umlauf_plus(z->izahl, b);
-    result->term_typ = IZAHL;
-    result->izahl = 0;
-    return 0;
-}
-
-int32_t Interpreter::inkrement_versuch(Term* node, Term* result) {
-    Term* op = node->larg ? node->larg : node->rarg;
-    Var* v = slot_von(*this, op);
-    if (!v || v->typ != V_IZAHL) return GENERISCH;
-    const int64_t alt = v->izahl;
-    v->izahl = umlauf_plus(alt, node->izahl == 0 ? 1 : -1);
-    result->term_typ = IZAHL;
-    result->izahl = node->larg ? alt : v->izahl;
-    return 0;
-}
-
-bool Interpreter::schritt_schnell(Term* t) {
-    if (!t) return false;
-    if (t->schnell == S_INKREMENT) return inkrement_versuch(t, &wegwerf) == 0;
-    if (t->schnell == S_PLUSGLEICH || t->schnell == S_MINUSGLEICH)
-        return plusgleich_versuch(t, &wegwerf) == 0;
-    return false;
-}
-
 namespace {
 
 // The evaluations bound to nodes of known shape. Each checks the kinds it
@@ -381,6 +346,8 @@ void knoten_binden(Term* t) {
         break;
     case VARIABLE:
         t->auswerter = &Interpreter::wert_var;
+        if (!t->lokal && t->izahl >= 0 && static_cast<uint64_t>(t->izahl) < variablen.size())
+            t->global = &variablen[static_cast<size_t>(t->izahl)];
         break;
     case AUFRUF:
         t->auswerter = &Interpreter::wert_aufruf;
