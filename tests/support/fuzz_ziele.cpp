@@ -291,7 +291,14 @@ int osra_ziel(const uint8_t* data, size_t size) {
     Eingabe e = zerlegen(data, size);
     if (greift_hinaus(e.steuer)) return 0;
     const OsraErgebnis schnell = osra_einmal(e, true);
-    if (!(osra_einmal(e, false) == schnell)) std::abort();
+    const OsraErgebnis generisch = osra_einmal(e, false);
+    // How deep a recursion gets before the machine stack runs out depends on
+    // the frames each way takes, not on the program: such runs are not
+    // compared.
+    auto stapel_aus = [](const OsraErgebnis& r) {
+        return r.protokoll.find("src/osra708 ") != std::string::npos;
+    };
+    if (!stapel_aus(schnell) && !stapel_aus(generisch) && !(generisch == schnell)) std::abort();
     return schnell.status;
 }
 
