@@ -43,7 +43,7 @@ bool als_argument(Var& v, Term& t) {
     case RVECTOR:
     case FVECTOR:
     case SVECTOR:
-        v.typ = V_BVECTOR + (t.term_typ - BVECTOR);
+        v.typ = var_art(t.term_typ);
         v.obj = std::move(t.obj);
         v.obj_typ = t.term_typ;
         return true;
@@ -261,9 +261,7 @@ int32_t Interpreter::wert_variable(Term* node, Term* result) {
     case V_RVECTOR:
     case V_FVECTOR:
     case V_SVECTOR: {
-        static const uint32_t kind[] = {TERMLIST, NLHANDLE, VEKOHANDLE, RDIRHANDLE, BVECTOR,
-                                        IVECTOR,  RVECTOR,  FVECTOR,    SVECTOR};
-        result->term_typ = kind[v->typ - V_TERMLIST];
+        result->term_typ = term_art_von.art[v->typ];
         result->obj = v->obj;
         return 0;
     }
@@ -400,7 +398,7 @@ int32_t Interpreter::aufruf_in(Term* node, Term* result, int64_t* ganz, Halter* 
     case V_RVECTOR:
     case V_FVECTOR:
     case V_SVECTOR:
-        result->term_typ = BVECTOR + (slot0.typ - V_BVECTOR);
+        result->term_typ = term_art(slot0.typ);
         result->obj = std::move(slot0.obj);
         return 0;
     default:

@@ -42,7 +42,7 @@ size_t vektor_laenge(const Var& v) {
 // A vector variable whose vector is missing gets an empty one of its kind,
 // so resizing it never follows a null pointer.
 void vektor_anlegen(Var& v) {
-    uint32_t typ = BVECTOR + (v.typ - V_BVECTOR);
+    uint32_t typ = term_art(v.typ);
     if (v.obj && v.obj_typ == typ) return;
     switch (v.typ) {
     case V_BVECTOR:

@@ -94,6 +94,52 @@ enum VarTyp : uint32_t {
     V_SVECTOR = 18,
 };
 
+// The one mapping between the kinds of values and of the variables that
+// hold them: the pairs, and the two lookups made from them. A kind missing
+// here (an operator node, a call, a pattern) no variable holds.
+struct ArtPaar {
+    uint32_t term_typ;
+    uint32_t var_typ;
+};
+inline constexpr ArtPaar art_paare[] = {
+    {IZAHL, V_IZAHL},     {RZAHL, V_RZAHL},     {FZAHL, V_FZAHL},           {TEXT, V_TEXT},
+    {BYTE, V_BYTE},       {BOOL, V_BOOL},       {IZAHLPTR, V_IZAHLPTR},     {TEXTPTR, V_TEXTPTR},
+    {TERMLIST, V_TERMLIST}, {NLHANDLE, V_NL},   {VEKOHANDLE, V_VEKO},       {RDIRHANDLE, V_RDIR},
+    {BVECTOR, V_BVECTOR}, {IVECTOR, V_IVECTOR}, {RVECTOR, V_RVECTOR},       {FVECTOR, V_FVECTOR},
+    {SVECTOR, V_SVECTOR},
+};
+// V_NONE for a term kind no variable holds.
+constexpr uint32_t var_art(uint32_t term_typ) {
+    for (const ArtPaar& p : art_paare)
+        if (p.term_typ == term_typ) return p.var_typ;
+    return V_NONE;
+}
+// NONE for a variable kind that holds nothing.
+constexpr uint32_t term_art(uint32_t var_typ) {
+    for (const ArtPaar& p : art_paare)
+        if (p.var_typ == var_typ) return p.term_typ;
+    return NONE;
+}
+namespace art_tabellen {
+template <size_t N, class F> struct Tabelle {
+    uint32_t art[N] = {};
+    constexpr explicit Tabelle(F f) {
+        for (size_t i = 0; i < N; ++i) art[i] = f(static_cast<uint32_t>(i));
+    }
+};
+} // namespace art_tabellen
+// The lookups as tables, for the evaluator's inner loops.
+inline constexpr auto var_art_von = art_tabellen::Tabelle<TERMLIST + 1, decltype(&var_art)>(&var_art);
+inline constexpr auto term_art_von =
+    art_tabellen::Tabelle<V_SVECTOR + 1, decltype(&term_art)>(&term_art);
+// The evaluator steps through the vector kinds of both sides side by side.
+static_assert(SVECTOR - BVECTOR == V_SVECTOR - V_BVECTOR);
+static_assert(var_art(BVECTOR) == V_BVECTOR && var_art(SVECTOR) == V_SVECTOR);
+static_assert(term_art(var_art(TERMLIST)) == TERMLIST && term_art(var_art(RDIRHANDLE)) == RDIRHANDLE);
+static_assert(var_art(OPERATION) == V_NONE && var_art(SCANMUSTER) == V_NONE &&
+              var_art(CHAR) == V_NONE);
+static_assert(var_art_von.art[TEXT] == V_TEXT && term_art_von.art[V_NL] == NLHANDLE);
+
 enum TokTyp : uint32_t {
     T_ENDE = 0,
     T_IZAHL = 1,

@@ -53,45 +53,9 @@ bool speichere(Var& v, Term& t) {
     default:
         break;
     }
-    uint32_t vt;
-    switch (t.term_typ) {
-    case IZAHLPTR:
-        vt = V_IZAHLPTR;
-        break;
-    case TEXTPTR:
-        vt = V_TEXTPTR;
-        break;
-    case NLHANDLE:
-        vt = V_NL;
-        break;
-    case VEKOHANDLE:
-        vt = V_VEKO;
-        break;
-    case RDIRHANDLE:
-        vt = V_RDIR;
-        break;
-    case BVECTOR:
-        vt = V_BVECTOR;
-        break;
-    case IVECTOR:
-        vt = V_IVECTOR;
-        break;
-    case RVECTOR:
-        vt = V_RVECTOR;
-        break;
-    case FVECTOR:
-        vt = V_FVECTOR;
-        break;
-    case SVECTOR:
-        vt = V_SVECTOR;
-        break;
-    case TERMLIST:
-        vt = V_TERMLIST;
-        break;
-    default:
-        return false;
-    }
-    if (!t.obj) return false;
+    // The kinds held through obj.
+    const uint32_t vt = var_art(t.term_typ);
+    if (vt < V_IZAHLPTR || !t.obj) return false;
     v.typ = vt;
     v.obj = std::move(t.obj);
     v.obj_typ = t.term_typ;
@@ -352,7 +316,7 @@ int32_t Interpreter::indizierung(Term* larg, Term* rarg, Term* result) {
         const bool index_still =
             rarg->term_typ == IZAHL || (rarg->term_typ == VARIABLE && !ist_uhrvariable(rarg));
         if (q && index_still && q->typ >= V_BVECTOR && q->typ <= V_SVECTOR && q->obj &&
-            q->obj_typ == BVECTOR + (q->typ - V_BVECTOR)) {
+            q->obj_typ == term_art(q->typ)) {
             vektor_direkt = q->obj.get();
             vektor_art = q->obj_typ;
         }
