@@ -1,10 +1,16 @@
 // The plain Qt dialogs behind the seam of dialoge.h.
 #include "dialoge.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QSpacerItem>
+#include <QTranslator>
 
 namespace {
 
@@ -13,6 +19,18 @@ const char* const filter = "*";
 
 Dialoge qt_dialoge;
 Dialoge* installiert = nullptr;
+
+// Both boxes fix their sizes from their layouts (a message box even
+// its maximum): a strut in the layout is what widens them.
+void titel_platz(QLayout* l, const QString& titel) {
+    auto* strut = new QSpacerItem(titel_breite(titel), 0, QSizePolicy::Fixed);
+    if (auto* grid = qobject_cast<QGridLayout*>(l))
+        grid->addItem(strut, grid->rowCount(), 0, 1, grid->columnCount());
+    else if (l)
+        l->addItem(strut);
+    else
+        delete strut;
+}
 
 } // namespace
 
@@ -30,12 +48,42 @@ QFont Dialoge::font(bool* ok, const QFont& start) {
 
 QString Dialoge::text(QWidget* parent, const QString& titel, const QString& label,
                       const QString& vorgabe, bool* ok) {
-    return QInputDialog::getText(parent, titel, label, QLineEdit::Normal, vorgabe, ok);
+    QInputDialog d(parent);
+    d.setWindowTitle(titel);
+    d.setLabelText(label);
+    d.setTextEchoMode(QLineEdit::Normal);
+    d.setTextValue(vorgabe);
+    d.minimumSizeHint(); // builds the layout
+    titel_platz(d.layout(), titel);
+    *ok = d.exec() == QDialog::Accepted;
+    return *ok ? d.textValue() : QString();
 }
 
 void Dialoge::warnung(QWidget* parent, const QString& titel, const QString& text,
                       QMessageBox::StandardButtons knoepfe) {
-    QMessageBox::warning(parent, titel, text, knoepfe, QMessageBox::NoButton);
+    QMessageBox box(QMessageBox::Warning, titel, text, knoepfe, parent);
+    titel_platz(box.layout(), titel);
+    box.exec();
+}
+
+// Title bars are drawn bold, often a little larger than the application's
+// font, beside an icon and up to three buttons; Qt's own allowance for a
+// message box (50 pixels) is smaller than that.
+int titel_breite(const QString& titel) {
+    QFont f = QApplication::font();
+    f.setBold(true);
+    QFontMetrics fm(f);
+    return fm.horizontalAdvance(titel) * 5 / 4 + 6 * fm.height();
+}
+
+bool qt_deutsch_laden() {
+    auto* t = new QTranslator(QCoreApplication::instance());
+    if (!t->load("qtbase_de", QLibraryInfo::location(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(t)) {
+        delete t;
+        return false;
+    }
+    return true;
 }
 
 Dialoge& dialoge() {

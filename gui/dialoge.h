@@ -24,6 +24,14 @@ public:
                          QMessageBox::StandardButtons knoepfe);
 };
 
+// The width a box needs so that the window manager shows its whole title.
+int titel_breite(const QString& titel);
+
+// Installs Qt's German translation (qtbase_de) for Qt's own dialogs and
+// buttons, whatever the locale: the program's texts are German. false when
+// the translation is missing.
+bool qt_deutsch_laden();
+
 // The installed seam; the plain Qt dialogs unless a test installed another.
 Dialoge& dialoge();
 // nullptr brings back the plain Qt dialogs; the caller keeps ownership.

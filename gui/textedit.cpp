@@ -3,6 +3,7 @@
 // panes' fixed-pitch font.
 #include "textedit.h"
 
+#include "platform/dateisystem.h"
 #include "utf8.h"
 #include "win.h"
 
@@ -15,9 +16,13 @@
 #include <QFontInfo>
 #include <QMimeData>
 #include <QStatusBar>
+#include <QTextDocument>
 #include <QUrl>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <limits>
 
 QString pane_text(const QByteArray& bytes, bool an_grenze_geschnitten) {
     const char* nul = static_cast<const char*>(std::memchr(bytes.constData(), 0, bytes.size()));
@@ -27,12 +32,28 @@ QString pane_text(const QByteArray& bytes, bool an_grenze_geschnitten) {
     return QString::fromLatin1(bytes.constData(), n);
 }
 
+// Only a regular file is shown: a FIFO would hold the window until some
+// writer comes, a device might never end.
 PaneDatei pane_datei_lesen(const QString& name, qint64 grenze) {
     PaneDatei d;
-    QFile f(name);
-    if (name.isEmpty() || !f.open(QIODevice::ReadOnly)) return d;
+    FILE* f =
+        name.isEmpty() ? nullptr : zum_lesen_oeffnen(QFile::encodeName(name).toStdString(), true);
+    if (!f) return d;
+    QByteArray bytes;
+    const qint64 groesse = dateigroesse(f);
+    const qint64 bis = grenze < 0 ? std::numeric_limits<int>::max() : grenze + 1;
+    bytes.reserve(int(std::min(groesse, bis)));
+    char stueck[1 << 16];
+    while (bytes.size() < bis) {
+        size_t n =
+            std::fread(stueck, 1, size_t(std::min<qint64>(sizeof stueck, bis - bytes.size())), f);
+        if (n == 0) break;
+        bytes.append(stueck, int(n));
+    }
+    const bool gelesen = !std::ferror(f);
+    std::fclose(f);
+    if (!gelesen) return d;
     d.geoeffnet = true;
-    QByteArray bytes = grenze < 0 ? f.readAll() : f.read(grenze + 1);
     bool an_grenze = grenze >= 0 && bytes.size() > grenze;
     if (an_grenze) bytes.truncate(int(grenze));
     d.text = pane_text(bytes, an_grenze);
@@ -59,11 +80,34 @@ QFont pane_schrift() {
 void TextEdit::datei_zeigen(const PaneDatei& d) {
     setPlainText(d.text);
     geschnitten = d.abgeschnitten;
+    ersatz_stufe = -1;
+    if (fenster && this == fenster->steuer_edit) fenster->speichern_pruefen();
 }
 
 TextEdit::TextEdit() : label(new QLabel) {
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setAcceptDrops(true);
+    connect(document(), &QTextDocument::contentsChange, this, &TextEdit::text_geaendert);
+}
+
+void TextEdit::text_geaendert(int stelle, int entfernt, int eingefuegt) {
+    const QTextDocument* doc = document();
+    if (ersatz_stufe >= 0 && doc->availableUndoSteps() < ersatz_stufe) {
+        // The replacement was undone: the cut copy is back.
+        geschnitten = true;
+        ersatz_stufe = -1;
+    } else if (geschnitten) {
+        // The counts include the document's closing paragraph mark when
+        // the whole document changes; the text before had this length.
+        const int vorher = doc->characterCount() - 1 - eingefuegt + entfernt;
+        if (doc->isEmpty() || (stelle == 0 && vorher > 0 && entfernt >= vorher)) {
+            geschnitten = false;
+            ersatz_stufe = doc->availableUndoSteps();
+        }
+    } else {
+        return;
+    }
+    if (fenster && this == fenster->steuer_edit) fenster->speichern_pruefen();
 }
 
 TextEdit::~TextEdit() {
@@ -78,13 +122,13 @@ void TextEdit::loadFile(const QString& name) {
     if (!d.geoeffnet) return;
     fileName = name;
     label->setText(labelPrefix + name);
-    datei_zeigen(d);
     if (fenster && this == fenster->steuer_edit) {
         fenster->steuer_name = name;
-        // A cut copy must never be saved over the whole file.
-        fenster->speichern_act->setEnabled(!d.abgeschnitten);
-        fenster->statusBar()->showMessage(tr("SteuerDatei geladen"));
+        fenster->steuer_speicherbar = true;
     }
+    datei_zeigen(d);
+    if (fenster && this == fenster->steuer_edit)
+        fenster->statusBar()->showMessage(tr("SteuerDatei geladen"));
 }
 
 void TextEdit::dragEnterEvent(QDragEnterEvent* event) {
@@ -112,6 +156,5 @@ void TextEdit::dropEvent(QDropEvent* event) {
         event->acceptProposedAction();
     } else if (daten->hasText()) {
         setPlainText(daten->text());
-        geschnitten = false;
     }
 }

@@ -50,11 +50,18 @@ public:
     QPointer<QLabel> label; // caption; only the input pane's is shown
     QString labelPrefix;    // put before a dropped file's name in the caption
     // The text shown is a cut copy of its file (size limit, NUL byte); such a
-    // copy is never saved over a file.
+    // copy is never saved over a file. Once all of it was replaced (the pane
+    // emptied, or everything selected and typed over) the pane holds the
+    // user's own text, until an undo brings the cut copy back.
     bool geschnitten = false;
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+
+private:
+    void text_geaendert(int stelle, int entfernt, int eingefuegt);
+    // The undo steps up to the change that replaced the whole cut copy; -1 none.
+    int ersatz_stufe = -1;
 };

@@ -5,6 +5,7 @@
 
 #include "dialoge.h"
 #include "parameter.h"
+#include "platform/dateisystem.h"
 #include "textedit.h"
 
 #include "addsub.h"
@@ -102,9 +103,10 @@ QString bis_nul(const std::string& s) {
     return QString::fromUtf8(s.data(), int(strnlen(s.data(), s.size())));
 }
 
-// At most the pane's limit of the output file, up to its first NUL.
+// At most the pane's limit of the output file, up to its first NUL. Only a
+// regular file is read back: a FIFO or a device has no output to show.
 QString ausgabe_lesen(const QByteArray& name) {
-    FILE* f = std::fopen(name.constData(), "rb");
+    FILE* f = zum_lesen_oeffnen(name.toStdString(), true);
     if (!f) return QString();
     std::string bytes(size_t(pane_grenze), '\0');
     bytes.resize(std::fread(&bytes[0], 1, bytes.size(), f));
@@ -128,7 +130,9 @@ void Win::verzweige(int modul) {
     FILE* ein_eigen = nullptr;
     FILE* aus_eigen = nullptr;
     if (!eingabe_edit->fileName.isEmpty()) {
-        ein_eigen = std::fopen(eingabe_edit->fileName.toUtf8().constData(), "rb");
+        // A FIFO is read as a stream; without a writer it opens as ended
+        // instead of holding the window.
+        ein_eigen = zum_lesen_oeffnen(eingabe_edit->fileName.toUtf8().toStdString(), false);
         if (!ein_eigen) {
             dialoge().warnung(this, "openfehler1 eingabe", eingabe_edit->fileName, ja_nein);
             return;
@@ -147,7 +151,7 @@ void Win::verzweige(int modul) {
         p.aus_stream = &temp_aus;
     } else {
         if (!(ein_eigen && ist_eingabe(ein_eigen, aus_name)))
-            aus_eigen = std::fopen(aus_name.constData(), "wb");
+            aus_eigen = zum_schreiben_oeffnen(aus_name.toStdString());
         if (!aus_eigen) {
             if (ein_eigen) std::fclose(ein_eigen);
             dialoge().warnung(this, "openfehler1 ausgabe", ausgabe_name, ja_nein);

@@ -3,6 +3,7 @@
 // and the view switch that moves the shared panes into the chosen view.
 #include "win.h"
 
+#include "einpassen.h"
 #include "mybutton.h"
 #include "textedit.h"
 
@@ -32,6 +33,7 @@ void in_grid(QGridLayout* grid, QWidget* w, int zeile, int spalte, int zeilen, i
 
 Win::Win(const QStringList& argumente) {
     resize(800, 600);
+    beim_zeigen_einpassen(this);
     hilfe_bauen();
     menues_bauen();
 

@@ -53,6 +53,9 @@ public:
     QPlainTextEdit* protokoll_edit;
     QAction* speichern_act;
     QAction* speichernals_act;
+    // A control load by menu or drop named steuer_name: "   speichern" may
+    // write there while the control pane holds no cut copy.
+    bool steuer_speicherbar = false;
     Kembo* kembo = nullptr;
     QString ausgabe_name;
 
@@ -138,6 +141,9 @@ public:
     // it in place of the module of the id modul_probe_id.
     int modul_probe_id = -1;
     std::function<int(Parameter&)> modul_probe;
+
+    // Enables "   speichern" as steuer_speicherbar and the control pane allow.
+    void speichern_pruefen();
 
 private slots:
     void steuerdatei_laden_up();

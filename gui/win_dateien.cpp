@@ -4,39 +4,54 @@
 #include "win.h"
 
 #include "dialoge.h"
+#include "platform/dateisystem.h"
 #include "textedit.h"
 
 #include <QAction>
 #include <QDockWidget>
 #include <QLabel>
-#include <QSaveFile>
+#include <QFile>
 #include <QStatusBar>
+
+#include <cstdio>
 
 void Win::steuerdatei_laden_up() {
     QString name = dialoge().datei_oeffnen(this, tr("Steuerdatei laden"));
     if (name.isEmpty()) return;
     PaneDatei d = pane_datei_lesen(name, -1);
     if (!d.geoeffnet) return;
-    steuer_edit->datei_zeigen(d);
     steuer_name = name;
-    // A file cut at a NUL byte must not be saved over with its cut copy.
-    speichern_act->setEnabled(!d.abgeschnitten);
+    steuer_speicherbar = true;
+    steuer_edit->datei_zeigen(d);
     statusBar()->showMessage(tr("SteuerDatei geladen"));
 }
 
+// A link keeps pointing at the saved file, a second hard link shows the
+// new text too, and a device or FIFO chosen by mistake is refused rather
+// than replaced by a plain file.
 void Win::speichern_nach(const QString& name, const QString& text, const char* meldung) {
-    QSaveFile f(name);
-    bool ok = f.open(QIODevice::WriteOnly);
+    Ersatzdatei f;
+    bool ok = f.oeffnen(QFile::encodeName(name).toStdString());
     if (ok) {
-        QByteArray bytes = text.toUtf8();
-        ok = f.write(bytes) == bytes.size() && f.commit();
+        const QByteArray bytes = text.toUtf8();
+        const size_t n = size_t(bytes.size());
+        // A short write leaves the stream's error set: uebernehmen reports it.
+        const bool geschrieben = std::fwrite(bytes.constData(), 1, n, f.datei()) == n;
+        ok = f.uebernehmen(true) == Ersatzdatei::UEBERNOMMEN && geschrieben;
     }
     if (!ok) {
-        dialoge().warnung(this, tr("fehler bein oeffnen"),
-                          tr("konnte datei %1:\n%2,").arg(name, f.errorString()), QMessageBox::Ok);
+        dialoge().warnung(
+            this, tr("fehler bein oeffnen"),
+            tr("konnte datei %1:\n%2,").arg(name, QString::fromLocal8Bit(f.fehler().c_str())),
+            QMessageBox::Ok);
         return;
     }
     statusBar()->showMessage(tr(meldung));
+}
+
+// A cut copy must never be saved over the whole file with "   speichern".
+void Win::speichern_pruefen() {
+    speichern_act->setEnabled(steuer_speicherbar && !steuer_edit->geschnitten);
 }
 
 // A pane that shows only part of its file would save that part as if it

@@ -2,6 +2,8 @@
 // menu, the views' help buttons and F1 in each view.
 #include "win.h"
 
+#include "einpassen.h"
+
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QShortcut>
@@ -22,6 +24,7 @@ void Win::hilfe_bauen() {
         auto* b = eigen(new QTextBrowser);
         b->setObjectName(name);
         b->resize(600, 800);
+        beim_zeigen_einpassen(b);
         b->setSource(QUrl(tr(seite)));
         return b;
     };

@@ -30,7 +30,10 @@ public:
     void warnung(QWidget*, const QString&, const QString&, QMessageBox::StandardButtons) override {}
 };
 
-const int breite = 580; // the pages are read in a 600-pixel window
+// The pages are read in a 600-pixel window: its scroll bar and the page's
+// margins leave 576 pixels, and the browser enlarges pictures by the
+// screen's dpi / 96 (104 % at 100 dpi).
+const int breite = 552;
 
 bool speichern(const QImage& bild, const QString& name) {
     QImage b = bild.width() > breite ? bild.scaledToWidth(breite, Qt::SmoothTransformation) : bild;

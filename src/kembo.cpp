@@ -17,8 +17,6 @@
 #include <new>
 #include <sstream>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 // The messages of one call: every report appends all of them so far to the
@@ -155,12 +153,9 @@ int32_t Kembo::cmp_vater(const Eintrag& a, const Eintrag& b) const {
 // file indexed, so a failed or cancelled open keeps the changes in memory.
 int32_t Kembo::open() {
     Meldungen m(log);
-    FILE* f = ein_name.empty() ? nullptr : fopen(ein_name.c_str(), "rb");
-    struct stat st {};
-    if (f && (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode))) {
-        fclose(f);
-        f = nullptr;
-    }
+    // Only a regular file can be indexed; a FIFO must not hold the window
+    // until some writer comes.
+    FILE* f = ein_name.empty() ? nullptr : zum_lesen_oeffnen(ein_name, true);
     if (!f) return m.melde("open fehler '" + ein_name + "'\n");
     // Writing and searching read the records on in file order; a larger
     // buffer saves system calls, and a record fetched alone stays cheap.
@@ -169,7 +164,7 @@ int32_t Kembo::open() {
     std::vector<Eintrag> neu;
     bool kein_speicher = false;
     try {
-        neu.reserve(static_cast<size_t>(st.st_size / 64 + 128));
+        neu.reserve(static_cast<size_t>(dateigroesse(f) / 64 + 128));
         neu.emplace_back();
     } catch (const std::bad_alloc&) {
         kein_speicher = true;
@@ -552,16 +547,17 @@ int32_t Kembo::rest_kopieren(FILE* aus, bool& schreib_gut, Meldungen& m) {
 
 // Written to a temporary file beside the target, which takes the target's
 // place only when every byte is out and on the disk: the open file (also
-// when it is the target) and an old target survive any failure.
+// when it is the target) and an old target survive any failure. A target
+// written in place (hard-linked, or in a directory we cannot write) must
+// not be the open file, whose records are read at their old offsets; and
+// a device or FIFO is never replaced by a plain file.
 int32_t Kembo::write() {
     Meldungen m(log);
     if (!offen()) return m.melde("keine Datei offen\n");
     const std::string oeffnen_fehler = "open fehler '" + aus_name + "'\n";
     if (aus_name.empty()) return m.melde(oeffnen_fehler);
-    struct stat ziel {};
-    if (stat(aus_name.c_str(), &ziel) == 0 && S_ISDIR(ziel.st_mode)) return m.melde(oeffnen_fehler);
     Ersatzdatei neu;
-    if (!neu.oeffnen(aus_name)) return m.melde(oeffnen_fehler);
+    if (!neu.oeffnen(aus_name, ein)) return m.melde(oeffnen_fehler);
     FILE* aus = neu.datei();
     static thread_local std::vector<char> puffer(1 << 20);
     setvbuf(aus, puffer.data(), _IOFBF, puffer.size());

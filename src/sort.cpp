@@ -223,7 +223,7 @@ FILE* oeffne_schluesseldatei(const Parameter& p) {
                 return nullptr;
         }
     }
-    return std::fopen(name.c_str(), "wb");
+    return std::fopen(name.c_str(), "wbe");
 }
 
 // What stood behind the cut end of field f, whose cut key begins at key: a

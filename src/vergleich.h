@@ -133,7 +133,7 @@ inline FILE* vgl_zweite_datei(Parameter& p) {
         *p.protokoll << "zweite datei fehlt\n";
         return nullptr;
     }
-    FILE* zweite = std::fopen(p.zweite_datei, "rb");
+    FILE* zweite = std::fopen(p.zweite_datei, "rbe");
     if (!zweite) *p.protokoll << "zweite datei open fehler\n";
     return zweite;
 }

@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 #include <ostream>
+#include <utility>
 
 namespace {
 
@@ -81,6 +82,8 @@ int32_t Interpreter::plus(Term* larg, Term* rarg, Term* result) {
 }
 
 int32_t Interpreter::plus_nach_rechts(Term* larg, Term& R, Term* result, bool minus) {
+    if (minus && R.term_typ == RZAHL && R.rzahl.zaehler == INT64_MIN)
+        return minus_grenzbruch(larg, R.rzahl, result);
     bool byte_minus = false;
     if (minus) {
         switch (R.term_typ) {
@@ -109,6 +112,51 @@ int32_t Interpreter::plus_nach_rechts(Term* larg, Term& R, Term* result, bool mi
         return 1;
     }
     return plus_werte(L, R, result, larg, byte_minus);
+}
+
+// L - (-2^63/s): the negated fraction 2^63/s has no 64-bit numerator, so the
+// difference is formed exactly and only its result must fit; one that does
+// not is the overflow of a checked sum.
+int32_t Interpreter::minus_grenzbruch(Term* larg, Bruch r, Term* result) {
+    Term L;
+    if (!larg)
+        L.term_typ = IZAHL;
+    else if (wert(larg, &L) != 0)
+        return 1;
+    const i128 z = -i128(r.zaehler);
+    if (L.term_typ == FZAHL) {
+        result->term_typ = FZAHL;
+        result->fzahl = L.fzahl + static_cast<double>(z) / static_cast<double>(r.nenner);
+        return 0;
+    }
+    if (ist_text(L)) {
+        std::string t = text_von(L);
+        t += "9223372036854775808/";
+        text_anhaengen(t, r.nenner);
+        result->text.swap(t);
+        result->term_typ = TEXT;
+        return 0;
+    }
+    if (L.term_typ != IZAHL && L.term_typ != RZAHL) {
+        Term R;
+        R.term_typ = RZAHL;
+        R.rzahl = r;
+        return plus_werte(L, R, result, larg, false);
+    }
+    const Bruch l = L.term_typ == IZAHL ? Bruch(L.izahl, 1) : L.rzahl;
+    result->term_typ = RZAHL;
+    if (Bruch::passt_128(i128(l.zaehler) * r.nenner + z * l.nenner, i128(l.nenner) * r.nenner,
+                         result->rzahl))
+        return 0;
+    *protokoll << "src/osra" << 3234 << " UEBERLAUF BEI PLUS ";
+    if (L.term_typ == IZAHL)
+        *protokoll << L.izahl;
+    else
+        *protokoll << l.zaehler << "/" << l.nenner;
+    *protokoll << " + 9223372036854775808/" << r.nenner << "\n";
+    result->rzahl = Bruch(INT64_MAX, 1);
+    result->izahl = INT64_MAX;
+    return 0;
 }
 
 int32_t Interpreter::plus_werte(Term& L, Term& R, Term* result, const Term* larg,
@@ -232,22 +280,31 @@ int32_t Interpreter::mal(Term* larg, Term* rarg, Term* result) {
         result->izahl = INT64_MAX;
         return 0;
     };
+    // The right fraction as r/s in 128 bits: the reciprocal of -2^63 has the
+    // denominator 2^63, which only the product may cancel (2 / LLONG_MIN is
+    // -1/2^62), so it is not narrowed on its own.
+    i128 rz = R.rzahl.zaehler, rn = R.rzahl.nenner;
     if (durch) {
         if (R.term_typ == IZAHL) {
             if (R.izahl == 0) {
                 meldung(protokoll, "src/osra", 3417, " Division durch NULL\n");
                 return unendlich();
             }
-            R.rzahl = Bruch::aus_128(1, R.izahl);
+            rz = 1;
+            rn = R.izahl;
             R.term_typ = RZAHL;
         } else if (R.term_typ == RZAHL) {
             if (R.rzahl.zaehler == 0) {
                 meldung(protokoll, "src/osra", 3428, " Division durch NULL\n");
                 return unendlich();
             }
-            R.rzahl = Bruch::aus_128(R.rzahl.nenner, R.rzahl.zaehler);
+            std::swap(rz, rn);
         } else if (R.term_typ == FZAHL) {
             R.fzahl = 1.0 / R.fzahl;
+        }
+        if (rn < 0) {
+            rz = -rz;
+            rn = -rn;
         }
     }
     auto rzahl = [&](i128 z, i128 n) {
@@ -269,23 +326,19 @@ int32_t Interpreter::mal(Term* larg, Term* rarg, Term* result) {
             result->izahl = p;
             return 0;
         }
-        if (b == RZAHL) return rzahl(i128(L.izahl) * R.rzahl.zaehler, R.rzahl.nenner);
+        if (b == RZAHL) return rzahl(i128(L.izahl) * rz, rn);
         if (b == FZAHL) return fzahl(static_cast<double>(L.izahl) * R.fzahl);
         return meldung(protokoll, "src/osra", 3455, " operanden fehler bei *\n");
     }
     if (a == RZAHL) {
         if (b == IZAHL) return rzahl(i128(L.rzahl.zaehler) * R.izahl, L.rzahl.nenner);
-        if (b == RZAHL)
-            return rzahl(i128(L.rzahl.zaehler) * R.rzahl.zaehler,
-                         i128(L.rzahl.nenner) * R.rzahl.nenner);
+        if (b == RZAHL) return rzahl(i128(L.rzahl.zaehler) * rz, i128(L.rzahl.nenner) * rn);
         if (b == FZAHL) return fzahl(als_double(L.rzahl) * R.fzahl);
         return meldung(protokoll, "src/osra", 3491, " operanden fehler bei *\n");
     }
     if (a == FZAHL) {
         if (b == IZAHL) return fzahl(L.fzahl * static_cast<double>(R.izahl));
-        if (b == RZAHL)
-            return fzahl(static_cast<double>(R.rzahl.zaehler) * L.fzahl /
-                         static_cast<double>(R.rzahl.nenner));
+        if (b == RZAHL) return fzahl(static_cast<double>(rz) * L.fzahl / static_cast<double>(rn));
         if (b == FZAHL) {
             double p = L.fzahl * R.fzahl;
             if (std::isinf(p)) {

@@ -26,24 +26,45 @@ int64_t Bruch::ggt(int64_t a, int64_t b) {
     return static_cast<int64_t>(ggt_128(betrag(a), betrag(b)));
 }
 
+namespace {
+
+// z/n reduced, the sign on the numerator, as magnitudes.
+struct Gekuerzt {
+    bool negativ = false;
+    u128 z = 0, n = 1;
+};
+
+Gekuerzt kuerzen_128(__int128 z, __int128 n) {
+    Gekuerzt g;
+    if (z == 0) return g;
+    g.negativ = (z < 0) != (n < 0);
+    g.z = betrag(z);
+    g.n = betrag(n);
+    const u128 t = ggt_128(g.z, g.n);
+    if (t > 1) {
+        g.z /= t;
+        g.n /= t;
+    }
+    return g;
+}
+
+} // namespace
+
 Bruch Bruch::aus_128(__int128 z, __int128 n) {
-    if (z == 0) return Bruch(0, 1);
-    if (n < 0) {
-        z = -z;
-        n = -n;
-    }
-    bool negativ = z < 0;
-    u128 bz = betrag(z);
-    u128 bn = u128(n);
-    u128 g = ggt_128(bz, bn);
-    if (g > 1) {
-        bz /= g;
-        bn /= g;
-    }
-    uint64_t zz = static_cast<uint64_t>(bz);
-    if (negativ) zz = 0 - zz;
+    const Gekuerzt g = kuerzen_128(z, n);
+    uint64_t zz = static_cast<uint64_t>(g.z);
+    if (g.negativ) zz = 0 - zz;
     // Narrowing wraps like the 64-bit arithmetic it replaces.
-    return Bruch(static_cast<int64_t>(zz), static_cast<int64_t>(static_cast<uint64_t>(bn)));
+    return Bruch(static_cast<int64_t>(zz), static_cast<int64_t>(static_cast<uint64_t>(g.n)));
+}
+
+bool Bruch::passt_128(__int128 z, __int128 n, Bruch& out) {
+    const Gekuerzt g = kuerzen_128(z, n);
+    const u128 grenze = u128(INT64_MAX);
+    if (g.n > grenze || g.z > grenze + (g.negativ ? 1 : 0)) return false;
+    const uint64_t zz = static_cast<uint64_t>(g.z);
+    out = Bruch(static_cast<int64_t>(g.negativ ? 0 - zz : zz), static_cast<int64_t>(g.n));
+    return true;
 }
 
 void Bruch::kuerzen() {

@@ -18,6 +18,9 @@ struct Bruch {
     static int64_t ggt(int64_t a, int64_t b);
     // Reduces the exact fraction z/n and narrows it to 64 bits (wrapping).
     static Bruch aus_128(__int128 z, __int128 n);
+    // Reduces z/n (n not 0) into out; false when the reduced fraction does
+    // not fit, a denominator of 2^63 included (out is then untouched).
+    static bool passt_128(__int128 z, __int128 n, Bruch& out);
 };
 
 Bruch operator+(Bruch a, Bruch b);

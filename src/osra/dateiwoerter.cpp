@@ -26,7 +26,7 @@ FILE* oeffne(const std::string& name, const char* modus) {
 // The whole file, CR LF turned into LF; a file that does not open is empty.
 void datei_lesen(const std::string& name, std::string& out) {
     out.clear();
-    FILE* f = oeffne(name, "rb");
+    FILE* f = oeffne(name, "rbe");
     if (!f) return;
     char buf[1 << 16];
     size_t n;
@@ -144,7 +144,7 @@ int32_t Interpreter::putfile(Term* larg, Term* rarg, Term* result) {
     } else if (!teile) {
         return meldung(protokoll, "src/osra", 5347, " operanden fehlen bei putfile \n");
     }
-    FILE* f = oeffne(name.text, "wb");
+    FILE* f = oeffne(name.text, "wbe");
     if (!f) return meldung(protokoll, "src/osra", 5330, " openfehler bei putfile \n");
     bool gut = true;
     if (teile) {
@@ -200,7 +200,7 @@ int32_t Interpreter::agetfile(Term* larg, Term* rarg, Term* result) {
         return meldung(protokoll, "src/osra", 5407, " operanden fehlen bei agetfile \n");
     if (name.term_typ != TEXT)
         return meldung(protokoll, "src/osra", 5409, " operanden fehlen bei agetfile \n");
-    FILE* f = oeffne(name.text, "rb");
+    FILE* f = oeffne(name.text, "rbe");
     if (!f) return meldung(protokoll, "src/osra", 5412, " openfehler bei agetfile \n");
     Var* v = larg->term_typ == VARIABLE ? var_von(larg->lokal, larg->izahl) : nullptr;
     if (!v) {

@@ -134,11 +134,11 @@ int32_t Interpreter::printf(Term* larg, Term* rarg, Term* result) {
     }
     // A literal format is read in place, taken apart when the program was
     // bound; any other is evaluated now, after the value (which is then no
-    // longer read in place: the format may change it).
+    // longer read in place when the format may change it).
     Term f;
     const std::string* format = &larg->text;
     if (larg->term_typ != TEXT) {
-        if (art == 0 && text != &w.text) {
+        if (art == 0 && text != &w.text && !ohne_schreibwirkung(larg)) {
             w.text = *text;
             text = &w.text;
         }

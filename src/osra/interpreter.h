@@ -167,6 +167,8 @@ public:
     // The rest of "+" and "-" once the right operand R is evaluated (the
     // handler evaluates it first): R negated for "-", then the left operand.
     int32_t plus_nach_rechts(Term* larg, Term& R, Term* result, bool minus);
+    // "-" of a fraction whose numerator is -2^63.
+    int32_t minus_grenzbruch(Term* larg, Bruch r, Term* result);
     int32_t zuweisung_speichern(Term* larg, Term& v, int64_t subcode, Term* result);
 
     // --- coercions and number helpers
@@ -390,6 +392,10 @@ private:
     int32_t dateien_umstellen(Parameter& p);
     Var* text_ziel(Term* larg, uint32_t& kind);
     const std::string* text_lesen(Term* larg, const Term* anderer, Term& halter, bool& fehler);
+    // True when evaluating t cannot change any variable: literals, variables,
+    // lists of them, and arithmetic, comparisons and reading words over such
+    // operands. A text read in place stays valid while such an operand runs.
+    static bool ohne_schreibwirkung(const Term* t);
     int32_t basis_wort(Term* larg, Term* rarg, Term* result, int basis);
     int32_t int_bild(Term* larg, Term* rarg, Term* result, int bytes);
     int32_t tausch(Term* larg, Term* rarg, Term* result, int bytes);

@@ -217,11 +217,12 @@ int32_t Interpreter::hoch(Term* larg, Term* rarg, Term* result) {
     auto zu_gross = [&] {
         return meldung(protokoll, "src/osra", 3675, " hoch: ergebnis groesser als 64 bit\n");
     };
+    // A power of -2 reaches -2^63, whose reciprocal would need the
+    // denominator 2^63: beyond 64 bits like any other too large result.
     auto bruch = [&](int64_t z, int64_t n) {
         if (n == 0) return meldung(protokoll, "src/osra", 3676, " hoch: Division durch NULL\n");
+        if (!Bruch::passt_128(z, n, result->rzahl)) return zu_gross();
         result->term_typ = RZAHL;
-        result->rzahl = Bruch(z, n);
-        normalize_rational(&result->rzahl);
         return 0;
     };
 
@@ -541,11 +542,11 @@ int32_t Interpreter::rand(Term* larg, Term* rarg, Term* result) {
     };
     const int64_t lo = l.term_typ == IZAHL ? low32(l.izahl) : 0;
     const int64_t hi = r.term_typ == IZAHL ? low32(r.izahl) : 32767;
-    // The range is counted in 32 bits: none at all, or one that does not fit,
-    // has no remainder to draw.
+    // The range's size in 64 bits, where every pair of 32-bit bounds has it
+    // exactly: a range wider than the generator's values gives its first
+    // 32768. Only the empty range has no remainder to draw.
     const int64_t m = hi - lo + 1;
-    if (m == 0 || m > INT32_MAX || m < INT32_MIN)
-        return meldung(protokoll, "src/osra", 4560, " rand: leerer oder zu grosser bereich\n");
+    if (m == 0) return meldung(protokoll, "src/osra", 4560, " rand: leerer bereich\n");
     setze_izahl(result, lo + zufall() % m);
     return 0;
 }

@@ -5,9 +5,8 @@
 #include "osra/scanmuster.h"
 #include "up.h"
 
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <ostream>
 
 namespace {
@@ -267,13 +266,18 @@ int32_t Interpreter::include_anw(const char*& cursor) {
     cursor = p;
     if (include_tiefe >= 32)
         return meldung(protokoll, "src/osra", 887, " include zu tief verschachtelt\n");
-    std::ifstream f(name.text, std::ios::binary);
+    FILE* f = std::fopen(name.text.c_str(), "rbe");
     if (!f) {
         *protokoll << "src/osra" << 899 << " fehler bei Include-Datei" << p << "\n";
         return 1;
     }
-    std::string puffer((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    if (f.bad()) {
+    std::string puffer;
+    char stueck[1 << 16];
+    size_t n;
+    while ((n = std::fread(stueck, 1, sizeof stueck, f)) > 0) puffer.append(stueck, n);
+    const bool lesefehler = std::ferror(f) != 0;
+    std::fclose(f);
+    if (lesefehler) {
         *protokoll << "src/osra" << 896 << " fehler " << p << "\n";
         return 1;
     }

@@ -3,6 +3,7 @@
 // once per input line or record, report the line count, run the epilog.
 #include "osra/interpreter.h"
 #include "blockausgabe.h"
+#include "platform/dateisystem.h"
 #include "platform/stapel.h"
 
 #include <sys/stat.h>
@@ -217,7 +218,7 @@ int32_t Interpreter::dateien_umstellen(Parameter& p) {
         if (v.name == "EIN") ein_var = &v;
     for (Var& v : variablen) {
         if (v.name == "EIN") {
-            FILE* f = std::fopen(v.text.c_str(), "rb");
+            FILE* f = zum_lesen_oeffnen(v.text, false);
             if (!f) {
                 senke_leeren();
                 std::cout << "eingabedatei fehler\n" << std::flush;
@@ -238,7 +239,7 @@ int32_t Interpreter::dateien_umstellen(Parameter& p) {
             }
             // What the prolog wrote belongs to the output it was written to.
             if (senke_abschliessen() != 0) return 1;
-            FILE* f = std::fopen(v.text.c_str(), "wb");
+            FILE* f = zum_schreiben_oeffnen(v.text);
             if (!f) {
                 std::cout << "ausgabedatei fehler\n" << std::flush;
                 *protokoll << "src/osra" << 302 << " ausgabedatei '" << v.text

@@ -56,6 +56,13 @@ public:
         uint8_t e = 0;
     };
 
+    // A question whose ancestries all descend generation by generation (each
+    // known parent one generation before its child) and hold at least this
+    // many pairs of persons of one generation is answered level by level;
+    // any other walks its pairs one by one. Both ways give the recursion's
+    // value; tests move the bound to compare them.
+    static inline size_t schichten_ab = 4096;
+
 private:
     friend int32_t relationship(Stammbaum& s, int64_t i, int64_t j, Bruch& ergebnis);
 
@@ -77,21 +84,42 @@ private:
     std::vector<NamenSlot> namen;
 
     // The pairs of the question being answered, kept whole until it is
-    // done; the slots it used are emptied before the next one.
-    struct FrageSlot {
+    // done: the pair's key and its coefficient packed into 16 bytes (z in
+    // the low 57 bits, e above), open addressing. The few coefficients too
+    // fine for that stand in a table of their own, the slot marking them.
+    // The table may grow as long as it and its successor fit a quarter of
+    // the machine's memory; beyond, the question ends for want of memory.
+    struct PaarSlot {
         uint64_t schluessel = 0; // 0: empty
-        Koeff wert;
-    };
-    std::vector<FrageSlot> frage;
-    std::vector<uint32_t> frage_belegt;
-    // The pairs of earlier questions, as many as fit a fixed table: a newer
-    // pair overwrites an older one in its slot. The value holds z in the low
-    // 57 bits and e above them, so only fractions with e <= 56 are kept.
-    struct VorratSlot {
-        uint64_t schluessel = 0;
         uint64_t wert = 0;
     };
-    std::vector<VorratSlot> vorrat;
+    std::vector<PaarSlot> frage;
+    size_t frage_belegt = 0;
+    struct FeinSlot {
+        uint64_t schluessel = 0;
+        Koeff wert;
+    };
+    std::vector<FeinSlot> fein;
+    size_t fein_belegt = 0;
+    // The pairs of earlier questions, as many as fit a fixed table: a newer
+    // pair overwrites an older one in its slot. Only fractions with e <= 56
+    // are kept.
+    std::vector<PaarSlot> vorrat;
+    // Per person, for the question: in the ancestry of the first person
+    // (bit 0), of the second (bit 1), and having an ancestor that both share,
+    // counting each as its own (bit 2); persons without that bit have nothing
+    // in common with anyone of the question. Reset through the ancestry
+    // lists after each question.
+    std::vector<uint8_t> marke;
+    std::vector<int32_t> ahnen, arbeit;
+    // Slots of frage in use, while they are few enough to clear one by one.
+    std::vector<uint32_t> belegt_liste;
+    // Level by level: the ancestries of each generation as lists, and each
+    // person's position in its list (per place; valid for the question's
+    // persons only).
+    std::vector<int32_t> stelle;
+    std::vector<int32_t> liste[2];
+    std::vector<size_t> anfang[2];
     // A pair still being computed, with the share of its first parent.
     struct Offen {
         int32_t x, y;
@@ -112,16 +140,29 @@ private:
     bool gleicher_name(const NamenSlot& z, std::string_view name, uint64_t h) const;
     int32_t suche_name(std::string_view name, bool letzter) const;
     void leeren();
-    void neue_frage();
+    // Marks the ancestries of p and q (places) for a question; frage_fertig
+    // takes the marks and the question's pairs away again.
+    void neue_frage(int32_t p, int32_t q);
+    void frage_fertig();
+    // The coefficient when it follows from x and y alone.
+    bool sofort(int32_t x, int32_t y, Koeff& k) const;
     bool bekannt(int32_t x, int32_t y, Koeff& k) const;
     void merken(int32_t x, int32_t y, const Koeff& k);
+    void frage_wachsen();
+    bool fein_suchen(uint64_t s, Koeff& k) const;
+    // The ancestries as lists per generation, when the question is to be
+    // answered level by level; false for the pairwise walk.
+    bool schichten(int32_t q);
+    template <class Zahl> bool schichtweise(int32_t p, int32_t q, Koeff& k);
+    void fein_merken(uint64_t s, const Koeff& k);
 };
 
 // The relationship coefficient r(i, j): 1 for a person with itself, 0 for two
 // persons without known parents or of different families, otherwise half the
 // sum of r with the two parents of the later-born (a missing parent adds 0).
 // -1/1 when i or j names no person. 0, or 1 when the exact fraction does
-// not fit in 64 bits.
+// not fit in 64 bits; std::bad_alloc when the pairs of the question do not
+// fit the memory allowed for them.
 int32_t relationship(Stammbaum& s, int64_t i, int64_t j, Bruch& ergebnis);
 
 // The pedigree a variable holds, null when it holds none.

@@ -12,8 +12,6 @@
 #include <cstring>
 #include <locale.h>
 #include <ostream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -30,16 +28,16 @@ bool beginnt(const std::string& t, const char* kopf, size_t& rest) {
     return true;
 }
 
-// Writes the document to the named file. A regular file is replaced through a
-// temporary beside it, so a failed write leaves the old file whole; a device
-// or pipe is written directly. 0 written, 1 not to be opened, 2 write failed.
+// Writes the document to the named file. A regular file (also behind a
+// link) gets the new content through Ersatzdatei, so a failed write leaves
+// the old file whole wherever a temporary could be made; a device or pipe
+// is written directly. 0 written, 1 not to be opened, 2 write failed.
 int datei_schreiben(const std::string& name, const char* daten, size_t n) {
     if (name.empty() || std::memchr(name.data(), 0, name.size())) return 1;
-    struct stat ziel {};
-    bool da = stat(name.c_str(), &ziel) == 0;
-    if (da && S_ISDIR(ziel.st_mode)) return 1;
-    if (da && !S_ISREG(ziel.st_mode)) {
-        FILE* f = std::fopen(name.c_str(), "wb");
+    const DateiArt art = art_des_ziels(name);
+    if (art == ART_VERZEICHNIS) return 1;
+    if (art == ART_ANDERES) {
+        FILE* f = zum_schreiben_oeffnen(name);
         if (!f) return 1;
         bool gut = std::fwrite(daten, 1, n, f) == n;
         gut = std::fclose(f) == 0 && gut;

@@ -110,8 +110,10 @@ int32_t Interpreter::system_op(Term* larg, Term* rarg, Term* result) {
     if (befehl.term_typ != TEXT)
         return meldung(protokoll, "src/osra", 5763,
                        " up system benoetigt 1 rechtes textargument !!!\n");
-    // The command's output must follow what the program wrote before it.
-    if (aus_stream) aus_stream->flush();
+    // The command's output must follow what the program wrote before it,
+    // and a command that reads the output file finds it there. A failed
+    // write stays remembered for the end of the run.
+    senke_leeren();
     int status = shell_ausfuehren(befehl.text);
     result->leeren();
     result->term_typ = IZAHL;

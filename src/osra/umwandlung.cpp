@@ -44,6 +44,34 @@ int64_t ganzzahl_lesen(const std::string& t, int basis) {
     return static_cast<int64_t>(v);
 }
 
+// The power of ten just above the decimal number in [p, ende), digits with an
+// optional point and exponent and at least one digit other than 0: 3 for
+// 123.4, -2 for 0.00123, 401 for 1e400; the exponent saturates.
+int64_t dezimal_groesse(const char* p, const char* ende) {
+    int64_t groesse = 0;
+    bool ziffer = false; // a digit other than 0 met
+    for (; p < ende && *p >= '0' && *p <= '9'; ++p) {
+        if (*p != '0') ziffer = true;
+        if (ziffer) ++groesse;
+    }
+    if (p < ende && *p == '.') {
+        for (++p; p < ende && *p >= '0' && *p <= '9'; ++p) {
+            if (*p != '0') ziffer = true;
+            if (!ziffer) --groesse;
+        }
+    }
+    if (p < ende && (*p == 'e' || *p == 'E')) {
+        ++p;
+        const bool minus = p < ende && *p == '-';
+        if (p < ende && (*p == '-' || *p == '+')) ++p;
+        int64_t e = 0;
+        for (; p < ende && *p >= '0' && *p <= '9'; ++p)
+            if (e < 1000000000) e = e * 10 + (*p - '0');
+        groesse += minus ? -e : e;
+    }
+    return groesse;
+}
+
 // Blanks, a sign and a decimal number with an optional exponent, always with
 // "." as the point, whatever locale the process runs under.
 double gleitzahl_lesen(const std::string& t) {
@@ -56,12 +84,11 @@ double gleitzahl_lesen(const std::string& t) {
     double d = 0.0;
     auto r = std::from_chars(p, ende, d, std::chars_format::general);
     if (r.ec == std::errc::result_out_of_range) {
-        // Out of range is either side: a large exponent overflows, a
-        // negative one underflows; from_chars leaves d untouched for both.
-        const char* e = std::find_if(p, r.ptr, [](char c) { return c == 'e' || c == 'E'; });
-        const bool klein = e != r.ptr && e + 1 < r.ptr && e[1] == '-';
+        // Out of range is either side, and from_chars leaves d untouched for
+        // both: the number's decimal magnitude tells a value too large from
+        // one too small (0.000...1 underflows as surely as 1e-400).
         const bool negativ = *p == '-';
-        d = klein ? 0.0 : HUGE_VAL;
+        d = dezimal_groesse(negativ ? p + 1 : p, r.ptr) > 0 ? HUGE_VAL : 0.0;
         if (negativ) d = -d;
     }
     return d;

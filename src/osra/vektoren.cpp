@@ -23,17 +23,6 @@ bool auszuwerten(const Term* t) {
     return t->term_typ == OPERATION || t->term_typ == VARIABLE || t->term_typ == AUFRUF;
 }
 
-// True when evaluating t runs nothing: literals, variables and lists of them.
-bool ohne_wirkung(const Term* t) {
-    if (!t || t->term_typ == VARIABLE) return true;
-    if (t->term_typ == OPERATION || t->term_typ == AUFRUF) return false;
-    if (t->term_typ == TERMLIST && t->obj) {
-        for (const Term& item : *t->termlist())
-            if (!ohne_wirkung(&item)) return false;
-    }
-    return true;
-}
-
 // A size a program asks for is refused before the allocation when its bytes
 // exceed the machine's memory: such a request can only end the process.
 bool zu_gross(uint64_t n, size_t element) {
@@ -130,6 +119,35 @@ bool element_setzen(void* vektor, int64_t art, size_t i, const Term& w) {
 
 } // namespace
 
+bool Interpreter::ohne_schreibwirkung(const Term* t) {
+    if (!t || t->term_typ == VARIABLE) return true;
+    if (t->term_typ == AUFRUF) return false;
+    if (t->term_typ == TERMLIST) {
+        if (t->obj)
+            for (const Term& item : *t->termlist())
+                if (!ohne_schreibwirkung(&item)) return false;
+        return true;
+    }
+    if (t->term_typ != OPERATION) return true;
+    // Words that only compute from their operands: an index is not among
+    // them (an item of a list runs when it is read), nor len of a list,
+    // which cuts or pads its target.
+    static const OpHandler rein[] = {
+        &Interpreter::plus,   &Interpreter::mal,      &Interpreter::hoch,
+        &Interpreter::mod,    &Interpreter::abs,      &Interpreter::sign,
+        &Interpreter::gleich, &Interpreter::ungleich, &Interpreter::kleiner,
+        &Interpreter::kl_gl,  &Interpreter::groesser, &Interpreter::gr_gl,
+        &Interpreter::UND,    &Interpreter::ODER,     &Interpreter::NICHT,
+        &Interpreter::op_int, &Interpreter::op_float, &Interpreter::substr,
+        &Interpreter::find,   &Interpreter::len,
+    };
+    bool gefunden = false;
+    for (OpHandler h : rein) gefunden = gefunden || t->handler == h;
+    if (!gefunden || (t->handler == &Interpreter::len && t->rarg && t->rarg->term_typ == TERMLIST))
+        return false;
+    return ohne_schreibwirkung(t->larg) && ohne_schreibwirkung(t->rarg);
+}
+
 // The variable a text word edits: the left operand's, or `&` without one;
 // null when it is not a variable holding a text (kind then says what it was).
 Var* Interpreter::text_ziel(Term* larg, uint32_t& kind) {
@@ -143,9 +161,9 @@ Var* Interpreter::text_ziel(Term* larg, uint32_t& kind) {
 
 // The text a reading word searches: the left operand's value, or `&`. A text
 // variable is read where it stands, without a copy, when the other operand
-// cannot change it (nothing in it runs); otherwise the value is taken first,
-// as the order of evaluation says. Null after a failed evaluation (fehler)
-// or for a value that is no text.
+// cannot change it (a start such as p + 1 or len a - 1 cannot); otherwise
+// the value is taken first, as the order of evaluation says. Null after a
+// failed evaluation (fehler) or for a value that is no text.
 const std::string* Interpreter::text_lesen(Term* larg, const Term* anderer, Term& halter,
                                            bool& fehler) {
     fehler = false;
@@ -160,7 +178,7 @@ const std::string* Interpreter::text_lesen(Term* larg, const Term* anderer, Term
         if (v && v->typ != V_TEXT) v = nullptr;
     }
     if (v) {
-        if (ohne_wirkung(anderer)) return &v->text;
+        if (ohne_schreibwirkung(anderer)) return &v->text;
         halter.term_typ = TEXT;
         halter.text = v->text;
         return &halter.text;

@@ -164,7 +164,8 @@ int32_t Interpreter::zuweisung_speichern(Term* larg, Term& v, int64_t subcode, T
     Var* z = var_von(larg->lokal, larg->izahl);
     if (!z) return 1;
     if (z->hat_vektor()) {
-        *protokoll << "src/osra" << 2203 << " var " << z->name
+        // A frame slot has no name of its own; the node keeps the word.
+        *protokoll << "src/osra" << 2203 << " var " << (larg->lokal ? larg->text : z->name)
                    << " vor erneutem Allokieren loeschen \n";
         return 1;
     }
@@ -312,7 +313,8 @@ int32_t Interpreter::indizierung(Term* larg, Term* rarg, Term* result) {
     if (larg->term_typ == VARIABLE &&
         !ist_uhrvariable(larg)) {
         Var* q = var_von(larg->lokal, larg->izahl);
-        if (q && q->typ == V_TEXT) text_direkt = &q->text;
+        // Unless the index may change the text first (a call, an assignment).
+        if (q && q->typ == V_TEXT && ohne_schreibwirkung(rarg)) text_direkt = &q->text;
         const bool index_still =
             rarg->term_typ == IZAHL || (rarg->term_typ == VARIABLE && !ist_uhrvariable(rarg));
         if (q && index_still && q->typ >= V_BVECTOR && q->typ <= V_SVECTOR && q->obj &&

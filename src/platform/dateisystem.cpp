@@ -1,11 +1,17 @@
 // POSIX form of the directory layer: opendir/readdir, lstat, statx for the
-// birth time, utimensat with nanoseconds.
+// birth time, utimensat with nanoseconds; open with O_NONBLOCK and
+// O_CLOEXEC, and mkostemp and rename for a file's new content.
 #include "platform/dateisystem.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <vector>
 
 namespace {
 
@@ -75,16 +81,159 @@ void Verzeichnisliste::schliessen() {
     dir = nullptr;
 }
 
-bool Ersatzdatei::oeffnen(const std::string& ziel) {
+namespace {
+
+// Reads wait for data as on any stream: only the open itself must not.
+std::FILE* als_strom(int fd, const char* modus) {
+    int fl = fcntl(fd, F_GETFL);
+    if (fl < 0 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    std::FILE* f = fdopen(fd, modus);
+    if (!f) close(fd);
+    return f;
+}
+
+std::string system_text(int nummer) {
+    return std::strerror(nummer);
+}
+
+// The file a chain of links ends at (the name itself when it is no link);
+// false on a loop or a link that cannot be read.
+bool link_aufloesen(const std::string& pfad, std::string& ziel) {
+    ziel = pfad;
+    for (int schritte = 0; schritte < 40; ++schritte) {
+        struct stat st {};
+        if (lstat(ziel.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+        std::string inhalt(st.st_size > 0 ? size_t(st.st_size) + 1 : size_t(256), '\0');
+        ssize_t n;
+        while ((n = readlink(ziel.c_str(), inhalt.data(), inhalt.size())) >= 0 &&
+               size_t(n) == inhalt.size())
+            inhalt.resize(inhalt.size() * 2);
+        if (n <= 0) return false;
+        inhalt.resize(size_t(n));
+        // A relative link names a file beside the link.
+        const size_t schnitt = ziel.rfind('/');
+        if (inhalt[0] == '/' || schnitt == std::string::npos)
+            ziel = inhalt;
+        else
+            ziel = ziel.substr(0, schnitt + 1) + inhalt;
+    }
+    errno = ELOOP;
+    return false;
+}
+
+// A temporary that has no name, for content that is to be copied in place.
+std::FILE* namenlose_datei() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string vorlage = std::string(tmp && *tmp ? tmp : "/tmp") + "/vumo-XXXXXX";
+    int fd = mkostemp(vorlage.data(), O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    unlink(vorlage.c_str());
+    std::FILE* f = fdopen(fd, "w+b");
+    if (!f) close(fd);
+    return f;
+}
+
+bool alles_schreiben(int fd, const char* p, size_t n) {
+    while (n > 0) {
+        ssize_t w = write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        p += w;
+        n -= size_t(w);
+    }
+    return true;
+}
+
+} // namespace
+
+std::FILE* zum_lesen_oeffnen(const std::string& pfad, bool nur_regulaer) {
+    int fd = open(pfad.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || (nur_regulaer && !S_ISREG(st.st_mode))) {
+        close(fd);
+        return nullptr;
+    }
+    return als_strom(fd, "rb");
+}
+
+std::FILE* zum_schreiben_oeffnen(const std::string& pfad) {
+    int fd = open(pfad.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    return als_strom(fd, "wb");
+}
+
+DateiArt art_des_ziels(const std::string& pfad) {
+    struct stat st {};
+    if (stat(pfad.c_str(), &st) != 0) return ART_UNLESBAR;
+    return DateiArt(art_von(st.st_mode));
+}
+
+bool ist_regulaer(const std::string& pfad) {
+    return art_des_ziels(pfad) == ART_DATEI;
+}
+
+bool ist_verzeichnis(const std::string& pfad) {
+    return art_des_ziels(pfad) == ART_VERZEICHNIS;
+}
+
+int64_t dateigroesse(std::FILE* f) {
+    struct stat st {};
+    if (!f || fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return st.st_size;
+}
+
+bool Ersatzdatei::oeffnen(const std::string& ziel, std::FILE* gelesen) {
     verwerfen();
-    ziel_name = ziel;
-    tmp_name = ziel + ".XXXXXX";
-    int fd = mkstemp(tmp_name.data());
-    if (fd < 0) return false;
+    fehler_text.clear();
+    if (ziel.empty() || std::memchr(ziel.data(), 0, ziel.size())) {
+        fehler_text = system_text(ENOENT);
+        return false;
+    }
+    if (!link_aufloesen(ziel, ziel_name)) {
+        fehler_text = system_text(errno);
+        return false;
+    }
     struct stat alt {};
+    const bool vorhanden = stat(ziel_name.c_str(), &alt) == 0;
+    if (!vorhanden && errno != ENOENT) {
+        fehler_text = system_text(errno);
+        return false;
+    }
+    // A device, a FIFO or a socket would be replaced by a plain file.
+    if (vorhanden && !S_ISREG(alt.st_mode)) {
+        fehler_text = S_ISDIR(alt.st_mode) ? system_text(EISDIR) : "keine regulaere Datei";
+        return false;
+    }
+    struct stat quelle {};
+    const bool ist_quelle = vorhanden && gelesen && fstat(fileno(gelesen), &quelle) == 0 &&
+                            quelle.st_dev == alt.st_dev && quelle.st_ino == alt.st_ino;
+    auto an_ort = [&] {
+        if (!ist_quelle) return an_ort_oeffnen(vorhanden);
+        fehler_text = system_text(EBUSY);
+        return false;
+    };
+    // Renaming would split a hard-linked file from its other names.
+    if (vorhanden && alt.st_nlink > 1) return an_ort();
+    tmp_name = ziel_name + ".XXXXXX";
+    int fd = mkostemp(tmp_name.data(), O_CLOEXEC);
+    if (fd < 0) {
+        const int e = errno;
+        tmp_name.clear();
+        if (e == ENAMETOOLONG || e == EACCES || e == EPERM || e == EROFS) return an_ort();
+        fehler_text = system_text(e);
+        return false;
+    }
     mode_t modus;
-    if (stat(ziel.c_str(), &alt) == 0) {
+    if (vorhanden) {
         modus = alt.st_mode & 07777;
+        // The owner first: a change of owner clears the set-id bits. Only
+        // root may give a file away; a file that stays ours must not carry
+        // another owner's set-id bits.
+        if (fchown(fd, alt.st_uid, alt.st_gid) != 0) modus &= ~mode_t(S_ISUID | S_ISGID);
     } else {
         mode_t maske = umask(0);
         umask(maske);
@@ -93,8 +242,32 @@ bool Ersatzdatei::oeffnen(const std::string& ziel) {
     fchmod(fd, modus);
     f = fdopen(fd, "wb");
     if (!f) {
+        fehler_text = system_text(errno);
         close(fd);
         unlink(tmp_name.c_str());
+        tmp_name.clear();
+        return false;
+    }
+    return true;
+}
+
+// The target is opened now, so that a name that does not take new content
+// is known before anything is written, and emptied only when all is there.
+bool Ersatzdatei::an_ort_oeffnen(bool vorhanden) {
+    const int art = vorhanden ? 0 : O_CREAT | O_EXCL;
+    ziel_fd = open(ziel_name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | art, 0666);
+    struct stat st {};
+    if (ziel_fd < 0 || fstat(ziel_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        fehler_text = ziel_fd < 0 ? system_text(errno) : "keine regulaere Datei";
+        if (ziel_fd >= 0) close(ziel_fd);
+        ziel_fd = -1;
+        return false;
+    }
+    angelegt = !vorhanden;
+    f = namenlose_datei();
+    if (!f) {
+        fehler_text = system_text(errno);
+        verwerfen();
         return false;
     }
     return true;
@@ -102,18 +275,61 @@ bool Ersatzdatei::oeffnen(const std::string& ziel) {
 
 Ersatzdatei::Ergebnis Ersatzdatei::uebernehmen(bool sync) {
     if (!f) return NICHT_GESCHRIEBEN;
-    bool gut = std::fflush(f) == 0;
+    if (ziel_fd >= 0) return an_ort_schreiben(sync);
+    bool gut = std::fflush(f) == 0 && !std::ferror(f);
     gut = gut && (!sync || fsync(fileno(f)) == 0);
-    gut = std::fclose(f) == 0 && gut;
+    if (!gut) fehler_text = system_text(errno);
+    if (std::fclose(f) != 0 && gut) {
+        fehler_text = system_text(errno);
+        gut = false;
+    }
     f = nullptr;
-    if (gut && std::rename(tmp_name.c_str(), ziel_name.c_str()) == 0) return UEBERNOMMEN;
+    if (gut && std::rename(tmp_name.c_str(), ziel_name.c_str()) == 0) {
+        tmp_name.clear();
+        return UEBERNOMMEN;
+    }
+    if (gut) fehler_text = system_text(errno);
     unlink(tmp_name.c_str());
+    tmp_name.clear();
     return gut ? NICHT_UMBENANNT : NICHT_GESCHRIEBEN;
 }
 
-void Ersatzdatei::verwerfen() {
-    if (!f) return;
+Ersatzdatei::Ergebnis Ersatzdatei::an_ort_schreiben(bool sync) {
+    bool gut = std::fflush(f) == 0 && !std::ferror(f) && lseek(fileno(f), 0, SEEK_SET) == 0 &&
+               ftruncate(ziel_fd, 0) == 0;
+    static thread_local std::vector<char> stueck(size_t(1) << 16);
+    while (gut) {
+        ssize_t n = read(fileno(f), stueck.data(), stueck.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            gut = n == 0;
+            break;
+        }
+        gut = alles_schreiben(ziel_fd, stueck.data(), size_t(n));
+    }
+    gut = gut && (!sync || fsync(ziel_fd) == 0);
+    if (!gut) fehler_text = system_text(errno);
+    if (close(ziel_fd) != 0 && gut) {
+        fehler_text = system_text(errno);
+        gut = false;
+    }
+    ziel_fd = -1;
     std::fclose(f);
     f = nullptr;
-    unlink(tmp_name.c_str());
+    if (!gut && angelegt) unlink(ziel_name.c_str());
+    angelegt = false;
+    return gut ? UEBERNOMMEN : NICHT_GESCHRIEBEN;
+}
+
+void Ersatzdatei::verwerfen() {
+    if (f) std::fclose(f);
+    f = nullptr;
+    if (!tmp_name.empty()) unlink(tmp_name.c_str());
+    tmp_name.clear();
+    if (ziel_fd >= 0) {
+        close(ziel_fd);
+        if (angelegt) unlink(ziel_name.c_str());
+    }
+    ziel_fd = -1;
+    angelegt = false;
 }

@@ -1,6 +1,7 @@
 // Directory listings, the status of an entry and its modification time, for
-// the interpreter's directory words. Paths are byte strings up to their
-// first NUL byte; links are never followed.
+// the interpreter's directory words (links are not followed there); the
+// opening of files and the replacement of a file's content for everyone.
+// Paths are byte strings up to their first NUL byte.
 #pragma once
 
 #include <cstdint>
@@ -51,10 +52,34 @@ private:
     void* dir = nullptr;
 };
 
-// A file written beside `ziel` that takes its place only when every byte is
-// out: a failed write leaves the old file whole. The new file gets the old
-// one's mode, or the mode a new file would get. Dropped without
-// `uebernehmen`, the temporary is removed.
+// Opening without waiting for a peer, and close-on-exec, so that a command
+// the program starts holds none of our files. Names are taken up to their
+// first NUL byte; nullptr when the file does not open.
+//
+// For reading: a FIFO without a writer opens at once and reads as ended;
+// once open, reads wait for data as on any stream. nur_regulaer refuses
+// anything but a regular file (behind links).
+std::FILE* zum_lesen_oeffnen(const std::string& pfad, bool nur_regulaer);
+// For writing, emptied or created with the mode a new file gets: a FIFO
+// without a reader does not open, a device is written as it is.
+std::FILE* zum_schreiben_oeffnen(const std::string& pfad);
+// The kind of what pfad names behind links (ART_UNLESBAR when nothing).
+DateiArt art_des_ziels(const std::string& pfad);
+bool ist_regulaer(const std::string& pfad);
+bool ist_verzeichnis(const std::string& pfad);
+// The size of a regular file; -1 for anything else.
+int64_t dateigroesse(std::FILE* f);
+
+// The new content of `ziel`, which takes its place only when every byte is
+// out. A link is followed: the file it names gets the content, the link
+// stays. Where a temporary beside that file can be made, it is written and
+// renamed over the old file, so a failed write leaves the old file whole;
+// it gets the old one's mode and owner, or the mode a new file would get.
+// A file with a second hard link, or one beside which no temporary can be
+// made (the name too long, the directory not writable), is written in place
+// once the whole content is ready, so every name shows it. A target that
+// is not a regular file is never replaced: oeffnen refuses it. Dropped
+// without `uebernehmen`, the content is discarded.
 class Ersatzdatei {
 public:
     Ersatzdatei() = default;
@@ -62,17 +87,30 @@ public:
     Ersatzdatei(const Ersatzdatei&) = delete;
     Ersatzdatei& operator=(const Ersatzdatei&) = delete;
 
-    // False when no temporary could be made beside ziel.
-    bool oeffnen(const std::string& ziel);
-    FILE* datei() const { return f; }
-    // Flushes (with sync true also to the disk), closes and renames. On a
-    // failure the temporary is gone and the old file untouched.
+    // False when ziel cannot take new content (fehler() says why). gelesen:
+    // a file still read while the content is made; a target that is that
+    // file and would have to be written in place is refused, as its reader
+    // would find other bytes at its offsets afterwards.
+    bool oeffnen(const std::string& ziel, std::FILE* gelesen = nullptr);
+    std::FILE* datei() const { return f; }
+    // Flushes (with sync true also to the disk), closes and puts the content
+    // in place. NICHT_UMBENANNT: the temporary could not take the name; the
+    // old file is untouched then, and after NICHT_GESCHRIEBEN too wherever
+    // a temporary was written.
     enum Ergebnis { UEBERNOMMEN, NICHT_GESCHRIEBEN, NICHT_UMBENANNT };
     Ergebnis uebernehmen(bool sync);
     void verwerfen();
+    // The system's words for the last failure of oeffnen or uebernehmen.
+    const std::string& fehler() const { return fehler_text; }
 
 private:
-    FILE* f = nullptr;
-    std::string ziel_name;
-    std::string tmp_name;
+    bool an_ort_oeffnen(bool vorhanden);
+    Ergebnis an_ort_schreiben(bool sync);
+
+    std::FILE* f = nullptr;
+    std::string ziel_name; // the file behind any links
+    std::string tmp_name;  // the temporary beside it; empty when written in place
+    int ziel_fd = -1;      // in place: the target, not emptied before uebernehmen
+    bool angelegt = false; // in place: the target did not exist before
+    std::string fehler_text;
 };

@@ -34,11 +34,23 @@ int shell_ausfuehren(const std::string& befehl) {
     std::fflush(nullptr);
     // posix_spawn reports a shell that could not be started, which a child
     // of fork could only tell by an exit code a command may give as well.
-    char sh[] = "sh", minus_c[] = "-c";
+    // "--": a command line that begins with '-' is a command, not options.
+    char sh[] = "sh", minus_c[] = "-c", ende[] = "--";
     std::string zeile = befehl.c_str();
-    char* argv[] = {sh, minus_c, zeile.data(), nullptr};
+    char* argv[] = {sh, minus_c, ende, zeile.data(), nullptr};
+    posix_spawn_file_actions_t aktionen;
+    if (posix_spawn_file_actions_init(&aktionen) != 0) return -1;
+    // The command gets the standard files only, also where a library of the
+    // process left a descriptor open across exec.
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+    int bereit = posix_spawn_file_actions_addclosefrom_np(&aktionen, 3);
+#else
+    int bereit = 0; // our own files are close-on-exec all the same
+#endif
     pid_t pid;
-    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv, environ) != 0) return -1;
+    if (bereit == 0) bereit = posix_spawn(&pid, "/bin/sh", &aktionen, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&aktionen);
+    if (bereit != 0) return -1;
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) return -1;

@@ -1,5 +1,6 @@
 // Control and input files in the panes: loads (menu, drop), saves, the
 // decoding of file bytes, edit mode, the output mode and the font.
+#include "deskriptoren.h"
 #include "gui_support.h"
 #include "textedit.h"
 
@@ -16,6 +17,9 @@
 #include <QUrl>
 
 #include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -60,9 +64,13 @@ private slots:
     void input_file_limit_and_edit_mode();
     void input_save_as();
     void save_as_of_a_cut_pane_refused();
+    void cut_pane_saves_once_its_whole_text_is_replaced();
+    void cut_control_pane_replaced_enables_speichern();
     void output_mode();
     void font_dialog();
     void font_dialog_ok_without_change_keeps_the_font();
+    void fifo_loads_nothing_at_once();
+    void save_keeps_links_and_refuses_a_fifo();
 };
 
 void DateienTest::pane_text_data() {
@@ -339,6 +347,137 @@ void DateienTest::save_as_of_a_cut_pane_refused() {
     QCOMPARE(datei_lesen(ziel), QByteArray("ganz"));
 }
 
+// Replacing the whole text of a pane that once held a cut file still gave
+// "Der Bereich zeigt nur einen Teil seiner Datei": the flag stayed until the
+// next load.
+void DateienTest::cut_pane_saves_once_its_whole_text_is_replaced() {
+    QTemporaryDir dir;
+    QByteArray zeilen;
+    while (zeilen.size() < 1500000) zeilen += "eine Zeile einer grossen Datei, 1,5 MB lang\n";
+    QString gross = datei_schreiben(dir, "gross", zeilen);
+    QString nul = datei_schreiben(dir, "nul", QByteArray("vor\0nach", 8));
+    QString ziel = dir.filePath("ziel");
+    auto alles = [](TextEdit* p) { QTest::keyClick(p, Qt::Key_A, Qt::ControlModifier); };
+    struct Fall {
+        const char* name;
+        const QString& datei;
+        std::function<void(TextEdit*)> bearbeiten;
+        const char* gespeichert; // nullptr: refused
+    } faelle[] = {
+        {"all selected and typed over", gross,
+         [&](TextEdit* p) {
+             alles(p);
+             QTest::keyClicks(p, "neu");
+         },
+         "neu"},
+        {"emptied, then typed", nul,
+         [&](TextEdit* p) {
+             alles(p);
+             QTest::keyClick(p, Qt::Key_Delete);
+             QTest::keyClicks(p, "x");
+         },
+         "x"},
+        {"emptied by backspaces", nul,
+         [&](TextEdit* p) {
+             p->moveCursor(QTextCursor::End);
+             for (int i = 0; i < 3; ++i) QTest::keyClick(p, Qt::Key_Backspace);
+         },
+         ""},
+        {"typed at the end", nul,
+         [&](TextEdit* p) {
+             p->moveCursor(QTextCursor::End);
+             QTest::keyClicks(p, "!");
+         },
+         nullptr},
+        {"first character deleted", gross,
+         [&](TextEdit* p) {
+             p->moveCursor(QTextCursor::Start);
+             QTest::keyClick(p, Qt::Key_Delete);
+         },
+         nullptr},
+        {"all but the last character typed over", nul,
+         [&](TextEdit* p) {
+             p->moveCursor(QTextCursor::Start);
+             p->moveCursor(QTextCursor::Right, QTextCursor::KeepAnchor);
+             p->moveCursor(QTextCursor::Right, QTextCursor::KeepAnchor);
+             QTest::keyClicks(p, "ne");
+         },
+         nullptr},
+        {"replaced, then undone", nul,
+         [&](TextEdit* p) {
+             alles(p);
+             QTest::keyClicks(p, "neu");
+             QTest::keyClick(p, Qt::Key_Z, Qt::ControlModifier);
+             QCOMPARE(p->toPlainText(), QString("vor"));
+         },
+         nullptr},
+        {"replaced, undone, redone", nul,
+         [&](TextEdit* p) {
+             alles(p);
+             QTest::keyClicks(p, "neu");
+             QTest::keyClick(p, Qt::Key_Z, Qt::ControlModifier);
+             QTest::keyClick(p, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+         },
+         "neu"},
+        {"replaced, undone, edited", nul,
+         [&](TextEdit* p) {
+             alles(p);
+             QTest::keyClicks(p, "neu");
+             QTest::keyClick(p, Qt::Key_Z, Qt::ControlModifier);
+             p->moveCursor(QTextCursor::End);
+             QTest::keyClicks(p, "abc");
+         },
+         nullptr},
+    };
+    for (const Fall& f : faelle) {
+        QFile::remove(ziel);
+        Fenster w;
+        w.dialoge.antworten << f.datei;
+        ausloesen(w.win.get(), "eingabe_laden_act");
+        ausloesen(w.win.get(), "editmodus_act");
+        QVERIFY(w->eingabe_edit->geschnitten);
+        f.bearbeiten(w->eingabe_edit);
+        w.dialoge.antworten = QStringList{ziel};
+        ausloesen(w.win.get(), "eingabe_speichernals_act");
+        if (f.gespeichert) {
+            QVERIFY2(w.dialoge.boxen.isEmpty(), f.name);
+            QCOMPARE(datei_lesen(ziel), QByteArray(f.gespeichert));
+        } else {
+            QVERIFY2(w.dialoge.boxen.size() == 1, f.name);
+            QCOMPARE(w.dialoge.boxen[0].titel, QString("fehler bein speichern"));
+            QVERIFY2(!QFile::exists(ziel), f.name);
+        }
+    }
+}
+
+// The control pane: "   speichern" comes back with the whole text replaced
+// and writes to the loaded file; an undo takes it away again.
+void DateienTest::cut_control_pane_replaced_enables_speichern() {
+    QTemporaryDir dir;
+    QString nul = datei_schreiben(dir, "nul", QByteArray("vor\0nach", 8));
+    Fenster w;
+    w.dialoge.antworten << nul;
+    ausloesen(w.win.get(), "steuerdatei_laden_act");
+    QVERIFY(!w->speichern_act->isEnabled());
+    QTest::keyClick(w->steuer_edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w->steuer_edit, "a=1");
+    QVERIFY(w->speichern_act->isEnabled());
+    QTest::keyClick(w->steuer_edit, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(!w->speichern_act->isEnabled());
+    QTest::keyClick(w->steuer_edit, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(w->speichern_act->isEnabled());
+    ausloesen(w.win.get(), "speichern_act");
+    QCOMPARE(datei_lesen(nul), QByteArray("a=1"));
+    QVERIFY(w.dialoge.boxen.isEmpty());
+
+    // A control file named on the command line never enables the action.
+    QString osra = datei_schreiben(dir, "p.osra", QByteArray("a\0b", 3));
+    Fenster kommando({"vumoqt", osra});
+    QTest::keyClick(kommando->steuer_edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(kommando->steuer_edit, "b=2");
+    QVERIFY(!kommando->speichern_act->isEnabled());
+}
+
 void DateienTest::output_mode() {
     Fenster w;
     w.dialoge.antworten << "/tmp/aus.txt";
@@ -409,6 +548,66 @@ void DateienTest::font_dialog_ok_without_change_keeps_the_font() {
         QCOMPARE(info.pointSize(), vorher.pointSize());
         QCOMPARE(info.fixedPitch(), vorher.fixedPitch());
     }
+}
+
+// A FIFO would hold the window in its open until a writer comes; a pane
+// shows regular files only, so nothing is loaded and nothing changes.
+void DateienTest::fifo_loads_nothing_at_once() {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("fifo");
+    QCOMPARE(mkfifo(fifo.toUtf8().constData(), 0600), 0);
+    Fenster w;
+    w->steuer_edit->setPlainText("s");
+    w->eingabe_edit->setPlainText("e");
+    w.dialoge.antworten << fifo << fifo;
+    QVERIFY(ohne_warten(fifo.toStdString(), [&] {
+        ausloesen(w.win.get(), "steuerdatei_laden_act");
+        ausloesen(w.win.get(), "eingabe_laden_act");
+        datei_fallen_lassen(w->eingabe_edit, fifo);
+    }));
+    QCOMPARE(w->steuer_edit->toPlainText(), QString("s"));
+    QCOMPARE(w->eingabe_edit->toPlainText(), QString("e"));
+    QVERIFY(w->eingabe_edit->fileName.isEmpty() && w->steuer_name.isEmpty());
+    QVERIFY(!w->speichern_act->isEnabled());
+    QVERIFY(w.dialoge.boxen.isEmpty());
+}
+
+// A save through a link writes the file it names and leaves the link; a file
+// with a second name shows the text under both; a FIFO is refused, not
+// replaced by a plain file.
+void DateienTest::save_keeps_links_and_refuses_a_fifo() {
+    QTemporaryDir dir;
+    const QString ziel = datei_schreiben(dir, "ziel", "alt");
+    const QString link = dir.filePath("link"), zweit = dir.filePath("zweit");
+    QVERIFY(QFile::link("ziel", link));
+    QCOMPARE(::link(ziel.toUtf8().constData(), zweit.toUtf8().constData()), 0);
+    const QString fifo = dir.filePath("fifo");
+    QCOMPARE(mkfifo(fifo.toUtf8().constData(), 0600), 0);
+    Fenster w;
+    w->steuer_edit->setPlainText("neu");
+    w.dialoge.antworten << link;
+    ausloesen(w.win.get(), "speichernals_act");
+    QCOMPARE(datei_lesen(ziel), QByteArray("neu"));
+    QVERIFY(QFileInfo(link).isSymLink());
+
+    w->eingabe_edit->setPlainText("zweit");
+    w.dialoge.antworten << zweit << fifo;
+    ausloesen(w.win.get(), "eingabe_speichernals_act");
+    QCOMPARE(datei_lesen(ziel), QByteArray("zweit"));
+    QVERIFY(w.dialoge.boxen.isEmpty());
+
+    QVERIFY(ohne_warten(fifo.toStdString(),
+                        [&] { ausloesen(w.win.get(), "eingabe_speichernals_act"); }));
+    QCOMPARE(w.dialoge.boxen.size(), 1);
+    QCOMPARE(w.dialoge.boxen[0].titel, QString("fehler bein oeffnen"));
+    QVERIFY2(w.dialoge.boxen[0].text.startsWith("konnte datei " + fifo + ":\n"),
+             qPrintable(w.dialoge.boxen[0].text));
+    struct stat st {};
+    QCOMPARE(lstat(fifo.toUtf8().constData(), &st), 0);
+    QVERIFY(S_ISFIFO(st.st_mode));
+    QCOMPARE(
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size(),
+        4);
 }
 
 QTEST_MAIN(DateienTest)

@@ -14,6 +14,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTest>
 #include <QTextBrowser>
@@ -71,6 +73,7 @@ private slots:
     void hilfe_2_shows_the_ostrivo_page();
     void links_and_images_exist_in_the_resources();
     void only_the_ostrivo_window_opens_outside_links();
+    void pages_need_no_horizontal_scrolling_at_600_pixels();
 };
 
 void HilfeTest::each_way_shows_its_own_page() {
@@ -88,7 +91,8 @@ void HilfeTest::each_way_shows_its_own_page() {
             }
             QVERIFY2(b->isVisible(), weg.seite);
             QVERIFY(b->isWindow());
-            QCOMPARE(b->size(), QSize(600, 800));
+            QCOMPARE(b->width(), 600);
+            QVERIFY(b->screen()->availableGeometry().contains(b->frameGeometry()));
             QCOMPARE(sichtbare_browser(), 1);
             b->hide();
         }
@@ -191,7 +195,9 @@ void HilfeTest::links_and_images_exist_in_the_resources() {
             if (m.captured(1) == "src") {
                 QImage bild(":" + ziel_pfad);
                 QVERIFY2(!bild.isNull(), qPrintable(ziel));
-                QVERIFY2(bild.width() <= 580, qPrintable(ziel)); // fits the 600-pixel window
+                // 600 pixels less the scroll bar and the page's margins leave
+                // 576, which a 100-dpi screen fills with 552 pixels.
+                QVERIFY2(bild.width() <= 552, qPrintable(ziel));
             }
             if (!stelle.isEmpty()) {
                 QStringList namen;
@@ -218,6 +224,26 @@ void HilfeTest::only_the_ostrivo_window_opens_outside_links() {
         QVERIFY(b->openLinks());
         QVERIFY(b->isReadOnly());
         QVERIFY(b->windowTitle().isEmpty() || b->windowTitle() == b->documentTitle());
+    }
+}
+
+// The wide examples of Charsta and the Hexdump table made the whole page
+// scroll sideways in the 600-pixel window; example blocks wrap inside their
+// own box instead.
+void HilfeTest::pages_need_no_horizontal_scrolling_at_600_pixels() {
+    Fenster w;
+    for (const Weg& weg : wege()) {
+        QTextBrowser* b = w.win.get()->*weg.browser;
+        b->show();
+        QVERIFY(QTest::qWaitForWindowExposed(b));
+        b->resize(600, 500);
+        QCOMPARE(b->width(), 600);
+        // A long page is laid out in steps, the scroll bars following.
+        QTRY_VERIFY2(b->horizontalScrollBar()->maximum() == 0,
+                     qPrintable(QString("%1: %2 pixels too wide")
+                                    .arg(weg.seite)
+                                    .arg(b->horizontalScrollBar()->maximum())));
+        b->hide();
     }
 }
 

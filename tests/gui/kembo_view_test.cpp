@@ -1,6 +1,7 @@
 // The record editor view over the engine: buttons enabled by opening, the
 // shortcuts after several showings, the position display, the panes, and
 // records stored back in the encoding they were shown in.
+#include "deskriptoren.h"
 #include "gui_support.h"
 #include "kembo.h"
 #include "textedit.h"
@@ -15,6 +16,8 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTextCursor>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -279,16 +282,21 @@ void KemboViewTest::line_typed_at_the_end_is_stored() {
 }
 
 // A failed open named the new file in the title while the buttons went on
-// acting on the old one.
+// acting on the old one. A FIFO fails at once instead of holding the window
+// until some writer comes.
 void KemboViewTest::failed_open_keeps_title_and_record() {
     Kembofenster k;
     k.oeffnen(beispiel);
     const QString titel = k->windowTitle();
     k.eingeben("2", k->kembo_getnr_knopf);
+    const QString fifo = k.dir.filePath("fifo");
+    QCOMPARE(mkfifo(fifo.toUtf8().constData(), 0600), 0);
     for (QString name : {k.dir.filePath("fehlt.dat"),
-                         datei_schreiben(k.dir, "falsch.dat", "001 1\n\n"), k.dir.path()}) {
+                         datei_schreiben(k.dir, "falsch.dat", "001 1\n\n"), k.dir.path(), fifo}) {
         k.dialoge.antworten << name;
-        k->kembo_open_knopf->click();
+        QVERIFY(ohne_warten(fifo.toStdString(), [&] { k->kembo_open_knopf->click(); }));
+        if (name == fifo)
+            QVERIFY(k->protokoll_edit->toPlainText().endsWith("open fehler '" + fifo + "'\n"));
         QCOMPARE(k->windowTitle(), titel);
         QCOMPARE(k->kembo_text->toPlainText(), QString("000 2\ntit Mitte\n013 1"));
         QCOMPARE(k.status(), QString("Nr= 2  Id= 2"));

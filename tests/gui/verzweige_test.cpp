@@ -1,6 +1,7 @@
 // The dispatcher: the control string, the input and output handles it
 // hands a module, the open failures and the same-file guard, what it shows
 // after a run, and how it closes the run's files.
+#include "deskriptoren.h"
 #include "gui_support.h"
 #include "parameter.h"
 #include "textedit.h"
@@ -15,6 +16,7 @@
 #include <cstdio>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -79,6 +81,7 @@ private slots:
     void nonzero_status_box();
     void replaced_handles_closed_once_stdout_never();
     void real_warning_box();
+    void run_files_not_inherited_and_fifos_do_not_wait();
 };
 
 void VerzweigeTest::control_string_data() {
@@ -366,6 +369,42 @@ void VerzweigeTest::real_warning_box() {
     QCOMPARE(text, QString("/nicht/da"));
     QCOMPARE(knoepfe, ja_nein);
     QCOMPARE(icon, QMessageBox::Warning);
+}
+
+// The run's files reach no command a module starts; a FIFO without a writer
+// is an input that has ended, one without a reader an output that does not
+// open: neither holds the window.
+void VerzweigeTest::run_files_not_inherited_and_fifos_do_not_wait() {
+    QTemporaryDir dir;
+    const std::string fifo = dir.filePath("fifo").toStdString();
+    QCOMPARE(mkfifo(fifo.c_str(), 0600), 0);
+    Fenster w;
+    Lauf lauf;
+    std::vector<std::string> vererbt = {"?"};
+    probe_setzen(w.win.get(), lauf, [&](Parameter&) {
+        vererbt = vererbte_dateien(dir.path().toStdString());
+        return 0;
+    });
+    w->eingabe_edit->fileName = datei_schreiben(dir, "ein", "e\n");
+    w->ausgabe_name = dir.filePath("aus");
+    verzweige(w.win.get(), 5);
+    QVERIFY(lauf.gelaufen && lauf.ein && lauf.aus);
+    QCOMPARE(vererbt, std::vector<std::string>{});
+
+    lauf = Lauf();
+    w->eingabe_edit->fileName = QString::fromStdString(fifo);
+    QVERIFY(ohne_warten(fifo, [&] { verzweige(w.win.get(), 5); }));
+    QVERIFY(lauf.gelaufen && lauf.ein);
+    QCOMPARE(lauf.ein_bytes, std::string());
+    QVERIFY(w.dialoge.boxen.isEmpty());
+
+    lauf = Lauf();
+    w->eingabe_edit->fileName.clear();
+    w->ausgabe_name = QString::fromStdString(fifo);
+    QVERIFY(ohne_warten(fifo, [&] { verzweige(w.win.get(), 5); }));
+    QVERIFY(!lauf.gelaufen);
+    QCOMPARE(w.dialoge.boxen.size(), 1);
+    QCOMPARE(w.dialoge.boxen[0].titel, QString("openfehler1 ausgabe"));
 }
 
 QTEST_MAIN(VerzweigeTest)

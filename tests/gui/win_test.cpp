@@ -1,12 +1,15 @@
 // The main window as built: menu tree, the module views with their buttons
 // and ids, the view switch, the record editor view, the start state and the
 // command-line file.
+#include "einpassen.h"
 #include "gui_support.h"
 #include "mybutton.h"
 #include "textedit.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QInputDialog>
 #include <QDockWidget>
 #include <QFontInfo>
 #include <QGridLayout>
@@ -15,11 +18,17 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
+
+Q_DECLARE_METATYPE(QMargins)
 
 namespace {
 
@@ -77,6 +86,10 @@ private slots:
     void help_entries_show_browsers();
     void command_line_data();
     void command_line();
+    void fitting_into_the_free_area_data();
+    void fitting_into_the_free_area();
+    void windows_fit_an_800x600_screen();
+    void qt_dialogs_speak_german_in_boxes_wide_enough_for_their_titles();
 };
 
 void WinTest::menu_tree() {
@@ -332,7 +345,9 @@ void WinTest::help_entries_show_browsers() {
         aktion(w.win.get(), p.first)->trigger();
         QVERIFY2(p.second->isVisible(), p.first);
         QVERIFY(p.second->isWindow());
-        QCOMPARE(p.second->size(), QSize(600, 800));
+        // 600 wide as built; the 800 pixels of height are more than the screen has.
+        QCOMPARE(p.second->width(), 600);
+        QVERIFY(p.second->screen()->availableGeometry().contains(p.second->frameGeometry()));
     }
     static_cast<QAbstractButton*>(w->sort_hilfe_knopf)->click();
     QVERIFY(w->sortieren_browser->isVisible());
@@ -382,6 +397,101 @@ void WinTest::command_line() {
     QCOMPARE(w->steuer_name, steuer_name ? pfad : QString());
     QCOMPARE(w->steuer_edit->fileName, steuer_name ? pfad : QString());
     QVERIFY(!w->speichern_act->isEnabled());
+}
+
+void WinTest::fitting_into_the_free_area_data() {
+    QTest::addColumn<QRect>("fenster");
+    QTest::addColumn<QMargins>("rahmen");
+    QTest::addColumn<QRect>("frei");
+    QTest::addColumn<QRect>("erwartet");
+    const QMargins wm(4, 24, 4, 4);
+    QTest::newRow("large screen keeps size and place")
+        << QRect(100, 100, 600, 800) << wm << QRect(0, 0, 1280, 1024) << QRect(100, 100, 600, 800);
+    QTest::newRow("help window on 800x600, no frame")
+        << QRect(0, 0, 600, 800) << QMargins() << QRect(0, 0, 800, 600) << QRect(0, 0, 600, 600);
+    QTest::newRow("main window on 800x600 with a frame")
+        << QRect(0, 0, 800, 600) << wm << QRect(0, 0, 800, 600) << QRect(4, 24, 792, 572);
+    QTest::newRow("panel at the top")
+        << QRect(4, 24, 800, 600) << wm << QRect(0, 30, 800, 570) << QRect(4, 54, 792, 542);
+    QTest::newRow("off the right edge: moved back")
+        << QRect(1000, 100, 600, 800) << QMargins() << QRect(0, 0, 1280, 1024)
+        << QRect(680, 100, 600, 800);
+    QTest::newRow("second screen") << QRect(1300, 10, 600, 800) << QMargins()
+                                   << QRect(1280, 0, 800, 600) << QRect(1300, 0, 600, 600);
+}
+
+void WinTest::fitting_into_the_free_area() {
+    QFETCH(QRect, fenster);
+    QFETCH(QMargins, rahmen);
+    QFETCH(QRect, frei);
+    QFETCH(QRect, erwartet);
+    QCOMPARE(eingepasst(fenster, rahmen, frei), erwartet);
+}
+
+// On an 800x600 screen the help pages' last 220 pixels and the main
+// window's status bar (Kembo's "Nr= Id=") lay beyond the screen's edge.
+void WinTest::windows_fit_an_800x600_screen() {
+    const QRect frei = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(frei, QRect(0, 0, 800, 600)); // the offscreen platform's one screen
+    Fenster w;
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.win.get()));
+    QVERIFY(frei.contains(w->frameGeometry()));
+    QStatusBar* sb = w->statusBar();
+    QVERIFY(frei.contains(QRect(sb->mapToGlobal(QPoint()), sb->size())));
+    for (QTextBrowser* b :
+         {w->vumo_browser, w->osra_browser, w->sortieren_browser, w->selektieren_browser,
+          w->konvertieren_browser, w->statistik_browser, w->kembo_browser}) {
+        b->show();
+        QVERIFY(QTest::qWaitForWindowExposed(b));
+        QVERIFY2(frei.contains(b->frameGeometry()), qPrintable(b->objectName()));
+        QCOMPARE(b->width(), 600);
+        // Shown again after the user dragged it half off the screen: back inside.
+        b->hide();
+        b->move(500, 300);
+        b->show();
+        QVERIFY2(frei.contains(b->frameGeometry()), qPrintable(b->objectName()));
+        b->hide();
+    }
+}
+
+// Qt's own dialogs spoke English, and the window manager cut the titles of
+// small boxes ("Modul ... eendet", "CFG fu... embo").
+void WinTest::qt_dialogs_speak_german_in_boxes_wide_enough_for_their_titles() {
+    QLocale::setDefault(QLocale::c());
+    QVERIFY(qt_deutsch_laden());
+    QDialogButtonBox knoepfe(QDialogButtonBox::Cancel | QDialogButtonBox::Yes |
+                             QDialogButtonBox::No);
+    QCOMPARE(knoepfe.button(QDialogButtonBox::Cancel)->text(), QString("Abbrechen"));
+    QCOMPARE(knoepfe.button(QDialogButtonBox::Yes)->text(), QString("&Ja"));
+    QCOMPARE(knoepfe.button(QDialogButtonBox::No)->text(), QString("&Nein"));
+
+    Dialoge echt;
+    int breite = 0;
+    QStringList texte;
+    auto schliessen = [&] {
+        QTimer::singleShot(20, [&] {
+            QWidget* d = QApplication::activeModalWidget();
+            if (!d) return;
+            breite = d->width();
+            for (QAbstractButton* b : d->findChildren<QAbstractButton*>()) texte << b->text();
+            static_cast<QDialog*>(d)->reject();
+        });
+    };
+    const QString titel = "Modul mit Status beendet";
+    schliessen();
+    echt.warnung(nullptr, titel, "1", QMessageBox::Yes | QMessageBox::No);
+    QVERIFY2(breite >= titel_breite(titel), qPrintable(QString::number(breite)));
+    QVERIFY2(texte.contains("&Ja") && texte.contains("&Nein"), qPrintable(texte.join('|')));
+
+    breite = 0;
+    texte.clear();
+    bool ok = true;
+    schliessen();
+    QString t = echt.text(nullptr, "CFG fuer Kembo", "Erste(Id)_Kat Link_Kat", "000 013", &ok);
+    QVERIFY(!ok && t.isEmpty());
+    QVERIFY2(breite >= titel_breite("CFG fuer Kembo"), qPrintable(QString::number(breite)));
+    QVERIFY2(texte.contains("Abbrechen"), qPrintable(texte.join('|')));
 }
 
 QTEST_MAIN(WinTest)

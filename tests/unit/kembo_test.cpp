@@ -3,6 +3,7 @@
 // memory, and writing the file anew without ever losing a record.
 #include "kembo.h"
 
+#include "deskriptoren.h"
 #include "tool_fixture.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -645,6 +647,84 @@ TEST_F(KemboTest, BeforeAnyOpen) {
               (Zeilen{"0 hat keinen Vater!\n", "src\\kembo 136 nr 1 nicht im gültigen Bereich\n",
                       "Id 1 nicht gefunden\n", "keine Datei offen\n"}));
     EXPECT_NE(access(k.aus_name.c_str(), F_OK), 0);
+}
+
+// A FIFO is no record file: the open refuses it at once instead of holding
+// the window until a writer comes. The file that does open is not handed
+// to commands the process starts.
+TEST_F(KemboTest, OpenOfAFifoReturnsAtOnce) {
+    ASSERT_EQ(oeffnen(beispiel), 0);
+    EXPECT_EQ(vererbte_dateien(dir.path()), std::vector<std::string>{});
+    meldungen();
+    const std::string fifo = dir.path() + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    k.ein_name = fifo;
+    int s = 0;
+    EXPECT_TRUE(ohne_warten(fifo, [&] { s = k.open(); }));
+    EXPECT_EQ(s, 1);
+    EXPECT_EQ(meldungen(), Zeilen{"open fehler '" + fifo + "'\n"});
+    ASSERT_EQ(k.getnr(3), 0); // the file open before stays
+    EXPECT_EQ(k.text, satz3);
+}
+
+TEST_F(KemboTest, WriteFollowsLinksAndKeepsOtherNames) {
+    ASSERT_EQ(oeffnen(beispiel), 0);
+    ASSERT_EQ(k.getnr(2), 0);
+    upd("000 2\ntit Neu\n013 1");
+    const std::string neu = satz1 + "000 2\ntit Neu\n013 1\n\n" + satz3;
+    const std::string p = dir.path() + "/";
+    dir.file("ziel.dat", "alt\n");
+    ASSERT_EQ(symlink("ziel.dat", (p + "link.dat").c_str()), 0);
+    EXPECT_EQ(schreiben("link.dat"), neu);
+    struct stat st {};
+    ASSERT_EQ(lstat((p + "link.dat").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(TempDir::read(p + "ziel.dat"), neu);
+
+    ASSERT_EQ(link((p + "ziel.dat").c_str(), (p + "zweit.dat").c_str()), 0);
+    dir.file("ziel.dat", "alt\n");
+    EXPECT_EQ(schreiben("zweit.dat"), neu);
+    EXPECT_EQ(TempDir::read(p + "ziel.dat"), neu);
+
+    // The open file with a second name could only be written in place,
+    // under the offsets its records are still read from.
+    ASSERT_EQ(link(k.ein_name.c_str(), (p + "satz2.dat").c_str()), 0);
+    meldungen();
+    k.aus_name = p + "satz2.dat";
+    EXPECT_EQ(k.write(), 1);
+    EXPECT_EQ(meldungen(), Zeilen{"open fehler '" + k.aus_name + "'\n"});
+    EXPECT_EQ(TempDir::read(k.ein_name), beispiel);
+    ASSERT_EQ(k.getnr(3), 0);
+    EXPECT_EQ(k.text, satz3);
+}
+
+// A device or a FIFO named as the output is never replaced by a plain file.
+TEST_F(KemboTest, WriteRefusesADeviceOrFifo) {
+    ASSERT_EQ(oeffnen(beispiel), 0);
+    meldungen();
+    const std::string fifo = dir.path() + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::vector<std::string> ziele = {fifo};
+    if (geteuid() == 0) {
+        // A copy of /dev/null: writing to it would have said nothing.
+        const std::string knoten = dir.path() + "/null";
+        ASSERT_EQ(mknod(knoten.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+        ziele.push_back(knoten);
+    }
+    for (const std::string& z : ziele) {
+        struct stat vorher {
+        }, nachher{};
+        ASSERT_EQ(lstat(z.c_str(), &vorher), 0);
+        k.aus_name = z;
+        int s = 0;
+        EXPECT_TRUE(ohne_warten(fifo, [&] { s = k.write(); }));
+        EXPECT_EQ(s, 1);
+        EXPECT_EQ(meldungen(), Zeilen{"open fehler '" + z + "'\n"});
+        ASSERT_EQ(lstat(z.c_str(), &nachher), 0);
+        EXPECT_EQ(nachher.st_mode, vorher.st_mode) << z;
+        EXPECT_EQ(nachher.st_rdev, vorher.st_rdev) << z;
+    }
+    EXPECT_EQ(dateien_in(dir.path()), int(1 + ziele.size()));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -452,6 +453,42 @@ TEST(OsraSvg, RealRendererDrawsTheWholeDocument) {
     auto leer = std::filesystem::file_size("leer.png");
     EXPECT_GT(leer, 0u);
     EXPECT_GT(alle, leer + 2000) << TempDir::read("alle.svg");
+}
+
+// The drawing reaches the file a name stands for: through a link (which
+// stays a link), into a file with a second name (which shows it too), and
+// under a name too long for a temporary beside it.
+TEST(OsraSvg, CloseWritesTheFileANameStandsFor) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    const std::string p = dir.path() + "/";
+    const std::string lang(250, 'z');
+    dir.file("ziel.svg", "alt");
+    fs::create_symlink("ziel.svg", p + "link.svg");
+    fs::create_hard_link(p + "ziel.svg", p + "zweit.svg");
+    struct {
+        std::string name;
+        std::vector<std::string> zeigen; // the names that show the drawing then
+    } faelle[] = {
+        {"link.svg", {"ziel.svg", "link.svg", "zweit.svg"}},
+        {"zweit.svg", {"ziel.svg", "zweit.svg"}},
+        {lang, {lang}},
+    };
+    for (const auto& f : faelle) {
+        dir.file("ziel.svg", "alt"); // the same file under its names
+        ToolResult r = lauf("svg_open; svg_kreuz; svg_close '" + p + f.name + "';");
+        ASSERT_EQ(r.status, 0) << f.name << "\n" << r.protokoll;
+        for (const std::string& z : f.zeigen) {
+            const std::string bild = TempDir::read(p + z);
+            EXPECT_NE(bild.find("<svg"), std::string::npos) << f.name << ": " << z;
+            EXPECT_NE(bild.find("</svg>"), std::string::npos) << f.name << ": " << z;
+        }
+    }
+    EXPECT_TRUE(fs::is_symlink(p + "link.svg"));
+    EXPECT_EQ(fs::hard_link_count(p + "ziel.svg"), 2u);
+    size_t n = 0;
+    for (auto& e : fs::directory_iterator(dir.path())) n += (void(e), 1);
+    EXPECT_EQ(n, 4u); // no temporary left
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "osra/dirreader.h"
 #include "osra/interpreter.h"
 #include "osra/uhrquelle.h"
+#include "deskriptoren.h"
 #include "tool_fixture.h"
 #include "zins.h"
 
@@ -18,6 +19,9 @@
 #include <filesystem>
 #include <map>
 #include <sstream>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -353,6 +357,93 @@ TEST(OsraHandles, AmEndeDesLaufsFreigegeben) {
     r = lauf("d = Rdir '.'; h = 'dat' nldat 'idx'; x = y;");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(offene_deskriptoren(), vorher);
+}
+
+ToolResult lauf_mit_dateien(const std::string& programm, FILE* aus = nullptr) {
+    Parameter p;
+    std::ostringstream prot, temp;
+    p.protokoll = &prot;
+    p.aus = aus;
+    if (!aus) p.aus_stream = &temp;
+    p.steuerstring = programm.c_str();
+    ToolResult r;
+    r.status = Interpreter().run(p);
+    r.protokoll = prot.str();
+    r.ausgabe = temp.str();
+    // The run's own input and output are still open here.
+    EXPECT_EQ(vererbte_dateien("."), std::vector<std::string>{});
+    for (FILE* f : {p.ein, p.aus})
+        if (f && f != aus) std::fclose(f);
+    return r;
+}
+
+// A command started by system holds the standard files only; and every file
+// the run holds while it runs (input, output, a reload pair, a listing) is
+// close-on-exec, so no other child of the process inherits it either.
+TEST(OsraSystem, BefehlErbtKeineDateiDesLaufs) {
+    InTempDir t;
+    t.dir.file("ein.txt", "1\n");
+    t.dir.file("dat", "A\n");
+    t.dir.file("idx", "0\tA\n");
+    const std::string wurzel = fs::canonical(t.dir.path()).string();
+    // The parent's descriptors with their flags, seen from the command.
+    const std::string befehl = "ls -l /proc/$$/fd > " + wurzel +
+                               "/eigene; cd /proc/$PPID/fd && for n in *; do echo $(readlink $n) "
+                               "$(grep flags ../fdinfo/$n); done > " +
+                               wurzel + "/eltern";
+    ToolResult r = lauf_mit_dateien("prolog { EIN = 'ein.txt'; AUS = 'aus.txt'; }"
+                                    "d = Rdir '.'; h = Nl ('dat', 'idx'); $ = system '" +
+                                    befehl + "';");
+    EXPECT_EQ(r.status, 0) << r.protokoll;
+    EXPECT_EQ(TempDir::read("aus.txt"), "0");
+    // The shell's own listing: nothing of the run but the file it writes.
+    std::istringstream eigene(TempDir::read("eigene"));
+    std::string wort_davor, wort;
+    bool gelistet = false;
+    while (eigene >> wort) {
+        if (wort_davor == "->") {
+            gelistet = true;
+            EXPECT_TRUE(wort.compare(0, wurzel.size(), wurzel) != 0 || wort == wurzel + "/eigene")
+                << wort;
+        }
+        wort_davor = wort;
+    }
+    EXPECT_TRUE(gelistet);
+    std::istringstream eltern(TempDir::read("eltern"));
+    std::string ziel, flags;
+    std::map<std::string, bool> gesehen;
+    while (eltern >> ziel >> wort >> flags) {
+        if (ziel.compare(0, wurzel.size(), wurzel) != 0) continue;
+        gesehen[ziel.substr(wurzel.size())] = true;
+        EXPECT_NE(std::stoul(flags, nullptr, 8) & O_CLOEXEC, 0u) << ziel;
+    }
+    for (const char* name : {"", "/ein.txt", "/aus.txt", "/dat"})
+        EXPECT_TRUE(gesehen[name]) << "the run held " << name << " open";
+}
+
+// What the program wrote comes before what the command writes, on a
+// terminal or pipe (the process's standard output) as in the output file,
+// which the command may read.
+TEST(OsraSystem, AusgabeKommtVorDemBefehl) {
+    InTempDir t;
+    std::fflush(stdout);
+    const int alt = dup(1);
+    const int fd = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(dup2(fd, 1), 1);
+    close(fd);
+    ToolResult r = lauf_mit_dateien("$ = \"a\\n\"; r = system 'echo b'; $ = \"c\\n\";", stdout);
+    std::fflush(stdout);
+    dup2(alt, 1);
+    close(alt);
+    EXPECT_EQ(r.status, 0) << r.protokoll;
+    EXPECT_EQ(TempDir::read("stdout.txt"), "a\nb\nc\n");
+
+    r = lauf_mit_dateien(
+        "prolog AUS = 'aus.txt'; $ = 'a'; r = system 'cat aus.txt > kopie'; $ = 'c';");
+    EXPECT_EQ(r.status, 0) << r.protokoll;
+    EXPECT_EQ(TempDir::read("kopie"), "a");
+    EXPECT_EQ(TempDir::read("aus.txt"), "ac");
 }
 
 } // namespace

@@ -132,6 +132,11 @@ TEST(OsraMathe, Ablehnungen) {
         {"3 ** 40;", "src/osra3675 hoch: ergebnis groesser als 64 bit\n"},
         {"2 ** -64;", "src/osra3675 hoch: ergebnis groesser als 64 bit\n"},
         {"(3/2) ** 41;", "src/osra3675 hoch: ergebnis groesser als 64 bit\n"},
+        // (-2)^-63 is -1/2^63: no positive 64-bit denominator holds it.
+        {"a = -2; n = -63; a ** n;", "src/osra3675 hoch: ergebnis groesser als 64 bit\n"},
+        {"a = -2; a ^ -63;", "src/osra3675 hoch: ergebnis groesser als 64 bit\n"},
+        {"a = -2; a tief -63;", "src/osra3675 hoch: ergebnis groesser als 64 bit\n"},
+        {"(-4/2) hoch -63;", "src/osra3675 hoch: ergebnis groesser als 64 bit\n"},
         {"0 ** -1;", "src/osra3676 hoch: Division durch NULL\n"},
         {"0 ** (-1/2);", "src/osra3676 hoch: Division durch NULL\n"},
         {"potenz;", "src/osra3803 potenz ohne operanden \n"},
@@ -177,8 +182,8 @@ TEST(OsraMathe, Ablehnungen) {
         {"u Fvector 2; w Fvector 3; u korrel w;", "src/osra3994 operanden fehler bei korrel \n"},
         {"u Fvector 2; w Ivector 2; u korrel w;", "src/osra3994 operanden fehler bei korrel \n"},
         {"1 srand 2;", "src/osra4550 Operation srand ohne Linksargumente aufrufen! \n"},
-        {"5 rand 4;", "src/osra4560 rand: leerer oder zu grosser bereich\n"},
-        {"-2147483648 rand 2147483647;", "src/osra4560 rand: leerer oder zu grosser bereich\n"},
+        {"5 rand 4;", "src/osra4560 rand: leerer bereich\n"},
+        {"-2147483647 rand -2147483648;", "src/osra4560 rand: leerer bereich\n"},
     };
     pruefe(faelle, std::size(faelle));
 }

@@ -1,0 +1,17 @@
+// What a test needs to see that the program holds no file open for a
+// command it starts, and that an open does not wait for a FIFO's peer.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// The files below dir (a directory) that this process holds open on a
+// descriptor other than 0, 1 and 2 without close-on-exec: a command started
+// now would inherit them.
+std::vector<std::string> vererbte_dateien(const std::string& dir);
+
+// Runs schritt on this thread. If it has not returned after half a minute,
+// it is taken to wait for the FIFO's other end: a reader and a writer then
+// open the FIFO so that it goes on, and the result is false.
+bool ohne_warten(const std::string& fifo, const std::function<void()>& schritt);
