@@ -291,6 +291,15 @@ int32_t Interpreter::ganz_ausgewertet(Term* node, int64_t& out, Halter& halter) 
     return 0;
 }
 
+int32_t Interpreter::aufruf_ganz(Term* node, int64_t& out, Halter& halter) {
+    const int32_t st = aufruf_in(node, nullptr, &out, &halter);
+    if (st == 2) return 0;
+    if (st != 0) return 1;
+    if (halter->term_typ != IZAHL) return 2;
+    out = halter->izahl;
+    return 0;
+}
+
 int32_t Interpreter::aufruf_in(Term* node, Term* result, int64_t* ganz, Halter* halter) {
     if (!stapel_ok() || !schritt_ok()) return 1;
     if (node->izahl < 0 || static_cast<uint64_t>(node->izahl) >= funktionen.size())

@@ -72,7 +72,10 @@ inline bool ganz_direkt(Interpreter& ip, Term* t, int64_t& out) {
 // in place where it has integer shape, else evaluated (0 an integer in out,
 // 1 failed, 2 another value in halter).
 inline int32_t ganz_wert(Interpreter& ip, Term* node, int64_t& out, Halter& halter) {
-    if (ip.schnellwege && ganz_direkt(ip, node, out)) return 0;
+    if (ip.schnellwege) {
+        if (node->term_typ == AUFRUF) return ip.aufruf_ganz(node, out, halter);
+        if (ganz_direkt(ip, node, out)) return 0;
+    }
     return ip.ganz_ausgewertet(node, out, halter);
 }
 

@@ -158,6 +158,8 @@ public:
     // another value in halter. Calls and sums of calls hand their integer
     // over without a value record. Callers go through ganz_wert.
     int32_t ganz_ausgewertet(Term* node, int64_t& out, Halter& halter);
+    // A call, the way ganz_ausgewertet answers for it.
+    int32_t aufruf_ganz(Term* node, int64_t& out, Halter& halter);
     // The join of kette when every operand is read in place; else GENERISCH.
     [[gnu::noinline]] int32_t kette_direkt(Term* ziel, Term* blatt, Term** glieder, size_t k,
                                            Term* result);
