@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The interpreter against mawk and gawk, job by job: loops and calls without
 # input, copying and counting lines, the text words over a tab-separated
-# file, text joins and appends, a string-vector compare loop. Each job first
+# file, text joins and appends, a string-vector compare loop, a split per
+# line of a package index (its last field keeps the line end). Each job first
 # checks that the three outputs agree, then runs ours, mawk and gawk in turn
 # on one pinned core, seven rounds, and prints the median processor times
 # and their ratios.
@@ -18,6 +19,19 @@ if [ ! -s "$zeilen" ]; then
 fi
 if [ ! -s "$tabellen" ]; then
   mawk 'BEGIN { OFS = "\t"; for (i = 0; i < 5000000; i++) print "id" i, "w" (i % 13), i % 1000, "k" (i % 7) "-" i }' > "$tabellen"
+fi
+# A package index as apt keeps it (the local list where there is one, else
+# one made in its shape): field lines, indented continuations, blank lines.
+pakete="$DATA/osra_pakete.txt"
+if [ ! -s "$pakete" ]; then
+  liste=$(ls -S /var/lib/apt/lists/*_main_binary-amd64_Packages.lz4 2> /dev/null | head -1 || true)
+  if [ -n "$liste" ] && command -v lz4cat > /dev/null; then
+    lz4cat "$liste" > "$pakete"
+  else
+    mawk 'BEGIN { for (i = 0; i < 60000; i++) { print "Package: paket" i; print "Version: 1." i % 17 "-" i % 5
+      print "Depends: libc6 (>= 2.34), libpaket" i % 301; print "Description: Werkzeug Nummer " i
+      for (j = 0; j < i % 7; j++) print " Zeile " j " der langen Beschreibung von paket" i; print "" } }' > "$pakete"
+  fi
 fi
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
@@ -72,11 +86,15 @@ nur schleife && fall schleife 's = 0; for (i = 0; i < 10000000; i++) s += i; $ =
   'BEGIN { s = 0; for (i = 0; i < 10000000; i++) s += i; printf "%.0f\n", s }' -
 nur fib27 && fall fib27 'function fib(n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); } $ = fib(27) + "\n";' \
   'function fib(n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2) } BEGIN { print fib(27) }' -
+nur fib30 && fall fib30 'function fib(n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); } $ = fib(30) + "\n";' \
+  'function fib(n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2) } BEGIN { print fib(30) }' -
 nur kopie && fall kopie '$ = &;' '{ print }' "$zeilen"
 nur zaehler && fall zaehler 'prolog n = 0; if (& < "5") n++; epilog $ = n + "\n";' \
   '$0 < "5" { n++ } END { print n }' "$zeilen"
 nur split && fall split 'prolog s = 0; n = f split "\t"; s += len f[2]; epilog $ = s + "\n";' \
   '{ s += length($3) } END { print s }' "$tabellen" '\t'
+nur pakete && fall pakete 'prolog s = 0; n = f split ":"; s += len f[0]; epilog $ = s + "\n";' \
+  '{ s += length($1) + (index($0, ":") ? 0 : 1) } END { print s }' "$pakete" ':'
 nur printf && fall printf 'n = f split "\t"; $ = "%-10s" printf f[0] + "%8s" printf f[2] + "\n";' \
   '{ printf "%-10s%8s\n", $1, $3 }' "$tabellen" '\t'
 nur scanf && fall scanf 'if (scanf ([a] '"'"'\tw'"'"' [b, "0-9"])) $ = b + "\n";' \

@@ -12,12 +12,6 @@ namespace {
 
 using i128 = __int128;
 
-int64_t wrap_add(int64_t a, int64_t b) {
-    return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
-}
-int64_t wrap_neg(int64_t a) {
-    return static_cast<int64_t>(0 - static_cast<uint64_t>(a));
-}
 
 double als_double(Bruch b) {
     return static_cast<double>(b.zaehler) / static_cast<double>(b.nenner);
@@ -64,8 +58,7 @@ int64_t Interpreter::gcd(int64_t a, int64_t b) {
     return Bruch::ggt(a, b);
 }
 
-int32_t Interpreter::checked_add(int64_t a, int64_t b, int64_t& out) {
-    if (!__builtin_add_overflow(a, b, &out)) return 0;
+int32_t Interpreter::ueberlauf_plus(int64_t a, int64_t b, int64_t& out) {
     *protokoll << "src/osra" << 3234 << " UEBERLAUF BEI PLUS " << a << " + " << b << "\n";
     out = INT64_MAX;
     return 1;
@@ -95,13 +88,13 @@ int32_t Interpreter::plus_nach_rechts(Term* larg, Term& R, Term* result, bool mi
     if (minus) {
         switch (R.term_typ) {
         case IZAHL:
-            R.izahl = wrap_neg(R.izahl);
+            R.izahl = umlauf_negativ(R.izahl);
             break;
         case FZAHL:
             R.fzahl = -R.fzahl;
             break;
         case RZAHL:
-            R.rzahl.zaehler = wrap_neg(R.rzahl.zaehler);
+            R.rzahl.zaehler = umlauf_negativ(R.rzahl.zaehler);
             break;
         case BYTE:
             byte_minus = true;
@@ -170,7 +163,9 @@ int32_t Interpreter::plus_werte(Term& L, Term& R, Term* result, const Term* larg
                                 bool byte_minus) {
     if (ist_text(L)) {
         // Joined in the result's own text: a join that goes on through the
-        // same result appends in place.
+        // same result appends in place, and only what it adds counts.
+        if (&L != result || L.term_typ == TEXTPTR) bytes_zaehlen(text_von(L).size());
+        if (R.term_typ == TEXT) bytes_zaehlen(R.text.size());
         if (&L != result) {
             if (L.term_typ == TEXT)
                 result->text.swap(L.text);
@@ -189,6 +184,7 @@ int32_t Interpreter::plus_werte(Term& L, Term& R, Term* result, const Term* larg
         return 0;
     }
     if (ist_text(R)) {
+        bytes_zaehlen(text_von(R).size());
         result->text.clear();
         if (!als_text(L, result->text)) {
             *protokoll << "src/osra" << 3344 << "linksoperand bei plus hat typ " << L.term_typ
@@ -228,7 +224,7 @@ int32_t Interpreter::plus_werte(Term& L, Term& R, Term* result, const Term* larg
             return izahl(s);
         }
         case BYTE:
-            return izahl(wrap_add(i, c));
+            return izahl(umlauf_plus(i, c));
         case FZAHL:
             return fzahl(static_cast<double>(i) + R.fzahl);
         case RZAHL: {
@@ -241,8 +237,8 @@ int32_t Interpreter::plus_werte(Term& L, Term& R, Term* result, const Term* larg
         }
     }
     case BYTE:
-        if (R.term_typ == IZAHL) return izahl(wrap_add(L.byte, R.izahl));
-        if (R.term_typ == BYTE) return izahl(wrap_add(L.byte, c));
+        if (R.term_typ == IZAHL) return izahl(umlauf_plus(L.byte, R.izahl));
+        if (R.term_typ == BYTE) return izahl(umlauf_plus(L.byte, c));
         return meldung(protokoll, "src/osra", 3369, " operanden fehler bei plus \n");
     case FZAHL:
         if (R.term_typ == IZAHL) return fzahl(L.fzahl + static_cast<double>(R.izahl));
@@ -389,7 +385,7 @@ int32_t Interpreter::inkrement(Term* larg, Term* rarg, Term* result) {
         if (v->typ != V_IVECTOR || !v->obj)
             return meldung(protokoll, "src/osra", 2772, " fehler\n");
         IVektor& b = *v->ivector();
-        if (it.izahl < 0 || static_cast<uint64_t>(it.izahl) >= b.size()) {
+        if (ausserhalb(it.izahl, b.size())) {
             *protokoll << "src/osra" << 2760 << " arrayindex " << it.izahl << " <0 oder >= max "
                        << b.size() << "\n";
             return 1;
@@ -401,7 +397,7 @@ int32_t Interpreter::inkrement(Term* larg, Term* rarg, Term* result) {
         return 1;
     }
     const int64_t alt = *zelle;
-    *zelle = wrap_add(alt, delta);
+    *zelle = umlauf_plus(alt, delta);
     result->term_typ = IZAHL;
     result->izahl = postfix ? alt : *zelle;
     return 0;

@@ -43,7 +43,7 @@ bool als_argument(Var& v, Term& t) {
     case RVECTOR:
     case FVECTOR:
     case SVECTOR:
-        v.typ = V_BVECTOR + (t.term_typ - BVECTOR);
+        v.typ = var_art(t.term_typ);
         v.obj = std::move(t.obj);
         v.obj_typ = t.term_typ;
         return true;
@@ -109,17 +109,51 @@ Var* Interpreter::var_von(uint32_t lokal, int64_t index) {
     return &variablen[static_cast<size_t>(index)];
 }
 
+void Interpreter::schritt_grenze_erreicht() {
+    meldung(protokoll, "src/osra", 709, " Schrittgrenze erreicht\n");
+}
+
+namespace {
+
+// The texts of joins, element reads and printf are counted where they are
+// built or read, by the one meaning every way through the evaluator shares.
+bool zaehlt_ergebnis(OpHandler h) {
+    return h != &Interpreter::plus && h != &Interpreter::indizierung && h != &Interpreter::printf;
+}
+
+} // namespace
+
 int32_t Interpreter::nicht_gebunden(Term*, Term*, Term*) {
     return meldung(protokoll, "src/osra", 704, " Operation noch nicht eingebaut\n");
 }
 
-int32_t Interpreter::wert(Term* node, Term* result) {
-    if (schritt_grenze && ++schritte > schritt_grenze)
-        return meldung(protokoll, "src/osra", 709, " Schrittgrenze erreicht\n");
-    if (!node) {
-        result->leeren();
-        return 0;
+int32_t Interpreter::wert_operation(Interpreter& ip, Term* node, Term* result) {
+    std::ostream* protokoll = ip.protokoll;
+    result->izahl = node->izahl;
+    if (node->handler == &Interpreter::nicht_gebunden) {
+        *protokoll << "src/osra" << 703 << " Operation '" << node->text
+                   << "' ist noch nicht eingebaut\n";
+        return meldung(protokoll, "src/osra", 702, " fehler bei wert\n");
     }
+    if (!node->handler) {
+        meldung(protokoll, "src/osra", 706, " Komma ausserhalb einer Liste\n");
+        return meldung(protokoll, "src/osra", 702, " fehler bei wert\n");
+    }
+    if ((ip.*node->handler)(node->larg, node->rarg, result) != 0)
+        return meldung(protokoll, "src/osra", 702, " fehler bei wert\n");
+    if (ip.schritt_grenze && zaehlt_ergebnis(node->handler)) ip.text_zaehlen(*result);
+    return 0;
+}
+
+int32_t Interpreter::wert_aufruf(Interpreter& ip, Term* node, Term* result) {
+    return ip.aufruf_in(node, result, nullptr, nullptr);
+}
+
+int32_t Interpreter::wert_var(Interpreter& ip, Term* node, Term* result) {
+    return ip.wert_variable(node, result);
+}
+
+int32_t wert_nach_art(Interpreter& ip, Term* node, Term* result) {
     switch (node->term_typ) {
     case NONE:
         result->leeren();
@@ -165,38 +199,16 @@ int32_t Interpreter::wert(Term* node, Term* result) {
         result->term_typ = node->term_typ;
         result->obj = node->obj;
         return 0;
-    case OPERATION: {
-        if (node->schnell != S_KEINER) {
-            int32_t st = schnell_wert(node, result);
-            if (st == 0) {
-                text_zaehlen(*result);
-                return 0;
-            }
-            if (st != GENERISCH) return meldung(protokoll, "src/osra", 702, " fehler bei wert\n");
-        }
-        result->izahl = node->izahl;
-        if (node->handler == &Interpreter::nicht_gebunden) {
-            *protokoll << "src/osra" << 703 << " Operation '" << node->text
-                       << "' ist noch nicht eingebaut\n";
-            return meldung(protokoll, "src/osra", 702, " fehler bei wert\n");
-        }
-        if (!node->handler) {
-            meldung(protokoll, "src/osra", 706, " Komma ausserhalb einer Liste\n");
-            return meldung(protokoll, "src/osra", 702, " fehler bei wert\n");
-        }
-        if ((this->*node->handler)(node->larg, node->rarg, result) != 0)
-            return meldung(protokoll, "src/osra", 702, " fehler bei wert\n");
-        text_zaehlen(*result);
-        return 0;
-    }
+    case OPERATION:
+        return Interpreter::wert_operation(ip, node, result);
     case AUFRUF:
-        return aufruf(node, result);
+        return Interpreter::wert_aufruf(ip, node, result);
     case VARIABLE:
-        return wert_variable(node, result);
+        return Interpreter::wert_var(ip, node, result);
     default:
         break;
     }
-    *protokoll << "src/osra" << 707 << " fehler bei wert, term_typ " << node->term_typ << "\n";
+    *ip.protokoll << "src/osra" << 707 << " fehler bei wert, term_typ " << node->term_typ << "\n";
     return 1;
 }
 
@@ -229,7 +241,6 @@ int32_t Interpreter::wert_variable(Term* node, Term* result) {
     case V_TEXT:
         result->term_typ = TEXT;
         result->text = v->text;
-        text_zaehlen(*result);
         return 0;
     case V_IZAHLPTR:
         if (!v->obj) break;
@@ -240,7 +251,6 @@ int32_t Interpreter::wert_variable(Term* node, Term* result) {
         if (!v->obj) break;
         result->term_typ = TEXT;
         result->text = *v->textptr();
-        text_zaehlen(*result);
         return 0;
     case V_NL:
     case V_VEKO:
@@ -251,9 +261,7 @@ int32_t Interpreter::wert_variable(Term* node, Term* result) {
     case V_RVECTOR:
     case V_FVECTOR:
     case V_SVECTOR: {
-        static const uint32_t kind[] = {TERMLIST, NLHANDLE, VEKOHANDLE, RDIRHANDLE, BVECTOR,
-                                        IVECTOR,  RVECTOR,  FVECTOR,    SVECTOR};
-        result->term_typ = kind[v->typ - V_TERMLIST];
+        result->term_typ = term_art_von.art[v->typ];
         result->obj = v->obj;
         return 0;
     }
@@ -265,16 +273,11 @@ int32_t Interpreter::wert_variable(Term* node, Term* result) {
     return 1;
 }
 
-int32_t Interpreter::aufruf(Term* node, Term* result) {
-    return aufruf_in(node, result, nullptr, nullptr);
-}
-
 int32_t Interpreter::ganz_ausgewertet(Term* node, int64_t& out, Halter& halter) {
     const bool ist_aufruf = node->term_typ == AUFRUF;
-    if (ist_aufruf || (node->term_typ == OPERATION && node->schnell == S_PLUS_AUFRUF)) {
-        // What wert would count and say around the call or the sum.
-        if (schritt_grenze && ++schritte > schritt_grenze)
-            return meldung(protokoll, "src/osra", 709, " Schrittgrenze erreicht\n");
+    if (schnellwege &&
+        (ist_aufruf || (node->term_typ == OPERATION && node->schnell == S_PLUS_AUFRUF))) {
+        // What wert would say around the call or the sum.
         const int32_t st = ist_aufruf ? aufruf_in(node, nullptr, &out, &halter)
                                       : plus_aufruf(node, nullptr, &out, &halter);
         if (st == 2) return 0;
@@ -288,8 +291,17 @@ int32_t Interpreter::ganz_ausgewertet(Term* node, int64_t& out, Halter& halter) 
     return 0;
 }
 
+int32_t Interpreter::aufruf_ganz(Term* node, int64_t& out, Halter& halter) {
+    const int32_t st = aufruf_in(node, nullptr, &out, &halter);
+    if (st == 2) return 0;
+    if (st != 0) return 1;
+    if (halter->term_typ != IZAHL) return 2;
+    out = halter->izahl;
+    return 0;
+}
+
 int32_t Interpreter::aufruf_in(Term* node, Term* result, int64_t* ganz, Halter* halter) {
-    if (!stapel_ok()) return 1;
+    if (!stapel_ok() || !schritt_ok()) return 1;
     if (node->izahl < 0 || static_cast<uint64_t>(node->izahl) >= funktionen.size())
         return meldung(protokoll, "src/osra", 657, " unbekannte function\n");
     const FunctionDef& f = funktionen[static_cast<size_t>(node->izahl)];
@@ -395,7 +407,7 @@ int32_t Interpreter::aufruf_in(Term* node, Term* result, int64_t* ganz, Halter* 
     case V_RVECTOR:
     case V_FVECTOR:
     case V_SVECTOR:
-        result->term_typ = BVECTOR + (slot0.typ - V_BVECTOR);
+        result->term_typ = term_art(slot0.typ);
         result->obj = std::move(slot0.obj);
         return 0;
     default:
@@ -446,11 +458,6 @@ int32_t Interpreter::anw_return(Anw* anw, uint32_t& brk, uint32_t& ret, bool im_
     brk = 1;
     ret = 1;
     return 0;
-}
-
-bool Interpreter::schritt_schnell(Term* t) {
-    return t && t->schnell >= S_PLUSGLEICH && t->schnell <= S_INKREMENT &&
-           schnell_wert(t, &wegwerf) == 0;
 }
 
 int32_t Interpreter::work_anw(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t& ret) {
@@ -527,13 +534,9 @@ int32_t Interpreter::work_anw(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t&
                 }
                 if (b) break;
             }
-            // The step counts as the evaluation it stands for.
-            if (!schritt_grenze || schritte < schritt_grenze) {
-                if (schritt_schnell(anw->schritt)) {
-                    if (schritt_grenze) ++schritte;
-                    continue;
-                }
-            }
+            // Every round counts once, before its step.
+            if (!schritt_ok()) return meldung(protokoll, "src/osra", 500, " fehler\n");
+            if (schritt_schnell(anw->schritt)) continue;
             if (wert(anw->schritt, &v) != 0)
                 return meldung(protokoll, "src/osra", 500, " fehler\n");
         }

@@ -13,6 +13,7 @@ inline Var* slot_von(const Interpreter& ip, const Term* t) {
         if (!ip.akt_frame || i >= ip.akt_frame->size()) return nullptr;
         return &(*ip.akt_frame)[i];
     }
+    if (t->global) return t->global;
     return i < variablen.size() ? &variablen[i] : nullptr;
 }
 
@@ -58,8 +59,8 @@ inline bool ganz_direkt(Interpreter& ip, Term* t, int64_t& out) {
             return t->schnell == S_LEN && ganz_lesen(ip, t, out);
         int64_t a, b;
         if (!ganz_lesen(ip, t->larg, a) || !ganz_lesen(ip, t->rarg, b)) return false;
-        if (t->schnell == S_MINUS_GANZ) b = static_cast<int64_t>(0 - static_cast<uint64_t>(b));
-        if (__builtin_add_overflow(a, b, &out)) ip.checked_add(a, b, out);
+        if (t->schnell == S_MINUS_GANZ) b = umlauf_negativ(b);
+        ip.checked_add(a, b, out);
         return true;
     }
     default:
@@ -71,7 +72,10 @@ inline bool ganz_direkt(Interpreter& ip, Term* t, int64_t& out) {
 // in place where it has integer shape, else evaluated (0 an integer in out,
 // 1 failed, 2 another value in halter).
 inline int32_t ganz_wert(Interpreter& ip, Term* node, int64_t& out, Halter& halter) {
-    if (ganz_direkt(ip, node, out)) return 0;
+    if (ip.schnellwege) {
+        if (node->term_typ == AUFRUF) return ip.aufruf_ganz(node, out, halter);
+        if (ganz_direkt(ip, node, out)) return 0;
+    }
     return ip.ganz_ausgewertet(node, out, halter);
 }
 
@@ -103,4 +107,41 @@ inline int32_t bedingung_ganz(Interpreter& ip, Term* t) {
     if (ganz_lesen(ip, t->larg, a) && ganz_lesen(ip, t->rarg, b))
         return vergleich_entscheiden(t->schnell, a, b);
     return ip.bedingung_schnell(t);
+}
+
+// "+=" and "++" on an integer variable, in line where a statement or a loop
+// step runs them.
+inline int32_t Interpreter::plusgleich_versuch(Term* node, Term* result) {
+    Term* ziel = node->larg;
+    int64_t b;
+    if (!ganz_lesen(*this, node->rarg, b)) return GENERISCH;
+    // "$", "$$" and POS write elsewhere; a float vector of three takes the
+    // track-point step.
+    if (!ziel->lokal && ziel->izahl < VD_ANZAHL) return GENERISCH;
+    Var* z = slot_von(*this, ziel);
+    if (!z || z->typ != V_IZAHL || z->hat_vektor()) return GENERISCH;
+    if (node->schnell == S_MINUSGLEICH) b = umlauf_negativ(b);
+    z->izahl = umlauf_plus(z->izahl, b);
+    result->term_typ = IZAHL;
+    result->izahl = 0;
+    return 0;
+}
+
+inline int32_t Interpreter::inkrement_versuch(Term* node, Term* result) {
+    Term* op = node->larg ? node->larg : node->rarg;
+    Var* v = slot_von(*this, op);
+    if (!v || v->typ != V_IZAHL) return GENERISCH;
+    const int64_t alt = v->izahl;
+    v->izahl = umlauf_plus(alt, node->izahl == 0 ? 1 : -1);
+    result->term_typ = IZAHL;
+    result->izahl = node->larg ? alt : v->izahl;
+    return 0;
+}
+
+inline bool Interpreter::schritt_schnell(Term* t) {
+    if (!t) return false;
+    if (t->schnell == S_INKREMENT) return inkrement_versuch(t, &wegwerf) == 0;
+    if (t->schnell == S_PLUSGLEICH || t->schnell == S_MINUSGLEICH)
+        return plusgleich_versuch(t, &wegwerf) == 0;
+    return false;
 }

@@ -51,11 +51,13 @@ public:
     Anw* prolog_anw = nullptr;
     Anw* epilog_anw = nullptr;
     Parameter* parameter = nullptr;
-    // Terms a run may evaluate, 0 without end; only the fuzz target sets it,
-    // so that a program that loops by its own will is not taken for a hang.
-    // Under a limit every text_je_schritt bytes of text that a term copies,
-    // builds or reads through count as one more: a few terms over a text of
-    // megabytes are as much work as millions of small ones.
+    // Loop rounds and calls a run may make, 0 without end; only the fuzz
+    // target sets it, so that a program that loops by its own will is not
+    // taken for a hang. Under a limit every text_je_schritt bytes of text
+    // that a join builds, a comparison reads or a word returns count as one
+    // more: a few rounds over a text of megabytes are as much work as
+    // millions of small ones. Only meanings count, never the way a node is
+    // evaluated, so both ways through the evaluator stop at the same place.
     uint64_t schritt_grenze = 0;
     uint64_t schritte = 0;
     static constexpr uint64_t text_je_schritt = 16;
@@ -65,6 +67,16 @@ public:
     void text_zaehlen(const Term& t) {
         if (schritt_grenze && t.term_typ == TEXT) schritte += t.text.size() / text_je_schritt;
     }
+    // One more loop round or call; false after the message at the limit.
+    bool schritt_ok() {
+        if (!schritt_grenze || ++schritte <= schritt_grenze) return true;
+        schritt_grenze_erreicht();
+        return false;
+    }
+    [[gnu::cold]] void schritt_grenze_erreicht();
+    // The fast paths bound to nodes of known shape; false binds every node
+    // to its generic handler. The tests run both ways and compare the bytes.
+    bool schnellwege = true;
 
     // --- scanner
     int32_t get_tok(const char*& cursor, Token& token);
@@ -80,7 +92,18 @@ public:
 
     // --- evaluator
     int32_t work_anw(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t& ret);
-    int32_t wert(Term* node, Term* result);
+    int32_t wert(Term* node, Term* result) {
+        if (!node) {
+            result->leeren();
+            return 0;
+        }
+        return node->auswerter(*this, node, result);
+    }
+    // The generic evaluations that the binder puts on nodes: an operator or
+    // a word through its handler, a call, a variable, a literal.
+    static int32_t wert_operation(Interpreter& ip, Term* node, Term* result);
+    static int32_t wert_aufruf(Interpreter& ip, Term* node, Term* result);
+    static int32_t wert_var(Interpreter& ip, Term* node, Term* result);
     // The variable a VARIABLE node (or index/lokal pair) names; null after a
     // message when the slot does not exist.
     Var* var_von(uint32_t lokal, int64_t index);
@@ -108,15 +131,24 @@ public:
     // --- fast paths (schnellwege.cpp)
     // Puts the fast paths and the prepared printf formats on the parsed trees.
     void binden();
-    // A bound fast path: 0 or 1 as the handler would, or GENERISCH.
+    // What a fast path answers when the node must take its generic
+    // evaluation (it has then done nothing).
     static constexpr int32_t GENERISCH = -1;
-    int32_t schnell_wert(Term* node, Term* result);
+    // "+=", "-=" of an integer and "++", "--" of an integer variable: 0
+    // done, else GENERISCH.
+    int32_t plusgleich_versuch(Term* node, Term* result);
+    int32_t inkrement_versuch(Term* node, Term* result);
     // A condition bound as a comparison of two integers: 0 or 1, else GENERISCH.
     int32_t bedingung_schnell(Term* t);
     // The text a literal, a text variable or a vector element holds, in
     // place; null for anything else (then the handler decides).
     const std::string* text_direkt(Term* t);
-    int32_t kette(Term* node, Term* result);
+    // "v = a + b + ...", at most max_glieder links, joined into one value:
+    // the generic meaning of the join assigned, which the assignment hands on.
+    int32_t kette(Term* ziel, Term* rarg, Term* result);
+    static constexpr size_t max_glieder = 8;
+    // The links of such a join, 0 for another shape or a longer join.
+    static size_t kette_laenge(const Term* rarg);
     // "+" or "-" bound as S_PLUS_AUFRUF into result; with result null, an
     // integer goes to *ganz (then 2) and any other value into *halter.
     int32_t plus_aufruf(Term* node, Term* result, int64_t* ganz, Halter* halter);
@@ -126,6 +158,8 @@ public:
     // another value in halter. Calls and sums of calls hand their integer
     // over without a value record. Callers go through ganz_wert.
     int32_t ganz_ausgewertet(Term* node, int64_t& out, Halter& halter);
+    // A call, the way ganz_ausgewertet answers for it.
+    int32_t aufruf_ganz(Term* node, int64_t& out, Halter& halter);
     // The join of kette when every operand is read in place; else GENERISCH.
     [[gnu::noinline]] int32_t kette_direkt(Term* ziel, Term* blatt, Term** glieder, size_t k,
                                            Term* result);
@@ -145,8 +179,17 @@ public:
     void zu_fzahl(Term& t);
     void normalize_rational(Bruch* r);
     int64_t gcd(int64_t a, int64_t b);
-    int32_t checked_add(int64_t a, int64_t b, int64_t& out);
+    // The sum with the overflow message (then INT64_MAX) that "+" gives.
+    int32_t checked_add(int64_t a, int64_t b, int64_t& out) {
+        return __builtin_add_overflow(a, b, &out) ? ueberlauf_plus(a, b, out) : 0;
+    }
+    [[gnu::cold]] int32_t ueberlauf_plus(int64_t a, int64_t b, int64_t& out);
     int32_t checked_mul(int64_t a, int64_t b, int64_t& out);
+    // Three-way order of two texts as the comparison operators take them
+    // (two single bytes as signed numbers, else bytewise, then by length),
+    // and their equality; both count the bytes they read.
+    int text_ordnung(const std::string& l, const std::string& r);
+    bool text_gleich(const std::string& l, const std::string& r);
 
     // --- handlers of the core (bound in the word table)
     int32_t zuweisung(Term* larg, Term* rarg, Term* result);
@@ -312,7 +355,6 @@ public:
     int32_t nicht_gebunden(Term* larg, Term* rarg, Term* result);
 
 private:
-    int32_t aufruf(Term* node, Term* result);
     // A call into result; with result null, an integer returned goes to
     // *ganz (then 2) and any other value into *halter.
     int32_t aufruf_in(Term* node, Term* result, int64_t* ganz, Halter* halter);

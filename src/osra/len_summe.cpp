@@ -16,9 +16,6 @@ int32_t als_int32(int64_t v) {
     return static_cast<int32_t>(static_cast<uint32_t>(v));
 }
 
-int64_t plus_wrap(int64_t a, int64_t b) {
-    return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
-}
 
 bool ist_vektor(uint32_t typ) {
     return typ >= V_BVECTOR && typ <= V_SVECTOR;
@@ -46,7 +43,7 @@ size_t vektor_laenge(const Var& v) {
 // A vector variable whose vector is missing gets an empty one of its kind,
 // so resizing it never follows a null pointer.
 void vektor_anlegen(Var& v) {
-    uint32_t typ = BVECTOR + (v.typ - V_BVECTOR);
+    uint32_t typ = term_art(v.typ);
     if (v.obj && v.obj_typ == typ) return;
     switch (v.typ) {
     case V_BVECTOR:
@@ -101,7 +98,7 @@ struct Summe {
 
     void dazu(const Term& t) {
         if (typ == IZAHL)
-            i = plus_wrap(i, t.izahl);
+            i = umlauf_plus(i, t.izahl);
         else if (typ == FZAHL)
             f += t.fzahl;
         else
@@ -136,6 +133,7 @@ int32_t summe_lauf(Interpreter& ip, Term* init, Term* bedingung, Term* term, Ter
     Summe s;
     s.typ = w.term_typ;
     for (;;) {
+        if (!ip.schritt_ok()) return 1;
         w.leeren();
         if (ip.wert(bedingung, &w) != 0)
             return meldung(ip.protokoll, "src/osra", s.nr(3170, 3183, 3196),
@@ -156,7 +154,7 @@ int32_t summe_lauf(Interpreter& ip, Term* init, Term* bedingung, Term* term, Ter
         if (v->typ != V_IZAHL)
             return meldung(ip.protokoll, "src/osra", 3167,
                            " summe: schleifenvariable keine ganzzahl\n");
-        v->izahl = plus_wrap(v->izahl, 1);
+        v->izahl = umlauf_plus(v->izahl, 1);
     }
     s.ergebnis(result);
     return 0;
@@ -257,7 +255,7 @@ int32_t Interpreter::len_neu(Term* liste, Term* result) {
                 return 1;
             }
             SVektor& sv = *v->svector();
-            if (idx.izahl < 0 || static_cast<uint64_t>(idx.izahl) >= sv.size())
+            if (ausserhalb(idx.izahl, sv.size()))
                 return meldung(protokoll, "src/osra", 2815, " index ausserhalb des vektors\n");
             if (zu_gross(laenge, 1)) return zu_lang();
             sv[static_cast<size_t>(idx.izahl)].resize(laenge, ' ');
@@ -316,7 +314,7 @@ int32_t Interpreter::summe_vektor(Term*, Term* rarg, Term* result) {
     result->leeren();
     if (v->typ == V_IVECTOR && v->obj && v->obj_typ == IVECTOR) {
         int64_t s = 0;
-        for (int64_t x : *v->ivector()) s = plus_wrap(s, x);
+        for (int64_t x : *v->ivector()) s = umlauf_plus(s, x);
         result->term_typ = IZAHL;
         result->izahl = s;
         return 0;
@@ -358,7 +356,7 @@ int32_t Interpreter::summe_bereich(Term*, Term* rarg, Term* result) {
     if (ganz) {
         const IVektor& iv = *v->ivector();
         int64_t s = 0;
-        for (size_t k = von; k < bis; ++k) s = plus_wrap(s, iv[k]);
+        for (size_t k = von; k < bis; ++k) s = umlauf_plus(s, iv[k]);
         result->izahl = s;
     } else {
         const FVektor& fv = *v->fvector();
@@ -398,7 +396,7 @@ int32_t Interpreter::summe_index(Term*, Term* rarg, Term* result) {
         return meldung(protokoll, "src/osra", 3148, " nicht int bei summe \n");
     s.typ = w.term_typ;
     for (int32_t k = 0; k < n; ++k) {
-        if (!setze(k)) return 1;
+        if (!schritt_ok() || !setze(k)) return 1;
         w.leeren();
         if (wert(&items[2], &w) != 0)
             return meldung(protokoll, "src/osra", s.nr(3116, 3140, 3128),
@@ -431,7 +429,7 @@ int32_t Interpreter::add(Term* larg, Term* rarg, Term* result) {
             if (wert(&item, &w) != 0) return meldung(protokoll, "src/osra", 3221, "\n");
             t = &w;
         }
-        if (t->term_typ == IZAHL) s = plus_wrap(s, t->izahl);
+        if (t->term_typ == IZAHL) s = umlauf_plus(s, t->izahl);
     }
     result->leeren();
     result->term_typ = IZAHL;

@@ -73,7 +73,7 @@ std::string* Interpreter::element_direkt(Term* node) {
     Var* v = var_von(basis->lokal, basis->izahl);
     if (!v || v->typ != V_SVECTOR || !v->obj || v->obj_typ != SVECTOR) return nullptr;
     SVektor& sv = *v->svector();
-    if (i < 0 || static_cast<uint64_t>(i) >= sv.size()) return nullptr;
+    if (ausserhalb(i, sv.size())) return nullptr;
     return &sv[static_cast<size_t>(i)];
 }
 

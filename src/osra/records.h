@@ -15,6 +15,7 @@
 
 class Interpreter;
 struct Term;
+struct Var;
 
 // ORDER TERM_KIND: the numbers are printed by messages and by typeof.
 enum TermTyp : uint32_t {
@@ -93,6 +94,52 @@ enum VarTyp : uint32_t {
     V_SVECTOR = 18,
 };
 
+// The one mapping between the kinds of values and of the variables that
+// hold them: the pairs, and the two lookups made from them. A kind missing
+// here (an operator node, a call, a pattern) no variable holds.
+struct ArtPaar {
+    uint32_t term_typ;
+    uint32_t var_typ;
+};
+inline constexpr ArtPaar art_paare[] = {
+    {IZAHL, V_IZAHL},     {RZAHL, V_RZAHL},     {FZAHL, V_FZAHL},           {TEXT, V_TEXT},
+    {BYTE, V_BYTE},       {BOOL, V_BOOL},       {IZAHLPTR, V_IZAHLPTR},     {TEXTPTR, V_TEXTPTR},
+    {TERMLIST, V_TERMLIST}, {NLHANDLE, V_NL},   {VEKOHANDLE, V_VEKO},       {RDIRHANDLE, V_RDIR},
+    {BVECTOR, V_BVECTOR}, {IVECTOR, V_IVECTOR}, {RVECTOR, V_RVECTOR},       {FVECTOR, V_FVECTOR},
+    {SVECTOR, V_SVECTOR},
+};
+// V_NONE for a term kind no variable holds.
+constexpr uint32_t var_art(uint32_t term_typ) {
+    for (const ArtPaar& p : art_paare)
+        if (p.term_typ == term_typ) return p.var_typ;
+    return V_NONE;
+}
+// NONE for a variable kind that holds nothing.
+constexpr uint32_t term_art(uint32_t var_typ) {
+    for (const ArtPaar& p : art_paare)
+        if (p.var_typ == var_typ) return p.term_typ;
+    return NONE;
+}
+namespace art_tabellen {
+template <size_t N, class F> struct Tabelle {
+    uint32_t art[N] = {};
+    constexpr explicit Tabelle(F f) {
+        for (size_t i = 0; i < N; ++i) art[i] = f(static_cast<uint32_t>(i));
+    }
+};
+} // namespace art_tabellen
+// The lookups as tables, for the evaluator's inner loops.
+inline constexpr auto var_art_von = art_tabellen::Tabelle<TERMLIST + 1, decltype(&var_art)>(&var_art);
+inline constexpr auto term_art_von =
+    art_tabellen::Tabelle<V_SVECTOR + 1, decltype(&term_art)>(&term_art);
+// The evaluator steps through the vector kinds of both sides side by side.
+static_assert(SVECTOR - BVECTOR == V_SVECTOR - V_BVECTOR);
+static_assert(var_art(BVECTOR) == V_BVECTOR && var_art(SVECTOR) == V_SVECTOR);
+static_assert(term_art(var_art(TERMLIST)) == TERMLIST && term_art(var_art(RDIRHANDLE)) == RDIRHANDLE);
+static_assert(var_art(OPERATION) == V_NONE && var_art(SCANMUSTER) == V_NONE &&
+              var_art(CHAR) == V_NONE);
+static_assert(var_art_von.art[TEXT] == V_TEXT && term_art_von.art[V_NL] == NLHANDLE);
+
 enum TokTyp : uint32_t {
     T_ENDE = 0,
     T_IZAHL = 1,
@@ -152,6 +199,13 @@ enum SchnellArt : uint8_t {
 // absent) and the caller's result; 0 done, 1 after its message.
 using OpHandler = int32_t (Interpreter::*)(Term* larg, Term* rarg, Term* result);
 
+// The evaluation bound to a node when the program is bound: the node into
+// result, 0 done, 1 after its messages. wert is one call of it.
+using Auswerter = int32_t (*)(Interpreter& ip, Term* node, Term* result);
+// The evaluation by kind, of every node not bound (a value, a list item
+// made at run time).
+int32_t wert_nach_art(Interpreter& ip, Term* node, Term* result);
+
 // Objects behind NLHANDLE, VEKOHANDLE and RDIRHANDLE derive from this, so the
 // last sharer's release runs the right destructor.
 struct Handle {
@@ -184,7 +238,7 @@ struct Term {
     uint32_t lokal = 0;
     int8_t zeichen = 0;
     uint8_t byte = 0;
-    uint8_t schnell = S_KEINER; // parse nodes only: the bound fast path
+    uint8_t schnell = S_KEINER; // parse nodes only: the shape the binder found
     int64_t izahl = 0;
     Bruch rzahl;
     double fzahl = 0.0;
@@ -193,6 +247,10 @@ struct Term {
     Term* larg = nullptr;
     Term* rarg = nullptr;
     OpHandler handler = nullptr;
+    Auswerter auswerter = &wert_nach_art;
+    // A bound node naming a global variable: its slot (the table does not
+    // move once the program is parsed).
+    Var* global = nullptr;
 
     Term() = default;
 
@@ -333,6 +391,21 @@ struct Programmspeicher {
     }
 };
 extern Programmspeicher programmspeicher;
+
+// Integer arithmetic that wraps around modulo 2^64, where no overflow
+// message is due: the one meaning every way through the evaluator uses.
+inline int64_t umlauf_plus(int64_t a, int64_t b) {
+    return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
+}
+inline int64_t umlauf_negativ(int64_t a) {
+    return static_cast<int64_t>(0 - static_cast<uint64_t>(a));
+}
+
+// Whether i names none of n elements (the index test of every reader and
+// writer of an element).
+inline bool ausserhalb(int64_t i, size_t n) {
+    return i < 0 || static_cast<uint64_t>(i) >= n;
+}
 
 // Values as text: integers in decimal, fractions as z/n, floats as %g with six
 // digits in the C locale, whatever locale the process runs under.

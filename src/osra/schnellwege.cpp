@@ -19,11 +19,13 @@
 
 namespace {
 
-// Longest join taken apart; a longer one runs through the generic handler.
-constexpr size_t max_glieder = 8;
-
 bool ist_op(const Term* t, OpHandler h) {
     return t && t->term_typ == OPERATION && t->handler == h;
+}
+
+// One more link of a join: "+" with both operands.
+bool ist_glied(const Term* t) {
+    return ist_op(t, &Interpreter::plus) && t->izahl == 0 && t->larg && t->rarg;
 }
 
 // An integer literal, a variable that may hold an integer, or the length of
@@ -51,47 +53,47 @@ bool einfach(const Term* t) {
     return ganz_form(t) || text_form(t);
 }
 
-// Three-way order of two texts as the comparison operators take them: two
-// single bytes as signed numbers, else bytewise and then by length.
-int text_ordnung(const std::string& l, const std::string& r) {
-    if (l.size() == 1 && r.size() == 1) {
-        int a = static_cast<signed char>(l[0]), b = static_cast<signed char>(r[0]);
-        return a < b ? -1 : a > b;
-    }
-    size_t n = std::min(l.size(), r.size());
-    int c = std::memcmp(l.data(), r.data(), n);
-    if (c != 0) return c < 0 ? -1 : 1;
-    return l.size() < r.size() ? -1 : l.size() > r.size();
-}
 
-// One more link of a join: "+" with both operands.
-bool ist_glied(const Term* t) {
-    return ist_op(t, &Interpreter::plus) && t->izahl == 0 && t->larg && t->rarg;
-}
+void term_binden(Term* t, bool schnell);
 
-int64_t wrap_add(int64_t a, int64_t b) {
-    return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
-}
-
-void term_binden(Term* t);
-
-void anw_binden(Anw* a) {
+void anw_binden(Anw* a, bool schnell) {
     if (!a) return;
-    for (Anw* s : a->block) anw_binden(s);
-    anw_binden(a->anw1);
-    anw_binden(a->anw2);
-    term_binden(a->init);
-    term_binden(a->term);
-    term_binden(a->schritt);
+    for (Anw* s : a->block) anw_binden(s, schnell);
+    anw_binden(a->anw1, schnell);
+    anw_binden(a->anw2, schnell);
+    term_binden(a->init, schnell);
+    term_binden(a->term, schnell);
+    term_binden(a->schritt, schnell);
 }
 
-void term_binden(Term* t) {
+// A literal format is taken apart once, on either way.
+void printf_planen(Term* t) {
+    if (t->handler == &Interpreter::printf && t->larg && t->larg->term_typ == TEXT &&
+        !t->larg->obj) {
+        auto plan = std::make_shared<PrintfPlan>();
+        if (printf_zerlegen(t->larg->text.c_str(), *plan)) t->larg->obj = std::move(plan);
+    }
+}
+
+void form_finden(Term* t);
+void knoten_binden(Term* t);
+
+// Children first: a shape may rest on the shape found for a child.
+void term_binden(Term* t, bool schnell) {
     if (!t) return;
     if ((t->term_typ == TERMLIST || t->term_typ == AUFRUF) && t->obj)
-        for (Term& item : *t->termlist()) term_binden(&item);
-    if (t->term_typ != OPERATION) return;
-    term_binden(t->larg);
-    term_binden(t->rarg);
+        for (Term& item : *t->termlist()) term_binden(&item, schnell);
+    if (t->term_typ == OPERATION) {
+        term_binden(t->larg, schnell);
+        term_binden(t->rarg, schnell);
+        printf_planen(t);
+        if (schnell) form_finden(t);
+    }
+    knoten_binden(t);
+}
+
+// The fast path of an operator node, tagged in t->schnell.
+void form_finden(Term* t) {
     const bool zwei_einfach = einfach(t->larg) && einfach(t->rarg);
     if (zwei_einfach) {
         static const struct {
@@ -117,23 +119,14 @@ void term_binden(Term* t) {
         t->larg->term_typ == VARIABLE) {
         if ((t->izahl == 2 || t->izahl == 3) && ganz_form(t->rarg))
             t->schnell = t->izahl == 2 ? S_PLUSGLEICH : S_MINUSGLEICH;
-        if (t->izahl == 0 && ist_glied(t->rarg)) {
-            size_t n = 0;
-            for (const Term* g = t->rarg; ist_glied(g); g = g->larg) ++n;
-            if (n <= max_glieder) t->schnell = S_KETTE;
-        }
+        if (t->izahl == 0 && Interpreter::kette_laenge(t->rarg)) t->schnell = S_KETTE;
     }
     if (t->handler == &Interpreter::inkrement && (t->larg != nullptr) != (t->rarg != nullptr)) {
         const Term* op = t->larg ? t->larg : t->rarg;
         if (op->term_typ == VARIABLE) t->schnell = S_INKREMENT;
     }
     if (t->handler == &Interpreter::len && !t->larg && text_form(t->rarg)) t->schnell = S_LEN;
-    // A literal format is taken apart once, here.
     if (t->handler == &Interpreter::printf && t->larg && t->larg->term_typ == TEXT) {
-        if (!t->larg->obj) {
-            auto plan = std::make_shared<PrintfPlan>();
-            if (printf_zerlegen(t->larg->text.c_str(), *plan)) t->larg->obj = std::move(plan);
-        }
         const auto* plan = static_cast<const PrintfPlan*>(t->larg->obj.get());
         if (plan && plan->eigen && t->rarg &&
             (plan->zeichen == 's' ? text_form(t->rarg) : ganz_form(t->rarg)))
@@ -144,10 +137,10 @@ void term_binden(Term* t) {
 } // namespace
 
 void Interpreter::binden() {
-    for (Anw& a : programm) anw_binden(&a);
-    anw_binden(prolog_anw);
-    anw_binden(epilog_anw);
-    for (FunctionDef& f : funktionen) anw_binden(f.rumpf);
+    for (Anw& a : programm) anw_binden(&a, schnellwege);
+    anw_binden(prolog_anw, schnellwege);
+    anw_binden(epilog_anw, schnellwege);
+    for (FunctionDef& f : funktionen) anw_binden(f.rumpf, schnellwege);
 }
 
 const std::string* Interpreter::text_direkt(Term* t) {
@@ -222,86 +215,152 @@ int32_t Interpreter::bedingung_schnell(Term* t) {
         const std::string* l = text_direkt(t->larg);
         const std::string* r = l ? text_direkt(t->rarg) : nullptr;
         if (!r) return GENERISCH;
-        bytes_zaehlen(std::min(l->size(), r->size()));
-        if (t->schnell == S_GLEICH_GANZ) return *l == *r;
+        if (t->schnell == S_GLEICH_GANZ) return text_gleich(*l, *r);
         a = text_ordnung(*l, *r);
         b = 0;
     }
     return vergleich_entscheiden(t->schnell, a, b);
 }
 
-int32_t Interpreter::schnell_wert(Term* node, Term* result) {
-    int64_t a, b;
-    switch (node->schnell) {
+namespace {
+
+// The evaluations bound to nodes of known shape. Each checks the kinds it
+// needs and otherwise hands the node to its generic evaluation, which then
+// finds everything as it was; a failure of its own ends as the generic
+// evaluation would end it.
+int32_t weiter(Interpreter& ip, int32_t st, Term* node, Term* result) {
+    if (st == Interpreter::GENERISCH) return Interpreter::wert_operation(ip, node, result);
+    if (st != 0) return meldung(ip.protokoll, "src/osra", 702, " fehler bei wert\n");
+    return 0;
+}
+
+int32_t vergleich_gebunden(Interpreter& ip, Term* node, Term* result) {
+    const int32_t w = ip.bedingung_schnell(node);
+    if (w == Interpreter::GENERISCH) return Interpreter::wert_operation(ip, node, result);
+    result->term_typ = BOOL;
+    result->izahl = w;
+    return 0;
+}
+
+int32_t summe_gebunden(Interpreter& ip, Term* node, Term* result) {
+    int64_t s;
+    if (!ganz_direkt(ip, node, s)) return Interpreter::wert_operation(ip, node, result);
+    result->term_typ = IZAHL;
+    result->izahl = s;
+    return 0;
+}
+
+int32_t plusgleich_gebunden(Interpreter& ip, Term* node, Term* result) {
+    return weiter(ip, ip.plusgleich_versuch(node, result), node, result);
+}
+
+int32_t inkrement_gebunden(Interpreter& ip, Term* node, Term* result) {
+    return weiter(ip, ip.inkrement_versuch(node, result), node, result);
+}
+
+int32_t kette_gebunden(Interpreter& ip, Term* node, Term* result) {
+    Term* glieder[Interpreter::max_glieder];
+    size_t k = 0;
+    Term* blatt = node->rarg;
+    while (ist_glied(blatt)) {
+        glieder[k++] = blatt;
+        blatt = blatt->larg;
+    }
+    int32_t st = ip.kette_direkt(node->larg, blatt, glieder, k, result);
+    if (st == Interpreter::GENERISCH) st = ip.kette(node->larg, node->rarg, result);
+    return weiter(ip, st, node, result);
+}
+
+int32_t plus_aufruf_gebunden(Interpreter& ip, Term* node, Term* result) {
+    return weiter(ip, ip.plus_aufruf(node, result, nullptr, nullptr), node, result);
+}
+
+int32_t len_gebunden(Interpreter& ip, Term* node, Term* result) {
+    int64_t n;
+    if (!ganz_lesen(ip, node, n)) return Interpreter::wert_operation(ip, node, result);
+    result->term_typ = IZAHL;
+    result->izahl = n;
+    return 0;
+}
+
+int32_t printf_gebunden(Interpreter& ip, Term* node, Term* result) {
+    char buf[printf_puffer];
+    const int n = printf_direkt(ip, node, buf);
+    if (n < 0) return Interpreter::wert_operation(ip, node, result);
+    result->term_typ = TEXT;
+    result->text.assign(buf, static_cast<size_t>(n));
+    return 0;
+}
+
+int32_t ganz_literal(Interpreter&, Term* node, Term* result) {
+    result->term_typ = node->term_typ;
+    result->izahl = node->izahl;
+    return 0;
+}
+
+int32_t text_literal(Interpreter&, Term* node, Term* result) {
+    result->term_typ = TEXT;
+    result->text = node->text;
+    return 0;
+}
+
+Auswerter schnell_auswerter(uint8_t art) {
+    switch (art) {
     case S_KLEINER_GANZ:
     case S_KL_GL_GANZ:
     case S_GROESSER_GANZ:
     case S_GR_GL_GANZ:
     case S_GLEICH_GANZ:
-    case S_UNGLEICH_GANZ: {
-        const int32_t w = bedingung_schnell(node);
-        if (w == GENERISCH) return GENERISCH;
-        result->term_typ = BOOL;
-        result->izahl = w;
-        return 0;
-    }
+    case S_UNGLEICH_GANZ:
+        return &vergleich_gebunden;
     case S_PLUS_GANZ:
-    case S_MINUS_GANZ: {
-        if (!ganz_lesen(*this, node->larg, a) || !ganz_lesen(*this, node->rarg, b))
-            return GENERISCH;
-        if (node->schnell == S_MINUS_GANZ) b = static_cast<int64_t>(0 - static_cast<uint64_t>(b));
-        int64_t s;
-        checked_add(a, b, s);
-        result->term_typ = IZAHL;
-        result->izahl = s;
-        return 0;
-    }
+    case S_MINUS_GANZ:
+        return &summe_gebunden;
     case S_PLUSGLEICH:
-    case S_MINUSGLEICH: {
-        Term* ziel = node->larg;
-        if (!ganz_lesen(*this, node->rarg, b)) return GENERISCH;
-        // "$", "$$" and POS write elsewhere; a float vector of three takes
-        // the track-point step.
-        if (!ziel->lokal && ziel->izahl < VD_ANZAHL) return GENERISCH;
-        Var* z = slot_von(*this, ziel);
-        if (!z || z->typ != V_IZAHL || z->hat_vektor()) return GENERISCH;
-        if (node->schnell == S_MINUSGLEICH) b = static_cast<int64_t>(0 - static_cast<uint64_t>(b));
-        z->izahl = wrap_add(z->izahl, b);
-        result->term_typ = IZAHL;
-        result->izahl = 0;
-        return 0;
-    }
-    case S_INKREMENT: {
-        Term* op = node->larg ? node->larg : node->rarg;
-        Var* v = slot_von(*this, op);
-        if (!v || v->typ != V_IZAHL) return GENERISCH;
-        const int64_t alt = v->izahl;
-        v->izahl = wrap_add(alt, node->izahl == 0 ? 1 : -1);
-        result->term_typ = IZAHL;
-        result->izahl = node->larg ? alt : v->izahl;
-        return 0;
-    }
+    case S_MINUSGLEICH:
+        return &plusgleich_gebunden;
+    case S_INKREMENT:
+        return &inkrement_gebunden;
     case S_KETTE:
-        return kette(node, result);
+        return &kette_gebunden;
     case S_PLUS_AUFRUF:
-        return plus_aufruf(node, result, nullptr, nullptr);
+        return &plus_aufruf_gebunden;
     case S_LEN:
-        if (!ganz_lesen(*this, node, a)) return GENERISCH;
-        result->term_typ = IZAHL;
-        result->izahl = a;
-        return 0;
-    case S_PRINTF: {
-        char buf[printf_puffer];
-        const int n = printf_direkt(*this, node, buf);
-        if (n < 0) return GENERISCH;
-        result->term_typ = TEXT;
-        result->text.assign(buf, static_cast<size_t>(n));
-        return 0;
-    }
+        return &len_gebunden;
+    case S_PRINTF:
+        return &printf_gebunden;
     default:
-        return GENERISCH;
+        return &Interpreter::wert_operation;
     }
 }
+
+void knoten_binden(Term* t) {
+    switch (t->term_typ) {
+    case IZAHL:
+    case BOOL:
+    case FUNKTION:
+        t->auswerter = &ganz_literal;
+        break;
+    case TEXT:
+        t->auswerter = &text_literal;
+        break;
+    case VARIABLE:
+        t->auswerter = &Interpreter::wert_var;
+        if (!t->lokal && t->izahl >= 0 && static_cast<uint64_t>(t->izahl) < variablen.size())
+            t->global = &variablen[static_cast<size_t>(t->izahl)];
+        break;
+    case AUFRUF:
+        t->auswerter = &Interpreter::wert_aufruf;
+        break;
+    case OPERATION:
+        t->auswerter = schnell_auswerter(t->schnell);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
 
 // "a + b" and "a - b" with a call among them: the right operand first, as
 // the handler takes them; two integers are added here, any other pair goes
@@ -317,7 +376,7 @@ int32_t Interpreter::plus_aufruf(Term* node, Term* result, int64_t* ganz, Halter
         result->izahl = node->izahl;
         return plus_nach_rechts(node->larg, *R, result, minus);
     }
-    if (minus) b = static_cast<int64_t>(0 - static_cast<uint64_t>(b));
+    if (minus) b = umlauf_negativ(b);
     Halter L;
     int64_t a;
     const int32_t sl = ganz_wert(*this, node->larg, a, L);
@@ -331,7 +390,7 @@ int32_t Interpreter::plus_aufruf(Term* node, Term* result, int64_t* ganz, Halter
         return plus_werte(*L, r, result, node->larg, false);
     }
     int64_t s;
-    if (__builtin_add_overflow(a, b, &s)) checked_add(a, b, s);
+    checked_add(a, b, s);
     if (!result) {
         *ganz = s;
         return 2;
@@ -341,22 +400,25 @@ int32_t Interpreter::plus_aufruf(Term* node, Term* result, int64_t* ganz, Halter
     return 0;
 }
 
+size_t Interpreter::kette_laenge(const Term* rarg) {
+    size_t n = 0;
+    for (const Term* g = rarg; ist_glied(g); g = g->larg) ++n;
+    return n <= max_glieder ? n : 0;
+}
+
 // "v = a + b + c": the operands are evaluated in the order the nested "+"
 // handlers evaluate them (c, b, then a), then joined from the left into one
 // reused value. When a is the target itself (an append) or the target is
 // "$", a's text is lent to the join instead of copied, so an append grows
 // the variable's own text.
-int32_t Interpreter::kette(Term* node, Term* result) {
-    Term* ziel = node->larg;
+int32_t Interpreter::kette(Term* ziel, Term* rarg, Term* result) {
     Term* glieder[max_glieder];
     size_t k = 0;
-    Term* blatt = node->rarg;
+    Term* blatt = rarg;
     while (ist_glied(blatt)) {
         glieder[k++] = blatt;
         blatt = blatt->larg;
     }
-    const int32_t direkt = kette_direkt(ziel, blatt, glieder, k, result);
-    if (direkt != GENERISCH) return direkt;
 
     const size_t basis = halde_belegt;
     while (halde.size() < basis + k + 1) halde.push_back(std::make_unique<Term>());
@@ -402,9 +464,12 @@ int32_t Interpreter::kette(Term* node, Term* result) {
         acc.term_typ = TEXT;
         acc.text.swap(geliehen->text);
         laenge_vorher = acc.text.size();
+        // Only "$" copies the lent text.
+        if (ausgabe_ziel) bytes_zaehlen(laenge_vorher);
     } else {
         acc.leeren();
         if (wert(blatt, &acc) != 0) return kette_fehler(k - 1);
+        text_zaehlen(acc);
     }
     auto zurueckgeben = [&]() {
         if (!geliehen) return;

@@ -68,13 +68,6 @@ bool vergleiche(const Term& l, const Term& r, bool ungleich, int& cmp) {
     if (a == BYTE && b == IZAHL) return cmp = drei(int64_t(l.byte), r.izahl), true;
     if (a == BYTE && ein_byte(r)) return cmp = drei(int64_t(l.byte), signiert(r)), true;
     if (ein_byte(l) && b == IZAHL) return cmp = drei(signiert(l), r.izahl), true;
-    if (ein_byte(l) && ein_byte(r)) return cmp = drei(signiert(l), signiert(r)), true;
-    if (a == TEXT && b == TEXT) {
-        size_t n = std::min(l.text.size(), r.text.size());
-        int c = std::memcmp(l.text.data(), r.text.data(), n);
-        cmp = c < 0 ? -1 : c > 0 ? 1 : drei(l.text.size(), r.text.size());
-        return true;
-    }
     return false;
 }
 
@@ -149,6 +142,22 @@ bool leihe_text_von(Interpreter& ip, Term* node, Term& t, Leihe& l, const Leihe*
 
 } // namespace
 
+int Interpreter::text_ordnung(const std::string& l, const std::string& r) {
+    bytes_zaehlen(std::min(l.size(), r.size()));
+    if (l.size() == 1 && r.size() == 1) {
+        const int a = static_cast<signed char>(l[0]), b = static_cast<signed char>(r[0]);
+        return a < b ? -1 : a > b;
+    }
+    const int c = std::memcmp(l.data(), r.data(), std::min(l.size(), r.size()));
+    if (c != 0) return c < 0 ? -1 : 1;
+    return l.size() < r.size() ? -1 : l.size() > r.size();
+}
+
+bool Interpreter::text_gleich(const std::string& l, const std::string& r) {
+    bytes_zaehlen(std::min(l.size(), r.size()));
+    return l == r;
+}
+
 int32_t Interpreter::gleich(Term* larg, Term* rarg, Term* result) {
     if (!larg || !rarg)
         return meldung(protokoll, "src/osra", 2430, " operanden fehlen bei gleich \n");
@@ -158,7 +167,7 @@ int32_t Interpreter::gleich(Term* larg, Term* rarg, Term* result) {
         return 1;
     if (!leihe_text_von(*this, rarg, r, lr, &ll) && wert(rarg, &r) != 0) return 1;
     if (l.term_typ == TEXT && r.term_typ == TEXT) {
-        bool_ergebnis(result, l.text == r.text);
+        bool_ergebnis(result, text_gleich(l.text, r.text));
         return 0;
     }
     normiere(l);
@@ -209,7 +218,9 @@ int32_t Interpreter::vergleich(Term* larg, Term* rarg, Term* result, int art) {
         r = &rw;
     }
     int cmp = 0;
-    if (!vergleiche(*l, *r, art == UNGLEICH, cmp)) {
+    if (l->term_typ == TEXT && r->term_typ == TEXT) {
+        cmp = text_ordnung(l->text, r->text);
+    } else if (!vergleiche(*l, *r, art == UNGLEICH, cmp)) {
         if (art == KLEINER) {
             *protokoll << "src/osra" << m.paar << m.paar_text << l->term_typ << " " << r->term_typ
                        << "\n";

@@ -17,13 +17,6 @@ int64_t gekappt(double d) {
     return static_cast<int64_t>(d);
 }
 
-int64_t wrap_add(int64_t a, int64_t b) {
-    return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
-}
-
-int64_t wrap_neg(int64_t a) {
-    return static_cast<int64_t>(0 - static_cast<uint64_t>(a));
-}
 
 bool ist_index(const Term* t) {
     return t && t->term_typ == OPERATION && t->handler == &Interpreter::indizierung;
@@ -60,45 +53,9 @@ bool speichere(Var& v, Term& t) {
     default:
         break;
     }
-    uint32_t vt;
-    switch (t.term_typ) {
-    case IZAHLPTR:
-        vt = V_IZAHLPTR;
-        break;
-    case TEXTPTR:
-        vt = V_TEXTPTR;
-        break;
-    case NLHANDLE:
-        vt = V_NL;
-        break;
-    case VEKOHANDLE:
-        vt = V_VEKO;
-        break;
-    case RDIRHANDLE:
-        vt = V_RDIR;
-        break;
-    case BVECTOR:
-        vt = V_BVECTOR;
-        break;
-    case IVECTOR:
-        vt = V_IVECTOR;
-        break;
-    case RVECTOR:
-        vt = V_RVECTOR;
-        break;
-    case FVECTOR:
-        vt = V_FVECTOR;
-        break;
-    case SVECTOR:
-        vt = V_SVECTOR;
-        break;
-    case TERMLIST:
-        vt = V_TERMLIST;
-        break;
-    default:
-        return false;
-    }
-    if (!t.obj) return false;
+    // The kinds held through obj.
+    const uint32_t vt = var_art(t.term_typ);
+    if (vt < V_IZAHLPTR || !t.obj) return false;
     v.typ = vt;
     v.obj = std::move(t.obj);
     v.obj_typ = t.term_typ;
@@ -166,6 +123,9 @@ int32_t Interpreter::zuweisung(Term* larg, Term* rarg, Term* result) {
         }
     }
 
+    if (subcode == 0 && larg->term_typ == VARIABLE && kette_laenge(rarg))
+        return kette(larg, rarg, result);
+
     Term v;
     if (wert(rarg, &v) != 0)
         return meldung(protokoll, "src/osra", 1991, " zuweisungslieferant fehler\n");
@@ -219,7 +179,7 @@ int32_t Interpreter::zuweisung_speichern(Term* larg, Term& v, int64_t subcode, T
         switch (z->typ) {
         case V_IZAHL:
             zu_izahl(v);
-            z->izahl = wrap_add(z->izahl, minus ? wrap_neg(v.izahl) : v.izahl);
+            z->izahl = umlauf_plus(z->izahl, minus ? umlauf_negativ(v.izahl) : v.izahl);
             break;
         case V_FZAHL:
             zu_fzahl(v);
@@ -253,8 +213,7 @@ int32_t Interpreter::element_zuweisung(Term* larg, Term& v, int64_t subcode) {
         return meldung(protokoll, "src/osra", 2068, "larg von indi muss var sein\n");
     Var* z = var_von(basis->lokal, basis->izahl);
     if (!z) return 1;
-    auto ausserhalb = [i](size_t n) { return i < 0 || static_cast<uint64_t>(i) >= n; };
-    auto index_gross = [&](long nr) {
+        auto index_gross = [&](long nr) {
         *protokoll << "src/osra" << nr << " " << i << " index>len \n";
         return 1;
     };
@@ -269,7 +228,7 @@ int32_t Interpreter::element_zuweisung(Term* larg, Term& v, int64_t subcode) {
     case V_TEXT:
     case V_TEXTPTR: {
         std::string* s = z->typ == V_TEXT ? &z->text : z->textptr();
-        if (!s || ausserhalb(s->size())) {
+        if (!s || ausserhalb(i, s->size())) {
             *protokoll << "src/osra" << (z->typ == V_TEXT ? 2018 : 2023) << " indexfehler " << i
                        << " ausserhalb des Textes\n";
             return 1;
@@ -288,7 +247,7 @@ int32_t Interpreter::element_zuweisung(Term* larg, Term& v, int64_t subcode) {
     }
     case V_BVECTOR: {
         BVektor& b = *z->bvector();
-        if (ausserhalb(b.size())) return index_gross(2028);
+        if (ausserhalb(i, b.size())) return index_gross(2028);
         zu_izahl(v);
         unsigned char x = static_cast<unsigned char>(static_cast<uint64_t>(v.izahl) & 0xFF);
         unsigned char& e = b[static_cast<size_t>(i)];
@@ -299,15 +258,15 @@ int32_t Interpreter::element_zuweisung(Term* larg, Term& v, int64_t subcode) {
     }
     case V_IVECTOR: {
         IVektor& b = *z->ivector();
-        if (ausserhalb(b.size())) return index_gross(2036);
+        if (ausserhalb(i, b.size())) return index_gross(2036);
         zu_izahl(v);
         int64_t& e = b[static_cast<size_t>(i)];
-        e = plus ? wrap_add(e, v.izahl) : minus ? wrap_add(e, wrap_neg(v.izahl)) : v.izahl;
+        e = plus ? umlauf_plus(e, v.izahl) : minus ? umlauf_plus(e, umlauf_negativ(v.izahl)) : v.izahl;
         return 0;
     }
     case V_FVECTOR: {
         FVektor& b = *z->fvector();
-        if (ausserhalb(b.size())) {
+        if (ausserhalb(i, b.size())) {
             *protokoll << "src/osra" << 2045 << " index fehler " << z->name << " Var " << b.size()
                        << " <= " << i << "\n";
             return 1;
@@ -319,7 +278,7 @@ int32_t Interpreter::element_zuweisung(Term* larg, Term& v, int64_t subcode) {
     }
     case V_RVECTOR: {
         RVektor& b = *z->rvector();
-        if (ausserhalb(b.size())) return index_gross(2054);
+        if (ausserhalb(i, b.size())) return index_gross(2054);
         zu_rzahl(v);
         if (plus || minus) return meldung(protokoll, "src/osra", 2059, "noch nicht kodiert\n");
         b[static_cast<size_t>(i)] = v.rzahl;
@@ -327,7 +286,7 @@ int32_t Interpreter::element_zuweisung(Term* larg, Term& v, int64_t subcode) {
     }
     case V_SVECTOR: {
         SVektor& b = *z->svector();
-        if (ausserhalb(b.size())) return index_gross(2062);
+        if (ausserhalb(i, b.size())) return index_gross(2062);
         if (v.term_typ != TEXT)
             return meldung(protokoll, "src/osra", 2064, " falscher lieferantentyp \n");
         b[static_cast<size_t>(i)] = v.text;
@@ -359,7 +318,7 @@ int32_t Interpreter::indizierung(Term* larg, Term* rarg, Term* result) {
         const bool index_still =
             rarg->term_typ == IZAHL || (rarg->term_typ == VARIABLE && !ist_uhrvariable(rarg));
         if (q && index_still && q->typ >= V_BVECTOR && q->typ <= V_SVECTOR && q->obj &&
-            q->obj_typ == BVECTOR + (q->typ - V_BVECTOR)) {
+            q->obj_typ == term_art(q->typ)) {
             vektor_direkt = q->obj.get();
             vektor_art = q->obj_typ;
         }
@@ -378,8 +337,7 @@ int32_t Interpreter::indizierung(Term* larg, Term* rarg, Term* result) {
         return 1;
     }
     const int64_t i = r.izahl;
-    auto ausserhalb = [i](size_t n) { return i < 0 || static_cast<uint64_t>(i) >= n; };
-    auto zu_gross = [&](long nr, size_t n) {
+        auto zu_gross = [&](long nr, size_t n) {
         *protokoll << "src/osra" << nr << " indexfehler " << i << " >= " << n << "\n";
         return 1;
     };
@@ -393,7 +351,7 @@ int32_t Interpreter::indizierung(Term* larg, Term* rarg, Term* result) {
     case TEXT:
     case TEXTPTR: {
         const std::string* s = text_direkt ? text_direkt : art == TEXT ? &l.text : l.textptr();
-        if (!s || ausserhalb(s->size())) {
+        if (!s || ausserhalb(i, s->size())) {
             if (art == TEXT) {
                 *protokoll << "src/osra" << 2261 << " indexfehler " << i << " " << *s << "\n";
                 return 1;
@@ -407,42 +365,42 @@ int32_t Interpreter::indizierung(Term* larg, Term* rarg, Term* result) {
     }
     case BVECTOR: {
         const BVektor& b = *static_cast<const BVektor*>(objekt);
-        if (ausserhalb(b.size())) return zu_gross(2263, b.size());
+        if (ausserhalb(i, b.size())) return zu_gross(2263, b.size());
         result->term_typ = CHAR;
         result->zeichen = static_cast<int8_t>(b[static_cast<size_t>(i)]);
         return 0;
     }
     case IVECTOR: {
         const IVektor& b = *static_cast<const IVektor*>(objekt);
-        if (ausserhalb(b.size())) return zu_gross(2264, b.size());
+        if (ausserhalb(i, b.size())) return zu_gross(2264, b.size());
         result->term_typ = IZAHL;
         result->izahl = b[static_cast<size_t>(i)];
         return 0;
     }
     case RVECTOR: {
         const RVektor& b = *static_cast<const RVektor*>(objekt);
-        if (ausserhalb(b.size())) return zu_gross(2265, b.size());
+        if (ausserhalb(i, b.size())) return zu_gross(2265, b.size());
         result->term_typ = RZAHL;
         result->rzahl = b[static_cast<size_t>(i)];
         return 0;
     }
     case FVECTOR: {
         const FVektor& b = *static_cast<const FVektor*>(objekt);
-        if (ausserhalb(b.size())) return zu_gross(2266, b.size());
+        if (ausserhalb(i, b.size())) return zu_gross(2266, b.size());
         result->term_typ = FZAHL;
         result->fzahl = b[static_cast<size_t>(i)];
         return 0;
     }
     case SVECTOR: {
         const SVektor& b = *static_cast<const SVektor*>(objekt);
-        if (ausserhalb(b.size())) return zu_gross(2267, b.size());
+        if (ausserhalb(i, b.size())) return zu_gross(2267, b.size());
         result->term_typ = TEXT;
         result->text = b[static_cast<size_t>(i)];
         return 0;
     }
     case TERMLIST: {
         TermListe& b = *l.termlist();
-        if (ausserhalb(b.size())) return zu_gross(2268, b.size());
+        if (ausserhalb(i, b.size())) return zu_gross(2268, b.size());
         if (wert(&b[static_cast<size_t>(i)], result) != 0) return 1;
         uint32_t k = result->term_typ;
         if (k == IZAHL || k == BOOL || k == FZAHL || k == TEXT || k == TERMLIST) return 0;

@@ -244,19 +244,62 @@ bool greift_hinaus(const std::string& programm) {
     return false;
 }
 
+// What one run of a program left: status, output and protocol.
+struct OsraErgebnis {
+    int status = 0;
+    std::string ausgabe, protokoll;
+    bool operator==(const OsraErgebnis& o) const {
+        return status == o.status && ausgabe == o.ausgabe && protokoll == o.protokoll;
+    }
+};
+
+std::string geschrieben(const Parameter& p) {
+    if (auto* s = dynamic_cast<std::ostringstream*>(p.aus_stream)) return s->str();
+    std::string bytes;
+    if (!p.aus || std::fflush(p.aus) != 0) return bytes;
+    char puffer[4096];
+    for (off_t pos = 0;;) {
+        const ssize_t n = pread(fileno(p.aus), puffer, sizeof puffer, pos);
+        if (n <= 0) break;
+        bytes.append(puffer, static_cast<size_t>(n));
+        pos += n;
+    }
+    return bytes;
+}
+
+OsraErgebnis osra_einmal(const Eingabe& e, bool schnell) {
+    std::srand(1);
+    OsraErgebnis r;
+    // The program is the control string, as the dispatcher hands it over.
+    r.status = lauf(
+        e,
+        [&](Parameter& p) {
+            Interpreter ip;
+            ip.schritt_grenze = 200000;
+            ip.schnellwege = schnell;
+            const int status = ip.run(p);
+            r.ausgabe = geschrieben(p);
+            if (auto* s = dynamic_cast<std::ostringstream*>(p.protokoll)) r.protokoll = s->str();
+            return status;
+        },
+        true, true);
+    return r;
+}
+
+// The fast paths against their reference, the generic path: the same bytes.
 int osra_ziel(const uint8_t* data, size_t size) {
     Fuzzfall e = zerlegen(data, size);
     if (greift_hinaus(e.steuer)) return 0;
-    std::srand(1);
-    // The program is the control string, as the dispatcher hands it over.
-    return lauf(
-        e,
-        [](Parameter& p) {
-            Interpreter ip;
-            ip.schritt_grenze = 200000;
-            return ip.run(p);
-        },
-        true, true);
+    const OsraErgebnis schnell = osra_einmal(e, true);
+    const OsraErgebnis generisch = osra_einmal(e, false);
+    // How deep a recursion gets before the machine stack runs out depends on
+    // the frames each way takes, not on the program: such runs are not
+    // compared.
+    auto stapel_aus = [](const OsraErgebnis& r) {
+        return r.protokoll.find("src/osra708 ") != std::string::npos;
+    };
+    if (!stapel_aus(schnell) && !stapel_aus(generisch) && !(generisch == schnell)) std::abort();
+    return schnell.status;
 }
 
 } // namespace

@@ -226,6 +226,21 @@ std::vector<std::string> ungebunden(const std::string& programm) {
     return v;
 }
 
+// Examples that write files name them relative; each run has a fresh
+// directory.
+ToolResult beispiel_laufen(const Beispiel& b, const ToolEntry& entry) {
+    TempDir dir;
+    struct Zurueck {
+        fs::path alt = fs::current_path();
+        ~Zurueck() { fs::current_path(alt); }
+    } zurueck;
+    fs::current_path(dir.path());
+    ToolInput ein = b.eingabe_art == "keine"  ? ToolInput::none()
+                    : b.eingabe_art == "text" ? ToolInput::typed(b.eingabe)
+                                              : ToolInput::file(b.eingabe);
+    return run_tool(entry, steuerstring(b.steuer), ein, b.ausgabe_art != "temporaer");
+}
+
 class Handbuch : public ::testing::TestWithParam<Beispiel> {};
 
 TEST_P(Handbuch, BeispielLiefertWasDieSeiteZeigt) {
@@ -236,18 +251,7 @@ TEST_P(Handbuch, BeispielLiefertWasDieSeiteZeigt) {
         std::vector<std::string> offen = ungebunden(b.steuer);
         if (!offen.empty()) GTEST_SKIP() << b.name << " waits for the word " << offen[0];
     }
-    // Examples that write files name them relative; each runs in a fresh
-    // directory.
-    TempDir dir;
-    struct Zurueck {
-        fs::path alt = fs::current_path();
-        ~Zurueck() { fs::current_path(alt); }
-    } zurueck;
-    fs::current_path(dir.path());
-    ToolInput ein = b.eingabe_art == "keine"  ? ToolInput::none()
-                    : b.eingabe_art == "text" ? ToolInput::typed(b.eingabe)
-                                              : ToolInput::file(b.eingabe);
-    auto r = run_tool(entry, steuerstring(b.steuer), ein, b.ausgabe_art != "temporaer");
+    auto r = beispiel_laufen(b, entry);
     EXPECT_EQ(r.ausgabe, b.ausgabe) << b.name << "\n" << b.steuer;
     if (b.hat_protokoll) {
         EXPECT_EQ(r.protokoll, b.protokoll) << b.name << "\n" << b.steuer;
@@ -255,7 +259,35 @@ TEST_P(Handbuch, BeispielLiefertWasDieSeiteZeigt) {
     EXPECT_EQ(r.status, b.status) << b.name << "\n" << r.protokoll;
 }
 
+// Every Ostrivo example gives the same bytes with the fast paths off: the
+// generic path is the fast one's reference.
+class HandbuchOstrivo : public ::testing::TestWithParam<Beispiel> {};
+
+std::vector<Beispiel> ostrivo_beispiele() {
+    std::vector<Beispiel> v;
+    for (const Beispiel& b : beispiele())
+        if (b.modul == 2) v.push_back(b);
+    return v;
+}
+
+TEST_P(HandbuchOstrivo, OhneSchnellwegeDasselbe) {
+    const Beispiel& b = GetParam();
+    if (!ungebunden(b.steuer).empty()) GTEST_SKIP() << b.name << " waits for a word";
+    ToolResult r[2];
+    for (int schnell = 0; schnell < 2; ++schnell)
+        r[schnell] = beispiel_laufen(b, [schnell](Parameter& p) {
+            Interpreter ip;
+            ip.schnellwege = schnell;
+            return ip.run(p);
+        });
+    EXPECT_EQ(r[0].ausgabe, r[1].ausgabe) << b.name << "\n" << b.steuer;
+    EXPECT_EQ(r[0].protokoll, r[1].protokoll) << b.name << "\n" << b.steuer;
+    EXPECT_EQ(r[0].status, r[1].status) << b.name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Seiten, Handbuch, ::testing::ValuesIn(beispiele()),
+                         [](const ::testing::TestParamInfo<Beispiel>& i) { return i.param.name; });
+INSTANTIATE_TEST_SUITE_P(Seiten, HandbuchOstrivo, ::testing::ValuesIn(ostrivo_beispiele()),
                          [](const ::testing::TestParamInfo<Beispiel>& i) { return i.param.name; });
 
 // A page without examples, or an example that lost its expected output

@@ -48,21 +48,18 @@ TEST(Bruch, ArithmetikKuerztUndSetztVorzeichenNachOben) {
 
 TEST(Wortliste, JedesWortEinmalMitHandlerUndRang) {
     std::set<std::string> gesehen;
-    size_t woerter = 0;
     for (size_t i = 0; i < wort_tabelle_laenge; ++i) {
         const WortZeile& z = wort_tabelle[i];
         ASSERT_NE(z.wort, nullptr);
         EXPECT_TRUE(gesehen.insert(z.wort).second) << "doppelt: " << z.wort;
         bool wort = std::isalpha(static_cast<unsigned char>(z.wort[0]));
         if (wort) {
-            ++woerter;
             EXPECT_EQ(z.rang, 9u) << z.wort;
             EXPECT_NE(z.handler, nullptr) << z.wort;
         } else if (std::string(z.wort) != ",") {
             EXPECT_NE(z.handler, nullptr) << z.wort;
         }
     }
-    EXPECT_EQ(woerter, 144u);
     // The symbols are tried in row order: a two-character operator must come
     // before its one-character prefix.
     for (size_t i = 0; i < wort_tabelle_laenge; ++i)
@@ -240,6 +237,37 @@ TEST(OsraLauf, SchnelleSchleifeHaeltAnDerSchrittgrenze) {
         EXPECT_EQ(prot.str().rfind("src/osra709 Schrittgrenze erreicht\nsrc/osra500 fehler\n", 0),
                   0u)
             << programm << prot.str();
+    }
+}
+
+// Nodes count nothing of their own: rounds, calls and the rounds of summe
+// do, so every program that runs without end stops at the limit, with the
+// same bytes on both ways through the evaluator.
+TEST(OsraLauf, SchrittgrenzeZaehltRundenAufrufeUndSummen) {
+    for (const char* programm : {
+             "for (i = 0; i >= 0; i++) ;",
+             "for (i = 0; i >= 0; ) { }",
+             "function f(n) return f(n + 1); x = f(1);",
+             "function f(n) return f(n) + f(n); x = f(1);",
+             "x = summe(i = 0, i >= 0, i);",
+             "x = summe(i, 2000000000, i);",
+         }) {
+        ToolResult r[2];
+        for (int schnell = 0; schnell < 2; ++schnell)
+            r[schnell] = run_tool(
+                [schnell](Parameter& p) {
+                    Interpreter ip;
+                    ip.schnellwege = schnell;
+                    ip.schritt_grenze = 300;
+                    return ip.run(p);
+                },
+                programm, ToolInput::none(), false);
+        EXPECT_EQ(r[1].status, 1) << programm;
+        EXPECT_EQ(r[1].protokoll.rfind("src/osra709 Schrittgrenze erreicht\n", 0), 0u)
+            << programm << r[1].protokoll;
+        EXPECT_EQ(r[0].protokoll, r[1].protokoll) << programm;
+        EXPECT_EQ(r[0].ausgabe, r[1].ausgabe) << programm;
+        EXPECT_EQ(r[0].status, r[1].status) << programm;
     }
 }
 

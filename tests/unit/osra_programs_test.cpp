@@ -66,10 +66,10 @@ std::vector<std::filesystem::path> programme() {
 
 class OsraProgramm : public ::testing::TestWithParam<std::filesystem::path> {};
 
-TEST_P(OsraProgramm, LiefertErwartetes) {
-    Programm p = lade(GetParam());
-    // Programs that write files name them relative: each runs in a fresh
-    // directory, so nothing is left in the tree or shared between programs.
+// One run of p with the fast paths on or off, under a step limit (0 none).
+// Programs that write files name them relative: each run has a fresh
+// directory, so nothing is left in the tree or shared between runs.
+ToolResult laufen(const Programm& p, bool schnell, uint64_t grenze) {
     TempDir dir;
     struct Zurueck {
         std::filesystem::path alt = std::filesystem::current_path();
@@ -79,10 +79,35 @@ TEST_P(OsraProgramm, LiefertErwartetes) {
     ToolInput ein = p.eingabe.empty() ? ToolInput::none()
                     : p.typed         ? ToolInput::typed(p.eingabe)
                                       : ToolInput::file(p.eingabe);
-    auto r = run_tool([](Parameter& par) { return Interpreter().run(par); }, p.text, ein, false);
+    return run_tool(
+        [&](Parameter& par) {
+            Interpreter ip;
+            ip.schnellwege = schnell;
+            ip.schritt_grenze = grenze;
+            return ip.run(par);
+        },
+        p.text, ein, false);
+}
+
+TEST_P(OsraProgramm, LiefertErwartetes) {
+    Programm p = lade(GetParam());
+    auto r = laufen(p, true, 0);
     EXPECT_EQ(r.ausgabe, p.ausgabe) << p.name;
     EXPECT_EQ(r.protokoll, p.protokoll) << p.name;
     EXPECT_EQ(r.status, p.status) << p.name;
+}
+
+// The generic path is the reference of the fast one: every program gives
+// the same bytes both ways, and a step limit stops both at the same place.
+TEST_P(OsraProgramm, OhneSchnellwegeDasselbe) {
+    Programm p = lade(GetParam());
+    for (uint64_t grenze : {0, 1, 3, 40, 700}) {
+        auto schnell = laufen(p, true, grenze);
+        auto generisch = laufen(p, false, grenze);
+        EXPECT_EQ(generisch.ausgabe, schnell.ausgabe) << p.name << " grenze " << grenze;
+        EXPECT_EQ(generisch.protokoll, schnell.protokoll) << p.name << " grenze " << grenze;
+        EXPECT_EQ(generisch.status, schnell.status) << p.name << " grenze " << grenze;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Alle, OsraProgramm, ::testing::ValuesIn(programme()),
