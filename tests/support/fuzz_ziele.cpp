@@ -267,7 +267,7 @@ std::string geschrieben(const Parameter& p) {
     return bytes;
 }
 
-OsraErgebnis osra_einmal(const Eingabe& e, bool schnell) {
+OsraErgebnis osra_einmal(const Fuzzfall& e, bool schnell) {
     std::srand(1);
     OsraErgebnis r;
     // The program is the control string, as the dispatcher hands it over.
