@@ -1,95 +1,36 @@
 // geturl and ageturl ("src/osra"), and the HTTPS client under them. Sockets
-// come from src/platform/netz, TLS from OpenSSL; a server is trusted only
-// when its chain verifies against the system's roots and names the host.
+// come from src/platform/netz, TLS from src/platform/tls; a server is trusted
+// only when its chain verifies against the system's roots and names the host.
 // Every socket and TLS object is released on every way out, so a program
 // that fetches once per input line holds nothing from one line to the next.
 #include "osra/https.h"
 #include "osra/interpreter.h"
 #include "meldung.h"
-#include "platform/bibliothek.h"
 #include "platform/netz.h"
-
-#include <openssl/err.h>
-#include <openssl/ssl.h>
-#include <openssl/x509v3.h>
+#include "platform/tls.h"
 
 #include <algorithm>
-#include <climits>
+#include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <string_view>
 
 namespace {
 
 constexpr uint16_t https_port = 443;
 constexpr int verbinden_max_ms = 10000;
 constexpr int lesen_max_ms = 30000;
+constexpr int gesamt_max_ms = 120000;
 constexpr size_t antwort_max = 1000000;
 constexpr int lese_happen = 10000;
+constexpr size_t anzeige_max = 200;
 
 uint16_t ziel_port = https_port;
 int verbinden_ms = verbinden_max_ms;
 int lesen_ms = lesen_max_ms;
-
-// OpenSSL's calls, looked up in the library on the first fetch.
-#define TLS_AUFRUFE(X)                                                                             \
-    X(OPENSSL_init_ssl)                                                                            \
-    X(ERR_clear_error)                                                                             \
-    X(TLS_client_method)                                                                           \
-    X(SSL_CTX_new)                                                                                 \
-    X(SSL_CTX_free)                                                                                \
-    X(SSL_CTX_set_default_verify_paths)                                                            \
-    X(SSL_CTX_set_verify)                                                                          \
-    X(SSL_CTX_set_options)                                                                         \
-    X(SSL_new)                                                                                     \
-    X(SSL_free)                                                                                    \
-    X(SSL_get0_param)                                                                              \
-    X(X509_VERIFY_PARAM_set1_ip_asc)                                                               \
-    X(SSL_set_hostflags)                                                                           \
-    X(SSL_set1_host)                                                                               \
-    X(SSL_ctrl)                                                                                    \
-    X(SSL_set_fd)                                                                                  \
-    X(SSL_connect)                                                                                 \
-    X(SSL_get_error)                                                                               \
-    X(SSL_write)                                                                                   \
-    X(SSL_read)                                                                                    \
-    X(SSL_get1_peer_certificate)                                                                   \
-    X(SSL_get_verify_result)                                                                       \
-    X(X509_free)
-
-struct TlsAufrufe {
-#define FELD(name) decltype(&::name) name = nullptr;
-    TLS_AUFRUFE(FELD)
-#undef FELD
-};
-
-// Null when the library or one of its calls is missing.
-const TlsAufrufe* tls() {
-    static const TlsAufrufe* aufrufe = []() -> const TlsAufrufe* {
-        static Bibliothek ssl("libssl.so.3");
-        static TlsAufrufe a;
-        bool gut = true;
-#define BINDEN(name) gut = binden(ssl, a.name, #name) && gut;
-        TLS_AUFRUFE(BINDEN)
-#undef BINDEN
-        return gut ? &a : nullptr;
-    }();
-    return aufrufe;
-}
-
-// OpenSSL keeps its errors per thread; a failed fetch must not leave them
-// for the next one to misread.
-struct FehlerAufraeumen {
-    ~FehlerAufraeumen() {
-        if (tls()) tls()->ERR_clear_error();
-    }
-};
-
-// Only a time-out makes a blocking socket ask for a retry.
-bool zeit_um(ssl_st* s, int r) {
-    const int e = tls()->SSL_get_error(s, r);
-    return e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE;
-}
+int gesamt_ms = gesamt_max_ms;
 
 int verbindungsfehler(std::ostream& log) {
     log << "Error bei connecting to server\n";
@@ -101,15 +42,80 @@ int tls_fehler(const char* text) {
     return 1;
 }
 
-bool alles_schreiben(ssl_st* s, const std::string& daten) {
-    size_t gesendet = 0;
-    while (gesendet < daten.size()) {
-        const int stueck = static_cast<int>(std::min<size_t>(daten.size() - gesendet, INT_MAX));
-        const int n = tls()->SSL_write(s, daten.data() + gesendet, stueck);
-        if (n <= 0) return false;
-        gesendet += static_cast<size_t>(n);
+// A limit as the messages give it: 30 s, or 0.3 s in a test.
+std::string sekunden(int ms) {
+    std::string s = std::to_string(ms / 1000);
+    if (ms % 1000) {
+        char rest[8];
+        std::snprintf(rest, sizeof rest, ".%03d", ms % 1000);
+        std::string r = rest;
+        while (r.back() == '0') r.pop_back();
+        s += r;
     }
-    return true;
+    return s;
+}
+
+int frist_um(std::ostream& log) {
+    log << "src/osra" << 5392 << " abruf nach " << sekunden(gesamt_ms) << " s abgebrochen\n";
+    return 1;
+}
+
+// A step on the connection that did not get through: the deadline has a
+// message of its own, anything else the step's with the reason.
+int schritt_fehler(std::ostream& log, TlsStand stand, long nr, const char* text,
+                   const std::string& grund) {
+    if (stand == TlsStand::frist_um) return frist_um(log);
+    log << "src/osra" << nr << text
+        << (stand == TlsStand::still ? "keine daten seit " + sekunden(lesen_ms) + " s" : grund)
+        << "\n";
+    return 1;
+}
+
+// The URL without what a user:password@ in front of the host would give
+// away; a scheme the user wrote in front is skipped to find the host.
+std::string ohne_zugang(const std::string& url) {
+    size_t anfang = 0;
+    const size_t schnitt = url.find('/');
+    if (schnitt != std::string::npos && schnitt > 0 && url[schnitt - 1] == ':' &&
+        url.compare(schnitt, 2, "//") == 0)
+        anfang = schnitt + 2;
+    const size_t ende = std::min(url.find('/', anfang), url.size());
+    const size_t at = std::string_view(url).substr(anfang, ende - anfang).rfind('@');
+    if (at == std::string_view::npos) return url;
+    return url.substr(0, anfang) + "***" + url.substr(anfang + at);
+}
+
+// Control bytes as \xhh, so that no echo can end a protocol line or steer
+// a terminal; a longer text cut to anzeige_max bytes ending in "...", never
+// inside an escape or a UTF-8 sequence.
+std::string gekuerzt(const std::string& text) {
+    std::string aus;
+    size_t passt = 0; // a cut here still leaves room for "..."
+    for (const char z : text) {
+        const unsigned char c = static_cast<unsigned char>(z);
+        if (c < 0x20 || c == 0x7F) {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\x%02x", c);
+            aus += code;
+        } else {
+            aus += z;
+        }
+        if (aus.size() <= anzeige_max - 3) passt = aus.size();
+        if (aus.size() > anzeige_max) break;
+    }
+    if (aus.size() <= anzeige_max) return aus;
+    aus.resize(passt);
+    size_t k = aus.size(), folge = 0;
+    while (k > 0 && (static_cast<unsigned char>(aus[k - 1]) & 0xC0) == 0x80 && folge < 3) {
+        --k;
+        ++folge;
+    }
+    if (k > 0) {
+        const unsigned char kopf = static_cast<unsigned char>(aus[k - 1]);
+        const size_t folge_soll = kopf >= 0xF0 ? 4 : kopf >= 0xE0 ? 3 : kopf >= 0xC0 ? 2 : 1;
+        if (folge_soll > folge + 1) aus.resize(k - 1);
+    }
+    return aus + "...";
 }
 
 // Lines end at LF or CR LF; a lone CR stays in its line; a reply ending with
@@ -132,70 +138,228 @@ size_t in_zeilen(const std::string& text, SVektor& sv) {
     return k;
 }
 
+bool ist_ows(char c) {
+    return c == ' ' || c == '\t';
+}
+
+bool gleich_ohne_gross(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+std::string_view ohne_rand(std::string_view s) {
+    while (!s.empty() && ist_ows(s.front())) s.remove_prefix(1);
+    while (!s.empty() && ist_ows(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// The URL as the protocol shows it.
+std::string url_anzeige(const std::string& url) {
+    return gekuerzt(ohne_zugang(url));
+}
+
 } // namespace
 
-void TlsFreigabe::operator()(ssl_ctx_st* c) const {
-    tls()->SSL_CTX_free(c);
-}
-void TlsFreigabe::operator()(ssl_st* s) const {
-    tls()->SSL_free(s);
-}
-
-TlsKontext tls_kontext() {
-    if (!tls()) return TlsKontext();
-    TlsKontext k(tls()->SSL_CTX_new(tls()->TLS_client_method()));
-    if (!k) return k;
-    if (tls()->SSL_CTX_set_default_verify_paths(k.get()) != 1) return TlsKontext();
-    tls()->SSL_CTX_set_verify(k.get(), SSL_VERIFY_PEER, nullptr);
-    // Servers often close without close_notify once the reply is out; with
-    // "connection: close" that is the end of the reply, not an attack.
-    tls()->SSL_CTX_set_options(k.get(), SSL_OP_IGNORE_UNEXPECTED_EOF);
-    return k;
-}
-
-TlsVerbindung tls_verbindung(ssl_ctx_st* kontext, const std::string& host) {
-    if (!tls()) return TlsVerbindung();
-    TlsVerbindung v(tls()->SSL_new(kontext));
-    if (!v || host.empty() || std::memchr(host.data(), 0, host.size())) return TlsVerbindung();
-    if (ist_ip_adresse(host)) {
-        // An address is matched against the certificate's IP entries; SNI
-        // carries names only.
-        if (tls()->X509_VERIFY_PARAM_set1_ip_asc(tls()->SSL_get0_param(v.get()), host.c_str()) != 1)
-            return TlsVerbindung();
-        return v;
+// One line from pos: true with its length (without CR LF or LF) and where
+// the next one starts; false while its end has not arrived.
+bool AntwortRahmen::zeile(const std::string& text, size_t& zeilen_laenge, size_t& naechste) {
+    const size_t ab = std::max(pos, gesucht);
+    const void* lf =
+        ab < text.size() ? std::memchr(text.data() + ab, '\n', text.size() - ab) : nullptr;
+    if (!lf) {
+        gesucht = text.size();
+        return false;
     }
-    tls()->SSL_set_hostflags(v.get(), X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
-    if (tls()->SSL_set1_host(v.get(), host.c_str()) != 1) return TlsVerbindung();
-    if (tls()->SSL_ctrl(v.get(), SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name,
-                        const_cast<char*>(host.c_str())) != 1)
-        return TlsVerbindung();
-    return v;
+    const size_t ende_z = static_cast<size_t>(static_cast<const char*>(lf) - text.data());
+    naechste = ende_z + 1;
+    zeilen_laenge = ende_z - pos;
+    if (zeilen_laenge > 0 && text[ende_z - 1] == '\r') --zeilen_laenge;
+    return true;
 }
 
-bool tls_peer_geprueft(ssl_st* verbindung) {
-    if (!tls()) return false;
-    X509* zertifikat = tls()->SSL_get1_peer_certificate(verbindung);
-    const bool gut = zertifikat && tls()->SSL_get_verify_result(verbindung) == X509_V_OK;
-    tls()->X509_free(zertifikat);
-    return gut;
+void AntwortRahmen::kopfzeile(const char* z, size_t n) {
+    const std::string_view zeile_z(z, n);
+    if (erste_zeile) {
+        erste_zeile = false;
+        // "HTTP/1.1 200 OK": the code is the three digits after the blank.
+        const size_t blank = zeile_z.find(' ');
+        if (zeile_z.substr(0, 5) != "HTTP/" || blank == std::string_view::npos ||
+            zeile_z.size() < blank + 4 || !std::isdigit(static_cast<unsigned char>(z[blank + 1])) ||
+            !std::isdigit(static_cast<unsigned char>(z[blank + 2])) ||
+            !std::isdigit(static_cast<unsigned char>(z[blank + 3])))
+            status = -1;
+        else
+            status = (z[blank + 1] - '0') * 100 + (z[blank + 2] - '0') * 10 + (z[blank + 3] - '0');
+        return;
+    }
+    const size_t doppelpunkt = zeile_z.find(':');
+    if (doppelpunkt == std::string_view::npos) return;
+    const std::string_view name = zeile_z.substr(0, doppelpunkt);
+    const std::string_view wert = ohne_rand(zeile_z.substr(doppelpunkt + 1));
+    if (gleich_ohne_gross(name, "transfer-encoding")) {
+        // Only a last coding "chunked" frames the body.
+        const size_t komma = wert.rfind(',');
+        const std::string_view letzte =
+            ohne_rand(komma == std::string_view::npos ? wert : wert.substr(komma + 1));
+        chunked = gleich_ohne_gross(letzte, "chunked");
+        andere_kodierung = !chunked;
+    } else if (gleich_ohne_gross(name, "content-length")) {
+        size_t wert_n = 0;
+        bool gut = !wert.empty();
+        for (const char c : wert) {
+            if (!std::isdigit(static_cast<unsigned char>(c)) ||
+                __builtin_mul_overflow(wert_n, size_t(10), &wert_n) ||
+                __builtin_add_overflow(wert_n, size_t(c - '0'), &wert_n)) {
+                gut = false;
+                break;
+            }
+        }
+        // Two lengths that disagree leave the end to the server's close.
+        if (!gut || (laenge_gesehen && wert_n != inhalt_laenge)) laenge_falsch = true;
+        laenge_gesehen = true;
+        inhalt_laenge = wert_n;
+    }
+}
+
+void AntwortRahmen::kopf_fertig() {
+    const int code = status;
+    const bool ch = chunked, andere = andere_kodierung, gesehen = laenge_gesehen,
+               falsch = laenge_falsch;
+    const size_t l = inhalt_laenge;
+    erste_zeile = true;
+    status = 0;
+    chunked = andere_kodierung = laenge_gesehen = laenge_falsch = false;
+    inhalt_laenge = 0;
+    if (code >= 100 && code < 200 && code != 101) return; // the real reply follows
+    if (code == 204 || code == 304) {
+        stand = Stand::fertig;
+        fertig_bei = pos;
+    } else if (code < 0 || code == 101 || andere) {
+        stand = Stand::ohne_rahmen;
+    } else if (ch) {
+        stand = Stand::chunk_zeile;
+    } else if (gesehen && !falsch && !__builtin_add_overflow(pos, l, &fertig_bei)) {
+        stand = Stand::bis_laenge;
+    } else {
+        stand = Stand::ohne_rahmen;
+    }
+}
+
+size_t AntwortRahmen::ende(const std::string& text) {
+    for (;;) {
+        size_t n = 0, naechste = 0;
+        switch (stand) {
+        case Stand::kopf:
+            if (!zeile(text, n, naechste)) return offen;
+            if (n == 0 && !erste_zeile) {
+                pos = naechste;
+                kopf_fertig();
+            } else {
+                kopfzeile(text.data() + pos, n);
+                pos = naechste;
+            }
+            break;
+        case Stand::bis_laenge:
+            if (text.size() < fertig_bei) return offen;
+            stand = Stand::fertig;
+            break;
+        case Stand::chunk_zeile: {
+            if (!zeile(text, n, naechste)) return offen;
+            // A size in hex, then extensions after ';' (or blanks before it).
+            size_t groesse = 0, i = 0;
+            for (; i < n && std::isxdigit(static_cast<unsigned char>(text[pos + i])); ++i) {
+                const char c = text[pos + i];
+                const size_t ziffer = std::isdigit(static_cast<unsigned char>(c))
+                                          ? size_t(c - '0')
+                                          : size_t(std::tolower(c) - 'a' + 10);
+                if (groesse > (SIZE_MAX >> 4)) {
+                    stand = Stand::ohne_rahmen;
+                    return offen;
+                }
+                groesse = groesse * 16 + ziffer;
+            }
+            if (i == 0 || (i < n && text[pos + i] != ';' && !ist_ows(text[pos + i]))) {
+                stand = Stand::ohne_rahmen;
+                return offen;
+            }
+            pos = naechste;
+            rest = groesse;
+            stand = groesse ? Stand::chunk_daten : Stand::anhang;
+            break;
+        }
+        case Stand::chunk_daten: {
+            const size_t da = std::min(rest, text.size() - pos);
+            pos += da;
+            rest -= da;
+            if (rest) return offen;
+            stand = Stand::chunk_zeilenende;
+            break;
+        }
+        case Stand::chunk_zeilenende:
+            if (pos >= text.size()) return offen;
+            if (text[pos] == '\n') {
+                pos += 1;
+            } else if (text[pos] == '\r') {
+                if (pos + 1 >= text.size()) return offen;
+                if (text[pos + 1] != '\n') {
+                    stand = Stand::ohne_rahmen;
+                    return offen;
+                }
+                pos += 2;
+            } else {
+                stand = Stand::ohne_rahmen;
+                return offen;
+            }
+            gesucht = pos;
+            stand = Stand::chunk_zeile;
+            break;
+        case Stand::anhang:
+            if (!zeile(text, n, naechste)) return offen;
+            pos = naechste;
+            if (n == 0) {
+                stand = Stand::fertig;
+                fertig_bei = pos;
+            }
+            break;
+        case Stand::fertig:
+            return fertig_bei;
+        case Stand::ohne_rahmen:
+            return offen;
+        }
+    }
 }
 
 void https_test_port(uint16_t port) {
     ziel_port = port ? port : https_port;
 }
 
-void https_test_zeitlimits(int v_ms, int l_ms) {
+void https_test_zeitlimits(int v_ms, int l_ms, int g_ms) {
     verbinden_ms = v_ms > 0 && v_ms < verbinden_max_ms ? v_ms : verbinden_max_ms;
     lesen_ms = l_ms > 0 && l_ms < lesen_max_ms ? l_ms : lesen_max_ms;
+    gesamt_ms = g_ms > 0 && g_ms < gesamt_max_ms ? g_ms : gesamt_max_ms;
 }
 
 int32_t https_get(const std::string& url, std::string& reply, std::ostream& log) {
-    FehlerAufraeumen fehler_aufraeumen;
+    // Connect, handshake and reply together: a server trickling one byte
+    // at a time resets the idle time-out but not this.
+    const Frist frist{std::chrono::steady_clock::now() + std::chrono::milliseconds(gesamt_ms),
+                      lesen_ms};
     const size_t schnitt = url.find('/');
     const std::string host = url.substr(0, schnitt);
     const std::string site = schnitt == std::string::npos ? std::string() : url.substr(schnitt + 1);
-    std::cout << "host: " << host << "\n"
-              << "site: " << site << "\n"
+    const std::string gezeigt = ohne_zugang(url);
+    const size_t gezeigt_schnitt = gezeigt.find('/');
+    const std::string host_gezeigt = gekuerzt(gezeigt.substr(0, gezeigt_schnitt));
+    std::cout << "host: " << host_gezeigt << "\n"
+              << "site: "
+              << (gezeigt_schnitt == std::string::npos
+                      ? std::string()
+                      : gekuerzt(gezeigt.substr(gezeigt_schnitt + 1)))
+              << "\n"
               << std::flush;
 
     // Blanks, control bytes and DEL would let the URL end the request line
@@ -211,6 +375,10 @@ int32_t https_get(const std::string& url, std::string& reply, std::ostream& log)
     }
     const std::string anfrage =
         "GET /" + site + " HTTP/1.1\r\nHost: " + host + "\r\nconnection: close\r\n\r\n";
+    // A trailing dot only marks the name as complete; certificates and SNI
+    // carry it without.
+    std::string name = host;
+    if (name.size() > 1 && name.back() == '.') name.pop_back();
 
     TcpSocket s;
     if (!s.oeffnen()) {
@@ -218,54 +386,73 @@ int32_t https_get(const std::string& url, std::string& reply, std::ostream& log)
         return 1;
     }
     uint32_t adresse = 0;
-    if (!ipv4_aufloesen(host, adresse)) {
-        log << "error bei gethostbyname: " << host << "\n";
+    if (!ipv4_aufloesen(name, adresse)) {
+        log << "error bei gethostbyname: " << host_gezeigt << "\n";
         return 1;
     }
-    if (tcp_verbinden(s, adresse, ziel_port, verbinden_ms, lesen_ms) != Verbindung::ok)
+    switch (tcp_verbinden(s, adresse, ziel_port, verbinden_ms, frist)) {
+    case Verbindung::ok:
+        break;
+    case Verbindung::frist_um:
+        return frist_um(log);
+    default:
         return verbindungsfehler(log);
+    }
 
-    if (!tls() ||
-        tls()->OPENSSL_init_ssl(OPENSSL_INIT_LOAD_SSL_STRINGS | OPENSSL_INIT_LOAD_CRYPTO_STRINGS,
-                                nullptr) != 1)
+    const std::string ladefehler = tls_ladefehler();
+    if (!ladefehler.empty()) {
+        log << "src/osra" << 5393 << " tls-bibliothek fehlt: " << ladefehler << "\n";
         return tls_fehler("Error SSL_new(ctx)\n");
+    }
     TlsKontext kontext = tls_kontext();
     if (!kontext) return tls_fehler("Error SSL_new(ctx)\n");
-    TlsVerbindung ssl = tls_verbindung(kontext.get(), host);
-    if (!ssl || tls()->SSL_set_fd(ssl.get(), s.fd()) != 1)
-        return tls_fehler("Error SSL_new(ctx)\n");
+    TlsVerbindung ssl = tls_verbindung(kontext.get(), name);
+    if (!ssl) return tls_fehler("Error SSL_new(ctx)\n");
 
     SigpipeSperre sigpipe_sperre;
-    const int r = tls()->SSL_connect(ssl.get());
-    if (r != 1) {
-        if (zeit_um(ssl.get(), r)) return verbindungsfehler(log);
-        return tls_fehler("Error SSL_connect(ssl)\n");
+    std::string grund;
+    TlsStand stand = tls_handshake(ssl.get(), s, frist, grund);
+    if (stand != TlsStand::ok) {
+        schritt_fehler(log, stand, 5389, " tls-handshake fehlgeschlagen: ", grund);
+        return stand == TlsStand::frist_um ? 1 : tls_fehler("Error SSL_connect(ssl)\n");
     }
-    if (!tls_peer_geprueft(ssl.get())) return tls_fehler("Error SSL_connect(ssl)\n");
-
-    if (!alles_schreiben(ssl.get(), anfrage)) return verbindungsfehler(log);
+    stand = tls_schreiben(ssl.get(), s, anfrage, frist, grund);
+    if (stand != TlsStand::ok)
+        return schritt_fehler(log, stand, 5390, " anfrage nicht gesendet: ", grund);
 
     std::string gesammelt;
+    AntwortRahmen rahmen;
     char happen[lese_happen];
     for (;;) {
-        const size_t frei = antwort_max - std::min(gesammelt.size(), antwort_max);
+        // A reply complete by its framing is all there is: a server that
+        // keeps the connection open must not keep the program waiting.
+        const size_t ende = rahmen.ende(gesammelt);
+        if (ende != AntwortRahmen::offen) {
+            gesammelt.resize(ende);
+            break;
+        }
+        if (gesammelt.size() >= antwort_max) {
+            // The rest is not read at all: a server that never stops
+            // sending must not keep the program here.
+            log << "src/osra" << 5388 << " Antwort auf " << antwort_max
+                << " Bytes begrenzt, der Rest wird nicht gelesen\n";
+            break;
+        }
         const int wunsch =
-            frei > 0 ? static_cast<int>(std::min<size_t>(frei, lese_happen)) : lese_happen;
-        const int n = tls()->SSL_read(ssl.get(), happen, wunsch);
-        if (n > 0) {
-            if (frei == 0) {
-                // The rest is not read at all: a server that never stops
-                // sending must not keep the program here.
-                log << "Antwort ueber " << antwort_max << " Bytes, der Rest wird verworfen\n";
-                break;
-            }
+            static_cast<int>(std::min<size_t>(antwort_max - gesammelt.size(), lese_happen));
+        int n = 0;
+        stand = tls_lesen(ssl.get(), s, happen, wunsch, n, frist, grund);
+        if (stand == TlsStand::ok) {
             gesammelt.append(happen, static_cast<size_t>(n));
             continue;
         }
-        // The server's close ends the reply; a time-out or a broken
-        // connection would hand back a reply cut short as if it were whole.
-        if (tls()->SSL_get_error(ssl.get(), n) == SSL_ERROR_ZERO_RETURN) break;
-        return verbindungsfehler(log);
+        // The server's close_notify ends a reply without framing; anything
+        // else before the framing's end would hand back a reply cut short
+        // as if it were whole.
+        if (stand == TlsStand::ende) break;
+        if (stand == TlsStand::abgebrochen)
+            grund += " nach " + std::to_string(gesammelt.size()) + " bytes";
+        return schritt_fehler(log, stand, 5391, " antwort nicht vollstaendig gelesen: ", grund);
     }
     reply.swap(gesammelt);
     return 0;
@@ -285,7 +472,8 @@ int32_t Interpreter::geturl(Term* larg, Term* rarg, Term* result) {
         if (!v) return 1;
         v->text.clear();
         if (https_get(url.text, v->text, *protokoll) != 0) {
-            *protokoll << "src/osra" << 5387 << " geturl fehler '" << url.text << "'\n";
+            *protokoll << "src/osra" << 5387 << " geturl fehler '" << url_anzeige(url.text)
+                       << "'\n";
             return 1;
         }
         v->typ = V_TEXT;
@@ -295,7 +483,7 @@ int32_t Interpreter::geturl(Term* larg, Term* rarg, Term* result) {
     }
     result->leeren();
     if (https_get(url.text, result->text, *protokoll) != 0) {
-        *protokoll << "src/osra" << 5396 << " geturl fehler'" << url.text << "'\n";
+        *protokoll << "src/osra" << 5396 << " geturl fehler'" << url_anzeige(url.text) << "'\n";
         return 1;
     }
     result->term_typ = TEXT;

@@ -3,9 +3,9 @@
 // and matched to the host, the reply handed back as the server sent it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
-#include <memory>
 #include <string>
 
 // The URL is a host, optionally '/' and a path (no scheme, no port). 0 with
@@ -13,24 +13,48 @@
 // reply; non-zero after its message, reply then unchanged.
 int32_t https_get(const std::string& url, std::string& reply, std::ostream& log);
 
-// The TLS pieces of one fetch, apart so that a test can run them against a
-// peer in memory: the client context (system roots, peer verification
-// required), a connection that expects host as the certificate's name or IP
-// address and names it for SNI, and the check after the handshake.
-struct ssl_ctx_st;
-struct ssl_st;
-struct TlsFreigabe {
-    void operator()(ssl_ctx_st* c) const;
-    void operator()(ssl_st* s) const;
+// Where a reply ends by its own framing, judged as it arrives: after the
+// header of a status without a body, at its Content-Length, or after the
+// last chunk and its trailer; interim 1xx replies come before the real one.
+class AntwortRahmen {
+public:
+    static constexpr size_t offen = SIZE_MAX;
+    // text is the reply so far, each call the same bytes or more of them.
+    // Its length once the framing shows it complete; offen while it does
+    // not, and for good when it has no framing (only a close ends it).
+    size_t ende(const std::string& text);
+
+private:
+    enum class Stand {
+        kopf,
+        bis_laenge,
+        chunk_zeile,
+        chunk_daten,
+        chunk_zeilenende,
+        anhang,
+        fertig,
+        ohne_rahmen
+    };
+    bool zeile(const std::string& text, size_t& zeilen_laenge, size_t& naechste);
+    void kopfzeile(const char* z, size_t n);
+    void kopf_fertig();
+
+    Stand stand = Stand::kopf;
+    size_t pos = 0;     // the bytes before pos are judged
+    size_t gesucht = 0; // no line end between pos and here
+    size_t rest = 0;    // of the current chunk's data
+    size_t fertig_bei = offen;
+    // Of the header being read.
+    bool erste_zeile = true;
+    int status = 0;
+    bool chunked = false, andere_kodierung = false;
+    bool laenge_gesehen = false, laenge_falsch = false;
+    size_t inhalt_laenge = 0;
 };
-using TlsKontext = std::unique_ptr<ssl_ctx_st, TlsFreigabe>;
-using TlsVerbindung = std::unique_ptr<ssl_st, TlsFreigabe>;
-TlsKontext tls_kontext();                                                   // null on failure
-TlsVerbindung tls_verbindung(ssl_ctx_st* kontext, const std::string& host); // null on failure
-bool tls_peer_geprueft(ssl_st* verbindung);
 
 // For tests only: a loopback server where port 443 cannot be bound, and
-// time-outs shorter than the real ones (10 s to connect, 30 s without data).
-// Longer or non-positive values give back the real ones, port 0 gives 443.
+// time-outs shorter than the real ones (10 s to connect, 30 s without data,
+// 120 s for the whole fetch). Longer or non-positive values give back the
+// real ones, port 0 gives 443.
 void https_test_port(uint16_t port);
-void https_test_zeitlimits(int verbinden_ms, int lesen_ms);
+void https_test_zeitlimits(int verbinden_ms, int lesen_ms, int gesamt_ms = 0);

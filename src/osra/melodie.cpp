@@ -166,6 +166,12 @@ int32_t melodie_spielen(Interpreter& ip, Term* larg, Term* rarg, Term* result, b
     else
         absolut(w.text, noten);
     ToneSink& senke = tonausgabe();
+    // Without the library the melody keeps its time but sounds nothing;
+    // the protocol says why.
+    const std::string fehlt = ton_ladefehler();
+    if (!fehlt.empty())
+        *ip.protokoll << "src/osra" << (relative ? 6419 : 6514)
+                      << " tonbibliothek fehlt, die toene werden nur abgewartet: " << fehlt << "\n";
     for (size_t i = 0; i < noten.frequenz.size(); ++i) {
         senke.play(noten.frequenz[i], noten.dauer[i]);
         *ip.protokoll << i << ": " << noten.frequenz[i] << "\n";

@@ -1,10 +1,12 @@
-// POSIX sockets for the HTTPS fetch: resolve, connect with a time-out, close,
-// and the per-thread SIGPIPE guard.
+// POSIX sockets for the HTTPS fetch: resolve, connect and wait with a time-out
+// and a deadline, close, and the per-thread SIGPIPE guard.
 #include "platform/netz.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -14,7 +16,6 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 TcpSocket::~TcpSocket() {
@@ -60,50 +61,69 @@ bool ist_ip_adresse(const std::string& host) {
 
 namespace {
 
-bool blockierend(int fd, bool an) {
-    int f = ::fcntl(fd, F_GETFL);
-    if (f < 0) return false;
-    f = an ? (f & ~O_NONBLOCK) : (f | O_NONBLOCK);
-    return ::fcntl(fd, F_SETFL, f) == 0;
+bool nicht_blockierend(int fd) {
+    const int f = ::fcntl(fd, F_GETFL);
+    return f >= 0 && ::fcntl(fd, F_SETFL, f | O_NONBLOCK) == 0;
+}
+
+using Uhr = std::chrono::steady_clock;
+
+// Milliseconds until t, at least 0 and at most INT_MAX.
+int ms_bis(Uhr::time_point t) {
+    const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(t - Uhr::now()).count();
+    return rest <= 0 ? 0 : static_cast<int>(std::min<long long>(rest, INT_MAX));
+}
+
+// A wait for events on fd up to the earlier of the two ends; a signal may
+// end poll early, the wait still ends at the same time.
+Bereit warten(int fd, short ereignisse, Uhr::time_point still_ab, Uhr::time_point frist_ende) {
+    const bool frist_zuerst = frist_ende <= still_ab;
+    const Uhr::time_point ende = frist_zuerst ? frist_ende : still_ab;
+    for (;;) {
+        const int rest = ms_bis(ende);
+        if (rest == 0) return frist_zuerst ? Bereit::frist_um : Bereit::still;
+        pollfd p{fd, ereignisse, 0};
+        const int n = ::poll(&p, 1, rest);
+        // An error or hang-up is for the next read or write to report.
+        if (n > 0) return Bereit::ja;
+        if (n < 0 && errno != EINTR) return Bereit::fehler;
+    }
 }
 
 } // namespace
 
-Verbindung tcp_verbinden(TcpSocket& s, uint32_t adresse, uint16_t port, int warte_ms, int idle_ms) {
+Verbindung tcp_verbinden(TcpSocket& s, uint32_t adresse, uint16_t port, int warte_ms,
+                         const Frist& frist) {
     const int fd = s.fd();
-    if (fd < 0 || !blockierend(fd, false)) return Verbindung::fehler;
+    if (fd < 0 || !nicht_blockierend(fd)) return Verbindung::fehler;
     sockaddr_in ziel{};
     ziel.sin_family = AF_INET;
     ziel.sin_port = htons(port);
     ziel.sin_addr.s_addr = adresse;
     if (::connect(fd, reinterpret_cast<sockaddr*>(&ziel), sizeof ziel) != 0) {
         if (errno != EINPROGRESS) return Verbindung::fehler;
-        // A signal may end poll early; the wait still ends at the same time.
-        const auto ende = std::chrono::steady_clock::now() + std::chrono::milliseconds(warte_ms);
-        for (;;) {
-            const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  ende - std::chrono::steady_clock::now())
-                                  .count();
-            if (rest <= 0) return Verbindung::zeit_ueberschritten;
-            pollfd p{fd, POLLOUT, 0};
-            const int n = ::poll(&p, 1, static_cast<int>(rest));
-            if (n > 0) break;
-            if (n == 0) return Verbindung::zeit_ueberschritten;
-            if (errno != EINTR) return Verbindung::fehler;
+        switch (warten(fd, POLLOUT, Uhr::now() + std::chrono::milliseconds(warte_ms), frist.ende)) {
+        case Bereit::ja:
+            break;
+        case Bereit::still:
+            return Verbindung::zeit_ueberschritten;
+        case Bereit::frist_um:
+            return Verbindung::frist_um;
+        case Bereit::fehler:
+            return Verbindung::fehler;
         }
         int fehler = 0;
         socklen_t laenge = sizeof fehler;
         if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &fehler, &laenge) != 0 || fehler != 0)
             return Verbindung::fehler;
     }
-    if (!blockierend(fd, true)) return Verbindung::fehler;
-    timeval t{};
-    t.tv_sec = idle_ms / 1000;
-    t.tv_usec = static_cast<suseconds_t>((idle_ms % 1000) * 1000);
-    if (::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t) != 0 ||
-        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &t, sizeof t) != 0)
-        return Verbindung::fehler;
     return Verbindung::ok;
+}
+
+Bereit warte_auf(const TcpSocket& s, bool schreiben, const Frist& frist) {
+    if (s.fd() < 0) return Bereit::fehler;
+    return warten(s.fd(), schreiben ? POLLOUT : POLLIN,
+                  Uhr::now() + std::chrono::milliseconds(frist.idle_ms), frist.ende);
 }
 
 struct SigpipeSperre::Zustand {

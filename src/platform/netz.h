@@ -1,9 +1,10 @@
 // The program's only network access, behind a few plain calls: an IPv4 TCP
-// socket that closes itself, name resolution, a connect and reads that give
+// socket that closes itself, name resolution, a connect and waits that give
 // up after a time, and a guard that keeps a broken connection from ending
 // the program with SIGPIPE while TLS writes into it.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,12 +35,26 @@ bool ipv4_aufloesen(const std::string& host, uint32_t& adresse);
 // True when host is written as an IPv4 or IPv6 address rather than a name.
 bool ist_ip_adresse(const std::string& host);
 
-enum class Verbindung { ok, fehler, zeit_ueberschritten };
+// The two clocks of one fetch: all of it ends at ende, and one wait for the
+// peer ends after idle_ms without a byte, however much time is left.
+struct Frist {
+    std::chrono::steady_clock::time_point ende;
+    int idle_ms;
+};
 
-// Connects s to adresse:port, waiting at most warte_ms; afterwards every
-// read and write on s gives up after idle_ms without progress (the TLS layer
-// then sees a retry on a blocking socket, which only a time-out produces).
-Verbindung tcp_verbinden(TcpSocket& s, uint32_t adresse, uint16_t port, int warte_ms, int idle_ms);
+enum class Verbindung { ok, fehler, zeit_ueberschritten, frist_um };
+
+// Connects s to adresse:port, waiting at most warte_ms and not past the
+// fetch's end. The socket stays non-blocking: every later read and write
+// waits through warte_auf, so no single byte can stretch the fetch.
+Verbindung tcp_verbinden(TcpSocket& s, uint32_t adresse, uint16_t port, int warte_ms,
+                         const Frist& frist);
+
+enum class Bereit { ja, still, frist_um, fehler };
+
+// Until s can be read (or written, with schreiben): still after idle_ms
+// without that, frist_um when the fetch's end comes first.
+Bereit warte_auf(const TcpSocket& s, bool schreiben, const Frist& frist);
 
 // While one of these lives, a write into a connection the peer has dropped
 // fails with an error instead of raising SIGPIPE, in this thread only: the

@@ -49,25 +49,20 @@ public:
     X(snd_pcm_drain)                                                                               \
     X(snd_pcm_prepare)
 
-struct AlsaAufrufe {
-#define FELD(name) decltype(&::name) name = nullptr;
-    ALSA_AUFRUFE(FELD)
-#undef FELD
-};
+// The ABI the table was written for: ALSA 1.x, soname libasound.so.2.
+static_assert(SND_LIB_MAJOR == 1, "the sound calls are those of ALSA 1.x");
+
+AUFRUFTABELLE(AlsaAufrufe, ALSA_AUFRUFE)
+
+Aufrufbibliothek<AlsaAufrufe>& asound() {
+    static Aufrufbibliothek<AlsaAufrufe> b("libasound.so.2");
+    return b;
+}
 
 // Null when the library or one of its calls is missing: the tones are then
 // waited out like those of a machine without a device.
 const AlsaAufrufe* alsa() {
-    static const AlsaAufrufe* aufrufe = []() -> const AlsaAufrufe* {
-        static Bibliothek asound("libasound.so.2");
-        static AlsaAufrufe a;
-        bool gut = true;
-#define BINDEN(name) gut = binden(asound, a.name, #name) && gut;
-        ALSA_AUFRUFE(BINDEN)
-#undef BINDEN
-        return gut ? &a : nullptr;
-    }();
-    return aufrufe;
+    return asound().aufrufe();
 }
 
 // ALSA reports every failed lookup of a card on stderr; a missing device is
@@ -77,7 +72,7 @@ void alsa_still(const char*, int, const char*, int, const char*, ...) {}
 class Systemton : public ToneSink {
 public:
     ~Systemton() override {
-        if (pcm) alsa()->snd_pcm_close(pcm);
+        if (pcm) a->snd_pcm_close(pcm);
     }
 
     void play(int32_t frequenz, int32_t millisekunden) override {
@@ -94,6 +89,7 @@ private:
     static constexpr unsigned rate = 48000;
     static constexpr size_t block = 4800; // 100 ms of samples per write
 
+    const AlsaAufrufe* a = nullptr;
     snd_pcm_t* pcm = nullptr;
     bool versucht = false; // one attempt per process: a server has no device
     std::vector<int16_t> puffer;
@@ -102,14 +98,16 @@ private:
         if (pcm) return true;
         if (versucht) return false;
         versucht = true;
-        if (!alsa()) return false;
-        alsa()->snd_lib_error_set_handler(alsa_still);
-        if (alsa()->snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0) {
+        // The calls the device was opened with serve it to the end.
+        a = alsa();
+        if (!a) return false;
+        a->snd_lib_error_set_handler(alsa_still);
+        if (a->snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0) {
             pcm = nullptr;
             return false;
         }
-        if (alsa()->snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
-                                       rate, 1, 50000) < 0) {
+        if (a->snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, rate,
+                                  1, 50000) < 0) {
             schliessen();
             return false;
         }
@@ -117,7 +115,7 @@ private:
     }
 
     void schliessen() {
-        alsa()->snd_pcm_close(pcm);
+        a->snd_pcm_close(pcm);
         pcm = nullptr;
     }
 
@@ -138,9 +136,9 @@ private:
                 puffer[k] = static_cast<int16_t>(9000.0 * huelle * std::sin(schritt * double(i)));
             }
             for (size_t aus = 0; aus < n;) {
-                snd_pcm_sframes_t r = alsa()->snd_pcm_writei(pcm, puffer.data() + aus, n - aus);
+                snd_pcm_sframes_t r = a->snd_pcm_writei(pcm, puffer.data() + aus, n - aus);
                 if (r < 0) {
-                    if (alsa()->snd_pcm_recover(pcm, static_cast<int>(r), 1) < 0) {
+                    if (a->snd_pcm_recover(pcm, static_cast<int>(r), 1) < 0) {
                         schliessen();
                         return false;
                     }
@@ -151,7 +149,7 @@ private:
             fertig += n;
         }
         // Drained, the tone has ended; prepared, the device takes the next.
-        if (alsa()->snd_pcm_drain(pcm) < 0 || alsa()->snd_pcm_prepare(pcm) < 0) {
+        if (a->snd_pcm_drain(pcm) < 0 || a->snd_pcm_prepare(pcm) < 0) {
             schliessen();
             return false;
         }
@@ -172,4 +170,20 @@ ToneSink& tonausgabe() {
 
 void tonausgabe_setzen(ToneSink* senke) {
     gesetzt = senke;
+}
+
+std::string ton_ladefehler() {
+#if defined(_WIN32)
+    return std::string();
+#else
+    return gesetzt ? std::string() : asound().fehler();
+#endif
+}
+
+void ton_test_bibliothek(const char* datei) {
+#if !defined(_WIN32)
+    asound().test_datei(datei);
+#else
+    (void)datei;
+#endif
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class ToneSink {
 public:
@@ -18,3 +19,10 @@ ToneSink& tonausgabe();
 // Replaces the sink (null: the sound card again), so a test can record the
 // tones instead of waiting for them.
 void tonausgabe_setzen(ToneSink* senke);
+// Empty while the sink in use is a test's or the sound library is there;
+// else the loader's own words for what is missing (the tones are then only
+// waited out).
+std::string ton_ladefehler();
+// For tests only: the sound library looked up under another name from now
+// on (null: the real one again).
+void ton_test_bibliothek(const char* datei);

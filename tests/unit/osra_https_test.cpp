@@ -1,10 +1,12 @@
 // geturl and ageturl against a real TLS peer: a loopback server in this
 // process with certificates made here, trusted only through SSL_CERT_FILE and
 // SSL_CERT_DIR, so the fetch uses the system-roots path unchanged and no test
-// needs the internet.
+// needs the internet. The process runs under a permissive OpenSSL
+// configuration, so that every refusal seen here is the fetch's own.
 #include "osra/https.h"
 #include "osra/interpreter.h"
 #include "platform/netz.h"
+#include "platform/tls.h"
 #include "tool_fixture.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 
 #include <arpa/inet.h>
 #include <csignal>
+#include <dlfcn.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -29,6 +32,35 @@
 #include <thread>
 
 namespace {
+
+// Old protocols, short keys and SHA-1 as an upstream build allows them
+// (security level 0, TLS 1.0 up); set before OpenSSL reads its configuration
+// for the first time, which is on first use in this process.
+struct ErlaubendeKonfiguration {
+    std::string datei;
+    bool gut = false;
+    ErlaubendeKonfiguration() {
+        char muster[] = "/tmp/vumo_openssl_XXXXXX";
+        const int fd = ::mkstemp(muster);
+        if (fd < 0) return;
+        datei = muster;
+        const std::string text = "openssl_conf = vumo_test\n"
+                                 "[vumo_test]\n"
+                                 "ssl_conf = vumo_ssl\n"
+                                 "[vumo_ssl]\n"
+                                 "system_default = vumo_standard\n"
+                                 "[vumo_standard]\n"
+                                 "MinProtocol = TLSv1\n"
+                                 "CipherString = DEFAULT@SECLEVEL=0\n";
+        gut = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+        gut = ::close(fd) == 0 && gut;
+        setenv("OPENSSL_CONF", muster, 1);
+    }
+    // OpenSSL has read it by then.
+    ~ErlaubendeKonfiguration() {
+        if (!datei.empty()) ::unlink(datei.c_str());
+    }
+} const erlaubende_konfiguration;
 
 using Schluessel = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
 using Zertifikat = std::unique_ptr<X509, decltype(&X509_free)>;
@@ -47,7 +79,8 @@ void erweiterung(X509* x, X509* aussteller, int nid, const char* wert) {
 }
 
 // A certificate for key: a CA when san is null, else a server certificate
-// for the names in san. Signed by the aussteller pair, or by itself.
+// for the names in san (none when it is empty). Signed by the aussteller
+// pair, or by itself.
 Zertifikat zertifikat(EVP_PKEY* key, const char* cn, const char* san, X509* aussteller,
                       EVP_PKEY* aussteller_key, long von_s = -3600, long bis_s = 86400) {
     static long seriennummer = 1;
@@ -69,7 +102,7 @@ Zertifikat zertifikat(EVP_PKEY* key, const char* cn, const char* san, X509* auss
     } else {
         erweiterung(x, signierer, NID_basic_constraints, "CA:FALSE");
         erweiterung(x, signierer, NID_ext_key_usage, "serverAuth");
-        erweiterung(x, signierer, NID_subject_alt_name, san);
+        if (*san) erweiterung(x, signierer, NID_subject_alt_name, san);
     }
     X509_sign(x, aussteller_key ? aussteller_key : key, EVP_sha256());
     return z;
@@ -98,6 +131,12 @@ struct Zertifikate {
         zertifikat(key.get(), "wild", "DNS:*.example.test", ca.get(), ca_key.get());
     Zertifikat teil_wildcard =
         zertifikat(key.get(), "teilwild", "DNS:f*.example.test", ca.get(), ca_key.get());
+    Zertifikat noch_nicht = zertifikat(key.get(), "localhost", "DNS:localhost", ca.get(),
+                                       ca_key.get(), 86400, 86400 * 10);
+    Zertifikat nur_cn = zertifikat(key.get(), "localhost", "", ca.get(), ca_key.get());
+    Schluessel rsa_1024{EVP_RSA_gen(1024), &EVP_PKEY_free};
+    Zertifikat kurzer_schluessel =
+        zertifikat(rsa_1024.get(), "localhost", "DNS:localhost", ca.get(), ca_key.get());
 
     Zertifikate() {
         const std::string datei = dir.path() + "/ca.pem";
@@ -117,10 +156,16 @@ Zertifikate& zertifikate() {
 
 using Kontext = std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)>;
 
-Kontext server_kontext(X509* cert) {
+// A server with cert and its key (the common one unless given), up to
+// TLS version hoechstens when that is set.
+Kontext server_kontext(X509* cert, EVP_PKEY* key = nullptr, int hoechstens = 0) {
     Kontext k(SSL_CTX_new(TLS_server_method()), &SSL_CTX_free);
     SSL_CTX_use_certificate(k.get(), cert);
-    SSL_CTX_use_PrivateKey(k.get(), zertifikate().key.get());
+    SSL_CTX_use_PrivateKey(k.get(), key ? key : zertifikate().key.get());
+    if (hoechstens) {
+        SSL_CTX_set_max_proto_version(k.get(), hoechstens);
+        SSL_CTX_set_security_level(k.get(), 0);
+    }
     return k;
 }
 
@@ -130,6 +175,10 @@ enum class Art {
     schweigt,           // accepts the TCP connection and never says a word
     schweigt_nach_tls,  // completes the handshake, reads the request, says nothing
     bricht_ab_nach_tls, // completes the handshake, reads nothing, closes and resets
+    haelt_offen,        // sends the reply and keeps the connection open
+    haelt_offen_bytes,  // the same, one TLS record per byte
+    tropft,             // sends its handshake one byte every 50 ms
+    tropft_nach_tls,    // completes the handshake, then sends one byte every 50 ms
 };
 
 // One TLS server on 127.0.0.1, port 443 where this process may bind it,
@@ -137,8 +186,9 @@ enum class Art {
 // the other in its own thread and records what each client sent.
 class TlsServer {
 public:
-    TlsServer(X509* cert, std::string antwort, Art art = Art::antwort)
-        : kontext(server_kontext(cert)), antwort(std::move(antwort)), art(art) {
+    TlsServer(X509* cert, std::string antwort, Art art = Art::antwort, EVP_PKEY* key = nullptr,
+              int hoechstens = 0)
+        : kontext(server_kontext(cert, key, hoechstens)), antwort(std::move(antwort)), art(art) {
         lfd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         int ja = 1;
         ::setsockopt(lfd, SOL_SOCKET, SO_REUSEADDR, &ja, sizeof ja);
@@ -216,6 +266,7 @@ private:
             }
             return;
         }
+        if (art == Art::tropft) return tropfen(fd);
         SSL* s = SSL_new(kontext.get());
         SSL_set_fd(s, fd);
         if (SSL_accept(s) == 1) {
@@ -239,16 +290,55 @@ private:
                     char c;
                     while (warten(fd) && SSL_read(s, &c, 1) > 0) {
                     }
+                } else if (art == Art::tropft_nach_tls) {
+                    for (size_t i = 0; !halt && SSL_write(s, &antwort[i % antwort.size()], 1) == 1;
+                         ++i)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 } else {
+                    const size_t stueck = art == Art::haelt_offen_bytes ? 1 : antwort.size();
                     size_t gesendet = 0;
                     while (gesendet < antwort.size()) {
-                        const int n = SSL_write(s, antwort.data() + gesendet,
-                                                static_cast<int>(antwort.size() - gesendet));
+                        const int n = SSL_write(
+                            s, antwort.data() + gesendet,
+                            static_cast<int>(std::min(stueck, antwort.size() - gesendet)));
                         if (n <= 0) break;
                         gesendet += static_cast<size_t>(n);
                     }
                     if (art == Art::antwort) SSL_shutdown(s);
+                    if (art == Art::haelt_offen || art == Art::haelt_offen_bytes) {
+                        char c;
+                        while (warten(fd) && SSL_read(s, &c, 1) > 0) {
+                        }
+                    }
                 }
+            }
+        }
+        SSL_free(s);
+        ERR_clear_error();
+    }
+
+    // The handshake through memory, its bytes passed on to the client one
+    // at a time, until the client gives up.
+    void tropfen(int fd) {
+        SSL* s = SSL_new(kontext.get());
+        BIO* rein = BIO_new(BIO_s_mem());
+        BIO* raus = BIO_new(BIO_s_mem());
+        SSL_set_bio(s, rein, raus);
+        SSL_set_accept_state(s);
+        char puffer[4096];
+        while (!halt) {
+            SSL_do_handshake(s);
+            char c;
+            const bool gesendet = BIO_read(raus, &c, 1) == 1;
+            if (gesendet) {
+                if (::send(fd, &c, 1, MSG_NOSIGNAL) != 1) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, gesendet ? 0 : 20) > 0) {
+                const ssize_t n = ::recv(fd, puffer, sizeof puffer, 0);
+                if (n <= 0) break;
+                BIO_write(rein, puffer, static_cast<int>(n));
             }
         }
         SSL_free(s);
@@ -293,6 +383,29 @@ Lauf lauf(const std::string& programm, const ToolInput& ein = ToolInput::none())
     return l;
 }
 
+// The handshake of client against a server of sk, in memory; true when it
+// completed.
+bool handshake(SSL* client, SSL_CTX* sk) {
+    SSL* server = SSL_new(sk);
+    BIO *c_bio, *s_bio;
+    BIO_new_bio_pair(&c_bio, 0, &s_bio, 0);
+    SSL_set_bio(client, c_bio, c_bio);
+    SSL_set_bio(server, s_bio, s_bio);
+    int rc = -1, rs = -1;
+    for (int i = 0; i < 20 && (rc != 1 || rs != 1); ++i) {
+        if (rc != 1) rc = SSL_connect(client);
+        if (rs != 1) rs = SSL_accept(server);
+        if (rc <= 0 && SSL_get_error(client, rc) == SSL_ERROR_SSL) break;
+    }
+    SSL_free(server);
+    ERR_clear_error();
+    return rc == 1;
+}
+
+bool handshake(SSL* client, X509* cert) {
+    return handshake(client, server_kontext(cert).get());
+}
+
 const std::string antwort_200 =
     "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\nerste zeile\r\nzweite\r\n";
 const std::string antwort_404 = "HTTP/1.1 404 Not Found\r\nContent-Length: 3\r\n\r\nweg";
@@ -322,6 +435,9 @@ TEST_F(Https, RequestBytesAndSniFollowTheUrl) {
         // sent as a server name.
         {"127.0.0.1/x", "GET /x HTTP/1.1\r\nHost: 127.0.0.1\r\nconnection: close\r\n\r\n", "",
          "host: 127.0.0.1\nsite: x\n"},
+        // The dot of a complete name is no part of the certificate's name.
+        {"localhost./x", "GET /x HTTP/1.1\r\nHost: localhost.\r\nconnection: close\r\n\r\n",
+         "localhost", "host: localhost.\nsite: x\n"},
     };
     for (auto& f : faelle) {
         TlsServer server(zertifikate().gueltig.get(), antwort_200);
@@ -371,27 +487,38 @@ TEST_F(Https, AgeturlCutsTheReplyIntoLines) {
     }
 }
 
-// A certificate that names another host or not this address, expired,
-// self-signed or from a CA the system does not trust ends the handshake
-// before it completes: nothing is requested.
+// A certificate that names another host or not this address, only in its
+// CN, expired or not yet valid, self-signed or from a CA the system does not
+// trust, a key too short or a server below TLS 1.2 end the handshake before
+// it completes: nothing is requested, and the protocol says why.
 TEST_F(Https, UntrustedPeersAreRefused) {
+    ASSERT_TRUE(erlaubende_konfiguration.gut);
     Zertifikate& z = zertifikate();
     struct {
         X509* cert;
         const char* host;
-    } faelle[] = {{z.anderer_name.get(), "localhost"},
-                  {z.nur_name.get(), "127.0.0.1"},
-                  {z.abgelaufen.get(), "localhost"},
-                  {z.selbst.get(), "localhost"},
-                  {z.fremd.get(), "localhost"}};
+        const char* grund;
+        EVP_PKEY* key = nullptr;
+        int hoechstens = 0;
+    } faelle[] = {
+        {z.anderer_name.get(), "localhost", "hostname mismatch"},
+        {z.nur_name.get(), "127.0.0.1", "IP address mismatch"},
+        {z.nur_cn.get(), "localhost", "hostname mismatch"},
+        {z.abgelaufen.get(), "localhost", "certificate has expired"},
+        {z.noch_nicht.get(), "localhost", "certificate is not yet valid"},
+        {z.selbst.get(), "localhost", "self-signed certificate"},
+        {z.fremd.get(), "localhost", "unable to get local issuer certificate"},
+        {z.kurzer_schluessel.get(), "localhost", "EE certificate key too weak", z.rsa_1024.get()},
+        {z.gueltig.get(), "localhost", "tlsv1 alert protocol version", nullptr, TLS1_1_VERSION},
+    };
     for (auto& f : faelle) {
-        char name[256];
-        X509_NAME_oneline(X509_get_issuer_name(f.cert), name, sizeof name);
-        TlsServer server(f.cert, antwort_200);
+        const std::string name = f.grund;
+        TlsServer server(f.cert, antwort_200, Art::antwort, f.key, f.hoechstens);
         Lauf l = lauf(std::string("$ = geturl '") + f.host + "/geheim';");
         EXPECT_EQ(l.r.status, 1) << name;
         EXPECT_EQ(l.r.ausgabe, "") << name;
-        EXPECT_EQ(l.r.protokoll, std::string("src/osra5396 geturl fehler'") + f.host +
+        EXPECT_EQ(l.r.protokoll, std::string("src/osra5389 tls-handshake fehlgeschlagen: ") +
+                                     f.grund + "\nsrc/osra5396 geturl fehler'" + f.host +
                                      "/geheim'\n"
                                      "src/osra702 fehler bei wert\n"
                                      "src/osra1991 zuweisungslieferant fehler\n"
@@ -408,30 +535,133 @@ TEST_F(Https, UntrustedPeersAreRefused) {
     }
 }
 
+// The refusals above are the fetch's own: a client of the configuration
+// alone completes a handshake with the short key and with TLS 1.1.
+TEST(HttpsTls, ConfigurationAloneWouldAllowWeakPeers) {
+    ASSERT_TRUE(erlaubende_konfiguration.gut);
+    Zertifikate& z = zertifikate();
+    struct {
+        X509* cert;
+        EVP_PKEY* key;
+        int hoechstens;
+    } faelle[] = {{z.kurzer_schluessel.get(), z.rsa_1024.get(), 0},
+                  {z.gueltig.get(), nullptr, TLS1_1_VERSION}};
+    for (auto& f : faelle) {
+        Kontext ck(SSL_CTX_new(TLS_client_method()), &SSL_CTX_free);
+        SSL_CTX_set_verify(ck.get(), SSL_VERIFY_NONE, nullptr);
+        SSL* client = SSL_new(ck.get());
+        Kontext sk = server_kontext(f.cert, f.key, f.hoechstens);
+        EXPECT_TRUE(handshake(client, sk.get())) << f.hoechstens;
+        SSL_free(client);
+    }
+}
+
 TEST_F(Https, FailedFetchLeavesTargetEmptyAndNamesTheWord) {
     TlsServer server(zertifikate().selbst.get(), antwort_200);
     Lauf l = lauf("t = 'alt'; t geturl 'localhost';");
     EXPECT_EQ(l.r.status, 1);
-    EXPECT_EQ(l.r.protokoll.rfind("src/osra5387 geturl fehler 'localhost'\n", 0), 0u)
+    const std::string grund =
+        "src/osra5389 tls-handshake fehlgeschlagen: self-signed certificate\n";
+    EXPECT_EQ(l.r.protokoll.rfind(grund + "src/osra5387 geturl fehler 'localhost'\n", 0), 0u)
         << l.r.protokoll;
     l = lauf("n = v ageturl 'localhost';");
     EXPECT_EQ(l.r.status, 1);
-    EXPECT_EQ(l.r.protokoll.rfind("src/osra5454 geturl fehler\n", 0), 0u) << l.r.protokoll;
+    EXPECT_EQ(l.r.protokoll.rfind(grund + "src/osra5454 geturl fehler\n", 0), 0u) << l.r.protokoll;
 }
 
-// A server that never answers must not hold the program (and the window).
+// A server that never answers must not hold the program (and the window);
+// the message names the step it stopped in.
 TEST_F(Https, SilentServerTimesOut) {
     https_test_zeitlimits(300, 300);
-    for (Art art : {Art::schweigt, Art::schweigt_nach_tls}) {
-        TlsServer server(zertifikate().gueltig.get(), antwort_200, art);
+    struct {
+        Art art;
+        const char* meldung;
+    } faelle[] = {
+        {Art::schweigt, "src/osra5389 tls-handshake fehlgeschlagen: keine daten seit 0.3 s\n"},
+        {Art::schweigt_nach_tls,
+         "src/osra5391 antwort nicht vollstaendig gelesen: keine daten seit 0.3 s\n"},
+    };
+    for (auto& f : faelle) {
+        TlsServer server(zertifikate().gueltig.get(), antwort_200, f.art);
         Lauf l = lauf("$ = geturl 'localhost';");
         EXPECT_EQ(l.r.status, 1);
-        EXPECT_EQ(l.r.protokoll.rfind("Error bei connecting to server\n"
+        EXPECT_EQ(l.r.protokoll.rfind(
+                      std::string(f.meldung) + "src/osra5396 geturl fehler'localhost'\n", 0),
+                  0u)
+            << l.r.protokoll;
+        EXPECT_EQ(server.verbindungen(), 1);
+    }
+}
+
+// The idle time-out alone let a server that sends a byte now and then hold
+// a run for as long as it liked, in the handshake or after it.
+TEST_F(Https, TricklingServerEndsAtTheDeadline) {
+    https_test_zeitlimits(2000, 300, 700);
+    const std::string antwort = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\nxyz";
+    for (Art art : {Art::tropft, Art::tropft_nach_tls}) {
+        TlsServer server(zertifikate().gueltig.get(), antwort, art);
+        Lauf l = lauf("$ = geturl 'localhost';");
+        EXPECT_EQ(l.r.status, 1);
+        EXPECT_EQ(l.r.ausgabe, "");
+        EXPECT_EQ(l.r.protokoll.rfind("src/osra5392 abruf nach 0.7 s abgebrochen\n"
                                       "src/osra5396 geturl fehler'localhost'\n",
                                       0),
                   0u)
             << l.r.protokoll;
-        EXPECT_EQ(server.verbindungen(), 1);
+    }
+}
+
+// Waiting for the server's close after a reply complete by its framing used
+// to end in the idle time-out with the reply thrown away. What arrives
+// after the framing's end is no part of the reply.
+TEST_F(Https, ReplyCompleteByItsFramingEndsAtOnce) {
+    struct {
+        std::string antwort;
+        std::string danach;
+    } faelle[] = {
+        {antwort_404, ""},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", "HTTP/1.1 200 OK\r\n"},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4;x=1\r\nWiki\r\n"
+         "0\r\nNachspann: 1\r\n\r\n",
+         "mehr"},
+        {"HTTP/1.1 204 No Content\r\nContent-Length: 9\r\n\r\n", ""},
+        {"HTTP/1.1 103 Early Hints\r\nLink: </a>\r\n\r\nHTTP/1.1 200 OK\nContent-Length: 2\n\nok",
+         ""},
+    };
+    for (Art art : {Art::haelt_offen, Art::haelt_offen_bytes}) {
+        for (auto& f : faelle) {
+            TlsServer server(zertifikate().gueltig.get(), f.antwort + f.danach, art);
+            Lauf l = lauf("$ = geturl 'localhost';");
+            EXPECT_EQ(l.r.status, 0) << f.antwort << l.r.protokoll;
+            EXPECT_EQ(l.r.ausgabe, f.antwort);
+            EXPECT_EQ(l.r.protokoll, "") << f.antwort;
+        }
+    }
+}
+
+// A plain TCP close used to pass for the end of the reply, so anyone on
+// the path could cut it short; only a reply without framing may end with
+// the server's close, and then only with close_notify.
+TEST_F(Https, ReplyCutBeforeItsFramingFails) {
+    const std::string kopf = "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n";
+    const std::string antworten[] = {
+        kopf + std::string(500, 'x'),
+        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nWiki\r\n",
+        "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\nohne laenge",
+        "HTTP/1.1 200 OK\r\nContent-Le",
+    };
+    for (auto& antwort : antworten) {
+        TlsServer server(zertifikate().gueltig.get(), antwort, Art::ohne_close_notify);
+        Lauf l = lauf("$ = geturl 'localhost';");
+        EXPECT_EQ(l.r.status, 1) << antwort;
+        EXPECT_EQ(l.r.ausgabe, "");
+        EXPECT_EQ(l.r.protokoll.rfind("src/osra5391 antwort nicht vollstaendig gelesen: "
+                                      "verbindung ohne close_notify beendet nach " +
+                                          std::to_string(antwort.size()) +
+                                          " bytes\nsrc/osra5396 geturl fehler'localhost'\n",
+                                      0),
+                  0u)
+            << l.r.protokoll;
     }
 }
 
@@ -461,21 +691,36 @@ TEST_F(Https, ConnectTimesOut) {
     EXPECT_EQ(l.r.protokoll.rfind("Error bei connecting to server\n", 0), 0u) << l.r.protokoll;
 }
 
+// At the limit the fetch stops reading, even from a server that keeps the
+// connection open; the note says so unless the framing ends right there.
 TEST_F(Https, ReplyIsCutAtTheLimit) {
-    const std::string kopf = "HTTP/1.1 200 OK\r\n\r\n";
     struct {
         size_t laenge;
+        bool gerahmt;
+        Art art;
         bool notiz;
-    } faelle[] = {{999999, false}, {1000000, false}, {1500000, true}};
+    } faelle[] = {
+        {999999, false, Art::antwort, false},     {1000000, true, Art::haelt_offen, false},
+        {1000000, false, Art::antwort, true},     {1000001, true, Art::antwort, true},
+        {1500000, false, Art::haelt_offen, true},
+    };
     for (auto& f : faelle) {
+        std::string kopf = "HTTP/1.1 200 OK\r\n\r\n";
+        if (f.gerahmt) {
+            // A body of six digits' length, as all of these have.
+            const std::string vorn = "HTTP/1.1 200 OK\r\nContent-Length: ", hinten = "\r\n\r\n";
+            kopf = vorn + std::to_string(f.laenge - vorn.size() - 6 - hinten.size()) + hinten;
+        }
         const std::string antwort = kopf + std::string(f.laenge - kopf.size(), 'x');
-        TlsServer server(zertifikate().gueltig.get(), antwort);
+        TlsServer server(zertifikate().gueltig.get(), antwort, f.art);
         Lauf l = lauf("$ = geturl 'localhost';");
         EXPECT_EQ(l.r.status, 0) << f.laenge;
         EXPECT_EQ(l.r.ausgabe.size(), std::min<size_t>(f.laenge, 1000000)) << f.laenge;
-        EXPECT_EQ(l.r.ausgabe, antwort.substr(0, 1000000)) << f.laenge;
+        EXPECT_TRUE(l.r.ausgabe == antwort.substr(0, 1000000)) << f.laenge;
         EXPECT_EQ(l.r.protokoll,
-                  f.notiz ? "Antwort ueber 1000000 Bytes, der Rest wird verworfen\n" : "")
+                  f.notiz ? "src/osra5388 Antwort auf 1000000 Bytes begrenzt, der Rest wird nicht "
+                            "gelesen\n"
+                          : "")
             << f.laenge;
     }
 }
@@ -527,7 +772,64 @@ TEST_F(Https, PeerResetDuringRequestDoesNotKillTheProgram) {
     const std::string lang(16 * 1024 * 1024, 'a');
     Lauf l = lauf("u = '" + lang + "'; $ = geturl ('localhost/' + u);");
     EXPECT_EQ(l.r.status, 1);
-    EXPECT_EQ(l.r.protokoll.rfind("Error bei connecting to server\n", 0), 0u) << l.r.protokoll;
+    EXPECT_EQ(l.r.protokoll.rfind("src/osra5390 anfrage nicht gesendet: ", 0), 0u) << l.r.protokoll;
+}
+
+// The URL came back raw in three places: credentials, bytes that end a
+// protocol line or steer a terminal, and a host of any length.
+TEST_F(Https, EchoedUrlHidesCredentialsAndControlBytes) {
+    const std::string lang(1000000, 'a');
+    std::string umlaute;
+    for (int i = 0; i < 150; ++i) umlaute += "\xc3\xa4";
+    // 98 of them fit before "...", the 99th would be cut in half.
+    const std::string umlaute_gekuerzt = umlaute.substr(0, 196) + "...";
+    const std::string lang_gekuerzt = std::string(197, 'a') + "...";
+    struct {
+        std::string literal;
+        std::string host, site, url;
+        const char* meldung; // before the word's own message; null: host not found
+    } faelle[] = {
+        {"nutzer:geheim@localhost/x", "***@localhost", "x", "***@localhost/x", nullptr},
+        {"https://nutzer:geheim@localhost/x", "https:", "/***@localhost/x",
+         "https://***@localhost/x", nullptr},
+        {"nutzer@localhost", "***@localhost", "", "***@localhost", nullptr},
+        {"localhost/a\\r\\n\\x1b[2J", "localhost", "a\\x0d\\x0a\\x1b[2J",
+         "localhost/a\\x0d\\x0a\\x1b[2J",
+         "error bei url: unzulaessiges zeichen 0x0d an stelle 11\n"},
+        {lang, lang_gekuerzt, "", lang_gekuerzt, nullptr},
+        {umlaute + "/x", umlaute_gekuerzt, "x", umlaute_gekuerzt, nullptr},
+    };
+    for (auto& f : faelle) {
+        Lauf l = lauf("$ = geturl '" + f.literal + "';");
+        EXPECT_EQ(l.r.status, 1);
+        EXPECT_EQ(l.stdout_text, "host: " + f.host + "\nsite: " + f.site + "\n") << f.url;
+        const std::string erste =
+            f.meldung ? std::string(f.meldung) : "error bei gethostbyname: " + f.host + "\n";
+        EXPECT_EQ(l.r.protokoll.rfind(erste + "src/osra5396 geturl fehler'" + f.url + "'\n", 0), 0u)
+            << l.r.protokoll.substr(0, 400);
+        EXPECT_EQ(l.r.protokoll.find("geheim"), std::string::npos);
+        EXPECT_LT(l.r.protokoll.size(), 2000u);
+    }
+}
+
+// Where the library cannot be loaded the protocol says what the loader
+// said, not only that a TLS object could not be made.
+TEST_F(Https, MissingLibraryIsReportedInTheLoadersWords) {
+    const char* name = "libvumo-fehlt.so.3";
+    ASSERT_EQ(dlopen(name, RTLD_NOW), nullptr);
+    const std::string lader = dlerror();
+    TlsServer server(zertifikate().gueltig.get(), antwort_200);
+    tls_test_bibliothek(name);
+    Lauf l = lauf("$ = geturl 'localhost';");
+    tls_test_bibliothek(nullptr);
+    EXPECT_EQ(l.r.status, 1);
+    EXPECT_EQ(l.r.protokoll.rfind("src/osra5393 tls-bibliothek fehlt: " + lader +
+                                      "\nsrc/osra5396 geturl fehler'localhost'\n",
+                                  0),
+              0u)
+        << l.r.protokoll;
+    EXPECT_EQ(l.stdout_text, "host: localhost\nsite: \nError SSL_new(ctx)\n");
+    EXPECT_EQ(lauf("$ = geturl 'localhost';").r.ausgabe, antwort_200);
 }
 
 size_t offene_deskriptoren() {
@@ -565,6 +867,45 @@ TEST_F(Https, RepeatedFetchesKeepNoDescriptor) {
     EXPECT_EQ(server.verbindungen(), 13);
 }
 
+// A reply whose framing shows no end is left to the server's close; one
+// that does is complete exactly there, however its bytes arrive.
+TEST(HttpsRahmen, EndIsWhereTheFramingSaysAtEveryCut) {
+    const std::string ok = "HTTP/1.1 200 OK\r\n";
+    struct {
+        std::string antwort;
+        std::string danach;
+        bool gerahmt;
+    } faelle[] = {
+        {ok + "content-length:  3 \r\n\r\nabc", "def", true},
+        {ok + "Content-Length: 3\r\nContent-Length: 3\r\n\r\nabc", "", true},
+        {ok + "Content-Length: 3\r\nContent-Length: 4\r\n\r\nabcd", "", false},
+        {ok + "Content-Length: 3x\r\n\r\nabc", "", false},
+        {ok + "Content-Length: 99999999999999999999999\r\n\r\nabc", "", false},
+        {ok + "Transfer-Encoding: gzip\r\nContent-Length: 3\r\n\r\nabc", "", false},
+        {ok + "Transfer-Encoding: gzip, chunked\r\nContent-Length: 1\r\n\r\n"
+              "A\r\n0123456789\r\n3\r\na\nb\r\n0\r\n\r\n",
+         "x", true},
+        {"HTTP/1.1 200 OK\nTransfer-Encoding: chunked\n\n3 ;a=b\nabc\n0\nT: x\n\n", "", true},
+        {ok + "Transfer-Encoding: chunked\r\n\r\nzz\r\n", "", false},
+        {ok + "Transfer-Encoding: chunked\r\n\r\n3\r\nabcX\r\n0\r\n\r\n", "", false},
+        {ok + "Transfer-Encoding: chunked\r\n\r\nffffffffffffffffff\r\n", "", false},
+        {"HTTP/1.1 304 Not Modified\r\nContent-Length: 7\r\n\r\n", "", true},
+        {"HTTP/1.1 100 Continue\r\n\r\n" + ok + "Content-Length: 0\r\n\r\n", "", true},
+        {"HTTP/1.1 101 Switching Protocols\r\n\r\n", "x", false},
+        {"kein http\r\nContent-Length: 1\r\n\r\nx", "", false},
+    };
+    for (auto& f : faelle) {
+        const std::string ganz = f.antwort + f.danach;
+        const size_t ende = f.gerahmt ? f.antwort.size() : AntwortRahmen::offen;
+        AntwortRahmen rahmen;
+        for (size_t k = 0; k <= ganz.size(); ++k) {
+            const size_t erwartet = k >= ende ? ende : AntwortRahmen::offen;
+            ASSERT_EQ(rahmen.ende(ganz.substr(0, k)), erwartet) << f.antwort << " bei " << k;
+        }
+        EXPECT_EQ(AntwortRahmen().ende(ganz), ende) << f.antwort;
+    }
+}
+
 TEST(HttpsOperanden, MissingOrWrongOperandsAreReported) {
     struct {
         const char* programm;
@@ -586,26 +927,6 @@ TEST(HttpsOperanden, MissingOrWrongOperandsAreReported) {
         EXPECT_EQ(l.r.status, 1) << f.programm;
         EXPECT_EQ(l.r.protokoll.rfind(f.erste_meldung, 0), 0u) << f.programm << l.r.protokoll;
     }
-}
-
-// The handshake of client against a server with cert, in memory; true
-// when it completed.
-bool handshake(SSL* client, X509* cert) {
-    Kontext sk = server_kontext(cert);
-    SSL* server = SSL_new(sk.get());
-    BIO *c_bio, *s_bio;
-    BIO_new_bio_pair(&c_bio, 0, &s_bio, 0);
-    SSL_set_bio(client, c_bio, c_bio);
-    SSL_set_bio(server, s_bio, s_bio);
-    int rc = -1, rs = -1;
-    for (int i = 0; i < 20 && (rc != 1 || rs != 1); ++i) {
-        if (rc != 1) rc = SSL_connect(client);
-        if (rs != 1) rs = SSL_accept(server);
-        if (rc <= 0 && SSL_get_error(client, rc) == SSL_ERROR_SSL) break;
-    }
-    SSL_free(server);
-    ERR_clear_error();
-    return rc == 1;
 }
 
 // A client set up by the fetch against a peer in memory: wildcards cover a

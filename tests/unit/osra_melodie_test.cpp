@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <utility>
 #include <vector>
 
@@ -124,6 +126,21 @@ TEST(OsraMelodie, ResultIsIntegerZero) {
     EXPECT_EQ(r.status, 0) << r.protokoll;
     EXPECT_EQ(r.ausgabe, "1");
     EXPECT_EQ(r.protokoll, "0: 220\n");
+}
+
+// Without the sound library a melody keeps its time but sounds nothing;
+// the protocol gives the loader's words for it, once per melody.
+TEST(OsraMelodie, MissingSoundLibraryIsReportedInTheLoadersWords) {
+    const char* name = "libvumo-fehlt.so.2";
+    ASSERT_EQ(dlopen(name, RTLD_NOW), nullptr);
+    const std::string lader = dlerror();
+    ton_test_bibliothek(name);
+    ToolResult r = run_tool([](Parameter& p) { return Interpreter().run(p); },
+                            "melodie1 'a64'; melodie 'c c64';", ToolInput::none(), false);
+    ton_test_bibliothek(nullptr);
+    EXPECT_EQ(r.status, 0) << r.protokoll;
+    const std::string text = " tonbibliothek fehlt, die toene werden nur abgewartet: " + lader;
+    EXPECT_EQ(r.protokoll, "src/osra6514" + text + "\n0: 220\nsrc/osra6419" + text + "\n0: 220\n");
 }
 
 } // namespace
