@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Seed corpora for the fuzz targets, made from the tests: every string
 literal of a target's test files serves as a control string, paired with the
-literals around it as input; the Ostrivo programs of tests/unit/osra as
-programs. Usage: saat.py <repo> <out-dir>"""
+literals around it as input; the Ostrivo programs of tests/unit/osra and
+fuzz/osra_saat as programs. Usage: saat.py <repo> <out-dir>"""
 import hashlib
 import os
 import re
@@ -76,6 +76,13 @@ def main():
             eingabe = b"erste Zeile\nzweite 2 Zeile\n\n000 12\n013 7\n"
             for name in sorted(os.listdir(osra)):
                 with open(os.path.join(osra, name), "rb") as f:
+                    prog = f.read().replace(b"\0", b"")
+                for m in modi:
+                    schreiben(d, bytes([m]) + prog + b"\0" + eingabe, gesehen)
+            # A program for each word that works on files, in fuzz/osra_saat.
+            saat = os.path.join(repo, "fuzz", "osra_saat")
+            for name in sorted(os.listdir(saat)):
+                with open(os.path.join(saat, name), "rb") as f:
                     prog = f.read().replace(b"\0", b"")
                 for m in modi:
                     schreiben(d, bytes([m]) + prog + b"\0" + eingabe, gesehen)

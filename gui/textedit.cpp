@@ -62,6 +62,9 @@ PaneDatei pane_datei_lesen(const QString& name, qint64 grenze) {
 }
 
 QFont gezeigte_schrift(const QFont& gewuenscht) {
+    // A family that several foundries provide is named with its foundry
+    // ("Nimbus Mono PS [urw]"): that name picks the same face again, where
+    // the bare family could pick another foundry's.
     QFont f = gewuenscht;
     f.setFamily(QFontInfo(gewuenscht).family());
     return f;

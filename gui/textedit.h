@@ -32,8 +32,9 @@ PaneDatei pane_datei_lesen(const QString& name, qint64 grenze);
 // The panes' font: "courier" 11, a fixed-pitch face standing in where no
 // courier is installed, named by the family really shown.
 QFont pane_schrift();
-// The font a pane really shows for the one asked for: the font dialog only
-// knows installed families and would start elsewhere on a name it lacks.
+// The font a pane really shows for the one asked for, named so that it
+// resolves to itself: every font a pane gets goes through it once, so the
+// font dialog, which only knows installed families, starts on the pane's face.
 QFont gezeigte_schrift(const QFont& gewuenscht);
 
 class TextEdit : public QPlainTextEdit {

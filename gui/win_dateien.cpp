@@ -113,7 +113,7 @@ void Win::ausgabe_datei() {
 
 void Win::changeFont() {
     bool ok = false;
-    QFont f = dialoge().font(&ok, gezeigte_schrift(eingabe_edit->font()));
+    const QFont f = gezeigte_schrift(dialoge().font(&ok, eingabe_edit->font()));
     steuer_edit->setFont(f);
     eingabe_edit->setFont(f);
     ausgabe_edit->setFont(f);

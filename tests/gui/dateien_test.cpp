@@ -8,6 +8,7 @@
 #include <QDockWidget>
 #include <QApplication>
 #include <QDropEvent>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QMimeData>
@@ -68,6 +69,7 @@ private slots:
     void cut_control_pane_replaced_enables_speichern();
     void output_mode();
     void font_dialog();
+    void font_resolution_is_idempotent();
     void font_dialog_ok_without_change_keeps_the_font();
     void fifo_loads_nothing_at_once();
     void save_keeps_links_and_refuses_a_fifo();
@@ -521,17 +523,43 @@ void DateienTest::font_dialog() {
         QCOMPARE(t->font().family(), info.family());
     }
 
+    // The dialog starts on the pane's own font, not on the one it then sets;
+    // an alias the dialog offers ("monospace") reaches the panes as the face
+    // it shows, so the next dialog starts there.
+    const QFont vorher = w->eingabe_edit->font();
     w.dialoge.font_ok = true;
     w.dialoge.font_antwort = QFont("monospace", 17);
     ausloesen(w.win.get(), "changeFont_act");
-    QCOMPARE(w.dialoge.font_start.family(), QFontInfo(w->eingabe_edit->font()).family());
-    for (TextEdit* t : {w->steuer_edit, w->eingabe_edit, w->ausgabe_edit})
+    QCOMPARE(w.dialoge.font_start, vorher);
+    const QFont gewaehlt = w->eingabe_edit->font();
+    QCOMPARE(gewaehlt.family(), QFontInfo(w.dialoge.font_antwort).family());
+    for (TextEdit* t : {w->steuer_edit, w->eingabe_edit, w->ausgabe_edit}) {
+        QCOMPARE(t->font(), gewaehlt);
+        QCOMPARE(QFontInfo(t->font()).family(), gewaehlt.family());
         QCOMPARE(t->font().pointSize(), 17);
+    }
     QCOMPARE(w->protokoll_edit->font(), protokoll);
 
     w.dialoge.font_ok = false;
     ausloesen(w.win.get(), "changeFont_act");
-    QCOMPARE(w->steuer_edit->font().pointSize(), 17);
+    QCOMPARE(w.dialoge.font_start, gewaehlt);
+    QCOMPARE(w->steuer_edit->font(), gewaehlt);
+}
+
+// Every installed family, also one named with its foundry where several
+// foundries provide it, resolves to a font that resolves to itself.
+void DateienTest::font_resolution_is_idempotent() {
+    QStringList familien = QFontDatabase().families();
+    familien << "courier" << "monospace";
+    for (const QString& familie : familien) {
+        QFont f(familie, 11);
+        f.setStyleHint(QFont::TypeWriter);
+        const QFont einmal = gezeigte_schrift(f);
+        QCOMPARE(QFontInfo(einmal).family(), einmal.family());
+        QCOMPARE(gezeigte_schrift(einmal), einmal);
+    }
+    const QFont pane = pane_schrift();
+    QCOMPARE(gezeigte_schrift(pane), pane);
 }
 
 // The dialog started on a family it does not know ("courier" without a

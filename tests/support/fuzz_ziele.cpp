@@ -1,6 +1,7 @@
 // The fuzz targets over the module entries. Whatever a fuzz input may name
-// beyond its own bytes (a key table file, files, the shell, the network or
-// the environment from a program) is never run: such inputs are skipped.
+// beyond its own bytes (a key table file, the shell, the network or the
+// environment from a program) is never run: such inputs are skipped. A
+// program's files stay in a directory of the run's own.
 #include "fuzz_ziele.h"
 
 #include "addsub.h"
@@ -20,10 +21,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -79,10 +82,22 @@ FILE* pipedatei(const std::string& bytes) {
     return f;
 }
 
+// The bytes of a file from its start.
+std::string inhalt(FILE* f) {
+    std::string bytes;
+    if (std::fflush(f) != 0 || std::fseek(f, 0, SEEK_SET) != 0) std::abort();
+    char puffer[4096];
+    for (size_t n; (n = std::fread(puffer, 1, sizeof puffer, f)) > 0;) bytes.append(puffer, n);
+    if (std::ferror(f)) std::abort();
+    return bytes;
+}
+
 // One run of entry as the dispatcher makes it, with input and output as the
 // mode byte says; typed: the module can take typed text instead of a file.
+// ergebnis, where given, receives the output and the protocol.
 int lauf(const Fuzzfall& e, const std::function<int(Parameter&)>& entry, bool typed_ok = false,
-         bool strom_ok = false, const std::function<void(Parameter&)>& setup = nullptr) {
+         bool strom_ok = false, const std::function<void(Parameter&)>& setup = nullptr,
+         FuzzLauf* ergebnis = nullptr) {
     Parameter p;
     std::istringstream typed(e.bytes);
     std::ostringstream temp, prot;
@@ -106,6 +121,12 @@ int lauf(const Fuzzfall& e, const std::function<int(Parameter&)>& entry, bool ty
     int r = entry(p);
     FILE* left_in = p.ein;
     FILE* left_out = p.aus;
+    if (ergebnis) {
+        ergebnis->status = r;
+        // What a program wrote after its AUS named a file is in that file.
+        ergebnis->ausgabe = out ? inhalt(out) : temp.str();
+        ergebnis->protokoll = prot.str();
+    }
     auto zu = [](FILE* f) {
         if (f && f != stdout && f != stderr && f != stdin) std::fclose(f);
     };
@@ -231,74 +252,106 @@ int kembo_ziel(const uint8_t* data, size_t size) {
     return 0;
 }
 
-// Words that reach beyond the program's own input and output: files by
-// name, the shell, the network, the environment, directories, reloads,
-// drawings and pedigrees by name, the console tone.
-bool greift_hinaus(const std::string& programm) {
-    static const char* const woerter[] = {"putfile", "getfile", "geturl", "getenv", "putenv",
-                                          "system",  "Rdir",    "read",   "delete", "Nl",
-                                          "nl",      "include", "EIN",    "AUS",    "getta",
-                                          "svg_",    "logo_",   "melodie", "eko",   "vkinit"};
-    for (const char* w : woerter)
-        if (programm.find(w) != std::string::npos) return true;
-    return false;
-}
-
-// What one run of a program left: status, output and protocol.
-struct OsraErgebnis {
-    int status = 0;
-    std::string ausgabe, protokoll;
-    bool operator==(const OsraErgebnis& o) const {
-        return status == o.status && ausgabe == o.ausgabe && protokoll == o.protokoll;
+// A fresh directory of its own for each run, made below the temporary
+// directory and removed with whatever the run wrote into it; the working
+// directory is the caller's again afterwards.
+class Arbeitsordner {
+public:
+    Arbeitsordner() : zurueck(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        std::string muster = (std::filesystem::temp_directory_path() / "vumo_fuzz.XXXXXX").string();
+        if (zurueck < 0 || !mkdtemp(muster.data()) || chdir(muster.c_str()) != 0) std::abort();
+        pfad = muster;
     }
+    ~Arbeitsordner() {
+        if (fchdir(zurueck) != 0) std::abort();
+        close(zurueck);
+        std::error_code fehler;
+        std::filesystem::remove_all(pfad, fehler);
+        if (fehler) std::abort();
+    }
+    Arbeitsordner(const Arbeitsordner&) = delete;
+    Arbeitsordner& operator=(const Arbeitsordner&) = delete;
+
+private:
+    int zurueck;
+    std::string pfad;
 };
 
-std::string geschrieben(const Parameter& p) {
-    if (auto* s = dynamic_cast<std::ostringstream*>(p.aus_stream)) return s->str();
-    std::string bytes;
-    if (!p.aus || std::fflush(p.aus) != 0) return bytes;
-    char puffer[4096];
-    for (off_t pos = 0;;) {
-        const ssize_t n = pread(fileno(p.aus), puffer, sizeof puffer, pos);
-        if (n <= 0) break;
-        bytes.append(puffer, static_cast<size_t>(n));
-        pos += n;
-    }
-    return bytes;
+// A text that could lead a run out of its own directory: one holding a "/"
+// (an absolute path, or one that substr or split cut to one) or "..".
+bool fuehrt_hinaus(std::string_view text) {
+    return text.find('/') != std::string_view::npos || text.find("..") != std::string_view::npos;
 }
 
-OsraErgebnis osra_einmal(const Fuzzfall& e, bool schnell) {
+// Whether a program keeps to its own directory and to the words let in:
+// none of its texts leads out, and it uses no word that reaches the network,
+// the shell, the environment, the loudspeaker or the file times. The scanner
+// of the run itself cuts the program, so a text is what the run sees; a
+// program that does not scan is parsed in full before anything runs and so
+// runs nothing.
+bool bleibt_drinnen(const std::string& programm) {
+    static const char* const draussen[] = {"geturl",  "ageturl",  "system", "getenv", "putenv",
+                                           "melodie", "melodie1", "sommer"};
+    Interpreter scanner;
+    std::ostringstream protokoll;
+    scanner.protokoll = &protokoll;
+    const char* cursor = programm.c_str();
+    for (;;) {
+        Token tok;
+        if (scanner.get_tok(cursor, tok) != 0 || tok.tok_typ == T_ENDE) return true;
+        if (tok.tok_typ == T_TEXT && fuehrt_hinaus(tok.text)) return false;
+        if (tok.tok_typ == T_OPERATOR)
+            for (const char* w : draussen)
+                if (tok.text == w) return false;
+    }
+}
+
+// The program, and its input, whose lines it may take as names, keep to
+// the run's directory. The scan leaves the variable table empty, as a run
+// finds and leaves it.
+bool darf_laufen(const Fuzzfall& e) {
+    if (fuehrt_hinaus(e.bytes)) return false;
+    variablen.clear();
+    bool frei = bleibt_drinnen(e.steuer);
+    variablen.clear();
+    return frei;
+}
+
+FuzzLauf osra_einmal(const Fuzzfall& e, bool schnell) {
+    FuzzLauf l;
+    if (!darf_laufen(e)) return l;
+    l.gelaufen = true;
     std::srand(1);
-    OsraErgebnis r;
+    Arbeitsordner ordner;
     // The program is the control string, as the dispatcher hands it over.
-    r.status = lauf(
+    lauf(
         e,
         [&](Parameter& p) {
             Interpreter ip;
             ip.schritt_grenze = 200000;
             ip.schnellwege = schnell;
-            const int status = ip.run(p);
-            r.ausgabe = geschrieben(p);
-            if (auto* s = dynamic_cast<std::ostringstream*>(p.protokoll)) r.protokoll = s->str();
-            return status;
+            return ip.run(p);
         },
-        true, true);
-    return r;
+        true, true, nullptr, &l);
+    return l;
 }
 
 // The fast paths against their reference, the generic path: the same bytes.
 int osra_ziel(const uint8_t* data, size_t size) {
-    Fuzzfall e = zerlegen(data, size);
-    if (greift_hinaus(e.steuer)) return 0;
-    const OsraErgebnis schnell = osra_einmal(e, true);
-    const OsraErgebnis generisch = osra_einmal(e, false);
+    const Fuzzfall e = zerlegen(data, size);
+    const FuzzLauf schnell = osra_einmal(e, true);
+    if (!schnell.gelaufen) return 0;
+    const FuzzLauf generisch = osra_einmal(e, false);
     // How deep a recursion gets before the machine stack runs out depends on
     // the frames each way takes, not on the program: such runs are not
     // compared.
-    auto stapel_aus = [](const OsraErgebnis& r) {
-        return r.protokoll.find("src/osra708 ") != std::string::npos;
+    auto stapel_aus = [](const FuzzLauf& l) {
+        return l.protokoll.find("src/osra708 ") != std::string::npos;
     };
-    if (!stapel_aus(schnell) && !stapel_aus(generisch) && !(generisch == schnell)) std::abort();
+    if (!stapel_aus(schnell) && !stapel_aus(generisch) &&
+        (schnell.status != generisch.status || schnell.ausgabe != generisch.ausgabe ||
+         schnell.protokoll != generisch.protokoll))
+        std::abort();
     return schnell.status;
 }
 
@@ -311,6 +364,10 @@ const FuzzZiel fuzz_ziele[] = {
     {"osra", osra_ziel},
 };
 const size_t fuzz_ziele_anzahl = sizeof fuzz_ziele / sizeof fuzz_ziele[0];
+
+FuzzLauf osra_lauf(const uint8_t* data, size_t size) {
+    return osra_einmal(zerlegen(data, size), true);
+}
 
 const FuzzZiel* fuzz_ziel(const char* name) {
     for (const FuzzZiel& z : fuzz_ziele)

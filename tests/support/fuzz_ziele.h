@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct FuzzZiel {
     const char* name;
@@ -22,3 +23,15 @@ extern const size_t fuzz_ziele_anzahl;
 
 // The target of that name, or null.
 const FuzzZiel* fuzz_ziel(const char* name);
+
+// What one run of a fuzz input did; gelaufen false: the target refused it.
+struct FuzzLauf {
+    bool gelaufen = false;
+    int status = 0;
+    std::string ausgabe;
+    std::string protokoll;
+};
+
+// The osra target's run: the program in a fresh directory of its own, which
+// is removed afterwards, the working directory the caller's again.
+FuzzLauf osra_lauf(const uint8_t* data, size_t size);
