@@ -22,7 +22,7 @@
 
 #include <QPlainTextEdit>
 
-#include <sys/stat.h>
+#include "platform/dateisystem.h"
 
 #include <cstdio>
 #include <cstring>
@@ -99,9 +99,7 @@ std::string steuerstring_bauen(const QString& text) {
 
 // Opening the output would empty the input before the module reads it.
 bool ist_eingabe(FILE* ein, const QByteArray& ausgabe) {
-    struct stat e, a;
-    if (fstat(fileno(ein), &e) != 0 || stat(ausgabe.constData(), &a) != 0) return false;
-    return e.st_dev == a.st_dev && e.st_ino == a.st_ino;
+    return gleiche_datei(ein, std::string(ausgabe.constData()));
 }
 
 // Every handle the Parameter holds now and every one the dispatcher opened,

@@ -4,7 +4,7 @@
 #include "addsub.h"
 
 #include "blockausgabe.h"
-#include "blockgroesse.h"
+#include "quelle.h"
 #include "meldung.h"
 #include "platform/dateisystem.h"
 #include "speicherwache.h"
@@ -26,7 +26,7 @@ bool starts(const char* c, const char* key) {
 
 // Texts are written as texts: up to their first zero byte.
 void put_text(const std::string& t, BlockAusgabe& aus) {
-    aus.put(t.data(), std::strlen(t.c_str()));
+    aus.anhaengen(t.data(), std::strlen(t.c_str()));
 }
 
 } // namespace
@@ -108,7 +108,7 @@ int Addsub::addsub(Parameter& P) try {
     if (get_steuerstring(P.steuerstring) != 0) return meldung(log, LABEL, 42, " Fehler \n");
 
     // A pipe or device has no length to seek to: it is read as a stream.
-    if (dateigroesse(P.ein) < 0) return strom_kopieren(P);
+    if (!ist_regulaer(P.ein)) return strom_kopieren(P);
     if (fseeko(P.ein, 0, SEEK_END) != 0) return meldung(log, LABEL, 49, " len <= 0 \n");
     int64_t laenge = ftello(P.ein);
     int64_t n = laenge - subanf;
@@ -120,17 +120,15 @@ int Addsub::addsub(Parameter& P) try {
     if (addanf) put_text(*addanf, aus);
     // One seek, then a block copy that stops at the real end of the input;
     // blocks this large go through the sink without a copy.
-    std::vector<char> block(blockgroesse(BlockAusgabe::DIREKT, P.ein));
+    Quelle ein(P.ein, BlockAusgabe::DIREKT);
     int64_t kopiert = 0;
-    while (kopiert < n) {
-        size_t want =
-            static_cast<size_t>(std::min<int64_t>(n - kopiert, static_cast<int64_t>(block.size())));
-        size_t got = std::fread(block.data(), 1, want, P.ein);
-        if (got == 0) break;
-        aus.put(block.data(), got);
+    while (kopiert < n && ein.mehr()) {
+        const size_t got = static_cast<size_t>(
+            std::min<int64_t>(n - kopiert, ein.datenende() - ein.daten()));
+        aus.anhaengen(ein.daten(), got);
         kopiert += static_cast<int64_t>(got);
     }
-    return abschliessen(P, aus, kopiert);
+    return abschliessen(aus, kopiert, ein.fehler());
 } catch (...) {
     return speicher_meldung(P.protokoll, LABEL, 151, " malloc fehler\n");
 }
@@ -139,14 +137,14 @@ int Addsub::addsub(Parameter& P) try {
 // subend bytes read are held back until more input shows they are not the end.
 int Addsub::strom_kopieren(Parameter& P) {
     BlockAusgabe aus(P.aus, nullptr);
-    std::vector<char> block(blockgroesse(BlockAusgabe::DIREKT, P.ein));
+    Quelle ein(P.ein, BlockAusgabe::DIREKT);
     std::string zurueck; // from ab on: at most subend bytes, the latest read
     size_t ab = 0;
     int64_t gelesen = 0, kopiert = 0;
     bool anfang_da = false;
-    size_t got;
-    while ((got = std::fread(block.data(), 1, block.size(), P.ein)) > 0) {
-        const char* b = block.data();
+    while (ein.mehr()) {
+        const char* b = ein.daten();
+        size_t got = static_cast<size_t>(ein.datenende() - b);
         if (gelesen < subanf) {
             size_t weg = static_cast<size_t>(std::min<int64_t>(subanf - gelesen, got));
             b += weg;
@@ -159,7 +157,7 @@ int Addsub::strom_kopieren(Parameter& P) {
         size_t frei = zurueck.size() - ab - static_cast<size_t>(subend);
         if (!anfang_da && addanf) put_text(*addanf, aus);
         anfang_da = true;
-        aus.put(zurueck.data() + ab, frei);
+        aus.anhaengen(zurueck.data() + ab, frei);
         ab += frei;
         kopiert += static_cast<int64_t>(frei);
         // Moving the held bytes down only now and then keeps the pass linear.
@@ -168,15 +166,15 @@ int Addsub::strom_kopieren(Parameter& P) {
             ab = 0;
         }
     }
-    if (std::ferror(P.ein)) return meldung(log, LABEL, 51, " Lesefehler Eingabe\n");
+    if (ein.fehler()) return meldung(log, LABEL, 51, " Lesefehler Eingabe\n");
     if (gelesen < subanf || static_cast<int64_t>(zurueck.size() - ab) < subend)
         return meldung(log, LABEL, 49, " len <= 0 \n");
     if (!anfang_da && addanf) put_text(*addanf, aus);
-    return abschliessen(P, aus, kopiert);
+    return abschliessen(aus, kopiert, false);
 }
 
-int Addsub::abschliessen(Parameter& P, BlockAusgabe& aus, int64_t kopiert) {
-    if (std::ferror(P.ein)) return meldung(log, LABEL, 51, " Lesefehler Eingabe\n");
+int Addsub::abschliessen(BlockAusgabe& aus, int64_t kopiert, bool lesefehler) {
+    if (lesefehler) return meldung(log, LABEL, 51, " Lesefehler Eingabe\n");
     if (addend) put_text(*addend, aus);
     if (!aus.abschluss()) return meldung(log, LABEL, 53, " Schreibfehler Ausgabe\n");
     *log << "ADDSUB hat " << std::setw(10) << kopiert << " Bytes kopiert \n";

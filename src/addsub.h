@@ -19,7 +19,7 @@ private:
     int get_steuerstring(const char* text);
     int get_wert(const char*& cursor, std::unique_ptr<std::string>& out);
     int strom_kopieren(Parameter& P);
-    int abschliessen(Parameter& P, BlockAusgabe& aus, int64_t kopiert);
+    int abschliessen(BlockAusgabe& aus, int64_t kopiert, bool lesefehler);
 
     std::unique_ptr<std::string> addanf;
     std::unique_ptr<std::string> addend;

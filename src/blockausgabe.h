@@ -27,25 +27,25 @@ public:
         : datei(datei), strom(strom), puffer(new char[ANFANG]), groesse(ANFANG) {
         zeiger_setzen();
     }
-    ~BlockAusgabe() { flush(); }
+    ~BlockAusgabe() { leeren(); }
     BlockAusgabe(const BlockAusgabe&) = delete;
     BlockAusgabe& operator=(const BlockAusgabe&) = delete;
 
-    void put(const char* p, size_t n) {
-        if (n > room() || n >= DIREKT) return put_voll(p, n);
+    void anhaengen(const char* p, size_t n) {
+        if (n > platz() || n >= DIREKT) return anhaengen_voll(p, n);
         std::memcpy(pos, p, n);
         pos += n;
     }
-    void put(std::string_view s) { put(s.data(), s.size()); }
-    void put(char c) {
-        if (pos == ende) flush();
+    void anhaengen(std::string_view s) { anhaengen(s.data(), s.size()); }
+    void anhaengen(char c) {
+        if (pos == ende) leeren();
         *pos++ = c;
     }
     // n copies of c.
     void fuell(char c, size_t n) {
         while (n > 0) {
-            if (pos == ende) flush();
-            size_t k = n < room() ? n : room();
+            if (pos == ende) leeren();
+            size_t k = n < platz() ? n : platz();
             std::memset(pos, c, k);
             pos += k;
             n -= k;
@@ -59,17 +59,17 @@ public:
         auto r = std::to_chars(tmp, tmp + sizeof tmp, v);
         size_t len = static_cast<size_t>(r.ptr - tmp);
         size_t fill = breite > 0 && static_cast<size_t>(breite) > len ? breite - len : 0;
-        char* p = reserve(fill + len);
+        char* p = reservieren(fill + len);
         std::memset(p, ' ', fill);
         std::memcpy(p + fill, tmp, len);
         pos += fill + len;
     }
 
     // Room for n bytes at the cursor (the buffer grows when n exceeds it);
-    // commit says how many were used.
-    char* reserve(size_t n) {
-        if (n > room()) {
-            flush();
+    // belegen says how many were used.
+    char* reservieren(size_t n) {
+        if (n > platz()) {
+            leeren();
             if (groesse < n) {
                 puffer.reset(new char[n]);
                 groesse = n;
@@ -78,18 +78,18 @@ public:
         }
         return pos;
     }
-    void commit(size_t n) { pos += n; }
+    void belegen(size_t n) { pos += n; }
 
-    // Direct access for hot loops: room() bytes may be written at cursor(),
-    // then advance() by the number written.
-    char* cursor() { return pos; }
-    size_t room() const { return static_cast<size_t>(ende - pos); }
-    void advance(size_t n) { pos += n; }
+    // Direct access for hot loops: platz() bytes may be written at zeiger(),
+    // then vorruecken() by the number written.
+    char* zeiger() { return pos; }
+    size_t platz() const { return static_cast<size_t>(ende - pos); }
+    void vorruecken(size_t n) { pos += n; }
 
     // Out of line, as every way to the file: the loops that put bytes stay small.
-    [[gnu::noinline]] void flush() {
+    [[gnu::noinline]] void leeren() {
         const size_t belegt = static_cast<size_t>(pos - anfang);
-        if (belegt) schreiben(anfang, belegt);
+        if (belegt) ausgeben(anfang, belegt);
         pos = anfang;
         if (groesse < BLOCK && belegt >= groesse / 2) {
             groesse *= 2;
@@ -98,14 +98,14 @@ public:
         }
     }
     // Bytes handed over so far, the buffered ones included.
-    int64_t total() const { return geschrieben + (pos - anfang); }
+    int64_t gesamt() const { return geschrieben + (pos - anfang); }
 
     // No write has failed so far.
     bool gut() const { return !fehler; }
     // Hands every byte to the file or stream and flushes it; false when any
     // write failed, now or before.
     bool abschluss() {
-        flush();
+        leeren();
         if (datei) {
             if (std::fflush(datei) != 0 || std::ferror(datei)) fehler = true;
         } else if (strom) {
@@ -115,10 +115,10 @@ public:
     }
 
 private:
-    [[gnu::noinline]] void put_voll(const char* p, size_t n) {
-        flush();
-        if (n >= DIREKT || n > room()) {
-            schreiben(p, n);
+    [[gnu::noinline]] void anhaengen_voll(const char* p, size_t n) {
+        leeren();
+        if (n >= DIREKT || n > platz()) {
+            ausgeben(p, n);
             return;
         }
         std::memcpy(pos, p, n);
@@ -131,7 +131,7 @@ private:
     }
     // After the first failure nothing more is written: bytes behind a gap
     // would only make the damage harder to see.
-    void schreiben(const char* p, size_t n) {
+    void ausgeben(const char* p, size_t n) {
         geschrieben += static_cast<int64_t>(n);
         if (fehler) return;
         if (datei) {

@@ -5,7 +5,7 @@
 #include "charcon.h"
 
 #include "blockausgabe.h"
-#include "blockgroesse.h"
+#include "quelle.h"
 #include "charcon_tables.h"
 #include "meldung.h"
 #include "speicherwache.h"
@@ -162,10 +162,31 @@ void summary_line(std::ostream& prot, const char* vor, int64_t n, const char* na
     prot << vor << std::setw(10) << n << nach;
 }
 
+// The conversions that look at one byte (or one UTF-8 sequence) at a time
+// take the input's blocks as they come and single bytes through these.
+bool block_da(Quelle& q) {
+    return q.daten() < q.datenende() || q.mehr();
+}
+
+const unsigned char* vorne(const Quelle& q) {
+    return reinterpret_cast<const unsigned char*>(q.daten());
+}
+
+size_t vorrat(const Quelle& q) {
+    return static_cast<size_t>(q.datenende() - q.daten());
+}
+
+int naechstes_byte(Quelle& q) {
+    if (!block_da(q)) return -1;
+    const int b = *vorne(q);
+    q.verbrauchen(q.daten() + 1);
+    return b;
+}
+
 // Every conversion ends here before its summary: a read error or a failed
 // write is the result of the run.
-int pruefen(Parameter& P, BlockAusgabe& out) {
-    if (std::ferror(P.ein)) return meldung(P.protokoll, LABEL, 214, " Lesefehler Eingabe\n");
+int pruefen(Parameter& P, const Quelle& ein, BlockAusgabe& out) {
+    if (ein.fehler()) return meldung(P.protokoll, LABEL, 214, " Lesefehler Eingabe\n");
     if (!out.abschluss()) return meldung(P.protokoll, LABEL, 216, " Schreibfehler Ausgabe\n");
     return 0;
 }
@@ -174,21 +195,20 @@ int regeln_anwenden(Parameter& P, Regeltabelle& t) {
     const size_t L = lookahead;
     // Room for the longest from text plus a block, so a refill always gains
     // at least half the buffer and long rules never make the copy quadratic.
-    const size_t block = blockgroesse(PUFFER, P.ein);
-    const size_t size = L > block / 2 ? 2 * L : block;
-    std::unique_ptr<char[]> puffer(new (std::nothrow) char[size]);
-    if (!puffer) return meldung(P.protokoll, LABEL, 212, "malloc fehler\n");
-    unsigned char* buf = reinterpret_cast<unsigned char*>(puffer.get());
-
-    size_t n = std::fread(buf, 1, size, P.ein);
-    if (n == 0 && std::ferror(P.ein))
+    Quelle in;
+    try {
+        in.setzen(P.ein, nullptr, PUFFER, 2 * L);
+        in.mehr();
+    } catch (const std::bad_alloc&) {
+        return meldung(P.protokoll, LABEL, 212, "malloc fehler\n");
+    }
+    if (vorrat(in) == 0 && in.fehler())
         return meldung(P.protokoll, LABEL, 214, " Lesefehler Eingabe\n");
-    if (n == 0) {
+    if (vorrat(in) == 0) {
         *P.protokoll << "Eingabedatei ist leer!\n";
         return 1;
     }
-    bool eof = n < size;
-    int64_t gelesen = static_cast<int64_t>(n), angewandt = 0;
+    int64_t angewandt = 0;
 
     // Byte values that need no chain: the output byte in the low 8 bits,
     // bit 8 set for a kind-1 replacement, bit 9 for a chain.
@@ -212,35 +232,33 @@ int regeln_anwenden(Parameter& P, Regeltabelle& t) {
     const bool springen = identisch && chains == 1;
 
     BlockAusgabe out(P.aus, nullptr);
-    const unsigned char* p = buf;
-    const unsigned char* end = buf + n;
+    const unsigned char* p = vorne(in);
+    const unsigned char* end = p + vorrat(in);
     for (;;) {
+        const bool eof = in.zu_ende();
         if (p == end && eof) break;
         size_t rest = static_cast<size_t>(end - p);
         if (rest < L && !eof) {
-            std::memmove(buf, p, rest);
-            size_t m = std::fread(buf + rest, 1, size - rest, P.ein);
-            eof = m < size - rest;
-            gelesen += static_cast<int64_t>(m);
-            p = buf;
-            end = buf + rest + m;
+            in.mehr(reinterpret_cast<const char*>(p));
+            p = vorne(in);
+            end = p + vorrat(in);
             continue;
         }
         // Every byte before limit has at least L bytes behind it (or the
         // input has ended), so each from text can be compared in place.
         const unsigned char* limit = eof ? end : end - L + 1;
         while (p < limit) {
-            if (out.room() == 0) out.flush();
-            size_t step = std::min(static_cast<size_t>(limit - p), out.room());
+            if (out.platz() == 0) out.leeren();
+            size_t step = std::min(static_cast<size_t>(limit - p), out.platz());
             const unsigned char* stop = p + step;
             if (springen) {
                 const void* hit = std::memchr(p, chain_byte, step);
                 const unsigned char* to = hit ? static_cast<const unsigned char*>(hit) : stop;
-                std::memcpy(out.cursor(), p, static_cast<size_t>(to - p));
-                out.advance(static_cast<size_t>(to - p));
+                std::memcpy(out.zeiger(), p, static_cast<size_t>(to - p));
+                out.vorruecken(static_cast<size_t>(to - p));
                 p = to;
             } else {
-                char* o = out.cursor();
+                char* o = out.zeiger();
                 char* o0 = o;
                 // Eight bytes at a time while none of them begins a chain.
                 while (stop - p >= 8) {
@@ -267,7 +285,7 @@ int regeln_anwenden(Parameter& P, Regeltabelle& t) {
                     angewandt += c >> 8;
                     ++p;
                 }
-                out.advance(static_cast<size_t>(o - o0));
+                out.vorruecken(static_cast<size_t>(o - o0));
             }
             if (p == stop) continue;
 
@@ -281,68 +299,43 @@ int regeln_anwenden(Parameter& P, Regeltabelle& t) {
                 }
             }
             if (treffer) {
-                out.put(treffer->neu.data(), treffer->neu.size());
+                out.anhaengen(treffer->neu.data(), treffer->neu.size());
                 ++angewandt;
                 p += treffer->alt.size();
             } else {
-                out.put(static_cast<char>(*p));
+                out.anhaengen(static_cast<char>(*p));
                 ++p;
             }
         }
     }
-    int64_t geschrieben = out.total();
-    if (int r = pruefen(P, out)) return r;
-    summary_line(*P.protokoll, "eingabe_anz ", gelesen, "\n");
+    int64_t geschrieben = out.gesamt();
+    if (int r = pruefen(P, in, out)) return r;
+    summary_line(*P.protokoll, "eingabe_anz ", in.gelesen(), "\n");
     summary_line(*P.protokoll, "CHARCON hat ", angewandt, " Strings konvertiert\n");
     summary_line(*P.protokoll, "ausgabe_anz ", geschrieben, "\n");
     return 0;
 }
 
-// The input as a stream of blocks, for the conversions that look at one
-// byte (or one UTF-8 sequence) at a time.
-class Leser {
-public:
-    explicit Leser(FILE* f) : datei(f), puffer(blockgroesse(size_t(1) << 20, f)) {}
-    bool fill() {
-        if (eof) return false;
-        len = std::fread(puffer.data(), 1, puffer.size(), datei);
-        pos = 0;
-        if (len < puffer.size()) eof = true;
-        return len > 0;
-    }
-    int get() {
-        if (pos == len && !fill()) return -1;
-        return puffer[pos++];
-    }
-    const unsigned char* data() const { return puffer.data(); }
-    size_t pos = 0, len = 0;
-
-private:
-    FILE* datei;
-    std::vector<unsigned char> puffer;
-    bool eof = false;
-};
-
 // dos2utf, win2utf, iso2utf: every byte from 0x80 on becomes its text.
 int ansi2utf(Parameter& P, const CodeText* table) {
-    Leser in(P.ein);
+    Quelle in(P.ein);
     BlockAusgabe out(P.aus, nullptr);
     int64_t anz = 0;
-    while (in.pos < in.len || in.fill()) {
-        const unsigned char* s = in.data() + in.pos;
-        size_t k = in.len - in.pos;
+    while (block_da(in)) {
+        const unsigned char* s = vorne(in);
+        size_t k = vorrat(in);
         for (size_t i = 0; i < k; ++i) {
             unsigned char b = s[i];
             if (b < 0x80) {
-                out.put(static_cast<char>(b));
+                out.anhaengen(static_cast<char>(b));
             } else {
-                out.put(reinterpret_cast<const char*>(table[b].bytes), table[b].len);
+                out.anhaengen(reinterpret_cast<const char*>(table[b].bytes), table[b].len);
             }
         }
         anz += static_cast<int64_t>(k);
-        in.pos = in.len;
+        in.verbrauchen(in.datenende());
     }
-    if (int r = pruefen(P, out)) return r;
+    if (int r = pruefen(P, in, out)) return r;
     *P.protokoll << anz << " Zeichen konvertiert\n";
     return 0;
 }
@@ -379,57 +372,57 @@ int utf2ansi_kern(Parameter& P, const CodeText* table) {
             zwei[b0 - 0xC0][static_cast<unsigned char>(r.text[1])] = static_cast<int16_t>(r.byte);
     }
 
-    Leser in(P.ein);
+    Quelle in(P.ein);
     BlockAusgabe out(P.aus, nullptr);
     int64_t anz = 0;
     char key[4] = {0, 0, 0, 0};
     char esc[24];
     for (;;) {
-        if (in.pos == in.len && !in.fill()) break;
-        const unsigned char* s = in.data() + in.pos;
-        size_t k = in.len - in.pos, i = 0;
+        if (!block_da(in)) break;
+        const unsigned char* s = vorne(in);
+        size_t k = vorrat(in), i = 0;
         while (i < k && s[i] < 0x80) ++i;
         if (i > 0) {
-            out.put(reinterpret_cast<const char*>(s), i);
+            out.anhaengen(reinterpret_cast<const char*>(s), i);
             anz += static_cast<int64_t>(i);
-            in.pos += i;
+            in.verbrauchen(in.daten() + i);
             continue;
         }
-        int b = in.get();
+        int b = naechstes_byte(in);
         ++anz;
         if (b >= 0xC1 && b <= 0xDF) {
-            int c = in.get();
+            int c = naechstes_byte(in);
             if (c < 0) break;
             int16_t v = zwei[b - 0xC0][c];
             if (v >= 0) {
-                out.put(static_cast<char>(v));
+                out.anhaengen(static_cast<char>(v));
                 continue;
             }
             key[0] = static_cast<char>(b);
             key[1] = static_cast<char>(c);
             key[2] = 0;
             int n = std::snprintf(esc, sizeof esc, "\\[%02x]", utf8_to_codepoint(key));
-            out.put(esc, static_cast<size_t>(n));
+            out.anhaengen(esc, static_cast<size_t>(n));
         } else if (b >= 0xE1 && b <= 0xEF) {
-            int c = in.get();
+            int c = naechstes_byte(in);
             if (c < 0) break;
-            int d = in.get();
+            int d = naechstes_byte(in);
             if (d < 0) break;
             key[0] = static_cast<char>(b);
             key[1] = static_cast<char>(c);
             key[2] = static_cast<char>(d);
             const void* hit = std::bsearch(key, rueck, 256, sizeof(Rueck), charcon_cmp_key);
             if (hit) {
-                out.put(static_cast<char>(static_cast<const Rueck*>(hit)->byte));
+                out.anhaengen(static_cast<char>(static_cast<const Rueck*>(hit)->byte));
                 continue;
             }
             int n = std::snprintf(esc, sizeof esc, "\\[%04x]", utf8_to_codepoint(key));
-            out.put(esc, static_cast<size_t>(n));
+            out.anhaengen(esc, static_cast<size_t>(n));
         } else {
-            out.put("ERR", 3);
+            out.anhaengen("ERR", 3);
         }
     }
-    if (int r = pruefen(P, out)) return r;
+    if (int r = pruefen(P, in, out)) return r;
     *P.protokoll << anz << " Zeichen konvertiert\n";
     return 0;
 }
@@ -466,17 +459,17 @@ void dos_win_tabelle(uint8_t* t, bool umgekehrt) {
 int byte_tabelle(Parameter& P, bool umgekehrt) {
     uint8_t t[256];
     dos_win_tabelle(t, umgekehrt);
-    Leser in(P.ein);
+    Quelle in(P.ein);
     BlockAusgabe out(P.aus, nullptr);
     int64_t anz = 0;
-    while (in.pos < in.len || in.fill()) {
-        const unsigned char* s = in.data() + in.pos;
-        size_t k = in.len - in.pos;
-        for (size_t i = 0; i < k; ++i) out.put(static_cast<char>(t[s[i]]));
+    while (block_da(in)) {
+        const unsigned char* s = vorne(in);
+        size_t k = vorrat(in);
+        for (size_t i = 0; i < k; ++i) out.anhaengen(static_cast<char>(t[s[i]]));
         anz += static_cast<int64_t>(k);
-        in.pos = in.len;
+        in.verbrauchen(in.datenende());
     }
-    if (int r = pruefen(P, out)) return r;
+    if (int r = pruefen(P, in, out)) return r;
     *P.protokoll << anz << " Zeichen konvertiert\n";
     return 0;
 }
@@ -556,16 +549,17 @@ int trim(Parameter& P) try {
     if (!P.ein || !P.aus)
         return meldung(P.protokoll, LABEL, 190, " Charcon benoetigt mind. Eingabedatei        \n");
     BlockAusgabe out(P.aus, nullptr);
+    Quelle in(P.ein);
     std::string line;
     int64_t anz = 0;
-    while (read_line(P.ein, line) == 0) {
+    while (in.zeile(line) == Quelle::GELESEN) {
         size_t n = line.size() - 1;
         while (n > 0 && line[n - 1] == ' ') --n;
-        out.put(line.data(), n);
-        out.put('\n');
+        out.anhaengen(line.data(), n);
+        out.anhaengen('\n');
         ++anz;
     }
-    if (int r = pruefen(P, out)) return r;
+    if (int r = pruefen(P, in, out)) return r;
     *P.protokoll << anz << " Zeilen bearbeitet\n";
     return 0;
 } catch (...) {

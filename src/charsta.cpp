@@ -3,7 +3,7 @@
 #include "charsta.h"
 
 #include "blockausgabe.h"
-#include "blockgroesse.h"
+#include "quelle.h"
 #include "meldung.h"
 #include "speicherwache.h"
 #include "utfsta.h"
@@ -91,13 +91,13 @@ int charsta(Parameter& p) try {
     uint64_t zaehler[256] = {};
     int64_t bytes = 0;
     Zeilen zeilen;
-    std::vector<unsigned char> puffer(blockgroesse(BLOCK, p.ein));
-    size_t n;
-    while ((n = std::fread(puffer.data(), 1, puffer.size(), p.ein)) > 0) {
-        block_zaehlen(puffer.data(), n, bytes, zaehler, zeilen);
+    Quelle ein(p.ein, BLOCK);
+    while (ein.mehr()) {
+        const size_t n = static_cast<size_t>(ein.datenende() - ein.daten());
+        block_zaehlen(reinterpret_cast<const unsigned char*>(ein.daten()), n, bytes, zaehler, zeilen);
         bytes += static_cast<int64_t>(n);
     }
-    if (std::ferror(p.ein))
+    if (ein.fehler())
         return meldung(p.protokoll, "src\\charsta", 44, " Lesefehler Eingabe\n");
 
     {
@@ -108,7 +108,7 @@ int charsta(Parameter& p) try {
             int len =
                 std::snprintf(zeile, sizeof zeile, "x%02X=%03d='%c' kommt %10" PRIu64 " mal vor\n",
                               b, b, b > 31 ? b : '.', zaehler[b]);
-            aus.put(zeile, static_cast<size_t>(len));
+            aus.anhaengen(zeile, static_cast<size_t>(len));
         }
         if (!aus.abschluss())
             return meldung(p.protokoll, "src\\charsta", 45, " Schreibfehler Ausgabe\n");

@@ -6,8 +6,8 @@
 
 #include "blockausgabe.h"
 #include "meldung.h"
+#include "quelle.h"
 #include "speicherwache.h"
-#include "platform/mapped_input.h"
 #include "up.h"
 
 #include <algorithm>
@@ -510,13 +510,13 @@ int Convert::put_neu(const std::vector<Element>& replacement, int64_t& count) {
         count += static_cast<int64_t>(k);
         while (k > 0) {
             size_t s = std::min(k, sizeof blanks - 1);
-            out->put(blanks, s);
+            out->anhaengen(blanks, s);
             k -= s;
         }
     };
     for (const Element& e : replacement) {
         if (e.kind != 1) {
-            out->put(e.text.data(), e.text.size());
+            out->anhaengen(e.text.data(), e.text.size());
             count += static_cast<int64_t>(e.text.size());
             continue;
         }
@@ -525,7 +525,7 @@ int Convert::put_neu(const std::vector<Element>& replacement, int64_t& count) {
                                 : static_cast<size_t>(e.length);
         size_t k = (w == 0 || v.size() < w) ? v.size() : w;
         if (e.length > 0 && k < w) pad(w - k);
-        out->put(v.data(), k);
+        out->anhaengen(v.data(), k);
         count += static_cast<int64_t>(k);
         if (e.length < 0 && k < w) pad(w - k);
     }
@@ -542,8 +542,9 @@ int Convert::reccon(Parameter& P) try {
     out = std::make_unique<BlockAusgabe>(aus, aus ? nullptr : aus_stream);
     std::string line;
     int64_t zeilen = 0, geschrieben = 0;
+    Quelle ein(P.ein);
     int32_t gelesen;
-    while ((gelesen = read_line(P.ein, line)) == 0) {
+    while ((gelesen = ein.zeile(line)) == Quelle::GELESEN) {
         ++generation;
         const char* b = line.data();
         const char* e = b + line.size();
@@ -558,10 +559,10 @@ int Convert::reccon(Parameter& P) try {
                 break;
             }
         }
-        if (!fertig) out->put(b, line.size());
+        if (!fertig) out->anhaengen(b, line.size());
         ++zeilen;
     }
-    if (gelesen == 2) return meldung(log, LABEL, 116, " Lesefehler Eingabe\n");
+    if (gelesen == Quelle::FEHLER) return meldung(log, LABEL, 116, " Lesefehler Eingabe\n");
     if (!out->abschluss()) return meldung(log, LABEL, 118, " Schreibfehler Ausgabe\n");
     *log << "RECCON hat " << zeilen << " Zeilen bearbeitet\n";
     return 0;
@@ -576,11 +577,11 @@ int Convert::muscon(Parameter& P) try {
     if (get_steuerstring(P.steuerstring, rules, *log) != 0)
         return meldung(log, LABEL, 156, " fehler\n");
 
-    MappedInput input;
-    int geladen = input.open(P.ein);
+    Quelle ein(P.ein);
+    int geladen = ein.ganz();
     if (geladen == 2) return meldung(log, LABEL, 158, " Lesefehler Eingabe\n");
     if (geladen != 0) {
-        *log << "Restlicher Hauptspeicher langt nicht fuer ganze Datei mit " << input.size() + 1
+        *log << "Restlicher Hauptspeicher langt nicht fuer ganze Datei mit " << ein.ganz_groesse() + 1
              << " Bytes\n"
              << "(Andere Anwendungen bitte schliessen)\n";
         return 1;
@@ -595,8 +596,8 @@ int Convert::muscon(Parameter& P) try {
 
     out = std::make_unique<BlockAusgabe>(aus, aus ? nullptr : aus_stream);
     ++generation;
-    const char* p = input.data();
-    const char* end = p + input.size();
+    const char* p = ein.ganz_daten();
+    const char* end = p + ein.ganz_groesse();
     int64_t treffer = 0, geschrieben = 0;
     while (p < end) {
         bool gefunden = false;
@@ -633,12 +634,12 @@ int Convert::muscon(Parameter& P) try {
         } else {
             while (q < frei && !anfang[u8(*q)]) ++q;
         }
-        out->put(p, static_cast<size_t>(q - p));
+        out->anhaengen(p, static_cast<size_t>(q - p));
         geschrieben += q - p;
         p = q;
     }
     if (!out->abschluss()) return meldung(log, LABEL, 160, " Schreibfehler Ausgabe\n");
-    *log << "MUSCON hat " << input.size() << " Zeichen eingelesen\n"
+    *log << "MUSCON hat " << ein.ganz_groesse() << " Zeichen eingelesen\n"
          << "           " << treffer << " Muster gefunden\n"
          << "           " << geschrieben << " Zeichen geschrieben\n";
     return 0;

@@ -3,14 +3,13 @@
 #include "hexdump.h"
 
 #include "blockausgabe.h"
-#include "blockgroesse.h"
+#include "quelle.h"
 #include "meldung.h"
 #include "speicherwache.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <sys/types.h>
 #include <vector>
 
 namespace {
@@ -60,31 +59,39 @@ int hexdump(Parameter& p) try {
     int64_t len = zahl_nach(p.steuerstring, "len=", 512);
     if (!p.aus && !p.aus_stream) p.aus = stdout;
 
+    bool ueberlesen = false; // a pipe cannot seek: the bytes before beg are read over
     if (beg >= 0) {
-        // A pipe cannot seek: the bytes before beg are read over.
-        if (fseeko(p.ein, static_cast<off_t>(beg), SEEK_SET) != 0) {
-            char weg[4096];
-            for (int64_t rest = beg; rest > 0;) {
-                size_t n = std::fread(weg, 1, static_cast<size_t>(std::min<int64_t>(rest, 4096)), p.ein);
-                if (n == 0) break;
-                rest -= static_cast<int64_t>(n);
-            }
-        }
+        ueberlesen = fseeko(p.ein, static_cast<off_t>(beg), SEEK_SET) != 0;
     } else if (fseeko(p.ein, static_cast<off_t>(beg), SEEK_END) != 0) {
         return meldung(p.protokoll, "src\\hexdump", 61, " beg= liegt vor dem Dateianfang\n");
+    }
+    // No more is read than the dump shows (in whole lines): a terminal or an
+    // endless device is not asked for a megabyte.
+    const int64_t zeilen_bytes = len > 0 ? (len + 15) / 16 * 16 : 16;
+    Quelle ein(p.ein, static_cast<size_t>(std::min<int64_t>(BLOCK, zeilen_bytes)));
+    for (int64_t rest = ueberlesen ? beg : 0; rest > 0 && ein.mehr();) {
+        const int64_t da = ein.datenende() - ein.daten();
+        const int64_t weg = std::min(rest, da);
+        ein.verbrauchen(ein.daten() + weg);
+        rest -= weg;
     }
 
     static const HexPaare hex;
     int64_t ausgegeben = 0;
     {
         BlockAusgabe aus(p.aus, p.aus_stream);
-        // Whole lines per block: a block ends a line only where 16 bytes do.
-        const size_t block = (blockgroesse(BLOCK, p.ein) + 15) / 16 * 16;
-        std::vector<unsigned char> puffer(block);
         uint64_t offset = 0;
         while (ausgegeben < len) {
-            size_t will = static_cast<size_t>(std::min<int64_t>(len - ausgegeben, static_cast<int64_t>(block)));
-            size_t n = std::fread(puffer.data(), 1, will, p.ein);
+            // Whole lines until the end: a short rest waits for the next block.
+            const size_t da = static_cast<size_t>(ein.datenende() - ein.daten());
+            if (da < 16 && !ein.zu_ende()) {
+                ein.mehr(ein.daten());
+                continue;
+            }
+            if (da == 0) break;
+            const size_t ganz = ein.zu_ende() ? da : da / 16 * 16;
+            const size_t n = static_cast<size_t>(std::min<int64_t>(len - ausgegeben, static_cast<int64_t>(ganz)));
+            const unsigned char* puffer = reinterpret_cast<const unsigned char*>(ein.daten());
             for (size_t i = 0; i < n; i += 16, offset += 16) {
                 size_t k = std::min<size_t>(16, n - i);
                 // Offsets above 32 bits need more digits than the line has room for.
@@ -94,17 +101,17 @@ int hexdump(Parameter& p) try {
                     char lang[16];
                     int l = std::snprintf(lang, sizeof lang, "%llx",
                                           static_cast<unsigned long long>(offset));
-                    aus.put(lang, static_cast<size_t>(l));
-                    aus.put(z + 8, ZEILE - 8);
+                    aus.anhaengen(lang, static_cast<size_t>(l));
+                    aus.anhaengen(z + 8, ZEILE - 8);
                 } else {
-                    zeile_formatieren(aus.reserve(ZEILE), offset, &puffer[i], k, hex);
-                    aus.commit(ZEILE);
+                    zeile_formatieren(aus.reservieren(ZEILE), offset, &puffer[i], k, hex);
+                    aus.belegen(ZEILE);
                 }
             }
+            ein.verbrauchen(ein.daten() + n);
             ausgegeben += static_cast<int64_t>(n);
-            if (n < will) break;
         }
-        if (std::ferror(p.ein))
+        if (ein.fehler())
             return meldung(p.protokoll, "src\\hexdump", 63, " Lesefehler Eingabe\n");
         // Nobody closes the standard output after the run: abschluss flushes it.
         if (!aus.abschluss())

@@ -3,7 +3,7 @@
 // live in the index entries, and a write goes to a temporary file first.
 #include "kembo.h"
 
-#include "blockgroesse.h"
+#include "quelle.h"
 #include "meldung.h"
 #include "platform/dateisystem.h"
 
@@ -16,8 +16,6 @@
 #include <cstring>
 #include <new>
 #include <sstream>
-
-#include <unistd.h>
 
 // The messages of one call: every report appends all of them so far to the
 // protocol pane, so a later report repeats the earlier ones of the call.
@@ -61,35 +59,6 @@ inline Zeile naechste_zeile(const char* d, int64_t p, int64_t n) {
     if (e > p && d[e - 1] == '\r') z.inhalt_ende = e - 1;
     return z;
 }
-
-// The file streamed through one reused buffer. A record is looked at only
-// when it lies whole in the buffer; otherwise the buffer is refilled behind
-// it (and grown for a record longer than the buffer).
-struct Strom {
-    int fd;
-    std::vector<char> puf;
-    int64_t basis = 0; // file offset of puf[0]
-    int64_t len = 0;
-    bool ende = false;
-    bool fehler = false; // a read error: the input ends, and the open fails
-
-    // Keeps the bytes from ab on at the front and reads on behind them.
-    void nachladen(int64_t ab) {
-        std::memmove(puf.data(), puf.data() + ab, static_cast<size_t>(len - ab));
-        basis += ab;
-        len -= ab;
-        if (len == static_cast<int64_t>(puf.size())) puf.resize(puf.size() * 2);
-        ssize_t r;
-        do {
-            r = ::read(fd, puf.data() + len, puf.size() - static_cast<size_t>(len));
-        } while (r < 0 && errno == EINTR);
-        if (r <= 0) {
-            ende = true;
-            fehler = r < 0;
-        } else
-            len += r;
-    }
-};
 
 // A record as the reader hands it out: its lines with LF ends, then one LF.
 void satz_bauen(const char* d, int64_t s, int64_t ende, std::string& out) {
@@ -174,28 +143,35 @@ int32_t Kembo::open() {
     std::string fehl_text;
     bool fehler = false;
     std::string scratch;
-    Strom in{fileno(f), std::vector<char>(blockgroesse(size_t(1) << 22, f))};
+    // The file streamed through one reused buffer, read past stdio. A record
+    // is looked at only when it lies whole in the buffer; otherwise the
+    // buffer is refilled behind it (and grown for a record longer than it).
+    // Offsets below count from the first unread byte.
+    Quelle in;
+    in.setzen(fileno(f), size_t(1) << 22);
+    auto len = [&in] { return static_cast<int64_t>(in.datenende() - in.daten()); };
+    auto nachladen = [&in](int64_t ab) { in.mehr(in.daten() + ab); };
     int64_t p = 0;
     for (;;) {
-        if (p >= in.len) {
-            if (in.ende) break;
-            in.nachladen(p);
+        if (p >= len()) {
+            if (in.zu_ende()) break;
+            nachladen(p);
             p = 0;
             continue;
         }
-        const char* d = in.puf.data();
-        const int64_t n = in.len;
+        const char* d = in.daten();
+        const int64_t n = len();
         const int64_t s = p;
         int64_t letzte = s; // behind the record's last line
         bool umbau = false; // the reader's text differs from the raw bytes
         bool mehr = false;  // the record runs on behind the buffer
         while (true) {
             if (p >= n) {
-                mehr = !in.ende;
+                mehr = !in.zu_ende();
                 break;
             }
             Zeile z = naechste_zeile(d, p, n);
-            if (!z.mit_lf && !in.ende) {
+            if (!z.mit_lf && !in.zu_ende()) {
                 mehr = true;
                 break;
             }
@@ -208,7 +184,7 @@ int32_t Kembo::open() {
             p = letzte = z.weiter;
         }
         if (mehr) {
-            in.nachladen(s);
+            nachladen(s);
             p = 0;
             continue;
         }
@@ -232,7 +208,7 @@ int32_t Kembo::open() {
             continue;
         }
         Eintrag e;
-        e.pos = in.basis + s;
+        e.pos = in.position() + s;
         e.id = id_von(satz);
         if (!link_von(satz, e.vater)) e.vater = -1;
         try {
@@ -244,14 +220,14 @@ int32_t Kembo::open() {
     }
     if (halt >= 0) {
         // Only empty lines behind the stop lose nothing.
-        const int64_t halt_pos = in.basis + halt;
+        const int64_t halt_pos = in.position() + halt;
         bool rest = false;
         for (int64_t q = halt; !rest;) {
-            if (q >= in.len && in.ende) break;
+            if (q >= len() && in.zu_ende()) break;
             Zeile z{};
-            if (q < in.len) z = naechste_zeile(in.puf.data(), q, in.len);
-            if (q >= in.len || (!z.mit_lf && !in.ende)) {
-                in.nachladen(q);
+            if (q < len()) z = naechste_zeile(in.daten(), q, len());
+            if (q >= len() || (!z.mit_lf && !in.zu_ende())) {
+                nachladen(q);
                 q = 0;
                 continue;
             }
@@ -260,7 +236,7 @@ int32_t Kembo::open() {
         }
         halt = rest ? halt_pos : -1;
     }
-    if (in.fehler) {
+    if (in.fehler()) {
         fclose(f);
         return m.melde("lese fehler '" + ein_name + "'\n");
     }
@@ -533,15 +509,15 @@ int32_t Kembo::upd() {
 // (reported) or a write error (schreib_gut false, reported by the caller).
 int32_t Kembo::rest_kopieren(FILE* aus, bool& schreib_gut, Meldungen& m) {
     if (fseeko(ein, static_cast<off_t>(rest_ab), SEEK_SET) != 0) return lese_fehler(m);
-    static thread_local std::vector<char> stueck(size_t(1) << 16);
-    size_t n;
-    while ((n = fread(stueck.data(), 1, stueck.size(), ein)) > 0) {
-        if (fwrite(stueck.data(), 1, n, aus) != n) {
+    Quelle rest(ein, size_t(1) << 16);
+    while (rest.mehr()) {
+        const size_t n = static_cast<size_t>(rest.datenende() - rest.daten());
+        if (fwrite(rest.daten(), 1, n, aus) != n) {
             schreib_gut = false;
             return 1;
         }
     }
-    if (ferror(ein)) return lese_fehler(m);
+    if (rest.fehler()) return lese_fehler(m);
     return 0;
 }
 

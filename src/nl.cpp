@@ -72,8 +72,9 @@ int Nachladedatei::open(const std::string& data, const std::string& index, std::
     // directory's seek says 2^63-1, a device never ends. Neither open waits
     // for a FIFO's peer, and a command the program runs inherits neither.
     datei = zum_lesen_oeffnen(data, true);
-    daten = std::make_unique<MappedInput>();
-    if (!datei || daten->open(datei) != 0) {
+    daten = std::make_unique<Quelle>();
+    if (datei) daten->setzen(datei, nullptr);
+    if (!datei || daten->ganz() != 0) {
         log << "src/nl" << 68 << "open fehler ." << data.c_str() << ".\n";
         close();
         return 1;
@@ -106,8 +107,18 @@ int Nachladedatei::open(const std::string& data, const std::string& index, std::
         std::fclose(f);
         return kein_speicher();
     }
-    size_t gelesen = std::fread(&index_text[0], 1, index_text.size(), f);
-    if (gelesen != index_text.size() || std::ferror(f)) return lesefehler();
+    size_t gelesen = 0;
+    {
+        Quelle q(f);
+        while (gelesen < index_text.size() && q.mehr()) {
+            const size_t k = std::min(index_text.size() - gelesen,
+                                      static_cast<size_t>(q.datenende() - q.daten()));
+            std::memcpy(&index_text[gelesen], q.daten(), k);
+            gelesen += k;
+        }
+        if (gelesen != index_text.size() || q.fehler()) gelesen = SIZE_MAX;
+    }
+    if (gelesen == SIZE_MAX) return lesefehler();
     std::fclose(f);
 
     // A NUL byte ends the part that counts; only lines ended by LF and
@@ -141,9 +152,9 @@ int Nachladedatei::open(const std::string& data, const std::string& index, std::
 
 void Nachladedatei::fetch(const IndexEntry& e, std::string& record) const {
     record.clear();
-    if (!daten || e.offset < 0 || e.offset >= daten->size()) return;
-    const char* p = daten->data() + e.offset;
-    const char* ende = daten->data() + daten->size();
+    if (!daten || e.offset < 0 || e.offset >= daten->ganz_groesse()) return;
+    const char* p = daten->ganz_daten() + e.offset;
+    const char* ende = daten->ganz_daten() + daten->ganz_groesse();
     // Lines as the record reader takes them: the LF and a CR before it
     // dropped, each line ended by one "\n"; an empty line ends the record.
     while (p < ende) {

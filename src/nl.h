@@ -3,7 +3,7 @@
 // in memory and searched by binary search; the data file is mapped.
 #pragma once
 
-#include "platform/mapped_input.h"
+#include "quelle.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -47,7 +47,7 @@ private:
     void fetch(const IndexEntry& e, std::string& record) const;
 
     FILE* datei = nullptr;
-    std::unique_ptr<MappedInput> daten;
+    std::unique_ptr<Quelle> daten;
     std::string index_text;
     std::vector<IndexEntry> entries;
     size_t cursor = 0;

@@ -2,27 +2,24 @@
 // reused from record to record.
 #include "recordreader.h"
 
-#include "up.h"
-
-#include <string>
-
 int32_t RecordReader::read() {
     nlines = 0;
     size = 0;
     buf.clear();
     lens.clear();
     lines.clear();
-    // Reading on from where the last record ended needs no seek; a seek per
-    // record costs a system call each.
     if (!fp) return 1;
-    if (ftello(fp) != static_cast<off_t>(pos) && fseeko(fp, static_cast<off_t>(pos), SEEK_SET) != 0)
-        return 1;
+    if (quelle_datei != fp) {
+        quelle.setzen(fp, nullptr, BLOCK);
+        quelle_datei = fp;
+    }
+    // After a failed read the file is asked again: the user may have cleared it.
+    if (quelle.fehler() ? !quelle.suchen(pos) : !quelle.stellen(pos)) return 1;
 
-    static thread_local std::string line;
     int32_t r;
-    while ((r = read_line(fp, line)) == 0 && line.size() > 1) {
-        buf.insert(buf.end(), line.begin(), line.end());
-        lens.push_back(static_cast<int64_t>(line.size()));
+    while ((r = quelle.zeile(zeile)) == Quelle::GELESEN && zeile.size() > 1) {
+        buf.insert(buf.end(), zeile.begin(), zeile.end());
+        lens.push_back(static_cast<int64_t>(zeile.size()));
         ++nlines;
     }
     // A record cut by a read error is no record: its rest was never seen.
@@ -41,6 +38,6 @@ int32_t RecordReader::read() {
         lines[static_cast<size_t>(i)] = p;
         p += lens[static_cast<size_t>(i)];
     }
-    pos = static_cast<int64_t>(ftello(fp));
+    pos = quelle.position();
     return 0;
 }

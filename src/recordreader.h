@@ -3,8 +3,11 @@
 // and length of every line. Users read the fields directly.
 #pragma once
 
+#include "quelle.h"
+
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 struct RecordReader {
@@ -21,4 +24,11 @@ struct RecordReader {
     // 2: the file failed to read; no record, pos unchanged.
     // A failed allocation throws std::bad_alloc.
     int32_t read();
+
+private:
+    // Records are fetched one at a time, often far apart: a small block.
+    static constexpr size_t BLOCK = size_t(1) << 16;
+    Quelle quelle;
+    FILE* quelle_datei = nullptr; // the file quelle reads
+    std::string zeile;
 };

@@ -6,6 +6,7 @@
 
 #include "blockausgabe.h"
 #include "meldung.h"
+#include "quelle.h"
 #include "speicherwache.h"
 #include "up.h"
 
@@ -61,7 +62,7 @@ private:
 
 // ---- RECSTA
 
-struct Sortfeld {
+struct Zaehlfeld {
     unsigned char trenner = 0; // 0: no separator
     int32_t spalte = 0;        // field or byte number, from 0
     int32_t laenge = 0;        // 0: no limit
@@ -85,8 +86,8 @@ int sortfeld_fehler(std::ostream& log, long nr, const char* rest) {
 
 // sortfeld -> { " " | "," | "t=" trenner | "s=" N | "l=" N | "i" | "z" | "anz=" N }
 // trenner  -> byte | "\" hex hex | "\t" | "\s" | "\" byte
-int get_sortfeld(const char* text, Sortfeld& f, std::ostream& log) {
-    f = Sortfeld();
+int get_sortfeld(const char* text, Zaehlfeld& f, std::ostream& log) {
+    f = Zaehlfeld();
     const char* p = text;
     while (*p) {
         if (*p == ' ' || *p == ',') {
@@ -132,7 +133,7 @@ int get_sortfeld(const char* text, Sortfeld& f, std::ostream& log) {
 }
 
 // The key of one line; the last field keeps the line's "\n".
-std::string_view feld_aus_zeile(std::string_view zeile, const Sortfeld& f) {
+std::string_view feld_aus_zeile(std::string_view zeile, const Zaehlfeld& f) {
     std::string_view key;
     if (f.trenner) {
         char t = static_cast<char>(f.trenner);
@@ -155,10 +156,10 @@ std::string_view feld_aus_zeile(std::string_view zeile, const Sortfeld& f) {
 void lauf_schreiben(BlockAusgabe& aus, std::string_view key, int64_t laenge) {
     if (anz) {
         aus.zahl(laenge, 6);
-        aus.put(": ");
+        aus.anhaengen(": ");
     }
-    aus.put(key);
-    aus.put('\n');
+    aus.anhaengen(key);
+    aus.anhaengen('\n');
 }
 
 } // namespace
@@ -168,12 +169,13 @@ int katsta(Parameter& p) try {
     KatTabelle kat;
     std::string zeile;
     int64_t gelesen = 0;
+    Quelle ein(p.ein);
     int32_t r;
-    while ((r = read_line(p.ein, zeile)) == 0) {
+    while ((r = ein.zeile(zeile)) == Quelle::GELESEN) {
         ++kat.tabelle[kat.kat_suche(kat_schluessel(zeile), zeile)].anzahl;
         ++gelesen;
     }
-    if (r == 2) return meldung(p.protokoll, LABEL, 136, " Lesefehler Eingabe\n");
+    if (r == Quelle::FEHLER) return meldung(p.protokoll, LABEL, 136, " Lesefehler Eingabe\n");
     std::vector<Kategorie>& t = kat.tabelle;
     std::sort(t.begin(), t.end(),
               [](const Kategorie& a, const Kategorie& b) { return a.schluessel < b.schluessel; });
@@ -181,9 +183,9 @@ int katsta(Parameter& p) try {
         BlockAusgabe aus(p.aus, nullptr);
         for (const Kategorie& k : t) {
             aus.zahl(k.anzahl, 9);
-            aus.put(": ");
-            aus.put(k.text);
-            aus.put('\n');
+            aus.anhaengen(": ");
+            aus.anhaengen(k.text);
+            aus.anhaengen('\n');
         }
         if (!aus.abschluss()) return meldung(p.protokoll, LABEL, 138, " Schreibfehler Ausgabe\n");
     }
@@ -195,7 +197,7 @@ int katsta(Parameter& p) try {
 
 int recsta(Parameter& p) try {
     if (!p.ein || !p.aus) return meldung(p.protokoll, LABEL, 167, " keine Ein-/Ausgabe Dateien\n");
-    Sortfeld f;
+    Zaehlfeld f;
     if (!get_sortfeld(p.steuerstring, f, *p.protokoll)) return 1;
 
     int64_t recin = 0, recout = 0;
@@ -203,8 +205,9 @@ int recsta(Parameter& p) try {
         BlockAusgabe aus(p.aus, nullptr);
         std::string zeile, vorher;
         int64_t lauf = 0; // length of the run of vorher; 0 before the first line
+        Quelle ein(p.ein);
         int32_t r;
-        while ((r = read_line(p.ein, zeile)) == 0) {
+        while ((r = ein.zeile(zeile)) == Quelle::GELESEN) {
             ++recin;
             std::string_view key = feld_aus_zeile(zeile, f);
             if (lauf && key == vorher) {
@@ -218,7 +221,7 @@ int recsta(Parameter& p) try {
             vorher.assign(key);
             lauf = 1;
         }
-        if (r == 2) return meldung(p.protokoll, LABEL, 169, " Lesefehler Eingabe\n");
+        if (r == Quelle::FEHLER) return meldung(p.protokoll, LABEL, 169, " Lesefehler Eingabe\n");
         if (lauf) {
             lauf_schreiben(aus, vorher, lauf);
             ++recout;

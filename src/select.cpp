@@ -4,7 +4,7 @@
 #include "select.h"
 
 #include "blockausgabe.h"
-#include "blockgroesse.h"
+#include "quelle.h"
 #include "bytesuche.h"
 #include "meldung.h"
 #include "speicherwache.h"
@@ -636,41 +636,9 @@ bool braucht_zeilen(const SelNode* node) {
     return braucht_zeilen(node->left.get()) || braucht_zeilen(node->right.get());
 }
 
-// The input file in large blocks; the unread rest of a block is kept in
-// front of the next one, so a line or record is never cut.
-class Eingabe {
-public:
-    explicit Eingabe(FILE* f) : fp(f), buf(blockgroesse(BLOCK, f)) {}
-    const char* begin() const { return buf.data(); }
-    const char* end() const { return buf.data() + fill; }
-    bool eof() const { return ende; }
-    bool error() const { return fehler; }
-
-    // Keeps [keep, end()) and reads behind it; the buffer grows when the
-    // kept rest fills it. Pointers into the buffer are invalid afterwards.
-    void more(const char* keep) {
-        size_t rest = static_cast<size_t>(end() - keep);
-        if (rest && keep != buf.data()) std::memmove(buf.data(), keep, rest);
-        if (rest == buf.size()) buf.resize(buf.size() * 2);
-        size_t want = buf.size() - rest;
-        size_t got = std::fread(buf.data() + rest, 1, want, fp);
-        fill = rest + got;
-        if (got < want) {
-            ende = true;
-            fehler = std::ferror(fp) != 0;
-        }
-    }
-
-private:
-    // A block that stays in the core's own cache while the kernel copies it
-    // in and the searches run over it; a megabyte made the reads slower.
-    static const size_t BLOCK = size_t(1) << 17;
-    FILE* fp;
-    std::vector<char> buf;
-    size_t fill = 0;
-    bool ende = false;
-    bool fehler = false;
-};
+// A block that stays in the core's own cache while the kernel copies it in
+// and the searches run over it; a megabyte made the reads slower.
+constexpr size_t BLOCK = size_t(1) << 17;
 
 const char* memrchr_bounded(const char* b, int c, size_t n) {
     return static_cast<const char*>(memrchr(b, c, n));
@@ -705,14 +673,14 @@ struct RecselLauf {
             else if (eval_line(&root, s, len, flag, log))
                 return 1;
             if (flag) {
-                aus.put(s, len);
-                aus.put("\n\n", 2);
+                aus.anhaengen(s, len);
+                aus.anhaengen("\n\n", 2);
             }
         } else {
             zeile.assign(s, len);
             zeile.append("\n\n", 2);
             if (eval_line(&root, zeile.data(), zeile.size(), flag, log)) return 1;
-            if (flag) aus.put(zeile.data(), zeile.size());
+            if (flag) aus.anhaengen(zeile.data(), zeile.size());
         }
         k += flag;
         return 0;
@@ -785,7 +753,7 @@ struct TitselLauf {
         if (eval_record(&root, r, flag, log)) return 1;
         if (flag) {
             ++k;
-            aus.put(text, static_cast<size_t>(size));
+            aus.anhaengen(text, static_cast<size_t>(size));
         }
         return 0;
     }
@@ -942,22 +910,22 @@ int32_t Select::recsel(Parameter& p) {
         SelNode root;
         if (get_ausdruck(p.steuerstring, root, prot)) return meldung(prot, L, 226, "Fehler \n");
         BlockAusgabe aus(p.aus, nullptr);
-        Eingabe ein(p.ein);
+        Quelle ein(p.ein, BLOCK);
         RecselLauf lauf{root, prot, aus, schnell, ohne_zeilenende(&root), {}, 0, 0, false, {}};
-        const char* cur = ein.begin();
+        const char* cur = ein.daten();
         for (;;) {
-            ein.more(cur);
-            if (ein.error()) return meldung(prot, L, 234, " Lesefehler Eingabe\n");
-            const char* b = ein.begin();
-            const char* e = ein.end();
+            ein.mehr(cur);
+            if (ein.fehler()) return meldung(prot, L, 234, " Lesefehler Eingabe\n");
+            const char* b = ein.daten();
+            const char* e = ein.datenende();
             const char* lim = e;
-            if (!ein.eof()) {
+            if (!ein.zu_ende()) {
                 const char* lf = memrchr_bounded(b, '\n', static_cast<size_t>(e - b));
                 lim = lf ? lf + 1 : b;
             }
             if (lauf.block(b, lim)) return meldung(prot, L, 232, "Fehler \n");
             cur = lim;
-            if (ein.eof()) break;
+            if (ein.zu_ende()) break;
         }
         if (!aus.abschluss()) return meldung(prot, L, 236, " Schreibfehler Ausgabe\n");
         prot << "RECSEL hat " << lauf.k << " von " << lauf.n << " Zeilen selektiert.\n";
@@ -975,14 +943,14 @@ int32_t Select::titsel(Parameter& p) {
         SelNode root;
         if (get_ausdruck(p.steuerstring, root, prot)) return meldung(prot, L, 252, "Fehler \n");
         BlockAusgabe aus(p.aus, nullptr);
-        Eingabe ein(p.ein);
+        Quelle ein(p.ein, BLOCK);
         TitselLauf lauf{root, prot, aus, schnell, braucht_zeilen(&root), {}, {}, {}, 0, 0, false, {}};
-        const char* cur = ein.begin();
+        const char* cur = ein.daten();
         for (;;) {
-            ein.more(cur);
-            if (ein.error()) return meldung(prot, L, 266, " Lesefehler Eingabe\n");
-            cur = ein.begin();
-            int32_t r = titsel_block(lauf, cur, ein.end(), ein.eof());
+            ein.mehr(cur);
+            if (ein.fehler()) return meldung(prot, L, 266, " Lesefehler Eingabe\n");
+            cur = ein.daten();
+            int32_t r = titsel_block(lauf, cur, ein.datenende(), ein.zu_ende());
             if (r == 1) return meldung(prot, L, 264, "Fehler\n");
             if (r == 2) break;
         }

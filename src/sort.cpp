@@ -7,7 +7,8 @@
 #include "blockausgabe.h"
 #include "kalender.h"
 #include "meldung.h"
-#include "platform/mapped_input.h"
+#include "quelle.h"
+#include "platform/dateisystem.h"
 #include "platform/speicher.h"
 #include "sort_roem.h"
 #include "speicherwache.h"
@@ -19,8 +20,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -182,33 +181,21 @@ void tabelle_pruefen(size_t n, size_t laenge) {
         throw Speicherfehler{};
 }
 
-// The whole input in memory: the file mapped, or its bytes read.
-struct Eingabe {
+// The whole input in view: the file mapped, or its bytes read.
+struct Eingabetext {
+    Quelle quelle;
     const char* data = nullptr;
     size_t size = 0;
-    MappedInput datei;
-    std::string bytes;
 };
 
-// 0, 1 (no memory: bad_alloc is thrown) or 2 (a read error).
-int lade_datei(FILE* f, Eingabe& in) {
-    int r = in.datei.open(f, true);
+// 0 or 2 (a read error); no memory throws bad_alloc.
+int laden(FILE* f, std::istream* s, Eingabetext& in) {
+    in.quelle.setzen(f, s);
+    int r = in.quelle.ganz(true);
     if (r == 1) throw std::bad_alloc();
-    in.data = in.datei.data();
-    in.size = static_cast<size_t>(in.datei.size());
+    in.data = in.quelle.ganz_daten();
+    in.size = static_cast<size_t>(in.quelle.ganz_groesse());
     return r;
-}
-
-int lade_text(std::istream& s, Eingabe& in) {
-    s.clear();
-    s.seekg(0);
-    char tmp[1 << 16];
-    while (s.read(tmp, sizeof tmp) || s.gcount() > 0)
-        in.bytes.append(tmp, static_cast<size_t>(s.gcount()));
-    in.data = in.bytes.data();
-    in.size = in.bytes.size();
-    // Only the end of the text stops a read with eofbit; anything else failed.
-    return s.eof() && !s.bad() ? 0 : 2;
 }
 
 // The key table file, unless it is the input or the output itself (its name
@@ -217,14 +204,8 @@ int lade_text(std::istream& s, Eingabe& in) {
 FILE* oeffne_schluesseldatei(const Parameter& p) {
     const std::string& name = g_schluesseldatei;
     if (name.empty()) return nullptr;
-    struct stat st;
-    if (stat(name.c_str(), &st) == 0) {
-        for (FILE* f : {p.ein, p.aus}) {
-            struct stat fs;
-            if (f && fstat(fileno(f), &fs) == 0 && fs.st_dev == st.st_dev && fs.st_ino == st.st_ino)
-                return nullptr;
-        }
-    }
+    for (FILE* f : {p.ein, p.aus})
+        if (gleiche_datei(f, name)) return nullptr;
     return std::fopen(name.c_str(), "wbe");
 }
 
@@ -262,7 +243,7 @@ void schluessel_zeile_voll(BlockAusgabe& o, const char* key, const std::vector<S
     for (size_t i = 0, k = 0; i < felder.size() && rest > 0; ++i) {
         const size_t kurz = static_cast<size_t>(felder[i].len);
         size_t m = std::min(kurz, rest);
-        o.put(key + k, m);
+        o.anhaengen(key + k, m);
         rest -= m;
         m = std::min(static_cast<size_t>(voll[i]) - kurz, rest);
         o.fuell(fuell_von(felder[i], key + k, fuell), m);
@@ -270,7 +251,7 @@ void schluessel_zeile_voll(BlockAusgabe& o, const char* key, const std::vector<S
         k += kurz;
     }
     if (!rechtsbuendig) o.fuell(' ', gesamt - n);
-    o.put('\n');
+    o.anhaengen('\n');
 }
 
 // Index entry: the key's first 8 bytes (big-endian, so they compare as the
@@ -513,11 +494,11 @@ struct Schluesseltabelle {
 // The lines of the input: line r is [start[r], start[r+1]), its "\n" included.
 struct Zeilen {
     const char* data;
-    bool cr_weg; // file input drops a CR before the line end, as read_line does
+    bool cr_weg; // file input drops a CR before the line end, as Quelle's lines do
     size_t n = 0;
     std::unique_ptr<uint64_t[]> start;
 
-    Zeilen(const Eingabe& in, bool cr) : data(in.data), cr_weg(cr) {
+    Zeilen(const Eingabetext& in, bool cr) : data(in.data), cr_weg(cr) {
         const char* p = in.data;
         const char* e = in.data + in.size;
         while (p < e) {
@@ -556,7 +537,7 @@ struct Titel {
     const char* ende;
     std::vector<uint64_t> start; // one more than there are records
 
-    explicit Titel(const Eingabe& in) : data(in.data), ende(in.data + in.size) {
+    explicit Titel(const Eingabetext& in) : data(in.data), ende(in.data + in.size) {
         start.reserve(in.size / 256 + 16);
         const char* pos = in.data;
         for (;;) {
@@ -861,8 +842,8 @@ int Sort::recsort(Parameter& p) {
         g_laenge = laenge32;
         size_t laenge = static_cast<size_t>(laenge32);
 
-        Eingabe in;
-        if ((p.ein ? lade_datei(p.ein, in) : lade_text(*p.ein_stream, in)) != 0)
+        Eingabetext in;
+        if (laden(p.ein, p.ein_stream, in) != 0)
             return meldung(prot, LABEL, 188, " Lesefehler Eingabe\n");
         Zeilen zeilen(in, p.ein != nullptr);
         const size_t n = zeilen.n;
@@ -948,10 +929,10 @@ int Sort::recsort(Parameter& p) {
                 bool lf;
                 size_t len = zeilen.inhalt(e[i].rec, b, lf);
                 if (lf) {
-                    o.put(b, len + 1);
+                    o.anhaengen(b, len + 1);
                 } else {
-                    o.put(b, len);
-                    o.put('\n');
+                    o.anhaengen(b, len);
+                    o.anhaengen('\n');
                 }
             }
             if (!o.abschluss()) return meldung(prot, LABEL, 189, " Schreibfehler Ausgabe\n");
@@ -977,8 +958,8 @@ int Sort::titsort(Parameter& p) {
         g_laenge = laenge32;
         size_t laenge = static_cast<size_t>(laenge32);
 
-        Eingabe in;
-        if (lade_datei(p.ein, in) != 0) return meldung(prot, LABEL, 298, " Lesefehler Eingabe\n");
+        Eingabetext in;
+        if (laden(p.ein, nullptr, in) != 0) return meldung(prot, LABEL, 298, " Lesefehler Eingabe\n");
         Titel titel(in);
         const size_t n = titel.n();
         if (n > UINT32_MAX) throw Speicherfehler{};
@@ -1058,14 +1039,14 @@ int Sort::titsort(Parameter& p) {
                     const char* next = titel.zeile(q, b, len);
                     if (len == 0) break;
                     if (b + len < titel.ende && b[len] == '\n') {
-                        o.put(b, len + 1); // the line with its own "\n"
+                        o.anhaengen(b, len + 1); // the line with its own "\n"
                     } else {
-                        o.put(b, len);
-                        o.put('\n');
+                        o.anhaengen(b, len);
+                        o.anhaengen('\n');
                     }
                     q = next;
                 }
-                o.put('\n');
+                o.anhaengen('\n');
             }
             if (!o.abschluss()) return meldung(prot, LABEL, 299, " Schreibfehler Ausgabe\n");
         }

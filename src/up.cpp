@@ -1,4 +1,4 @@
-// Shared text routines: line reader, escape decoder, comment skipper.
+// Shared text routines: escape decoder, comment skipper.
 #include "up.h"
 
 #include "meldung.h"
@@ -21,37 +21,7 @@ int hex_value(char c) {
     return c - 'A' + 10;
 }
 
-// Scratch buffer of getdelim, kept for the life of the process: no heap
-// allocation per line once it has grown to the longest line.
-struct LineBuffer {
-    char* data = nullptr;
-    size_t cap = 0;
-    ~LineBuffer() { std::free(data); }
-};
-
-thread_local LineBuffer scratch;
-
 } // namespace
-
-int32_t read_line(FILE* f, std::string& line) {
-    int64_t verbraucht;
-    return read_line(f, line, verbraucht);
-}
-
-int32_t read_line(FILE* f, std::string& line, int64_t& verbraucht) {
-    ssize_t n = getdelim(&scratch.data, &scratch.cap, '\n', f);
-    verbraucht = n > 0 ? static_cast<int64_t>(n) : 0;
-    if (n <= 0) {
-        line.clear();
-        return std::ferror(f) ? 2 : 1;
-    }
-    size_t len = static_cast<size_t>(n);
-    if (scratch.data[len - 1] == '\n') --len;
-    if (len > 0 && scratch.data[len - 1] == '\r') --len;
-    line.assign(scratch.data, len);
-    line.push_back('\n');
-    return 0;
-}
 
 int64_t ziffern_lesen(const char*& cursor, int64_t grenze) {
     int64_t v = 0;
@@ -246,18 +216,6 @@ int32_t skip_blanks_and_comments(const char*& cursor) {
         }
     }
     cursor = p;
-    return 0;
-}
-
-int32_t read_line_from_buffer(const char*& cursor, const char* end, std::string& line) {
-    if (cursor >= end) return 1;
-    const char* lf = static_cast<const char*>(std::memchr(cursor, '\n', static_cast<size_t>(end - cursor)));
-    const char* stop = lf ? lf : end;
-    const char* last = stop;
-    if (lf && last > cursor && last[-1] == '\r') --last;
-    line.assign(cursor, static_cast<size_t>(last - cursor));
-    line.push_back('\n');
-    cursor = lf ? lf + 1 : end;
     return 0;
 }
 

@@ -1,5 +1,5 @@
-// Text routines shared by the tools and the interpreter ("src/up"): line
-// reading, backslash escapes, and skipping blanks and comments. All bytes:
+// Text routines shared by the tools and the interpreter ("src/up"):
+// backslash escapes, and skipping blanks and comments. All bytes:
 // a line or text may hold NUL.
 #pragma once
 
@@ -8,17 +8,6 @@
 #include <ostream>
 #include <string>
 #include <string_view>
-
-// Reads the next line of f into line, which then ends with exactly one "\n"
-// (a CR before the LF is dropped, a last line without LF gets one).
-// 0: a line was read; 1: end of input, line empty; 2: the file failed to
-// read, line empty (a loop on 0 ends at both; the caller then reports 2).
-// The file stands at the start of the next line afterwards, so ftello before
-// the call is the line's offset. One forward pass; line's capacity is reused.
-int32_t read_line(FILE* f, std::string& line);
-// The same, also giving the bytes taken from the file (CR and LF included), so
-// a caller can follow the file position without asking the system per line.
-int32_t read_line(FILE* f, std::string& line, int64_t& verbraucht);
 
 // Decodes the escape at the backslash under cursor into out (at least 4
 // bytes). Returns the byte count 1..4 and moves the cursor past the escape,
@@ -32,9 +21,6 @@ int32_t codepoint_to_utf8(std::string_view digits, char* out);
 // Moves the cursor over blanks, TAB, CR, LF, "//" and "/* */" comments.
 // 1 (cursor unchanged) when a block comment is not closed.
 int32_t skip_blanks_and_comments(const char*& cursor);
-
-// The twin of read_line over memory [cursor, end).
-int32_t read_line_from_buffer(const char*& cursor, const char* end, std::string& line);
 
 // Decimal digits at the cursor (none: 0), the cursor moved past them; a
 // value above grenze (>= 0) gives grenze instead of overflowing.

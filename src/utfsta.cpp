@@ -6,11 +6,13 @@
 
 #include "blockausgabe.h"
 #include "meldung.h"
+#include "quelle.h"
 #include "speicherwache.h"
 
 #include <algorithm>
 #include <cinttypes>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <unordered_map>
@@ -34,11 +36,8 @@ struct Stand {
     std::vector<std::string> beispiel_zeilen; // each example line stored once
     std::vector<int64_t> beispiel_nr;
     int64_t zeilen = 0, laengste = 0, zeichen = 0, steuer = 0;
-    char* puffer = nullptr;
-    size_t kapazitaet = 0;
 
     Stand() { std::fill(std::begin(einzel), std::end(einzel), -1); }
-    ~Stand() { std::free(puffer); }
 };
 
 Stand& stand() {
@@ -173,13 +172,29 @@ int utfsta(Parameter& p) try {
     std::time_t start = std::time(nullptr);
     uint64_t summen[6] = {};
 
-    ssize_t n;
-    while ((n = getdelim(&s.puffer, &s.kapazitaet, '\n', p.ein)) > 0) {
+    auto zeile = [&](const char* b, size_t n) {
         ++s.zeilen;
-        s.laengste = std::max<int64_t>(s.laengste, n);
-        zeile_analysieren(s, s.puffer, static_cast<size_t>(n), summen);
+        s.laengste = std::max<int64_t>(s.laengste, static_cast<int64_t>(n));
+        zeile_analysieren(s, b, n, summen);
+    };
+    // Lines as they stand, LF and CR included; the rest of a line is kept in
+    // front of the next block.
+    Quelle ein(p.ein);
+    for (const char* cur = ein.daten();;) {
+        ein.mehr(cur);
+        cur = ein.daten();
+        const char* e = ein.datenende();
+        for (const char* lf; (lf = static_cast<const char*>(
+                                  std::memchr(cur, '\n', static_cast<size_t>(e - cur))));) {
+            zeile(cur, static_cast<size_t>(lf + 1 - cur));
+            cur = lf + 1;
+        }
+        if (ein.zu_ende()) {
+            if (cur < e) zeile(cur, static_cast<size_t>(e - cur));
+            break;
+        }
     }
-    if (std::ferror(p.ein)) return meldung(p.protokoll, "src\\utfsta", 48, " Lesefehler Eingabe\n");
+    if (ein.fehler()) return meldung(p.protokoll, "src\\utfsta", 48, " Lesefehler Eingabe\n");
 
     const struct {
         const char* label;
@@ -208,23 +223,23 @@ int utfsta(Parameter& p) try {
         static const char hex[] = "0123456789abcdef";
         for (uint32_t i : ordnung) {
             const Eintrag& e = s.tabelle[i];
-            aus.put("--------------------------\n");
+            aus.anhaengen("--------------------------\n");
             aus.zahl(static_cast<int64_t>(e.anzahl));
-            aus.put(' ');
+            aus.anhaengen(' ');
             char bytes[4];
             for (uint32_t j = 0; j < e.laenge; ++j) {
                 auto b = static_cast<unsigned char>(e.schluessel >> (24 - 8 * j));
                 bytes[j] = static_cast<char>(b);
-                aus.put(hex[b >> 4]);
-                aus.put(hex[b & 15]);
+                aus.anhaengen(hex[b >> 4]);
+                aus.anhaengen(hex[b & 15]);
             }
-            aus.put(' ');
-            aus.put(bytes, e.laenge);
-            aus.put('\n');
+            aus.anhaengen(' ');
+            aus.anhaengen(bytes, e.laenge);
+            aus.anhaengen('\n');
             for (uint32_t j = 0; j < e.beispiel_anz; ++j) {
                 aus.zahl(s.beispiel_nr[e.beispiel[j]]);
-                aus.put(' ');
-                aus.put(s.beispiel_zeilen[e.beispiel[j]]);
+                aus.anhaengen(' ');
+                aus.anhaengen(s.beispiel_zeilen[e.beispiel[j]]);
             }
         }
         if (!aus.abschluss())

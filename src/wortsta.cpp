@@ -5,6 +5,7 @@
 
 #include "blockausgabe.h"
 #include "meldung.h"
+#include "quelle.h"
 #include "speicherwache.h"
 #include "vergleich.h"
 
@@ -41,14 +42,14 @@ bool wort_lesen(FILE* f, VglEintrag& e) {
 
 void gruppe(BlockAusgabe& aus, const char* farbe, bool& offen) {
     if (offen) return;
-    aus.put("<font color='");
-    aus.put(farbe);
-    aus.put("'>{");
+    aus.anhaengen("<font color='");
+    aus.anhaengen(farbe);
+    aus.anhaengen("'>{");
     offen = true;
 }
 
 void gruppe_zu(BlockAusgabe& aus, bool& offen) {
-    if (offen) aus.put("}</font>");
+    if (offen) aus.anhaengen("}</font>");
     offen = false;
 }
 
@@ -85,11 +86,11 @@ public:
 
     // Calls f(word, count) for every word in byte order.
     template <class F> void sortiert(F&& f) const {
-        struct Sortier {
+        struct Wortschluessel {
             uint64_t anfang; // the first eight bytes, big-endian: number order is byte order
             uint32_t index;
         };
-        std::vector<Sortier> s(worte.size());
+        std::vector<Wortschluessel> s(worte.size());
         for (size_t i = 0; i < worte.size(); ++i) {
             uint64_t a = 0;
             std::string_view w = wort(i);
@@ -99,11 +100,11 @@ public:
         }
         // Words hold no NUL byte, so equal first eight bytes of two distinct
         // words mean both are longer than eight.
-        std::sort(s.begin(), s.end(), [&](const Sortier& a, const Sortier& b) {
+        std::sort(s.begin(), s.end(), [&](const Wortschluessel& a, const Wortschluessel& b) {
             if (a.anfang != b.anfang) return a.anfang < b.anfang;
             return wort(a.index).substr(8) < wort(b.index).substr(8);
         });
-        for (const Sortier& e : s) f(wort(e.index), worte[e.index].anzahl);
+        for (const Wortschluessel& e : s) f(wort(e.index), worte[e.index].anzahl);
     }
 
 private:
@@ -170,17 +171,16 @@ int wortsta(Parameter& p) try {
     WortTabelle tabelle;
     int64_t worte = 0;
     std::string wort;
-    std::vector<unsigned char> puffer(1 << 20);
+    Quelle ein(p.ein);
     auto wort_fertig = [&] {
         if (wort.empty()) return;
         tabelle.zaehlen(wort);
         ++worte;
         wort.clear();
     };
-    size_t n;
-    while ((n = std::fread(puffer.data(), 1, puffer.size(), p.ein)) > 0) {
-        const unsigned char* q = puffer.data();
-        const unsigned char* ende = q + n;
+    while (ein.mehr()) {
+        const unsigned char* q = reinterpret_cast<const unsigned char*>(ein.daten());
+        const unsigned char* ende = reinterpret_cast<const unsigned char*>(ein.datenende());
         while (q < ende) {
             const unsigned char* a = q;
             while (q < ende && buchstabe.ist[*q]) ++q;
@@ -191,7 +191,7 @@ int wortsta(Parameter& p) try {
             }
         }
     }
-    if (std::ferror(p.ein))
+    if (ein.fehler())
         return meldung(p.protokoll, "src\\wortsta", 77, " Lesefehler Eingabe\n");
     wort_fertig();
 
@@ -199,9 +199,9 @@ int wortsta(Parameter& p) try {
         BlockAusgabe aus(p.aus, nullptr);
         tabelle.sortiert([&](std::string_view w, int64_t n) {
             aus.zahl(n, 3);
-            aus.put(' ');
-            aus.put(w);
-            aus.put('\n');
+            aus.anhaengen(' ');
+            aus.anhaengen(w);
+            aus.anhaengen('\n');
         });
         if (!aus.abschluss())
             return meldung(p.protokoll, "src\\wortsta", 79, " Schreibfehler Ausgabe\n");
@@ -230,13 +230,13 @@ int wortvgl(Parameter& p) try {
         auto lies_b = [&](VglEintrag& e) { return qb.naechstes(e); };
         auto rot = [&](const VglEintrag& e, bool& offen) {
             gruppe(aus, "red", offen);
-            aus.put(e.text);
-            aus.put(' ');
+            aus.anhaengen(e.text);
+            aus.anhaengen(' ');
         };
         auto blau = [&](const VglEintrag& e, bool& offen) {
             gruppe(aus, "blue", offen);
-            aus.put(e.text);
-            aus.put(' ');
+            aus.anhaengen(e.text);
+            aus.anhaengen(' ');
         };
         VglFenster fa, fb;
         VglEintrag& a = fa.frei();
@@ -245,8 +245,8 @@ int wortvgl(Parameter& p) try {
         bool offen = false;
         while (ok_a && ok_b) {
             if (a.text == b.text) {
-                aus.put(a.text);
-                aus.put(a.zeilenende ? "</br>\n" : " ");
+                aus.anhaengen(a.text);
+                aus.anhaengen(a.zeilenende ? "</br>\n" : " ");
                 ++gleich;
                 ok_a = lies_a(a);
                 ok_b = lies_b(b);

@@ -5,8 +5,8 @@
 
 #include "blockausgabe.h"
 #include "meldung.h"
+#include "quelle.h"
 #include "speicherwache.h"
-#include "up.h"
 #include "vergleich.h"
 
 #include <istream>
@@ -16,13 +16,13 @@ namespace {
 
 const char* const LABEL = "src\\zeilen";
 
-bool zeile_lesen(FILE* f, VglEintrag& e) {
-    return read_line(f, e.text) == 0;
+bool zeile_lesen(Quelle& q, VglEintrag& e) {
+    return q.zeile(e.text) == Quelle::GELESEN;
 }
 
 void schreiben(BlockAusgabe& aus, const char* marke, const std::string& zeile) {
-    aus.put(marke, 2);
-    aus.put(zeile);
+    aus.anhaengen(marke, 2);
+    aus.anhaengen(zeile);
 }
 
 } // namespace
@@ -36,22 +36,15 @@ int zeilen_kopieren(Parameter& p) try {
     {
         BlockAusgabe aus(p.aus, p.aus_stream);
         std::string zeile;
-        bool lesefehler;
-        if (p.ein) {
-            while (read_line(p.ein, zeile) == 0) {
-                aus.put(zeile);
-                ++anzahl;
-            }
-            lesefehler = std::ferror(p.ein) != 0;
-        } else {
-            while (std::getline(*p.ein_stream, zeile)) {
-                aus.put(zeile);
-                aus.put('\n');
-                ++anzahl;
-            }
-            lesefehler = p.ein_stream->bad() || !p.ein_stream->eof();
+        Quelle ein;
+        ein.setzen(p.ein, p.ein_stream);
+        // The typed text is copied as it was typed, CR and all.
+        if (!p.ein) ein.cr_regel(Quelle::Cr::BLEIBT);
+        while (ein.zeile(zeile) == Quelle::GELESEN) {
+            aus.anhaengen(zeile);
+            ++anzahl;
         }
-        if (lesefehler) return meldung(p.protokoll, LABEL, 40, " Lesefehler Eingabe\n");
+        if (ein.fehler()) return meldung(p.protokoll, LABEL, 40, " Lesefehler Eingabe\n");
         if (!aus.abschluss()) return meldung(p.protokoll, LABEL, 42, " Schreibfehler Ausgabe\n");
     }
     *p.protokoll << anzahl << " Zeilen kopiert\n";
@@ -68,9 +61,9 @@ int recvgl(Parameter& p) try {
     int64_t gleich = 0;
     {
         BlockAusgabe aus(p.aus, p.aus_stream);
-        FILE* ein = p.ein;
-        VglQuelle qa([ein](VglEintrag& e) { return zeile_lesen(ein, e); });
-        VglQuelle qb([zweite](VglEintrag& e) { return zeile_lesen(zweite, e); });
+        Quelle ein(p.ein), zwei(zweite);
+        VglQuelle qa([&ein](VglEintrag& e) { return zeile_lesen(ein, e); });
+        VglQuelle qb([&zwei](VglEintrag& e) { return zeile_lesen(zwei, e); });
         auto lies_a = [&](VglEintrag& e) { return qa.naechstes(e); };
         auto lies_b = [&](VglEintrag& e) { return qb.naechstes(e); };
         VglFenster fa, fb;
@@ -112,7 +105,7 @@ int recvgl(Parameter& p) try {
         }
         for (; ok_a; ok_a = lies_a(a)) schreiben(aus, "- ", a.text);
         for (; ok_b; ok_b = lies_b(b)) schreiben(aus, "+ ", b.text);
-        if (std::ferror(ein) || std::ferror(zweite))
+        if (ein.fehler() || zwei.fehler())
             io = meldung(p.protokoll, LABEL, 60, " Lesefehler Eingabe\n");
         else if (!aus.abschluss())
             io = meldung(p.protokoll, LABEL, 62, " Schreibfehler Ausgabe\n");

@@ -35,14 +35,14 @@ bool datei_lesen(const std::string& name, std::string& out) {
     out.clear();
     Lesedatei f(oeffne(name, "rbe"), std::fclose);
     if (!f) return true;
-    char buf[1 << 16];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) {
+    Quelle q(f.get(), size_t(1) << 16);
+    while (q.mehr()) {
+        const size_t n = static_cast<size_t>(q.datenende() - q.daten());
         if (zu_gross(out.size() + n, 1)) {
             std::string().swap(out);
             return false;
         }
-        out.append(buf, n);
+        out.append(q.daten(), n);
     }
     f.reset();
     size_t z = 0;
@@ -78,12 +78,12 @@ int32_t Interpreter::next(Term* larg, Term* rarg, Term* result) {
     for (int32_t k = 0; n < 0 || k < n; ++k) {
         variablen[VD_POS].typ = V_IZAHL;
         variablen[VD_POS].izahl = eingabe.position();
-        Eingabe::Status st = eingabe.zeile(zeile.text);
-        if (st == Eingabe::FEHLER) {
+        Quelle::Status st = eingabe.zeile(zeile.text);
+        if (st == Quelle::FEHLER) {
             leere_zeile(zeile);
             return meldung(protokoll, "src/osra", 5297, " Lesefehler bei next\n");
         }
-        if (st != Eingabe::GELESEN) {
+        if (st != Quelle::GELESEN) {
             leere_zeile(zeile);
             return 0;
         }
@@ -111,13 +111,13 @@ int32_t Interpreter::titel(Term* larg, Term* rarg, Term* result) {
     };
     platz() = zeile.text;
     ++k;
-    Eingabe::Status st;
-    while ((st = eingabe.zeile(platz())) == Eingabe::GELESEN) {
+    Quelle::Status st;
+    while ((st = eingabe.zeile(platz())) == Quelle::GELESEN) {
         if (sv[k] == "\n") break;
         ++k;
     }
     sv.resize(k);
-    if (st == Eingabe::FEHLER) {
+    if (st == Quelle::FEHLER) {
         leere_zeile(zeile);
         return meldung(protokoll, "src/osra", 5629, " Lesefehler bei titel\n");
     }
@@ -224,9 +224,10 @@ int32_t Interpreter::agetfile(Term* larg, Term* rarg, Term* result) {
     }
     SVektor& sv = als_svektor(*v);
     size_t k = 0;
+    Quelle datei(f.get());
     for (;;) {
         if (k == sv.size()) sv.emplace_back();
-        if (read_line(f.get(), sv[k]) != 0) break;
+        if (datei.zeile(sv[k]) != Quelle::GELESEN) break;
         ++k;
     }
     sv.resize(k);

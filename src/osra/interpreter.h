@@ -3,7 +3,7 @@
 // Every operator and builtin is a member handler bound in the word table.
 #pragma once
 
-#include "osra/eingabe.h"
+#include "quelle.h"
 #include "osra/records.h"
 #include "meldung.h"
 #include "parameter.h"
@@ -41,7 +41,7 @@ public:
     FILE* ein = nullptr;
     // The one reader of `ein` (or of ein_stream): the main loop, next, titel,
     // POS and the record words all go through it.
-    Eingabe eingabe;
+    Quelle eingabe;
     FILE* aus = nullptr;
     std::istream* ein_stream = nullptr;
     std::ostream* aus_stream = nullptr;

@@ -272,10 +272,13 @@ int32_t Interpreter::include_anw(const char*& cursor) {
         return 1;
     }
     std::string puffer;
-    char stueck[1 << 16];
-    size_t n;
-    while ((n = std::fread(stueck, 1, sizeof stueck, f)) > 0) puffer.append(stueck, n);
-    const bool lesefehler = std::ferror(f) != 0;
+    bool lesefehler;
+    {
+        Quelle datei(f);
+        while (datei.mehr())
+            puffer.append(datei.daten(), static_cast<size_t>(datei.datenende() - datei.daten()));
+        lesefehler = datei.fehler();
+    }
     std::fclose(f);
     if (lesefehler) {
         *protokoll << "src/osra" << 896 << " fehler " << p << "\n";

@@ -7,7 +7,6 @@
 #include "platform/stapel.h"
 #include "speicherwache.h"
 
-#include <sys/stat.h>
 
 #include <iostream>
 #include <istream>
@@ -42,13 +41,8 @@ const Vorbelegung vorbelegung[VD_ANZAHL] = {
 
 // The file named by name is the open input, or the file that EIN names.
 bool ist_eingabedatei(const std::string& name, FILE* ein, const Var* ein_var) {
-    struct stat a;
-    if (stat(name.c_str(), &a) != 0) return false;
-    struct stat e;
-    if (ein && fstat(fileno(ein), &e) == 0 && e.st_dev == a.st_dev && e.st_ino == a.st_ino)
-        return true;
-    return ein_var && stat(ein_var->text.c_str(), &e) == 0 && e.st_dev == a.st_dev &&
-           e.st_ino == a.st_ino;
+    if (gleiche_datei(ein, name)) return true;
+    return ein_var && gleiche_datei(ein_var->text.c_str(), name);
 }
 
 void vordefiniert(const char* name, uint32_t typ, double f) {
@@ -156,22 +150,22 @@ int Interpreter::run(Parameter& p) try {
             pos.typ = V_IZAHL;
             pos.izahl = eingabe.position();
             recsize = static_cast<int32_t>(static_cast<uint64_t>(variablen[VD_RECSIZE].izahl));
-            Eingabe::Status st;
+            Quelle::Status st;
             if (recsize <= 0) {
                 // & keeps the last line for the epilog.
                 st = eingabe.zeile_ersetzen(zeile.text, zeilen_puffer);
             } else {
-                st = eingabe.block(zeile.text, static_cast<size_t>(recsize));
-                if (st == Eingabe::ENDE && !zeile.text.empty()) {
+                st = eingabe.stueck(zeile.text, static_cast<size_t>(recsize));
+                if (st == Quelle::ENDE && !zeile.text.empty()) {
                     *protokoll << " letzte Zeile zu kurz\n";
                     break;
                 }
             }
-            if (st == Eingabe::FEHLER) {
+            if (st == Quelle::FEHLER) {
                 senke_leeren();
                 return meldung(protokoll, "src/osra", 352, " Lesefehler Eingabe\n");
             }
-            if (st != Eingabe::GELESEN) break;
+            if (st != Quelle::GELESEN) break;
             zeile.typ = V_TEXT;
             for (Anw& a : programm) {
                 if (work_anw(&a, brk, cont, ret) != 0) {
@@ -275,10 +269,10 @@ int32_t Interpreter::term_modus() {
         }
         Term v;
         if (wert(a.term, &v) != 0) {
-            senke->flush();
+            senke->leeren();
             return meldung(protokoll, "src/osra", 177, " fehler\n");
         }
-        senke->flush();
+        senke->leeren();
         std::string text;
         uint32_t typ = 0;
         int32_t st = rendere(v, text, false, typ);

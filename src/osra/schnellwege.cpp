@@ -532,11 +532,11 @@ int32_t Interpreter::kette_direkt(Term* ziel, Term* blatt, Term** glieder, size_
                     p = b;
                     laenge = static_cast<size_t>(r.ptr - b);
                 }
-                if (laenge <= 16 && laenge <= senke->room()) {
-                    kurz_kopieren(senke->cursor(), p, laenge);
-                    senke->advance(laenge);
+                if (laenge <= 16 && laenge <= senke->platz()) {
+                    kurz_kopieren(senke->zeiger(), p, laenge);
+                    senke->vorruecken(laenge);
                 } else {
-                    senke->put(p, laenge);
+                    senke->anhaengen(p, laenge);
                 }
             }
             return 0;

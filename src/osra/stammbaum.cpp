@@ -4,6 +4,8 @@
 // every parent is one generation before its child, otherwise pair by pair
 // without recursion, remembered per pedigree.
 #include "osra/stammbaum.h"
+#include "platform/speicher.h"
+#include "quelle.h"
 #include "speicherwache.h"
 
 #include <algorithm>
@@ -193,10 +195,11 @@ int32_t Stammbaum::lesen(FILE* f) {
         bytes.push_back(c);
         if (c == '\n' || bytes.size() - stueck == 255) stueck_fertig();
     };
-    char puffer[1 << 16];
+    Quelle ein(f, size_t(1) << 16);
     bool cr = false;
-    size_t n;
-    while ((n = std::fread(puffer, 1, sizeof puffer, f)) > 0) {
+    while (ein.mehr()) {
+        const char* puffer = ein.daten();
+        const size_t n = static_cast<size_t>(ein.datenende() - puffer);
         const char* cr_zeiger = static_cast<const char*>(std::memchr(puffer, '\r', n));
         size_t naechstes_cr = cr_zeiger ? static_cast<size_t>(cr_zeiger - puffer) : n;
         size_t k = 0;
@@ -222,7 +225,7 @@ int32_t Stammbaum::lesen(FILE* f) {
             k = ende;
         }
     }
-    const bool gelesen = !std::ferror(f);
+    const bool gelesen = !ein.fehler();
     if (cr) byte('\r');
     if (bytes.size() > stueck) stueck_fertig();
     return gelesen && persons.size() < size_t(INT32_MAX) && link() ? 0 : 1;

@@ -95,9 +95,9 @@ int32_t Interpreter::pos_zuweisung(Term& v) {
         return meldung(protokoll, "src/osra", 2178, " zuweisung fseek fehler\n");
     Var& zeile = variablen[VD_ZEILE];
     switch (eingabe.zeile(zeile_neu)) {
-    case Eingabe::GELESEN:
+    case Quelle::GELESEN:
         break;
-    case Eingabe::ENDE:
+    case Quelle::ENDE:
         return meldung(protokoll, "src/osra", 2182, " pos auf dateiende\n");
     default:
         return meldung(protokoll, "src/osra", 2183, " Lesefehler bei pos\n");

@@ -333,3 +333,34 @@ void Ersatzdatei::verwerfen() {
     ziel_fd = -1;
     angelegt = false;
 }
+
+namespace {
+
+bool status_offen(FILE* f, struct stat& st) {
+    return f && fstat(fileno(f), &st) == 0;
+}
+
+bool status_folgend(const std::string& pfad, struct stat& st) {
+    return stat(pfad.c_str(), &st) == 0;
+}
+
+bool eine_datei(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+} // namespace
+
+bool gleiche_datei(FILE* f, const std::string& b) {
+    struct stat x {}, y {};
+    return status_offen(f, x) && status_folgend(b, y) && eine_datei(x, y);
+}
+
+bool gleiche_datei(const std::string& a, const std::string& b) {
+    struct stat x {}, y {};
+    return status_folgend(a, x) && status_folgend(b, y) && eine_datei(x, y);
+}
+
+bool ist_regulaer(FILE* f) {
+    struct stat st {};
+    return status_offen(f, st) && S_ISREG(st.st_mode);
+}

@@ -114,3 +114,10 @@ private:
     bool angelegt = false; // in place: the target did not exist before
     std::string fehler_text;
 };
+
+// Whether f (or the file named a) and the file named b are one file, links
+// followed; false when either cannot be asked.
+bool gleiche_datei(FILE* f, const std::string& b);
+bool gleiche_datei(const std::string& a, const std::string& b);
+// Whether f is open on a regular file.
+bool ist_regulaer(FILE* f);

@@ -5,7 +5,7 @@
 #include "fuzz_ziele.h"
 
 #include "addsub.h"
-#include "blockgroesse.h"
+#include "quelle.h"
 #include "charcon.h"
 #include "charsta.h"
 #include "convert.h"
@@ -32,7 +32,7 @@
 
 namespace {
 
-struct Eingabe {
+struct Fuzzfall {
     uint8_t modus = 0;
     std::string steuer;
     std::string bytes;
@@ -43,8 +43,8 @@ struct Eingabe {
     bool strom_aus() const { return modus & 0x40; }
 };
 
-Eingabe zerlegen(const uint8_t* data, size_t size) {
-    Eingabe e;
+Fuzzfall zerlegen(const uint8_t* data, size_t size) {
+    Fuzzfall e;
     if (size == 0) return e;
     e.modus = data[0];
     std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
@@ -95,7 +95,7 @@ std::string inhalt(FILE* f) {
 // One run of entry as the dispatcher makes it, with input and output as the
 // mode byte says; typed: the module can take typed text instead of a file.
 // ergebnis, where given, receives the output and the protocol.
-int lauf(const Eingabe& e, const std::function<int(Parameter&)>& entry, bool typed_ok = false,
+int lauf(const Fuzzfall& e, const std::function<int(Parameter&)>& entry, bool typed_ok = false,
          bool strom_ok = false, const std::function<void(Parameter&)>& setup = nullptr,
          FuzzLauf* ergebnis = nullptr) {
     Parameter p;
@@ -138,7 +138,7 @@ int lauf(const Eingabe& e, const std::function<int(Parameter&)>& entry, bool typ
 }
 
 int select_ziel(const uint8_t* data, size_t size) {
-    Eingabe e = zerlegen(data, size);
+    Fuzzfall e = zerlegen(data, size);
     switch (e.variante(3)) {
     case 0: return lauf(e, [](Parameter& p) { return Select().recsel(p); });
     case 1: return lauf(e, [](Parameter& p) { return Select().titsel(p); });
@@ -168,7 +168,7 @@ int select_ziel(const uint8_t* data, size_t size) {
 }
 
 int sort_ziel(const uint8_t* data, size_t size) {
-    Eingabe e = zerlegen(data, size);
+    Fuzzfall e = zerlegen(data, size);
     // "sk" names a key table file to write: not for a fuzzer.
     if (e.steuer.find("sk") != std::string::npos) return 0;
     Sort::reset_prozess_werte();
@@ -179,7 +179,7 @@ int sort_ziel(const uint8_t* data, size_t size) {
 }
 
 int charcon_ziel(const uint8_t* data, size_t size) {
-    Eingabe e = zerlegen(data, size);
+    Fuzzfall e = zerlegen(data, size);
     charcon_reset_prozess_werte();
     // Variants 0 to 1: the rules of the control string; 2 to 7 the built-in
     // conversions 20 to 25. Bit 3 turns the rules round.
@@ -191,29 +191,29 @@ int charcon_ziel(const uint8_t* data, size_t size) {
 }
 
 int convert_ziel(const uint8_t* data, size_t size) {
-    Eingabe e = zerlegen(data, size);
+    Fuzzfall e = zerlegen(data, size);
     if (e.variante(2) == 0) return lauf(e, [](Parameter& p) { return Convert().reccon(p); }, false, true);
     return lauf(e, [](Parameter& p) { return Convert().muscon(p); }, false, true);
 }
 
 int addsub_ziel(const uint8_t* data, size_t size) {
-    Eingabe e = zerlegen(data, size);
+    Fuzzfall e = zerlegen(data, size);
     return lauf(e, [](Parameter& p) { return Addsub().addsub(p); });
 }
 
 int recsta_ziel(const uint8_t* data, size_t size) {
-    Eingabe e = zerlegen(data, size);
+    Fuzzfall e = zerlegen(data, size);
     recsta_reset_prozess_werte();
     return lauf(e, e.variante(2) == 0 ? recsta : katsta);
 }
 
 int hexdump_ziel(const uint8_t* data, size_t size) {
-    Eingabe e = zerlegen(data, size);
+    Fuzzfall e = zerlegen(data, size);
     return lauf(e, hexdump, false, true);
 }
 
 int charsta_ziel(const uint8_t* data, size_t size) {
-    Eingabe e = zerlegen(data, size);
+    Fuzzfall e = zerlegen(data, size);
     utfsta_reset_prozess_werte();
     switch (e.variante(3)) {
     case 0: return lauf(e, charsta);
@@ -229,7 +229,7 @@ public:
 };
 
 int kembo_ziel(const uint8_t* data, size_t size) {
-    Eingabe e = zerlegen(data, size);
+    Fuzzfall e = zerlegen(data, size);
     FILE* f = speicherdatei(e.bytes);
     Stumm log, aus;
     Kembo k;
@@ -309,7 +309,7 @@ bool bleibt_drinnen(const std::string& programm) {
 // The program, and its input, whose lines it may take as names, keep to
 // the run's directory. The scan leaves the variable table empty, as a run
 // finds and leaves it.
-bool darf_laufen(const Eingabe& e) {
+bool darf_laufen(const Fuzzfall& e) {
     if (fuehrt_hinaus(e.bytes)) return false;
     variablen.clear();
     bool frei = bleibt_drinnen(e.steuer);
@@ -317,7 +317,7 @@ bool darf_laufen(const Eingabe& e) {
     return frei;
 }
 
-FuzzLauf osra_einmal(const Eingabe& e, bool schnell) {
+FuzzLauf osra_einmal(const Fuzzfall& e, bool schnell) {
     FuzzLauf l;
     if (!darf_laufen(e)) return l;
     l.gelaufen = true;
@@ -338,7 +338,7 @@ FuzzLauf osra_einmal(const Eingabe& e, bool schnell) {
 
 // The fast paths against their reference, the generic path: the same bytes.
 int osra_ziel(const uint8_t* data, size_t size) {
-    const Eingabe e = zerlegen(data, size);
+    const Fuzzfall e = zerlegen(data, size);
     const FuzzLauf schnell = osra_einmal(e, true);
     if (!schnell.gelaufen) return 0;
     const FuzzLauf generisch = osra_einmal(e, false);

@@ -21,23 +21,23 @@ TEST(BlockAusgabe, ReihenfolgeUeberAlleWege) {
     std::string erwartet;
     auto schreiben = [&](BlockAusgabe& aus) {
         erwartet.clear();
-        aus.put("ab", 2);
-        aus.put(mittel);
-        aus.put(lang);
-        aus.put('c');
+        aus.anhaengen("ab", 2);
+        aus.anhaengen(mittel);
+        aus.anhaengen(lang);
+        aus.anhaengen('c');
         aus.fuell(' ', 3);
         aus.zahl(-42, 5);
-        char* p = aus.reserve(riesig.size()); // more than the buffer holds
+        char* p = aus.reservieren(riesig.size()); // more than the buffer holds
         std::memcpy(p, riesig.data(), riesig.size());
-        aus.commit(riesig.size());
-        aus.put("z", 1);
+        aus.belegen(riesig.size());
+        aus.anhaengen("z", 1);
         erwartet = "ab" + mittel + lang + "c" + "   " + "  -42" + riesig + "z";
         for (int i = 0; i < 30000; ++i) {
             const std::string stueck = std::to_string(i) + (i % 7 ? "-" : std::string(90, '.'));
-            aus.put(stueck);
+            aus.anhaengen(stueck);
             erwartet += stueck;
         }
-        EXPECT_EQ(aus.total(), static_cast<int64_t>(erwartet.size()));
+        EXPECT_EQ(aus.gesamt(), static_cast<int64_t>(erwartet.size()));
         EXPECT_TRUE(aus.abschluss());
     };
 
@@ -65,18 +65,18 @@ TEST(BlockAusgabe, ErsterFehlerBleibt) {
     FILE* voll = std::fopen("/dev/full", "wb");
     ASSERT_NE(voll, nullptr);
     BlockAusgabe aus(voll, nullptr);
-    aus.put("x", 1);
+    aus.anhaengen("x", 1);
     EXPECT_TRUE(aus.gut()); // still in the buffer
     EXPECT_FALSE(aus.abschluss());
     EXPECT_FALSE(aus.gut());
-    aus.put(std::string(BlockAusgabe::BLOCK, 'y'));
+    aus.anhaengen(std::string(BlockAusgabe::BLOCK, 'y'));
     EXPECT_FALSE(aus.abschluss());
     std::fclose(voll);
 
     std::ostringstream strom;
     strom.setstate(std::ios::badbit);
     BlockAusgabe s(nullptr, &strom);
-    s.put("x", 1);
+    s.anhaengen("x", 1);
     EXPECT_FALSE(s.abschluss());
 }
 

@@ -1,11 +1,17 @@
 // The tools that read their input in blocks give the same bytes whatever the
 // block size: tiny blocks put every line, record and rule across a boundary.
 #include "addsub.h"
-#include "blockgroesse.h"
 #include "charcon.h"
+#include "charsta.h"
+#include "convert.h"
 #include "hexdump.h"
+#include "osra/interpreter.h"
+#include "quelle.h"
+#include "recsta.h"
 #include "select.h"
 #include "tool_fixture.h"
+#include "wortsta.h"
+#include "zeilen.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +47,8 @@ TEST(Blockgroesse, TinyBlocksGiveTheSameBytes) {
     auto recsel = [](Parameter& p) { return Select().recsel(p); };
     auto titsel = [](Parameter& p) { return Select().titsel(p); };
     auto addsub = [](Parameter& p) { return Addsub().addsub(p); };
+    auto reccon = [](Parameter& p) { return Convert().reccon(p); };
+    auto ostrivo = [](Parameter& p) { return Interpreter().run(p); };
     const Fall faelle[] = {
         {"recsel", recsel, "ab1", zeilen_datei()},
         {"recsel without a match", recsel, "zz", zeilen_datei()},
@@ -49,6 +57,16 @@ TEST(Blockgroesse, TinyBlocksGiveTheSameBytes) {
         {"charcon built-in conversion", charcon, "", "a\xE4\xF6\xFC\n" + zeilen_datei(), 21},
         {"addsub", addsub, "subanf=7;subend=5;addanf=<", zeilen_datei()},
         {"hexdump", hexdump, "beg=5 len=3000", zeilen_datei()},
+        {"hexdump of a few lines", hexdump, "beg=0 len=40", zeilen_datei()},
+        {"charsta", charsta, "", zeilen_datei()},
+        {"wortsta", wortsta, "", zeilen_datei()},
+        {"katsta", katsta, "", titel_datei()},
+        {"recsta", recsta, "anz=0,s=1,l=3", zeilen_datei()},
+        {"reccon", reccon, "'ab1'='Z';", zeilen_datei()},
+        {"trim", trim, "", zeilen_datei()},
+        {"zeilen", zeilen_kopieren, "", zeilen_datei()},
+        {"ostrivo lines, next and POS", ostrivo,
+         "$ = POS + \" \" + &; r = next; $ = POS + \" \" + r + \" \" + &;", zeilen_datei()},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.name);

@@ -7,7 +7,7 @@
 #include "convert.h"
 #include "hexdump.h"
 #include "osra/interpreter.h"
-#include "platform/mapped_input.h"
+#include "quelle.h"
 #include "recordreader.h"
 #include "recsta.h"
 #include "select.h"
@@ -226,18 +226,17 @@ TEST(EinAusgabeFehler, VolleSchluesseldatei) {
 TEST(EinAusgabeFehler, LeserUnterscheidenFehlerVomEnde) {
     std::string zeile;
     FILE* f = unlesbare_datei();
-    EXPECT_EQ(read_line(f, zeile), 2);
+    EXPECT_EQ(Quelle(f).zeile(zeile), Quelle::FEHLER);
     EXPECT_EQ(zeile, "");
     RecordReader rr;
     rr.fp = f;
     EXPECT_EQ(rr.read(), 2);
     EXPECT_EQ(rr.pos, 0);
-    MappedInput m;
-    EXPECT_EQ(m.open(f), 2);
+    EXPECT_EQ(Quelle(f).ganz(), 2);
     std::fclose(f);
 
     f = std::tmpfile();
-    EXPECT_EQ(read_line(f, zeile), 1);
+    EXPECT_EQ(Quelle(f).zeile(zeile), Quelle::ENDE);
     rr.fp = f;
     EXPECT_EQ(rr.read(), 1);
     std::fclose(f);
@@ -250,9 +249,10 @@ TEST(EinAusgabeFehler, UngemappteEingabeGanzGelesen) {
         for (size_t i = 0; i < groesse; i += 7) bytes[i] = static_cast<char>(i);
         FILE* f = fmemopen(bytes.data(), bytes.size(), "rb");
         ASSERT_NE(f, nullptr);
-        MappedInput m;
-        ASSERT_EQ(m.open(f), 0) << groesse;
-        EXPECT_EQ(std::string(m.data(), static_cast<size_t>(m.size())), bytes) << groesse;
+        Quelle m(f);
+        ASSERT_EQ(m.ganz(), 0) << groesse;
+        EXPECT_EQ(std::string(m.ganz_daten(), static_cast<size_t>(m.ganz_groesse())), bytes)
+            << groesse;
         std::fclose(f);
     }
 }

@@ -1,7 +1,7 @@
 // Every input that ever made a fuzz target crash, hang or run out of memory
 // is kept under tests/fuzz/<target>/ and run again here, through the same
 // target code the fuzzer drives, so that a mended fault stays mended.
-#include "blockgroesse.h"
+#include "quelle.h"
 #include "fuzz_ziele.h"
 #include "platform/speicher.h"
 

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
 #include <string>
 #include <vector>
 
@@ -99,5 +103,39 @@ TEST(RecordReader, FileMovedByTheUserIsSoughtBack) {
     std::fseek(f, 3, SEEK_SET);
     ASSERT_EQ(r.read(), 0);
     EXPECT_EQ(std::string(r.buf.data(), r.size), "0000 two\n\n");
+    std::fclose(f);
+}
+
+// The reader keeps its buffer from record to record; a read that failed must
+// not stay in it: once the user cleared the file, the record at pos comes.
+TEST(RecordReader, ReadErrorIsAskedAgain) {
+    struct Zustand {
+        bool fehlgeschlagen = false;
+        std::string rest = "0000 eins\n\n";
+    };
+    cookie_io_functions_t io{};
+    io.read = [](void* c, char* ziel, size_t n) -> ssize_t {
+        Zustand& z = *static_cast<Zustand*>(c);
+        if (!z.fehlgeschlagen) {
+            z.fehlgeschlagen = true;
+            return -1;
+        }
+        const size_t k = std::min(n, z.rest.size());
+        std::memcpy(ziel, z.rest.data(), k);
+        z.rest.erase(0, k);
+        return static_cast<ssize_t>(k);
+    };
+    io.seek = [](void*, off64_t* off, int) { return *off == 0 ? 0 : -1; };
+    io.close = [](void* c) {
+        delete static_cast<Zustand*>(c);
+        return 0;
+    };
+    FILE* f = fopencookie(new Zustand, "r", io);
+    RecordReader r;
+    r.fp = f;
+    EXPECT_EQ(r.read(), 2);
+    std::clearerr(f);
+    ASSERT_EQ(r.read(), 0);
+    EXPECT_EQ(std::string(r.buf.data(), static_cast<size_t>(r.size)), "0000 eins\n\n");
     std::fclose(f);
 }

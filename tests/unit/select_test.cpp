@@ -6,6 +6,8 @@
 #include "tool_fixture.h"
 #include "up.h"
 
+#include "quelle.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -366,7 +368,8 @@ std::string reference_lines(const std::string& expr, const std::string& bytes, i
     FILE* f = file_with(bytes);
     std::string line, out;
     k = n = 0;
-    while (read_line(f, line) == 0) {
+    Quelle q(f);
+    while (q.zeile(line) == Quelle::GELESEN) {
         line.push_back('\n');
         int32_t flag = 0;
         EXPECT_EQ(sel.eval_zeile(root, line, flag, log), 0);

@@ -6,6 +6,8 @@
 #include "tool_fixture.h"
 #include "up.h"
 
+#include "quelle.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -397,7 +399,8 @@ std::vector<std::string> zeilen_von(const std::string& text) {
     std::rewind(f);
     std::vector<std::string> out;
     std::string line;
-    while (read_line(f, line) == 0) out.push_back(line);
+    Quelle q(f);
+    while (q.zeile(line) == Quelle::GELESEN) out.push_back(line);
     std::fclose(f);
     return out;
 }

@@ -1,4 +1,4 @@
-// Shared text routines: line reading, escapes, comment skipping.
+// Shared text routines: escapes, comment skipping.
 #include "tool_fixture.h"
 #include "up.h"
 
@@ -6,63 +6,6 @@
 
 #include <sstream>
 #include <vector>
-
-namespace {
-
-FILE* file_of(const std::string& bytes) {
-    FILE* f = std::tmpfile();
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::rewind(f);
-    return f;
-}
-
-std::vector<std::string> all_lines(const std::string& bytes, std::vector<long>* offsets = nullptr) {
-    FILE* f = file_of(bytes);
-    std::vector<std::string> out;
-    std::string line = "stale";
-    for (;;) {
-        long at = ftell(f);
-        if (read_line(f, line) != 0) break;
-        out.push_back(line);
-        if (offsets) offsets->push_back(at);
-    }
-    EXPECT_TRUE(line.empty()) << "the end of input leaves the line empty";
-    std::fclose(f);
-    return out;
-}
-
-} // namespace
-
-TEST(ReadLine, LineEndsBecomeOneLineFeed) {
-    using V = std::vector<std::string>;
-    struct Case {
-        std::string in;
-        V lines;
-    } cases[] = {
-        {"", V{}},
-        {"abc", V{"abc\n"}},
-        {"a\nb\n", V{"a\n", "b\n"}},
-        {"\r\n", V{"\n"}},
-        {"a\r\r\n", V{"a\r\n"}},      // only one CR goes
-        {"a\r", V{"a\n"}},             // a last CR without LF goes too
-        {"\n\n", V{"\n", "\n"}},
-        {std::string("a\0b\n", 4), V{std::string("a\0b\n", 4)}},
-    };
-    for (const auto& c : cases) EXPECT_EQ(all_lines(c.in), c.lines) << c.in;
-}
-
-TEST(ReadLine, PositionBeforeTheCallIsTheLineOffset) {
-    std::vector<long> at;
-    all_lines("ab\r\ncd\n\nxyz", &at);
-    EXPECT_EQ(at, (std::vector<long>{0, 4, 7, 8}));
-}
-
-TEST(ReadLine, LongLinesStayWhole) {
-    std::string big(300000, 'x');
-    auto lines = all_lines(big + "\n" + big);
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[1], big + "\n");
-}
 
 TEST(DecodeEscape, Table) {
     struct Case {
@@ -146,29 +89,4 @@ TEST(SkipBlanksAndComments, Table) {
         EXPECT_EQ(skip_blanks_and_comments(cur), c.result) << c.text;
         EXPECT_EQ(static_cast<size_t>(cur - c.text.c_str()), c.stop) << c.text;
     }
-}
-
-TEST(ReadLineFromBuffer, LikeReadLine) {
-    std::string b = "a\r\nb\n\nc";
-    const char* cur = b.data();
-    const char* end = b.data() + b.size();
-    std::string line = "keep";
-    std::vector<std::string> got;
-    while (read_line_from_buffer(cur, end, line) == 0) got.push_back(line);
-    EXPECT_EQ(got, (std::vector<std::string>{"a\n", "b\n", "\n", "c\n"}));
-    EXPECT_EQ(line, "c\n") << "the end leaves the line unchanged";
-}
-
-// The byte count lets a reader follow the file position without ftell.
-TEST(ReadLine, CountsTheBytesTaken) {
-    FILE* f = file_of("a\r\nbc\n\nlast");
-    std::string line;
-    int64_t n = -1, pos = 0;
-    while (read_line(f, line, n) == 0) {
-        pos += n;
-        EXPECT_EQ(pos, static_cast<int64_t>(ftell(f)));
-    }
-    EXPECT_EQ(n, 0);
-    EXPECT_EQ(pos, 11);
-    std::fclose(f);
 }
