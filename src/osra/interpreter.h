@@ -417,3 +417,7 @@ private:
     int32_t include_tiefe = 0;         // nesting of include files
     const char* ende_anfang = nullptr; // where the token that ended the last term began
 };
+
+// The random words' sequence starts again from seed 1, as at process start:
+// for callers that run one program twice and compare the runs.
+void zufall_von_vorn();

@@ -131,6 +131,10 @@ void setze_text(Term* result, const char* t) {
 
 } // namespace
 
+void zufall_von_vorn() {
+    zufall_zustand = 1;
+}
+
 int32_t Interpreter::trigon(Term* larg, Term* rarg, Term* result) {
     const int64_t art = result->izahl;
     if (larg || !rarg)

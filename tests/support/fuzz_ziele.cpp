@@ -321,7 +321,7 @@ FuzzLauf osra_einmal(const Fuzzfall& e, bool schnell) {
     FuzzLauf l;
     if (!darf_laufen(e)) return l;
     l.gelaufen = true;
-    std::srand(1);
+    zufall_von_vorn();
     Arbeitsordner ordner;
     // The program is the control string, as the dispatcher hands it over.
     lauf(
