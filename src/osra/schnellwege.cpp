@@ -28,6 +28,19 @@ bool ist_glied(const Term* t) {
     return ist_op(t, &Interpreter::plus) && t->izahl == 0 && t->larg && t->rarg;
 }
 
+// The links of a join from the right, c, b, ..., into glieder (room for
+// max_glieder, which kette_laenge checked when the node was bound); gives
+// the leftmost operand a.
+Term* glieder_sammeln(Term* rarg, Term** glieder, size_t& k) {
+    k = 0;
+    Term* blatt = rarg;
+    while (ist_glied(blatt) && k < Interpreter::max_glieder) {
+        glieder[k++] = blatt;
+        blatt = blatt->larg;
+    }
+    return blatt;
+}
+
 // An integer literal, a variable that may hold an integer, or the length of
 // a text read in place (bound before its parent, as children are).
 bool ganz_form(const Term* t) {
@@ -242,11 +255,14 @@ int32_t vergleich_gebunden(Interpreter& ip, Term* node, Term* result) {
     return 0;
 }
 
-int32_t summe_gebunden(Interpreter& ip, Term* node, Term* result) {
-    int64_t s;
-    if (!ganz_direkt(ip, node, s)) return Interpreter::wert_operation(ip, node, result);
+// An integer read without a value of its own, the generic way where the
+// operands' kinds do not allow it.
+template <bool (*lesen)(Interpreter&, Term*, int64_t&)>
+int32_t ganz_gebunden(Interpreter& ip, Term* node, Term* result) {
+    int64_t n;
+    if (!lesen(ip, node, n)) return Interpreter::wert_operation(ip, node, result);
     result->term_typ = IZAHL;
-    result->izahl = s;
+    result->izahl = n;
     return 0;
 }
 
@@ -260,12 +276,8 @@ int32_t inkrement_gebunden(Interpreter& ip, Term* node, Term* result) {
 
 int32_t kette_gebunden(Interpreter& ip, Term* node, Term* result) {
     Term* glieder[Interpreter::max_glieder];
-    size_t k = 0;
-    Term* blatt = node->rarg;
-    while (ist_glied(blatt)) {
-        glieder[k++] = blatt;
-        blatt = blatt->larg;
-    }
+    size_t k;
+    Term* blatt = glieder_sammeln(node->rarg, glieder, k);
     int32_t st = ip.kette_direkt(node->larg, blatt, glieder, k, result);
     if (st == Interpreter::GENERISCH) st = ip.kette(node->larg, node->rarg, result);
     return weiter(ip, st, node, result);
@@ -273,14 +285,6 @@ int32_t kette_gebunden(Interpreter& ip, Term* node, Term* result) {
 
 int32_t plus_aufruf_gebunden(Interpreter& ip, Term* node, Term* result) {
     return weiter(ip, ip.plus_aufruf(node, result, nullptr, nullptr), node, result);
-}
-
-int32_t len_gebunden(Interpreter& ip, Term* node, Term* result) {
-    int64_t n;
-    if (!ganz_lesen(ip, node, n)) return Interpreter::wert_operation(ip, node, result);
-    result->term_typ = IZAHL;
-    result->izahl = n;
-    return 0;
 }
 
 int32_t printf_gebunden(Interpreter& ip, Term* node, Term* result) {
@@ -315,7 +319,7 @@ Auswerter schnell_auswerter(uint8_t art) {
         return &vergleich_gebunden;
     case S_PLUS_GANZ:
     case S_MINUS_GANZ:
-        return &summe_gebunden;
+        return &ganz_gebunden<ganz_direkt>;
     case S_PLUSGLEICH:
     case S_MINUSGLEICH:
         return &plusgleich_gebunden;
@@ -326,7 +330,7 @@ Auswerter schnell_auswerter(uint8_t art) {
     case S_PLUS_AUFRUF:
         return &plus_aufruf_gebunden;
     case S_LEN:
-        return &len_gebunden;
+        return &ganz_gebunden<ganz_lesen>;
     case S_PRINTF:
         return &printf_gebunden;
     default:
@@ -413,12 +417,8 @@ size_t Interpreter::kette_laenge(const Term* rarg) {
 // the variable's own text.
 int32_t Interpreter::kette(Term* ziel, Term* rarg, Term* result) {
     Term* glieder[max_glieder];
-    size_t k = 0;
-    Term* blatt = rarg;
-    while (ist_glied(blatt)) {
-        glieder[k++] = blatt;
-        blatt = blatt->larg;
-    }
+    size_t k;
+    Term* blatt = glieder_sammeln(rarg, glieder, k);
 
     const size_t basis = halde_belegt;
     while (halde.size() < basis + k + 1) halde.push_back(std::make_unique<Term>());
