@@ -3,11 +3,12 @@
 // builtin reads each of its operands in one line, and a literal or a
 // variable is read without a copy or a trip through the evaluator.
 #include "osra/interpreter.h"
+#include "osra/kern.h"
 
 namespace {
 
 bool ist_index(const Term* t) {
-    return t->term_typ == OPERATION && t->handler == &Interpreter::indizierung;
+    return t->term_typ == OPERATION && t->handler == &wort::indizierung;
 }
 
 } // namespace
