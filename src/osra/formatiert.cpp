@@ -184,27 +184,34 @@ int32_t Interpreter::split(Term* larg, Term* rarg, Term* result) {
         (rarg->term_typ == TERMLIST && rarg->termlist()->size() != 2))
         return meldung(protokoll, "src/osra", 4818, " split arg fehler\n");
     // Separator and text are read in place; only the separator's first byte
-    // is kept before the text is evaluated, so one holder serves both.
-    Term h;
+    // is kept before the text is evaluated, so one holder serves both. The
+    // holder is made only when an operand must be evaluated: a split per
+    // line with a literal separator needs none.
+    Halter h;
     char sep;
     const std::string* text;
     const std::string* s;
     if (rarg->term_typ == TERMLIST) {
         TermListe& items = *rarg->termlist();
-        int32_t st = text_operand(&items[0], s, h);
+        int32_t st = text_operand(&items[0], s, h.machen());
         if (st == 1) return meldung(protokoll, "src/osra", 4829, " split benoetigt rarg\n");
         sep = st == 0 && !s->empty() ? (*s)[0] : 0;
-        if (st != 0) h.leeren();
-        st = text_operand(&items[1], text, h);
+        if (st != 0) h->leeren();
+        st = text_operand(&items[1], text, *h);
         if (st == 1) return meldung(protokoll, "src/osra", 4831, " split benoetigt rarg\n");
         if (st == 2) {
-            h.text.clear();
-            text = &h.text;
+            h->text.clear();
+            text = &h->text;
         }
     } else {
-        const int32_t st = text_operand(rarg, s, h);
-        if (st == 1) return meldung(protokoll, "src/osra", 4840, " split benoetigt rarg\n");
-        sep = st == 0 && !s->empty() ? (*s)[0] : 0;
+        if (rarg->term_typ == TEXT) {
+            s = &rarg->text;
+        } else {
+            const int32_t st = text_operand(rarg, s, h.machen());
+            if (st == 1) return meldung(protokoll, "src/osra", 4840, " split benoetigt rarg\n");
+            if (st != 0) s = nullptr;
+        }
+        sep = s && !s->empty() ? (*s)[0] : 0;
         text = &variablen[VD_ZEILE].text;
     }
     bytes_zaehlen(text->size());
@@ -216,8 +223,9 @@ int32_t Interpreter::split(Term* larg, Term* rarg, Term* result) {
     // A text that is one of the elements about to be overwritten is copied.
     const auto adr = [](const void* p) { return reinterpret_cast<uintptr_t>(p); };
     if (adr(text) >= adr(sv.data()) && adr(text) < adr(sv.data() + sv.size())) {
-        h.text = *text;
-        text = &h.text;
+        Term& kopie = h.machen();
+        kopie.text = *text;
+        text = &kopie.text;
     }
     size_t k = 0;
     zerteilen(text->data(), text->data() + text->size(), sep, [&](const char* a, const char* e) {
