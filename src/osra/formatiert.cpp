@@ -89,11 +89,17 @@ private:
     // looked up once.
     Var* ziel(const ScanElement& e) {
         if (&e == zuletzt) return zuletzt_var;
+        // The slot straight from its table; var_von only to report one
+        // that does not exist.
         Var* v = nullptr;
-        if (e.lokal >= 0)
-            v = ip.var_von(1, e.lokal);
-        else if (e.var >= 0)
-            v = ip.var_von(0, e.var);
+        if (e.lokal >= 0) {
+            Frame* f = ip.akt_frame;
+            v = f && static_cast<size_t>(e.lokal) < f->size() ? &(*f)[static_cast<size_t>(e.lokal)]
+                                                               : ip.var_von(1, e.lokal);
+        } else if (e.var >= 0) {
+            v = static_cast<size_t>(e.var) < variablen.size() ? &variablen[static_cast<size_t>(e.var)]
+                                                              : ip.var_von(0, e.var);
+        }
         zuletzt = &e;
         zuletzt_var = v;
         return v;
@@ -257,21 +263,22 @@ int32_t Interpreter::split(Term* larg, Term* rarg, Term* result) {
 int32_t Interpreter::scanf(Term* larg, Term* rarg, Term* result) {
     if (!rarg || rarg->term_typ != SCANMUSTER || !rarg->obj)
         return meldung(protokoll, "src/osra", 4944, " scanf rarg fehlt\n");
-    Term w;
+    // A holder only for a subject that must be evaluated or copied.
+    Halter w;
     const std::string* subjekt = &variablen[VD_ZEILE].text;
     const ScanMuster& muster = *rarg->scanmuster();
     if (larg) {
         if (larg->term_typ == OPERATION || larg->term_typ == VARIABLE) {
-            const int32_t art = text_operand(larg, subjekt, w);
+            const int32_t art = text_operand(larg, subjekt, w.machen());
             if (art == 1) return meldung(protokoll, "src/osra", 4952, "\n");
             if (art == 2) return meldung(protokoll, "src/osra", 4956, " scanf larg != text\n");
             // The text is matched in place unless a placeholder writes the
             // very variable it is read from.
-            if (larg->term_typ == VARIABLE && subjekt != &w.text) {
+            if (larg->term_typ == VARIABLE && subjekt != &w->text) {
                 for (const ScanElement& e : muster) {
                     if (e.art == 1 && (larg->lokal ? e.lokal : e.var) == larg->izahl) {
-                        w.text = *subjekt;
-                        subjekt = &w.text;
+                        w->text = *subjekt;
+                        subjekt = &w->text;
                         break;
                     }
                 }
