@@ -3,6 +3,7 @@
 // evaluates a node, calling operator handlers and user functions.
 #include "osra/ganz_lesen.h"
 #include "osra/interpreter.h"
+#include "osra/kern.h"
 #include "platform/stapel.h"
 
 #include <algorithm>
@@ -118,19 +119,23 @@ namespace {
 // The texts of joins, element reads and printf are counted where they are
 // built or read, by the one meaning every way through the evaluator shares.
 bool zaehlt_ergebnis(OpHandler h) {
-    return h != &Interpreter::plus && h != &Interpreter::indizierung && h != &Interpreter::printf;
+    return h != &wort::plus && h != &wort::indizierung && h != &wort::printf;
 }
 
 } // namespace
 
-int32_t Interpreter::nicht_gebunden(Term*, Term*, Term*) {
-    return meldung(protokoll, "src/osra", 704, " Operation noch nicht eingebaut\n");
+namespace wort {
+
+int32_t nicht_gebunden(Interpreter& ip, Term*, Term*, Term*) {
+    return meldung(ip.protokoll, "src/osra", 704, " Operation noch nicht eingebaut\n");
 }
+
+} // namespace wort
 
 int32_t Interpreter::wert_operation(Interpreter& ip, Term* node, Term* result) {
     std::ostream* protokoll = ip.protokoll;
     result->izahl = node->izahl;
-    if (node->handler == &Interpreter::nicht_gebunden) {
+    if (node->handler == &wort::nicht_gebunden) {
         *protokoll << "src/osra" << 703 << " Operation '" << node->text
                    << "' ist noch nicht eingebaut\n";
         return meldung(protokoll, "src/osra", 702, " fehler bei wert\n");
@@ -139,7 +144,7 @@ int32_t Interpreter::wert_operation(Interpreter& ip, Term* node, Term* result) {
         meldung(protokoll, "src/osra", 706, " Komma ausserhalb einer Liste\n");
         return meldung(protokoll, "src/osra", 702, " fehler bei wert\n");
     }
-    if ((ip.*node->handler)(node->larg, node->rarg, result) != 0)
+    if (node->handler(ip, node->larg, node->rarg, result) != 0)
         return meldung(protokoll, "src/osra", 702, " fehler bei wert\n");
     if (ip.schritt_grenze && zaehlt_ergebnis(node->handler)) ip.text_zaehlen(*result);
     return 0;
@@ -214,9 +219,9 @@ int32_t wert_nach_art(Interpreter& ip, Term* node, Term* result) {
 
 int32_t Interpreter::wert_variable(Term* node, Term* result) {
     if (!node->lokal) {
-        if (node->izahl == VD_TAG) return tag(nullptr, nullptr, result);
-        if (node->izahl == VD_UHR) return uhr(nullptr, nullptr, result);
-        if (node->izahl == VD_CPUZEIT) return cpuzeit(nullptr, nullptr, result);
+        if (node->izahl == VD_TAG) return wort::tag(*this, nullptr, nullptr, result);
+        if (node->izahl == VD_UHR) return wort::uhr(*this, nullptr, nullptr, result);
+        if (node->izahl == VD_CPUZEIT) return wort::cpuzeit(*this, nullptr, nullptr, result);
     }
     Var* v = var_von(node->lokal, node->izahl);
     if (!v) return 1;

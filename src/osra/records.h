@@ -195,9 +195,10 @@ enum SchnellArt : uint8_t {
     S_PRINTF,        // printf of a literal format it formats itself, value read in place
 };
 
-// Every operator and builtin: left node, right node (unevaluated, may be
-// absent) and the caller's result; 0 done, 1 after its message.
-using OpHandler = int32_t (Interpreter::*)(Term* larg, Term* rarg, Term* result);
+// Every operator and builtin: the running interpreter, left node, right node
+// (unevaluated, may be absent) and the caller's result; 0 done, 1 after its
+// message.
+using OpHandler = int32_t (*)(Interpreter& ip, Term* larg, Term* rarg, Term* result);
 
 // The evaluation bound to a node when the program is bound: the node into
 // result, 0 done, 1 after its messages. wert is one call of it.

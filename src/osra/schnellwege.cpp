@@ -11,6 +11,7 @@
 #include "osra/printf_format.h"
 
 #include "blockausgabe.h"
+#include "osra/kern.h"
 
 #include <algorithm>
 #include <charconv>
@@ -25,7 +26,7 @@ bool ist_op(const Term* t, OpHandler h) {
 
 // One more link of a join: "+" with both operands.
 bool ist_glied(const Term* t) {
-    return ist_op(t, &Interpreter::plus) && t->izahl == 0 && t->larg && t->rarg;
+    return ist_op(t, &wort::plus) && t->izahl == 0 && t->larg && t->rarg;
 }
 
 // The links of a join from the right, c, b, ..., into glieder (room for
@@ -54,7 +55,7 @@ bool text_form(const Term* t) {
     if (!t) return false;
     if (t->term_typ == TEXT) return true;
     if (t->term_typ == VARIABLE) return !ist_uhrvariable(t);
-    return ist_op(t, &Interpreter::indizierung) && t->larg && t->larg->term_typ == VARIABLE &&
+    return ist_op(t, &wort::indizierung) && t->larg && t->larg->term_typ == VARIABLE &&
            !ist_uhrvariable(t->larg) && ganz_form(t->rarg);
 }
 
@@ -81,8 +82,7 @@ void anw_binden(Anw* a, bool schnell) {
 
 // A literal format is taken apart once, on either way.
 void printf_planen(Term* t) {
-    if (t->handler == &Interpreter::printf && t->larg && t->larg->term_typ == TEXT &&
-        !t->larg->obj) {
+    if (t->handler == &wort::printf && t->larg && t->larg->term_typ == TEXT && !t->larg->obj) {
         auto plan = std::make_shared<PrintfPlan>();
         if (printf_zerlegen(t->larg->text.c_str(), *plan)) t->larg->obj = std::move(plan);
     }
@@ -113,33 +113,32 @@ void form_finden(Term* t) {
             OpHandler h;
             SchnellArt art;
         } vergleiche[] = {
-            {&Interpreter::kleiner, S_KLEINER_GANZ}, {&Interpreter::kl_gl, S_KL_GL_GANZ},
-            {&Interpreter::groesser, S_GROESSER_GANZ}, {&Interpreter::gr_gl, S_GR_GL_GANZ},
-            {&Interpreter::gleich, S_GLEICH_GANZ},     {&Interpreter::ungleich, S_UNGLEICH_GANZ},
+            {&wort::kleiner, S_KLEINER_GANZ},   {&wort::kl_gl, S_KL_GL_GANZ},
+            {&wort::groesser, S_GROESSER_GANZ}, {&wort::gr_gl, S_GR_GL_GANZ},
+            {&wort::gleich, S_GLEICH_GANZ},     {&wort::ungleich, S_UNGLEICH_GANZ},
         };
         for (const auto& v : vergleiche)
             if (t->handler == v.h) t->schnell = v.art;
-        if (t->handler == &Interpreter::plus && ganz_form(t->larg) && ganz_form(t->rarg))
+        if (t->handler == &wort::plus && ganz_form(t->larg) && ganz_form(t->rarg))
             t->schnell = t->izahl == 0 ? S_PLUS_GANZ : S_MINUS_GANZ;
     }
     // A sum of calls (the shape of most recursions): integers added without
     // a trip through the handler.
-    if (t->handler == &Interpreter::plus && t->schnell == S_KEINER && t->larg && t->rarg &&
+    if (t->handler == &wort::plus && t->schnell == S_KEINER && t->larg && t->rarg &&
         (ist_aufruf(t->larg) || ist_aufruf(t->rarg)) &&
         (ist_aufruf(t->larg) || ganz_form(t->larg)) && (ist_aufruf(t->rarg) || ganz_form(t->rarg)))
         t->schnell = S_PLUS_AUFRUF;
-    if (t->handler == &Interpreter::zuweisung && t->larg && t->rarg &&
-        t->larg->term_typ == VARIABLE) {
+    if (t->handler == &wort::zuweisung && t->larg && t->rarg && t->larg->term_typ == VARIABLE) {
         if ((t->izahl == 2 || t->izahl == 3) && ganz_form(t->rarg))
             t->schnell = t->izahl == 2 ? S_PLUSGLEICH : S_MINUSGLEICH;
         if (t->izahl == 0 && Interpreter::kette_laenge(t->rarg)) t->schnell = S_KETTE;
     }
-    if (t->handler == &Interpreter::inkrement && (t->larg != nullptr) != (t->rarg != nullptr)) {
+    if (t->handler == &wort::inkrement && (t->larg != nullptr) != (t->rarg != nullptr)) {
         const Term* op = t->larg ? t->larg : t->rarg;
         if (op->term_typ == VARIABLE) t->schnell = S_INKREMENT;
     }
-    if (t->handler == &Interpreter::len && !t->larg && text_form(t->rarg)) t->schnell = S_LEN;
-    if (t->handler == &Interpreter::printf && t->larg && t->larg->term_typ == TEXT) {
+    if (t->handler == &wort::len && !t->larg && text_form(t->rarg)) t->schnell = S_LEN;
+    if (t->handler == &wort::printf && t->larg && t->larg->term_typ == TEXT) {
         const auto* plan = static_cast<const PrintfPlan*>(t->larg->obj.get());
         if (plan && plan->eigen && t->rarg &&
             (plan->zeichen == 's' ? text_form(t->rarg) : ganz_form(t->rarg)))

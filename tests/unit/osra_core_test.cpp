@@ -3,6 +3,7 @@
 // quotes the program, and the variable table between runs.
 #include "osra/bruch.h"
 #include "osra/interpreter.h"
+#include "osra/kern.h"
 #include "osra/wortliste.h"
 #include "tool_fixture.h"
 
@@ -48,8 +49,7 @@ TEST(Bruch, ArithmetikKuerztUndSetztVorzeichenNachOben) {
 
 TEST(Wortliste, JedesWortEinmalMitHandlerUndRang) {
     std::set<std::string> gesehen;
-    for (size_t i = 0; i < wort_tabelle_laenge; ++i) {
-        const WortZeile& z = wort_tabelle[i];
+    for (const WortZeile& z : wort_tabelle()) {
         ASSERT_NE(z.wort, nullptr);
         EXPECT_TRUE(gesehen.insert(z.wort).second) << "doppelt: " << z.wort;
         bool wort = std::isalpha(static_cast<unsigned char>(z.wort[0]));
@@ -62,18 +62,27 @@ TEST(Wortliste, JedesWortEinmalMitHandlerUndRang) {
     }
     // The symbols are tried in row order: a two-character operator must come
     // before its one-character prefix.
-    for (size_t i = 0; i < wort_tabelle_laenge; ++i)
-        for (size_t j = i + 1; j < wort_tabelle_laenge; ++j) {
-            std::string a = wort_tabelle[i].wort, b = wort_tabelle[j].wort;
+    const std::vector<WortZeile>& tabelle = wort_tabelle();
+    for (size_t i = 0; i < tabelle.size(); ++i)
+        for (size_t j = i + 1; j < tabelle.size(); ++j) {
+            std::string a = tabelle[i].wort, b = tabelle[j].wort;
             if (!std::isalpha(static_cast<unsigned char>(a[0])) && b.size() > a.size()) {
                 EXPECT_NE(b.compare(0, a.size(), a), 0) << a << " vor " << b;
             }
         }
+    // The scanner stops trying symbols at the first word: a symbol joined
+    // after it would never match.
+    bool wort_gesehen = false;
+    for (const WortZeile& z : tabelle) {
+        bool wort = std::isalpha(static_cast<unsigned char>(z.wort[0]));
+        EXPECT_TRUE(wort || !wort_gesehen) << z.wort << " steht hinter einem Wort";
+        wort_gesehen = wort_gesehen || wort;
+    }
     const WortZeile* z = finde_wort("bl_a", 4);
     ASSERT_NE(z, nullptr);
     EXPECT_EQ(z->subcode, 10);
     EXPECT_EQ(finde_wort("tief", 4)->subcode, 1);
-    EXPECT_EQ(finde_wort("tag", 3)->handler, &Interpreter::tag);
+    EXPECT_EQ(finde_wort("tag", 3)->handler, &wort::tag);
     EXPECT_EQ(finde_wort("Sin", 3), nullptr);
 }
 
