@@ -8,6 +8,16 @@
 #include <algorithm>
 #include <ostream>
 
+namespace {
+
+// A call argument into its slot, apart from the call's own code, which then
+// stays lean for the integer arguments that skip it.
+[[gnu::noinline]] bool als_argument(Var& slot, Term& t) {
+    return in_variable<ablage_argument>(slot, t);
+}
+
+} // namespace
+
 bool Interpreter::stapel_ok() {
     const char* hier = static_cast<const char*>(__builtin_frame_address(0));
     if (!stapel_basis || stapel_basis - hier < stapel_budget) return true;
@@ -213,7 +223,7 @@ int32_t Interpreter::aufruf_in(Term* node, Term* result, int64_t* ganz, Halter* 
         if (st == 0) {
             slot.typ = V_IZAHL;
             slot.izahl = g;
-        } else if (!in_variable<ablage_argument>(slot, *v)) {
+        } else if (!als_argument(slot, *v)) {
             *protokoll << "src/osra" << 654 << " term hat ungueltigen typ" << v->term_typ << "\n";
             return 1;
         }
