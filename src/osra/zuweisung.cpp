@@ -22,46 +22,6 @@ bool ist_index(const Term* t) {
     return t && t->term_typ == OPERATION && t->handler == &wort::indizierung;
 }
 
-// Stores a value by the plain assignment's table; false for a refused kind.
-// The value is a temporary, so its text is moved.
-bool speichere(Var& v, Term& t) {
-    switch (t.term_typ) {
-    case IZAHL:
-        v.typ = V_IZAHL;
-        v.izahl = t.izahl;
-        return true;
-    case RZAHL:
-        v.typ = V_RZAHL;
-        v.rzahl = t.rzahl;
-        return true;
-    case FZAHL:
-        v.typ = V_FZAHL;
-        v.fzahl = t.fzahl;
-        return true;
-    case BOOL:
-        v.typ = V_BOOL;
-        v.izahl = t.izahl != 0;
-        return true;
-    case BYTE:
-        v.typ = V_BYTE;
-        v.byte = t.byte;
-        return true;
-    case TEXT:
-        v.typ = V_TEXT;
-        v.text.swap(t.text);
-        return true;
-    default:
-        break;
-    }
-    // The kinds held through obj.
-    const uint32_t vt = var_art(t.term_typ);
-    if (vt < V_IZAHLPTR || !t.obj) return false;
-    v.typ = vt;
-    v.obj = std::move(t.obj);
-    v.obj_typ = t.term_typ;
-    return true;
-}
-
 } // namespace
 
 void Interpreter::zu_izahl(Term& t) {
@@ -174,7 +134,7 @@ int32_t Interpreter::zuweisung_speichern(Term* larg, Term& v, int64_t subcode, T
         return 1;
     }
     if (subcode == 0) {
-        if (!speichere(*z, v)) {
+        if (!in_variable<ablage_zuweisung>(*z, v)) {
             *protokoll << "src/osra" << 2223 << " fehler " << v.term_typ << "\n";
             return 1;
         }
