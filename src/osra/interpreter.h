@@ -62,6 +62,9 @@ public:
     uint64_t schritt_grenze = 0;
     uint64_t schritte = 0;
     static constexpr uint64_t text_je_schritt = 16;
+    // A POS assignment drops the input buffer and reads it again: system
+    // calls that cost as much as this many rounds.
+    static constexpr uint64_t schritte_je_suche = 64;
     void bytes_zaehlen(size_t n) {
         if (schritt_grenze) schritte += n / text_je_schritt;
     }
