@@ -13,7 +13,6 @@ void Term::leeren() {
     lokal = 0;
     zeichen = 0;
     byte = 0;
-    schnell = S_KEINER;
     izahl = 0;
     rzahl = Bruch();
     fzahl = 0.0;
@@ -21,6 +20,7 @@ void Term::leeren() {
     obj.reset();
     larg = rarg = nullptr;
     handler = nullptr;
+    bindung = &bindung_generisch;
 }
 
 SVektor& als_svektor(Var& v) {

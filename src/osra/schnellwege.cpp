@@ -1,10 +1,12 @@
-// Fast paths bound at parse time ("src/osra"): after the parse, binden walks
-// every tree and marks the nodes whose shape it knows - a comparison or a sum
-// of two integer operands, "+=" and "++" on a variable, a join assigned to a
-// variable or to "$", "len" of a text, printf of a literal format - and
-// prepares literal printf formats. At run time a
-// marked node checks the kinds it needs and otherwise takes its generic
-// handler, so the bytes, messages and error chains stay those of the handler.
+// The evaluations bound at parse time ("src/osra"): after the parse, binden
+// walks every tree and binds to each node an evaluation and a table of the
+// other ways it is read (as an integer, as a condition, dropped, as a piece
+// of a join), chosen by the node's shape - a comparison or a sum of two
+// integer operands, "+=" and "++" on a variable, a call, a join assigned to
+// a variable or to "$", "len" of a text, printf of a literal format - and
+// prepares literal printf formats. A bound evaluation checks the kinds it
+// needs at run time and otherwise takes the generic one, so the bytes,
+// messages and error chains stay those of the handler.
 #include "osra/ganz_lesen.h"
 #include "osra/interpreter.h"
 #include "osra/kurzkopie.h"
@@ -13,6 +15,7 @@
 #include "blockausgabe.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <charconv>
 #include <cstring>
 #include <ostream>
@@ -41,11 +44,154 @@ Term* glieder_sammeln(Term* rarg, Term** glieder, size_t& k) {
     return blatt;
 }
 
+// --- the ways every table starts from: the generic evaluation
+
+bool lesen_nie(Interpreter&, Term*, int64_t&) {
+    return false;
+}
+
+// The value evaluated, the way ganz_operand answers.
+int32_t ganz_ausgewertet(Interpreter& ip, Term* node, int64_t& out, Halter& halter) {
+    if (ip.wert(node, &halter.machen()) != 0) return 1;
+    if (halter->term_typ != IZAHL) return 2;
+    out = halter->izahl;
+    return 0;
+}
+
+int32_t bedingung_ausgewertet(Interpreter&, Term*) {
+    return Interpreter::GENERISCH;
+}
+
+bool verworfen_nie(Interpreter&, Term*) {
+    return false;
+}
+
+// A text read in place, else an integer read in place.
+bool stueck_lesen(Interpreter& ip, Term* t, Stueck& s, char*&) {
+    if (const std::string* x = ip.text_direkt(t)) {
+        s.p = x->data();
+        s.n = x->size();
+        return true;
+    }
+    s.p = nullptr;
+    return ganz_lesen(ip, t, s.zahl);
+}
+
+constexpr Bindung grund(Auswerter wert) {
+    return Bindung{wert,           &lesen_nie,    &ganz_ausgewertet, &bedingung_ausgewertet,
+                   &verworfen_nie, &stueck_lesen};
+}
+
+} // namespace
+
+const Bindung bindung_generisch = grund(&wert_nach_art);
+
+namespace {
+
+// --- literals and variables
+
+int32_t ganz_literal(Interpreter&, Term* node, Term* result) {
+    result->term_typ = node->term_typ;
+    result->izahl = node->izahl;
+    return 0;
+}
+
+int32_t text_literal(Interpreter&, Term* node, Term* result) {
+    result->term_typ = TEXT;
+    result->text = node->text;
+    return 0;
+}
+
+// How an operand of integer shape is read, chosen when its parent is bound,
+// so the parent's evaluation reads a literal or a variable in line.
+struct Literal {
+    static bool lesen(Interpreter&, Term* t, int64_t& out) {
+        out = t->izahl;
+        return true;
+    }
+};
+struct Variable {
+    static bool lesen(Interpreter& ip, Term* t, int64_t& out) { return variable_ganz(ip, t, out); }
+};
+struct Knoten {
+    static bool lesen(Interpreter& ip, Term* t, int64_t& out) { return ganz_lesen(ip, t, out); }
+};
+
+// f called with the reader that fits the operand t.
+template <class F> const Bindung* nach_leser(const Term* t, F f) {
+    if (t->term_typ == IZAHL) return f(Literal{});
+    if (t->term_typ == VARIABLE && !ist_uhrvariable(t)) return f(Variable{});
+    return f(Knoten{});
+}
+
+// An integer read by lesen, evaluated where the kinds do not allow it.
+template <bool (*lesen)(Interpreter&, Term*, int64_t&)>
+int32_t ganz_oder_ausgewertet(Interpreter& ip, Term* node, int64_t& out, Halter& halter) {
+    if (lesen(ip, node, out)) return 0;
+    return ganz_ausgewertet(ip, node, out, halter);
+}
+
+// A value made from an integer read without a value of its own, the generic
+// way where the operands' kinds do not allow it.
+template <bool (*lesen)(Interpreter&, Term*, int64_t&)>
+int32_t ganz_gebunden(Interpreter& ip, Term* node, Term* result) {
+    int64_t n;
+    if (!lesen(ip, node, n)) return Interpreter::wert_operation(ip, node, result);
+    result->term_typ = IZAHL;
+    result->izahl = n;
+    return 0;
+}
+
+constexpr Bindung literal_generisch = grund(&ganz_literal);
+constexpr Bindung text_bindung = grund(&text_literal);
+constexpr Bindung variable_generisch = grund(&Interpreter::wert_var);
+constexpr Bindung aufruf_generisch = grund(&Interpreter::wert_aufruf);
+constexpr Bindung operation_generisch = grund(&Interpreter::wert_operation);
+
+constexpr Bindung literal_bindung = [] {
+    Bindung b = grund(&ganz_literal);
+    b.lesen = &Literal::lesen;
+    b.ganz = &ganz_oder_ausgewertet<&Literal::lesen>;
+    return b;
+}();
+
+constexpr Bindung variable_bindung = [] {
+    Bindung b = grund(&Interpreter::wert_var);
+    b.lesen = &Variable::lesen;
+    b.ganz = &ganz_oder_ausgewertet<&Variable::lesen>;
+    return b;
+}();
+
+// A call hands an integer returned over without a value record.
+constexpr Bindung aufruf_bindung = [] {
+    Bindung b = grund(&Interpreter::wert_aufruf);
+    b.ganz = &Interpreter::aufruf_ganz;
+    return b;
+}();
+
+// --- "len" of a text read in place
+
+bool len_lesen(Interpreter& ip, Term* t, int64_t& out) {
+    const std::string* s = ip.text_direkt(t->rarg);
+    if (!s) return false;
+    out = static_cast<int64_t>(s->size());
+    return true;
+}
+
+constexpr Bindung len_bindung = [] {
+    Bindung b = grund(&ganz_gebunden<&len_lesen>);
+    b.lesen = &len_lesen;
+    b.ganz = &ganz_oder_ausgewertet<&len_lesen>;
+    return b;
+}();
+
+// --- the shapes, as the binder finds them (children are bound first)
+
 // An integer literal, a variable that may hold an integer, or the length of
-// a text read in place (bound before its parent, as children are).
+// a text read in place.
 bool ganz_form(const Term* t) {
     return t && (t->term_typ == IZAHL || (t->term_typ == VARIABLE && !ist_uhrvariable(t)) ||
-                 (t->term_typ == OPERATION && t->schnell == S_LEN));
+                 t->bindung == &len_bindung);
 }
 
 // A text that can be read in place: a literal, a variable, an element of a
@@ -66,17 +212,310 @@ bool einfach(const Term* t) {
     return ganz_form(t) || text_form(t);
 }
 
+// --- "+" and "-" of two integer operands
 
-void term_binden(Term* t, bool schnell);
+template <bool minus, class L, class R> struct Summe {
+    // As wert gives it: an overflow writes its message.
+    static bool rechnen(Interpreter& ip, Term* t, int64_t& out) {
+        int64_t a, b;
+        if (!L::lesen(ip, t->larg, a) || !R::lesen(ip, t->rarg, b)) return false;
+        if (minus) b = umlauf_negativ(b);
+        ip.checked_add(a, b, out);
+        return true;
+    }
+    static constexpr Bindung bindung = [] {
+        Bindung b = grund(&ganz_gebunden<&rechnen>);
+        b.ganz = &ganz_oder_ausgewertet<&rechnen>;
+        return b;
+    }();
+};
 
-void anw_binden(Anw* a, bool schnell) {
-    if (!a) return;
-    for (Anw* s : a->block) anw_binden(s, schnell);
-    anw_binden(a->anw1, schnell);
-    anw_binden(a->anw2, schnell);
-    term_binden(a->init, schnell);
-    term_binden(a->term, schnell);
-    term_binden(a->schritt, schnell);
+template <bool minus> const Bindung* summe_bindung(const Term* t) {
+    return nach_leser(t->larg, [t](auto l) {
+        return nach_leser(t->rarg, [](auto r) {
+            return &Summe<minus, decltype(l), decltype(r)>::bindung;
+        });
+    });
+}
+
+// --- comparisons of two integers, or of two texts read in place
+
+struct Kleiner {
+    static bool gilt(int64_t a, int64_t b) { return a < b; }
+};
+struct KlGl {
+    static bool gilt(int64_t a, int64_t b) { return a <= b; }
+};
+struct Groesser {
+    static bool gilt(int64_t a, int64_t b) { return a > b; }
+};
+struct GrGl {
+    static bool gilt(int64_t a, int64_t b) { return a >= b; }
+};
+struct Gleich {
+    static bool gilt(int64_t a, int64_t b) { return a == b; }
+};
+struct Ungleich {
+    static bool gilt(int64_t a, int64_t b) { return a != b; }
+};
+
+// Two texts read in place in the order of the comparison operators; else
+// GENERISCH.
+template <class Op> int32_t text_vergleich(Interpreter& ip, Term* t) {
+    const std::string* l = ip.text_direkt(t->larg);
+    const std::string* r = l ? ip.text_direkt(t->rarg) : nullptr;
+    if (!r) return Interpreter::GENERISCH;
+    if (std::is_same_v<Op, Gleich>) return ip.text_gleich(*l, *r);
+    return Op::gilt(ip.text_ordnung(*l, *r), 0);
+}
+
+template <class Op, class L, class R> struct Vergleich {
+    static int32_t bedingung(Interpreter& ip, Term* t) {
+        int64_t a, b;
+        if (L::lesen(ip, t->larg, a) && R::lesen(ip, t->rarg, b)) return Op::gilt(a, b);
+        return text_vergleich<Op>(ip, t);
+    }
+    static int32_t wert(Interpreter& ip, Term* node, Term* result) {
+        const int32_t w = bedingung(ip, node);
+        if (w == Interpreter::GENERISCH) return Interpreter::wert_operation(ip, node, result);
+        result->term_typ = BOOL;
+        result->izahl = w;
+        return 0;
+    }
+    static constexpr Bindung bindung = [] {
+        Bindung b = grund(&wert);
+        b.bedingung = &bedingung;
+        return b;
+    }();
+};
+
+template <class Op> const Bindung* vergleich_bindung(const Term* t) {
+    return nach_leser(t->larg, [t](auto l) {
+        return nach_leser(t->rarg, [](auto r) {
+            return &Vergleich<Op, decltype(l), decltype(r)>::bindung;
+        });
+    });
+}
+
+// --- "+=", "-=", "++" and "--" on an integer variable
+
+// The evaluations of operators that change a variable in place. Each hands
+// the node to the generic evaluation when the kinds do not fit; a failure
+// of its own ends as the generic evaluation would end it.
+int32_t weiter(Interpreter& ip, int32_t st, Term* node, Term* result) {
+    if (st == Interpreter::GENERISCH) return Interpreter::wert_operation(ip, node, result);
+    if (st != 0) return meldung(ip.protokoll, "src/osra", 702, " fehler bei wert\n");
+    return 0;
+}
+
+template <bool minus, class R> struct PlusGleich {
+    // A float vector of three in the target takes the track-point step.
+    static bool tun(Interpreter& ip, Term* node) {
+        int64_t b;
+        if (!R::lesen(ip, node->rarg, b)) return false;
+        Var* z = slot_von(ip, node->larg);
+        if (!z || z->typ != V_IZAHL || z->hat_vektor()) return false;
+        if (minus) b = umlauf_negativ(b);
+        z->izahl = umlauf_plus(z->izahl, b);
+        return true;
+    }
+    static int32_t wert(Interpreter& ip, Term* node, Term* result) {
+        if (!tun(ip, node)) return Interpreter::wert_operation(ip, node, result);
+        result->term_typ = IZAHL;
+        result->izahl = 0;
+        return 0;
+    }
+    static constexpr Bindung bindung = [] {
+        Bindung b = grund(&wert);
+        b.verworfen = &tun;
+        return b;
+    }();
+};
+
+template <bool minus> const Bindung* plusgleich_bindung(const Term* t) {
+    return nach_leser(t->rarg, [](auto r) { return &PlusGleich<minus, decltype(r)>::bindung; });
+}
+
+// The variable's value before the step into alt; false when it holds no
+// integer.
+bool inkrement_tun(Interpreter& ip, Term* node, int64_t& alt) {
+    Var* v = slot_von(ip, node->larg ? node->larg : node->rarg);
+    if (!v || v->typ != V_IZAHL) return false;
+    alt = v->izahl;
+    v->izahl = umlauf_plus(alt, node->izahl == 0 ? 1 : -1);
+    return true;
+}
+
+bool inkrement_verworfen(Interpreter& ip, Term* node) {
+    int64_t alt;
+    return inkrement_tun(ip, node, alt);
+}
+
+int32_t inkrement_gebunden(Interpreter& ip, Term* node, Term* result) {
+    int64_t alt;
+    if (!inkrement_tun(ip, node, alt)) return Interpreter::wert_operation(ip, node, result);
+    result->term_typ = IZAHL;
+    result->izahl = node->larg ? alt : umlauf_plus(alt, node->izahl == 0 ? 1 : -1);
+    return 0;
+}
+
+constexpr Bindung inkrement_bindung = [] {
+    Bindung b = grund(&inkrement_gebunden);
+    b.verworfen = &inkrement_verworfen;
+    return b;
+}();
+
+// --- joins, sums of calls, printf
+
+int32_t kette_gebunden(Interpreter& ip, Term* node, Term* result) {
+    Term* glieder[Interpreter::max_glieder];
+    size_t k;
+    Term* blatt = glieder_sammeln(node->rarg, glieder, k);
+    int32_t st = ip.kette_direkt(node->larg, blatt, glieder, k, result);
+    if (st == Interpreter::GENERISCH) st = ip.kette(node->larg, node->rarg, result);
+    return weiter(ip, st, node, result);
+}
+
+int32_t plus_aufruf_gebunden(Interpreter& ip, Term* node, Term* result) {
+    return weiter(ip, ip.plus_aufruf(node, result, nullptr, nullptr), node, result);
+}
+
+// What wert would say around the sum.
+int32_t plus_aufruf_ganz(Interpreter& ip, Term* node, int64_t& out, Halter& halter) {
+    const int32_t st = ip.plus_aufruf(node, nullptr, &out, &halter);
+    if (st == 2) return 0;
+    if (st != 0) return meldung(ip.protokoll, "src/osra", 702, " fehler bei wert\n");
+    if (halter->term_typ != IZAHL) return 2;
+    out = halter->izahl;
+    return 0;
+}
+
+constexpr Bindung plus_aufruf_bindung = [] {
+    Bindung b = grund(&plus_aufruf_gebunden);
+    b.ganz = &plus_aufruf_ganz;
+    return b;
+}();
+
+constexpr Bindung kette_bindung = grund(&kette_gebunden);
+
+// printf by its plan, the value read in place, into buf (printf_puffer
+// bytes): the length, or -1 where the handler must decide.
+int printf_direkt(Interpreter& ip, Term* t, char* buf) {
+    const auto* plan = static_cast<const PrintfPlan*>(t->larg->obj.get());
+    PrintfWert w;
+    if (plan->zeichen == 's') {
+        const std::string* s = ip.text_direkt(t->rarg);
+        if (!s) return -1;
+        w.art = PrintfWert::kette;
+        w.text = s->c_str();
+    } else {
+        w.art = PrintfWert::ganz;
+        if (!ganz_lesen(ip, t->rarg, w.izahl)) return -1;
+    }
+    return printf_eigen(*plan, w, buf);
+}
+
+int32_t printf_gebunden(Interpreter& ip, Term* node, Term* result) {
+    char buf[printf_puffer];
+    const int n = printf_direkt(ip, node, buf);
+    if (n < 0) return Interpreter::wert_operation(ip, node, result);
+    result->term_typ = TEXT;
+    result->text.assign(buf, static_cast<size_t>(n));
+    return 0;
+}
+
+bool printf_stueck(Interpreter& ip, Term* t, Stueck& s, char*& frei) {
+    const int n = printf_direkt(ip, t, frei);
+    if (n < 0) return false;
+    s.p = frei;
+    s.n = static_cast<size_t>(n);
+    frei += n;
+    return true;
+}
+
+constexpr Bindung printf_bindung = [] {
+    Bindung b = grund(&printf_gebunden);
+    b.stueck = &printf_stueck;
+    return b;
+}();
+
+void anhaengen(std::string& out, const Stueck& s) {
+    if (s.p)
+        out.append(s.p, s.n);
+    else
+        text_anhaengen(out, s.zahl);
+}
+
+// --- the binder
+
+// The fast table of an operator node, null for none.
+const Bindung* form_finden(const Term* t) {
+    const OpHandler h = t->handler;
+    if (einfach(t->larg) && einfach(t->rarg)) {
+        if (h == &Interpreter::kleiner) return vergleich_bindung<Kleiner>(t);
+        if (h == &Interpreter::kl_gl) return vergleich_bindung<KlGl>(t);
+        if (h == &Interpreter::groesser) return vergleich_bindung<Groesser>(t);
+        if (h == &Interpreter::gr_gl) return vergleich_bindung<GrGl>(t);
+        if (h == &Interpreter::gleich) return vergleich_bindung<Gleich>(t);
+        if (h == &Interpreter::ungleich) return vergleich_bindung<Ungleich>(t);
+        if (h == &Interpreter::plus && ganz_form(t->larg) && ganz_form(t->rarg))
+            return t->izahl == 1 ? summe_bindung<true>(t) : summe_bindung<false>(t);
+    }
+    // A sum of calls (the shape of most recursions): integers added without
+    // a trip through the handler.
+    if (h == &Interpreter::plus && t->larg && t->rarg &&
+        (ist_aufruf(t->larg) || ist_aufruf(t->rarg)) &&
+        (ist_aufruf(t->larg) || ganz_form(t->larg)) && (ist_aufruf(t->rarg) || ganz_form(t->rarg)))
+        return &plus_aufruf_bindung;
+    if (h == &Interpreter::zuweisung && t->larg && t->rarg && t->larg->term_typ == VARIABLE) {
+        // "$", "$$" and POS write elsewhere.
+        const bool vordefiniert = !t->larg->lokal && t->larg->izahl < VD_ANZAHL;
+        if ((t->izahl == 2 || t->izahl == 3) && ganz_form(t->rarg) && !vordefiniert)
+            return t->izahl == 2 ? plusgleich_bindung<false>(t) : plusgleich_bindung<true>(t);
+        if (t->izahl == 0 && Interpreter::kette_laenge(t->rarg)) return &kette_bindung;
+    }
+    if (h == &Interpreter::inkrement && (t->larg != nullptr) != (t->rarg != nullptr)) {
+        const Term* op = t->larg ? t->larg : t->rarg;
+        if (op->term_typ == VARIABLE) return &inkrement_bindung;
+    }
+    if (h == &Interpreter::len && !t->larg && text_form(t->rarg)) return &len_bindung;
+    if (h == &Interpreter::printf && t->larg && t->larg->term_typ == TEXT) {
+        const auto* plan = static_cast<const PrintfPlan*>(t->larg->obj.get());
+        if (plan && plan->eigen && t->rarg &&
+            (plan->zeichen == 's' ? text_form(t->rarg) : ganz_form(t->rarg)))
+            return &printf_bindung;
+    }
+    return nullptr;
+}
+
+const Bindung* bindung_von(const Term* t, bool schnell) {
+    switch (t->term_typ) {
+    case IZAHL:
+        return schnell ? &literal_bindung : &literal_generisch;
+    case BOOL:
+    case FUNKTION:
+        return &literal_generisch;
+    case TEXT:
+        return &text_bindung;
+    case VARIABLE:
+        return schnell && !ist_uhrvariable(t) ? &variable_bindung : &variable_generisch;
+    case AUFRUF:
+        return schnell ? &aufruf_bindung : &aufruf_generisch;
+    case OPERATION:
+        if (schnell)
+            if (const Bindung* b = form_finden(t)) return b;
+        return &operation_generisch;
+    default:
+        return &bindung_generisch;
+    }
+}
+
+void knoten_binden(Term* t, bool schnell) {
+    if (t->term_typ == VARIABLE && !t->lokal && t->izahl >= 0 &&
+        static_cast<uint64_t>(t->izahl) < variablen.size())
+        t->global = &variablen[static_cast<size_t>(t->izahl)];
+    t->bindung = bindung_von(t, schnell);
+    t->auswerter = t->bindung->wert;
 }
 
 // A literal format is taken apart once, on either way.
@@ -88,10 +527,7 @@ void printf_planen(Term* t) {
     }
 }
 
-void form_finden(Term* t);
-void knoten_binden(Term* t);
-
-// Children first: a shape may rest on the shape found for a child.
+// Children first: a shape may rest on the table bound to a child.
 void term_binden(Term* t, bool schnell) {
     if (!t) return;
     if ((t->term_typ == TERMLIST || t->term_typ == AUFRUF) && t->obj)
@@ -100,51 +536,18 @@ void term_binden(Term* t, bool schnell) {
         term_binden(t->larg, schnell);
         term_binden(t->rarg, schnell);
         printf_planen(t);
-        if (schnell) form_finden(t);
     }
-    knoten_binden(t);
+    knoten_binden(t, schnell);
 }
 
-// The fast path of an operator node, tagged in t->schnell.
-void form_finden(Term* t) {
-    const bool zwei_einfach = einfach(t->larg) && einfach(t->rarg);
-    if (zwei_einfach) {
-        static const struct {
-            OpHandler h;
-            SchnellArt art;
-        } vergleiche[] = {
-            {&Interpreter::kleiner, S_KLEINER_GANZ}, {&Interpreter::kl_gl, S_KL_GL_GANZ},
-            {&Interpreter::groesser, S_GROESSER_GANZ}, {&Interpreter::gr_gl, S_GR_GL_GANZ},
-            {&Interpreter::gleich, S_GLEICH_GANZ},     {&Interpreter::ungleich, S_UNGLEICH_GANZ},
-        };
-        for (const auto& v : vergleiche)
-            if (t->handler == v.h) t->schnell = v.art;
-        if (t->handler == &Interpreter::plus && ganz_form(t->larg) && ganz_form(t->rarg))
-            t->schnell = t->izahl == 0 ? S_PLUS_GANZ : S_MINUS_GANZ;
-    }
-    // A sum of calls (the shape of most recursions): integers added without
-    // a trip through the handler.
-    if (t->handler == &Interpreter::plus && t->schnell == S_KEINER && t->larg && t->rarg &&
-        (ist_aufruf(t->larg) || ist_aufruf(t->rarg)) &&
-        (ist_aufruf(t->larg) || ganz_form(t->larg)) && (ist_aufruf(t->rarg) || ganz_form(t->rarg)))
-        t->schnell = S_PLUS_AUFRUF;
-    if (t->handler == &Interpreter::zuweisung && t->larg && t->rarg &&
-        t->larg->term_typ == VARIABLE) {
-        if ((t->izahl == 2 || t->izahl == 3) && ganz_form(t->rarg))
-            t->schnell = t->izahl == 2 ? S_PLUSGLEICH : S_MINUSGLEICH;
-        if (t->izahl == 0 && Interpreter::kette_laenge(t->rarg)) t->schnell = S_KETTE;
-    }
-    if (t->handler == &Interpreter::inkrement && (t->larg != nullptr) != (t->rarg != nullptr)) {
-        const Term* op = t->larg ? t->larg : t->rarg;
-        if (op->term_typ == VARIABLE) t->schnell = S_INKREMENT;
-    }
-    if (t->handler == &Interpreter::len && !t->larg && text_form(t->rarg)) t->schnell = S_LEN;
-    if (t->handler == &Interpreter::printf && t->larg && t->larg->term_typ == TEXT) {
-        const auto* plan = static_cast<const PrintfPlan*>(t->larg->obj.get());
-        if (plan && plan->eigen && t->rarg &&
-            (plan->zeichen == 's' ? text_form(t->rarg) : ganz_form(t->rarg)))
-            t->schnell = S_PRINTF;
-    }
+void anw_binden(Anw* a, bool schnell) {
+    if (!a) return;
+    for (Anw* s : a->block) anw_binden(s, schnell);
+    anw_binden(a->anw1, schnell);
+    anw_binden(a->anw2, schnell);
+    term_binden(a->init, schnell);
+    term_binden(a->term, schnell);
+    term_binden(a->schritt, schnell);
 }
 
 } // namespace
@@ -165,206 +568,6 @@ const std::string* Interpreter::text_direkt(Term* t) {
     }
     return element_direkt(t);
 }
-
-namespace {
-
-// printf by its plan, the value read in place, into buf (printf_puffer
-// bytes): the length, or -1 where the handler must decide.
-int printf_direkt(Interpreter& ip, Term* t, char* buf) {
-    const auto* plan = static_cast<const PrintfPlan*>(t->larg->obj.get());
-    PrintfWert w;
-    if (plan->zeichen == 's') {
-        const std::string* s = ip.text_direkt(t->rarg);
-        if (!s) return -1;
-        w.art = PrintfWert::kette;
-        w.text = s->c_str();
-    } else {
-        w.art = PrintfWert::ganz;
-        if (!ganz_lesen(ip, t->rarg, w.izahl)) return -1;
-    }
-    return printf_eigen(*plan, w, buf);
-}
-
-// One operand of a join, read without evaluating it: a text (p set) or an
-// integer.
-struct Stueck {
-    const char* p;
-    size_t n;
-    int64_t zahl;
-};
-
-// A printf result is formatted into frei, which moves on behind it.
-bool stueck_lesen(Interpreter& ip, Term* t, Stueck& s, char*& frei) {
-    if (t->term_typ == OPERATION && t->schnell == S_PRINTF) {
-        const int n = printf_direkt(ip, t, frei);
-        if (n < 0) return false;
-        s.p = frei;
-        s.n = static_cast<size_t>(n);
-        frei += n;
-        return true;
-    }
-    if (const std::string* x = ip.text_direkt(t)) {
-        s.p = x->data();
-        s.n = x->size();
-        return true;
-    }
-    s.p = nullptr;
-    return ganz_lesen(ip, t, s.zahl);
-}
-
-void anhaengen(std::string& out, const Stueck& s) {
-    if (s.p)
-        out.append(s.p, s.n);
-    else
-        text_anhaengen(out, s.zahl);
-}
-
-} // namespace
-
-int32_t Interpreter::bedingung_schnell(Term* t) {
-    if (!t || t->schnell < S_KLEINER_GANZ || t->schnell > S_UNGLEICH_GANZ) return GENERISCH;
-    int64_t a, b;
-    if (!ganz_lesen(*this, t->larg, a) || !ganz_lesen(*this, t->rarg, b)) {
-        const std::string* l = text_direkt(t->larg);
-        const std::string* r = l ? text_direkt(t->rarg) : nullptr;
-        if (!r) return GENERISCH;
-        if (t->schnell == S_GLEICH_GANZ) return text_gleich(*l, *r);
-        a = text_ordnung(*l, *r);
-        b = 0;
-    }
-    return vergleich_entscheiden(t->schnell, a, b);
-}
-
-namespace {
-
-// The evaluations bound to nodes of known shape. Each checks the kinds it
-// needs and otherwise hands the node to its generic evaluation, which then
-// finds everything as it was; a failure of its own ends as the generic
-// evaluation would end it.
-int32_t weiter(Interpreter& ip, int32_t st, Term* node, Term* result) {
-    if (st == Interpreter::GENERISCH) return Interpreter::wert_operation(ip, node, result);
-    if (st != 0) return meldung(ip.protokoll, "src/osra", 702, " fehler bei wert\n");
-    return 0;
-}
-
-int32_t vergleich_gebunden(Interpreter& ip, Term* node, Term* result) {
-    const int32_t w = ip.bedingung_schnell(node);
-    if (w == Interpreter::GENERISCH) return Interpreter::wert_operation(ip, node, result);
-    result->term_typ = BOOL;
-    result->izahl = w;
-    return 0;
-}
-
-// An integer read without a value of its own, the generic way where the
-// operands' kinds do not allow it.
-template <bool (*lesen)(Interpreter&, Term*, int64_t&)>
-int32_t ganz_gebunden(Interpreter& ip, Term* node, Term* result) {
-    int64_t n;
-    if (!lesen(ip, node, n)) return Interpreter::wert_operation(ip, node, result);
-    result->term_typ = IZAHL;
-    result->izahl = n;
-    return 0;
-}
-
-int32_t plusgleich_gebunden(Interpreter& ip, Term* node, Term* result) {
-    return weiter(ip, ip.plusgleich_versuch(node, result), node, result);
-}
-
-int32_t inkrement_gebunden(Interpreter& ip, Term* node, Term* result) {
-    return weiter(ip, ip.inkrement_versuch(node, result), node, result);
-}
-
-int32_t kette_gebunden(Interpreter& ip, Term* node, Term* result) {
-    Term* glieder[Interpreter::max_glieder];
-    size_t k;
-    Term* blatt = glieder_sammeln(node->rarg, glieder, k);
-    int32_t st = ip.kette_direkt(node->larg, blatt, glieder, k, result);
-    if (st == Interpreter::GENERISCH) st = ip.kette(node->larg, node->rarg, result);
-    return weiter(ip, st, node, result);
-}
-
-int32_t plus_aufruf_gebunden(Interpreter& ip, Term* node, Term* result) {
-    return weiter(ip, ip.plus_aufruf(node, result, nullptr, nullptr), node, result);
-}
-
-int32_t printf_gebunden(Interpreter& ip, Term* node, Term* result) {
-    char buf[printf_puffer];
-    const int n = printf_direkt(ip, node, buf);
-    if (n < 0) return Interpreter::wert_operation(ip, node, result);
-    result->term_typ = TEXT;
-    result->text.assign(buf, static_cast<size_t>(n));
-    return 0;
-}
-
-int32_t ganz_literal(Interpreter&, Term* node, Term* result) {
-    result->term_typ = node->term_typ;
-    result->izahl = node->izahl;
-    return 0;
-}
-
-int32_t text_literal(Interpreter&, Term* node, Term* result) {
-    result->term_typ = TEXT;
-    result->text = node->text;
-    return 0;
-}
-
-Auswerter schnell_auswerter(uint8_t art) {
-    switch (art) {
-    case S_KLEINER_GANZ:
-    case S_KL_GL_GANZ:
-    case S_GROESSER_GANZ:
-    case S_GR_GL_GANZ:
-    case S_GLEICH_GANZ:
-    case S_UNGLEICH_GANZ:
-        return &vergleich_gebunden;
-    case S_PLUS_GANZ:
-    case S_MINUS_GANZ:
-        return &ganz_gebunden<ganz_direkt>;
-    case S_PLUSGLEICH:
-    case S_MINUSGLEICH:
-        return &plusgleich_gebunden;
-    case S_INKREMENT:
-        return &inkrement_gebunden;
-    case S_KETTE:
-        return &kette_gebunden;
-    case S_PLUS_AUFRUF:
-        return &plus_aufruf_gebunden;
-    case S_LEN:
-        return &ganz_gebunden<ganz_lesen>;
-    case S_PRINTF:
-        return &printf_gebunden;
-    default:
-        return &Interpreter::wert_operation;
-    }
-}
-
-void knoten_binden(Term* t) {
-    switch (t->term_typ) {
-    case IZAHL:
-    case BOOL:
-    case FUNKTION:
-        t->auswerter = &ganz_literal;
-        break;
-    case TEXT:
-        t->auswerter = &text_literal;
-        break;
-    case VARIABLE:
-        t->auswerter = &Interpreter::wert_var;
-        if (!t->lokal && t->izahl >= 0 && static_cast<uint64_t>(t->izahl) < variablen.size())
-            t->global = &variablen[static_cast<size_t>(t->izahl)];
-        break;
-    case AUFRUF:
-        t->auswerter = &Interpreter::wert_aufruf;
-        break;
-    case OPERATION:
-        t->auswerter = schnell_auswerter(t->schnell);
-        break;
-    default:
-        break;
-    }
-}
-
-} // namespace
 
 // "a + b" and "a - b" with a call among them: the right operand first, as
 // the handler takes them; two integers are added here, any other pair goes
@@ -506,9 +709,12 @@ int32_t Interpreter::kette_direkt(Term* ziel, Term* blatt, Term** glieder, size_
     Stueck st[max_glieder + 1];
     char formatiert[(max_glieder + 1) * printf_puffer];
     char* frei = formatiert;
-    if (!stueck_lesen(*this, blatt, st[0], frei)) return GENERISCH;
+    if (!blatt->bindung->stueck(*this, blatt, st[0], frei)) return GENERISCH;
     for (size_t j = 0; j < k; ++j)
-        if (!stueck_lesen(*this, glieder[k - 1 - j]->rarg, st[j + 1], frei)) return GENERISCH;
+        {
+            Term* g = glieder[k - 1 - j]->rarg;
+            if (!g->bindung->stueck(*this, g, st[j + 1], frei)) return GENERISCH;
+        }
     const size_t n = k + 1;
     // Joined from the left, two numbers would add up instead.
     if (!st[0].p && !st[1].p) return GENERISCH;
