@@ -286,6 +286,8 @@ struct Rahmen {
     Frame& fr;
     Rahmen(Interpreter& ip, const FunctionDef& f, size_t nargs)
         : ip(ip), vorher(ip.akt_frame), fr(reservieren(ip)) {
+        // nargs + 1 is more only when the call is refused after its
+        // arguments.
         const size_t slots = std::max(nargs + 1, f.lokale.size());
         if (fr.size() != slots) fr.resize(slots);
     }
@@ -309,7 +311,7 @@ size_t argumente(const Term* node) {
 
 } // namespace
 
-bool Interpreter::aufruf_ok(const Term* node) {
+inline bool Interpreter::aufruf_ok(const Term* node) {
     if (!stapel_ok() || !schritt_ok()) return false;
     if (node->izahl < 0 || static_cast<uint64_t>(node->izahl) >= funktionen.size()) {
         meldung(protokoll, "src/osra", 657, " unbekannte function\n");
@@ -318,16 +320,16 @@ bool Interpreter::aufruf_ok(const Term* node) {
     return true;
 }
 
-int32_t Interpreter::aufruf_rumpf(Term* node, Frame& fr) {
-    const FunctionDef& f = funktionen[static_cast<size_t>(node->izahl)];
-    const size_t nargs = argumente(node);
-    for (size_t i = 0; i < nargs; ++i) {
-        Term* arg = &(*node->termlist())[i];
-        // Nothing holds a reference into the frame while it fills.
-        Var& slot = fr[i + 1];
+// The arguments into the slots after slot 0; nothing holds a reference into
+// the frame while it fills.
+[[gnu::always_inline]] inline int32_t Interpreter::argumente_fuellen(TermListe* args, size_t n,
+                                                                     Frame& fr) {
+    Var* slots = fr.data() + 1;
+    for (size_t i = 0; i < n; ++i) {
+        Var& slot = slots[i];
         int64_t g;
         Halter v;
-        const int32_t st = ganz_wert(*this, arg, g, v);
+        const int32_t st = ganz_wert(*this, args->data() + i, g, v);
         if (st == 1) return 1;
         if (st == 0) {
             slot.typ = V_IZAHL;
@@ -337,6 +339,14 @@ int32_t Interpreter::aufruf_rumpf(Term* node, Frame& fr) {
             return 1;
         }
     }
+    return 0;
+}
+
+[[gnu::always_inline]] inline int32_t Interpreter::aufruf_rumpf(Term* node, Frame& fr) {
+    const FunctionDef& f = funktionen[static_cast<size_t>(node->izahl)];
+    TermListe* args = node->termlist();
+    const size_t nargs = args ? args->size() : 0;
+    if (argumente_fuellen(args, nargs, fr) != 0) return 1;
     if (nargs != f.nparam) {
         *protokoll << "function " << f.name << " definiert mit " << f.nparam << " Argumenten"
                    << "\n        aber aufgerufen mit " << nargs << " Argumenten\n";
@@ -363,6 +373,29 @@ int32_t Interpreter::aufruf_ganz(Interpreter& ip, Term* node, int64_t& out, Halt
     if (!ip.aufruf_ok(node)) return 1;
     Rahmen rahmen(ip, ip.funktionen[static_cast<size_t>(node->izahl)], argumente(node));
     if (ip.aufruf_rumpf(node, rahmen.fr) != 0) return 1;
+    Var& slot0 = rahmen.fr[0];
+    if (slot0.typ == V_IZAHL) {
+        out = slot0.izahl;
+        return 0;
+    }
+    if (ip.rueckgabe(slot0, &halter.machen()) != 0) return 1;
+    return 2;
+}
+
+bool Interpreter::aufruf_fest(const Term* node) const {
+    if (node->izahl < 0 || static_cast<uint64_t>(node->izahl) >= funktionen.size()) return false;
+    const FunctionDef& f = funktionen[static_cast<size_t>(node->izahl)];
+    return f.rumpf && argumente(node) == f.nparam;
+}
+
+int32_t Interpreter::aufruf_fest_ganz(Interpreter& ip, Term* node, int64_t& out, Halter& halter) {
+    if (!ip.stapel_ok() || !ip.schritt_ok()) return 1;
+    const FunctionDef& f = ip.funktionen[static_cast<size_t>(node->izahl)];
+    Rahmen rahmen(ip, f, f.nparam);
+    if (ip.argumente_fuellen(node->termlist(), f.nparam, rahmen.fr) != 0) return 1;
+    ip.akt_frame = &rahmen.fr;
+    uint32_t b = 0, c = 0, r = 0;
+    if (ip.work_anw(f.rumpf, b, c, r) != 0) return 1;
     Var& slot0 = rahmen.fr[0];
     if (slot0.typ == V_IZAHL) {
         out = slot0.izahl;

@@ -106,6 +106,11 @@ public:
     // A call whose value is wanted as an integer: an integer returned goes
     // to out (0) without a value record, any other value into halter (2).
     static int32_t aufruf_ganz(Interpreter& ip, Term* node, int64_t& out, Halter& halter);
+    // Whether a call needs none of the checks before its body: its function
+    // exists, has a body and takes as many parameters as the call gives.
+    bool aufruf_fest(const Term* node) const;
+    // aufruf_ganz of such a call.
+    static int32_t aufruf_fest_ganz(Interpreter& ip, Term* node, int64_t& out, Halter& halter);
     static int32_t wert_var(Interpreter& ip, Term* node, Term* result);
     // The variable a VARIABLE node (or index/lokal pair) names; null after a
     // message when the slot does not exist.
@@ -148,9 +153,6 @@ public:
     static constexpr size_t max_glieder = 8;
     // The links of such a join, 0 for another shape or a longer join.
     static size_t kette_laenge(const Term* rarg);
-    // "+" or "-" of a sum of calls into result; with result null, an
-    // integer goes to *ganz (then 2) and any other value into *halter.
-    int32_t plus_aufruf(Term* node, Term* result, int64_t* ganz, Halter* halter);
     // The join of kette when every operand is read in place; else GENERISCH.
     [[gnu::noinline]] int32_t kette_direkt(Term* ziel, Term* blatt, Term** glieder, size_t k,
                                            Term* result);
@@ -353,6 +355,7 @@ private:
     // The arguments into the call's reserved frame fr and the body run: 0
     // with the returned value in slot 0.
     int32_t aufruf_rumpf(Term* node, Frame& fr);
+    int32_t argumente_fuellen(TermListe* args, size_t n, Frame& fr);
     // The returned value of slot 0 into result.
     int32_t rueckgabe(Var& slot0, Term* result);
     int32_t wert_variable(Term* node, Term* result);

@@ -50,8 +50,9 @@ bool lesen_nie(Interpreter&, Term*, int64_t&) {
     return false;
 }
 
-// The value evaluated, the way ganz_operand answers.
-int32_t ganz_ausgewertet(Interpreter& ip, Term* node, int64_t& out, Halter& halter) {
+// The value evaluated, the way ganz_operand answers; out of line, so the
+// reads that fall back on it stay small.
+[[gnu::noinline]] int32_t ganz_ausgewertet(Interpreter& ip, Term* node, int64_t& out, Halter& halter) {
     if (ip.wert(node, &halter.machen()) != 0) return 1;
     if (halter->term_typ != IZAHL) return 2;
     out = halter->izahl;
@@ -87,6 +88,13 @@ constexpr Bindung grund(Auswerter wert) {
 const Bindung bindung_generisch = grund(&wert_nach_art);
 
 namespace {
+
+bool ist_aufruf(const Term* t) {
+    return t->term_typ == AUFRUF;
+}
+
+// How a value wanted as an integer is had (the ganz of a table).
+using ZahlWert = int32_t (*)(Interpreter& ip, Term* node, int64_t& out, Halter& halter);
 
 // --- literals and variables
 
@@ -169,6 +177,15 @@ constexpr Bindung aufruf_bindung = [] {
     return b;
 }();
 
+// A call of a function that exists, has a body and takes as many
+// parameters as the call gives: nothing left to check but the stack and
+// the step limit.
+constexpr Bindung aufruf_fest_bindung = [] {
+    Bindung b = grund(&Interpreter::wert_aufruf);
+    b.ganz = &Interpreter::aufruf_fest_ganz;
+    return b;
+}();
+
 // --- "len" of a text read in place
 
 bool len_lesen(Interpreter& ip, Term* t, int64_t& out) {
@@ -204,9 +221,6 @@ bool text_form(const Term* t) {
            !ist_uhrvariable(t->larg) && ganz_form(t->rarg);
 }
 
-bool ist_aufruf(const Term* t) {
-    return t->term_typ == AUFRUF;
-}
 
 bool einfach(const Term* t) {
     return ganz_form(t) || text_form(t);
@@ -261,7 +275,7 @@ struct Ungleich {
 
 // Two texts read in place in the order of the comparison operators; else
 // GENERISCH.
-template <class Op> int32_t text_vergleich(Interpreter& ip, Term* t) {
+template <class Op> [[gnu::noinline]] int32_t text_vergleich(Interpreter& ip, Term* t) {
     const std::string* l = ip.text_direkt(t->larg);
     const std::string* r = l ? ip.text_direkt(t->rarg) : nullptr;
     if (!r) return Interpreter::GENERISCH;
@@ -376,25 +390,87 @@ int32_t kette_gebunden(Interpreter& ip, Term* node, Term* result) {
     return weiter(ip, st, node, result);
 }
 
-int32_t plus_aufruf_gebunden(Interpreter& ip, Term* node, Term* result) {
-    return weiter(ip, ip.plus_aufruf(node, result, nullptr, nullptr), node, result);
-}
-
-// What wert would say around the sum.
-int32_t plus_aufruf_ganz(Interpreter& ip, Term* node, int64_t& out, Halter& halter) {
-    const int32_t st = ip.plus_aufruf(node, nullptr, &out, &halter);
-    if (st == 2) return 0;
-    if (st != 0) return meldung(ip.protokoll, "src/osra", 702, " fehler bei wert\n");
-    if (halter->term_typ != IZAHL) return 2;
-    out = halter->izahl;
+// "a + b" and "a - b" with a call among them: the right operand first, as
+// the handler takes them; two integers are added here, any other pair goes
+// on as the handler would go on. Into result; with result null, an integer
+// goes to *ganz (then 2) and any other value into *halter. A call operand is
+// called directly, any other read by its bound way.
+template <ZahlWert links, ZahlWert rechts>
+int32_t plus_aufruf(Interpreter& ip, Term* node, Term* result, int64_t* ganz, Halter* halter) {
+    const bool minus = node->izahl == 1;
+    Halter R;
+    int64_t b;
+    const int32_t sr = rechts(ip, node->rarg, b, R);
+    if (sr == 1) return 1;
+    if (!result && sr == 2) result = &halter->machen();
+    if (sr == 2) {
+        result->izahl = node->izahl;
+        return ip.plus_nach_rechts(node->larg, *R, result, minus);
+    }
+    if (minus) b = umlauf_negativ(b);
+    Halter L;
+    int64_t a;
+    const int32_t sl = links(ip, node->larg, a, L);
+    if (sl == 1) return 1;
+    if (sl == 2) {
+        if (!result) result = &halter->machen();
+        result->izahl = node->izahl;
+        Term& r = R.machen();
+        r.term_typ = IZAHL;
+        r.izahl = b;
+        return ip.plus_werte(*L, r, result, node->larg, false);
+    }
+    int64_t s;
+    ip.checked_add(a, b, s);
+    if (!result) {
+        *ganz = s;
+        return 2;
+    }
+    result->term_typ = IZAHL;
+    result->izahl = s;
     return 0;
 }
 
-constexpr Bindung plus_aufruf_bindung = [] {
-    Bindung b = grund(&plus_aufruf_gebunden);
-    b.ganz = &plus_aufruf_ganz;
-    return b;
-}();
+template <ZahlWert links, ZahlWert rechts> struct PlusAufruf {
+    static int32_t wert(Interpreter& ip, Term* node, Term* result) {
+        return weiter(ip, plus_aufruf<links, rechts>(ip, node, result, nullptr, nullptr), node,
+                      result);
+    }
+    // What wert would say around the sum.
+    static int32_t ganz(Interpreter& ip, Term* node, int64_t& out, Halter& halter) {
+        const int32_t st = plus_aufruf<links, rechts>(ip, node, nullptr, &out, &halter);
+        if (st == 2) return 0;
+        if (st != 0) return meldung(ip.protokoll, "src/osra", 702, " fehler bei wert\n");
+        if (halter->term_typ != IZAHL) return 2;
+        out = halter->izahl;
+        return 0;
+    }
+    static constexpr Bindung bindung = [] {
+        Bindung b = grund(&wert);
+        b.ganz = &ganz;
+        return b;
+    }();
+};
+
+int32_t ganz_gebundener_weg(Interpreter& ip, Term* node, int64_t& out, Halter& halter) {
+    return ganz_wert(ip, node, out, halter);
+}
+
+// The operand's way as an integer, taken straight where it is a call.
+template <class F> const Bindung* nach_aufruf(const Term* t, F f) {
+    if (t->bindung == &aufruf_fest_bindung)
+        return f(std::integral_constant<ZahlWert, &Interpreter::aufruf_fest_ganz>{});
+    if (ist_aufruf(t)) return f(std::integral_constant<ZahlWert, &Interpreter::aufruf_ganz>{});
+    return f(std::integral_constant<ZahlWert, &ganz_gebundener_weg>{});
+}
+
+const Bindung* plus_aufruf_bindung(const Term* t) {
+    return nach_aufruf(t->larg, [t](auto l) {
+        return nach_aufruf(t->rarg, [](auto r) {
+            return &PlusAufruf<decltype(l)::value, decltype(r)::value>::bindung;
+        });
+    });
+}
 
 constexpr Bindung kette_bindung = grund(&kette_gebunden);
 
@@ -466,7 +542,7 @@ const Bindung* form_finden(const Term* t) {
     if (h == &Interpreter::plus && t->larg && t->rarg &&
         (ist_aufruf(t->larg) || ist_aufruf(t->rarg)) &&
         (ist_aufruf(t->larg) || ganz_form(t->larg)) && (ist_aufruf(t->rarg) || ganz_form(t->rarg)))
-        return &plus_aufruf_bindung;
+        return plus_aufruf_bindung(t);
     if (h == &Interpreter::zuweisung && t->larg && t->rarg && t->larg->term_typ == VARIABLE) {
         // "$", "$$" and POS write elsewhere.
         const bool vordefiniert = !t->larg->lokal && t->larg->izahl < VD_ANZAHL;
@@ -488,7 +564,8 @@ const Bindung* form_finden(const Term* t) {
     return nullptr;
 }
 
-const Bindung* bindung_von(const Term* t, bool schnell) {
+const Bindung* bindung_von(const Term* t, const Interpreter& ip) {
+    const bool schnell = ip.schnellwege;
     switch (t->term_typ) {
     case IZAHL:
         return schnell ? &literal_bindung : &literal_generisch;
@@ -500,7 +577,8 @@ const Bindung* bindung_von(const Term* t, bool schnell) {
     case VARIABLE:
         return schnell && !ist_uhrvariable(t) ? &variable_bindung : &variable_generisch;
     case AUFRUF:
-        return schnell ? &aufruf_bindung : &aufruf_generisch;
+        if (!schnell) return &aufruf_generisch;
+        return ip.aufruf_fest(t) ? &aufruf_fest_bindung : &aufruf_bindung;
     case OPERATION:
         if (schnell)
             if (const Bindung* b = form_finden(t)) return b;
@@ -510,11 +588,11 @@ const Bindung* bindung_von(const Term* t, bool schnell) {
     }
 }
 
-void knoten_binden(Term* t, bool schnell) {
+void knoten_binden(Term* t, const Interpreter& ip) {
     if (t->term_typ == VARIABLE && !t->lokal && t->izahl >= 0 &&
         static_cast<uint64_t>(t->izahl) < variablen.size())
         t->global = &variablen[static_cast<size_t>(t->izahl)];
-    t->bindung = bindung_von(t, schnell);
+    t->bindung = bindung_von(t, ip);
     t->auswerter = t->bindung->wert;
 }
 
@@ -528,35 +606,35 @@ void printf_planen(Term* t) {
 }
 
 // Children first: a shape may rest on the table bound to a child.
-void term_binden(Term* t, bool schnell) {
+void term_binden(Term* t, const Interpreter& ip) {
     if (!t) return;
     if ((t->term_typ == TERMLIST || t->term_typ == AUFRUF) && t->obj)
-        for (Term& item : *t->termlist()) term_binden(&item, schnell);
+        for (Term& item : *t->termlist()) term_binden(&item, ip);
     if (t->term_typ == OPERATION) {
-        term_binden(t->larg, schnell);
-        term_binden(t->rarg, schnell);
+        term_binden(t->larg, ip);
+        term_binden(t->rarg, ip);
         printf_planen(t);
     }
-    knoten_binden(t, schnell);
+    knoten_binden(t, ip);
 }
 
-void anw_binden(Anw* a, bool schnell) {
+void anw_binden(Anw* a, const Interpreter& ip) {
     if (!a) return;
-    for (Anw* s : a->block) anw_binden(s, schnell);
-    anw_binden(a->anw1, schnell);
-    anw_binden(a->anw2, schnell);
-    term_binden(a->init, schnell);
-    term_binden(a->term, schnell);
-    term_binden(a->schritt, schnell);
+    for (Anw* s : a->block) anw_binden(s, ip);
+    anw_binden(a->anw1, ip);
+    anw_binden(a->anw2, ip);
+    term_binden(a->init, ip);
+    term_binden(a->term, ip);
+    term_binden(a->schritt, ip);
 }
 
 } // namespace
 
 void Interpreter::binden() {
-    for (Anw& a : programm) anw_binden(&a, schnellwege);
-    anw_binden(prolog_anw, schnellwege);
-    anw_binden(epilog_anw, schnellwege);
-    for (FunctionDef& f : funktionen) anw_binden(f.rumpf, schnellwege);
+    for (Anw& a : programm) anw_binden(&a, *this);
+    anw_binden(prolog_anw, *this);
+    anw_binden(epilog_anw, *this);
+    for (FunctionDef& f : funktionen) anw_binden(f.rumpf, *this);
 }
 
 const std::string* Interpreter::text_direkt(Term* t) {
@@ -567,44 +645,6 @@ const std::string* Interpreter::text_direkt(Term* t) {
         return v && v->typ == V_TEXT ? &v->text : nullptr;
     }
     return element_direkt(t);
-}
-
-// "a + b" and "a - b" with a call among them: the right operand first, as
-// the handler takes them; two integers are added here, any other pair goes
-// on as the handler would go on.
-int32_t Interpreter::plus_aufruf(Term* node, Term* result, int64_t* ganz, Halter* halter) {
-    const bool minus = node->izahl == 1;
-    Halter R;
-    int64_t b;
-    const int32_t sr = ganz_wert(*this, node->rarg, b, R);
-    if (sr == 1) return 1;
-    if (!result && sr == 2) result = &halter->machen();
-    if (sr == 2) {
-        result->izahl = node->izahl;
-        return plus_nach_rechts(node->larg, *R, result, minus);
-    }
-    if (minus) b = umlauf_negativ(b);
-    Halter L;
-    int64_t a;
-    const int32_t sl = ganz_wert(*this, node->larg, a, L);
-    if (sl == 1) return 1;
-    if (sl == 2) {
-        if (!result) result = &halter->machen();
-        result->izahl = node->izahl;
-        Term& r = R.machen();
-        r.term_typ = IZAHL;
-        r.izahl = b;
-        return plus_werte(*L, r, result, node->larg, false);
-    }
-    int64_t s;
-    checked_add(a, b, s);
-    if (!result) {
-        *ganz = s;
-        return 2;
-    }
-    result->term_typ = IZAHL;
-    result->izahl = s;
-    return 0;
 }
 
 size_t Interpreter::kette_laenge(const Term* rarg) {
