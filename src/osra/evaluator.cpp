@@ -284,13 +284,12 @@ struct Rahmen {
     Interpreter& ip;
     Frame* vorher;
     Frame& fr;
-    Rahmen(Interpreter& ip, const FunctionDef& f, size_t nargs)
-        : ip(ip), vorher(ip.akt_frame), fr(reservieren(ip)) {
-        // nargs + 1 is more only when the call is refused after its
-        // arguments.
-        const size_t slots = std::max(nargs + 1, f.lokale.size());
+    Rahmen(Interpreter& ip, size_t slots) : ip(ip), vorher(ip.akt_frame), fr(reservieren(ip)) {
         if (fr.size() != slots) fr.resize(slots);
     }
+    // nargs + 1 is more only when the call is refused after its arguments.
+    Rahmen(Interpreter& ip, const FunctionDef& f, size_t nargs)
+        : Rahmen(ip, std::max(nargs + 1, f.lokale.size())) {}
     ~Rahmen() {
         for (Var& v : fr) slot_leeren(v);
         --ip.frame_belegt;
@@ -358,8 +357,7 @@ inline bool Interpreter::aufruf_ok(const Term* node) {
         return 1;
     }
     akt_frame = &fr;
-    uint32_t b = 0, c = 0, r = 0;
-    return work_anw(f.rumpf, b, c, r);
+    return rumpf_ausfuehren(f.rumpf);
 }
 
 int32_t Interpreter::aufruf_in(Term* node, Term* result) {
@@ -391,11 +389,10 @@ bool Interpreter::aufruf_fest(const Term* node) const {
 int32_t Interpreter::aufruf_fest_ganz(Interpreter& ip, Term* node, int64_t& out, Halter& halter) {
     if (!ip.stapel_ok() || !ip.schritt_ok()) return 1;
     const FunctionDef& f = ip.funktionen[static_cast<size_t>(node->izahl)];
-    Rahmen rahmen(ip, f, f.nparam);
+    Rahmen rahmen(ip, f.rahmen_groesse);
     if (ip.argumente_fuellen(node->termlist(), f.nparam, rahmen.fr) != 0) return 1;
     ip.akt_frame = &rahmen.fr;
-    uint32_t b = 0, c = 0, r = 0;
-    if (ip.work_anw(f.rumpf, b, c, r) != 0) return 1;
+    if (ip.rumpf_ausfuehren(f.rumpf) != 0) return 1;
     Var& slot0 = rahmen.fr[0];
     if (slot0.typ == V_IZAHL) {
         out = slot0.izahl;
@@ -499,6 +496,42 @@ int32_t Interpreter::anw_return(Anw* anw, uint32_t& brk, uint32_t& ret, bool im_
     return 0;
 }
 
+int32_t Interpreter::block_ausfuehren(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t& ret) {
+    uint32_t b = 0, c = 0, r = 0;
+    for (Anw* s : anw->block) {
+        if (s->anw_typ == A_RETURN) return anw_return(s, brk, ret, true);
+        if (s->anw_typ == A_BREAK) {
+            brk = 1;
+            return 0;
+        }
+        if (s->anw_typ == A_CONTINUE) {
+            cont = 1;
+            return 0;
+        }
+        // "if (a < b) return x;", the guard of most recursions, without
+        // a statement level of its own; the messages stay those of
+        // both levels.
+        if (s->anw_typ == A_IF) {
+            const int32_t w = bedingung(*this, s->term);
+            if (w == 0 && !s->anw2) continue;
+            Anw* zweig = w == 1 ? s->anw1 : w == 0 ? s->anw2 : nullptr;
+            if (zweig && zweig->anw_typ == A_RETURN) {
+                if (anw_return(zweig, brk, ret, false) == 0) return 0;
+                meldung(protokoll, "src/osra", w ? 518 : 523, " fehler\n");
+                return meldung(protokoll, "src/osra", 466, " fehler\n");
+            }
+        }
+        if (work_anw(s, b, c, r) != 0) return meldung(protokoll, "src/osra", 466, " fehler\n");
+        if (b | c | r) {
+            if (b) brk = 1;
+            if (c) cont = 1;
+            if (r) ret = 1;
+            return 0;
+        }
+    }
+    return 0;
+}
+
 int32_t Interpreter::work_anw(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t& ret) {
     switch (anw->anw_typ) {
     case A_LEER:
@@ -511,41 +544,8 @@ int32_t Interpreter::work_anw(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t&
         return 0;
     case A_RETURN:
         return anw_return(anw, brk, ret, false);
-    case A_BLOCK: {
-        uint32_t b = 0, c = 0, r = 0;
-        for (Anw* s : anw->block) {
-            if (s->anw_typ == A_RETURN) return anw_return(s, brk, ret, true);
-            if (s->anw_typ == A_BREAK) {
-                brk = 1;
-                return 0;
-            }
-            if (s->anw_typ == A_CONTINUE) {
-                cont = 1;
-                return 0;
-            }
-            // "if (a < b) return x;", the guard of most recursions, without
-            // a statement level of its own; the messages stay those of
-            // both levels.
-            if (s->anw_typ == A_IF) {
-                const int32_t w = bedingung(*this, s->term);
-                if (w == 0 && !s->anw2) continue;
-                Anw* zweig = w == 1 ? s->anw1 : w == 0 ? s->anw2 : nullptr;
-                if (zweig && zweig->anw_typ == A_RETURN) {
-                    if (anw_return(zweig, brk, ret, false) == 0) return 0;
-                    meldung(protokoll, "src/osra", w ? 518 : 523, " fehler\n");
-                    return meldung(protokoll, "src/osra", 466, " fehler\n");
-                }
-            }
-            if (work_anw(s, b, c, r) != 0) return meldung(protokoll, "src/osra", 466, " fehler\n");
-            if (b | c | r) {
-                if (b) brk = 1;
-                if (c) cont = 1;
-                if (r) ret = 1;
-                return 0;
-            }
-        }
-        return 0;
-    }
+    case A_BLOCK:
+        return block_ausfuehren(anw, brk, cont, ret);
     case A_FOR: {
         uint32_t b = 0, c = 0, r = 0;
         Term v;

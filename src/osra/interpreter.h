@@ -360,6 +360,13 @@ private:
     int32_t rueckgabe(Var& slot0, Term* result);
     int32_t wert_variable(Term* node, Term* result);
     int32_t anw_return(Anw* anw, uint32_t& brk, uint32_t& ret, bool im_block);
+    int32_t block_ausfuehren(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t& ret);
+    // A function's body; most are a block, run without the statement switch.
+    int32_t rumpf_ausfuehren(Anw* rumpf) {
+        uint32_t b = 0, c = 0, r = 0;
+        return rumpf->anw_typ == A_BLOCK ? block_ausfuehren(rumpf, b, c, r)
+                                         : work_anw(rumpf, b, c, r);
+    }
     // Appends v as text by the rules of "$" (fuer_protokoll false) or "$$";
     // 0, 1 for a value kind that cannot be written, 2 for a list item
     // (kind in fehl_typ; the items before it are in out).

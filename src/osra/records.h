@@ -379,6 +379,9 @@ struct FunctionDef {
     uint32_t nparam = 0;
     std::vector<std::string> lokale;
     Anw* rumpf = nullptr;
+    // The slots of a frame of a call with nparam arguments; set when the
+    // program is bound.
+    size_t rahmen_groesse = 0;
 };
 
 // One running call: slot 0 the return value, then the arguments, then the

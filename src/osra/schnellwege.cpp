@@ -634,7 +634,10 @@ void Interpreter::binden() {
     for (Anw& a : programm) anw_binden(&a, *this);
     anw_binden(prolog_anw, *this);
     anw_binden(epilog_anw, *this);
-    for (FunctionDef& f : funktionen) anw_binden(f.rumpf, *this);
+    for (FunctionDef& f : funktionen) {
+        f.rahmen_groesse = std::max<size_t>(f.nparam + 1, f.lokale.size());
+        anw_binden(f.rumpf, *this);
+    }
 }
 
 const std::string* Interpreter::text_direkt(Term* t) {
