@@ -154,11 +154,15 @@ bool Quelle::ganze_zeile(std::string& out) {
     const char* lf = static_cast<const char*>(std::memchr(p, '\n', fuell - lese));
     if (!lf) return false;
     const size_t n = static_cast<size_t>(lf - p);
+    // clear and append: assign would check whether the bytes overlap the
+    // text, which a buffer of our own never does, and it costs a line as
+    // much as the copy.
+    out.clear();
     if (regel == Cr::WEG && n > 0 && p[n - 1] == '\r') {
-        out.assign(p, n - 1);
+        out.append(p, n - 1);
         out.push_back('\n');
     } else {
-        out.assign(p, n + 1);
+        out.append(p, n + 1);
     }
     lese += n + 1;
     return true;

@@ -89,11 +89,17 @@ private:
     // looked up once.
     Var* ziel(const ScanElement& e) {
         if (&e == zuletzt) return zuletzt_var;
+        // The slot straight from its table; var_von only to report one
+        // that does not exist.
         Var* v = nullptr;
-        if (e.lokal >= 0)
-            v = ip.var_von(1, e.lokal);
-        else if (e.var >= 0)
-            v = ip.var_von(0, e.var);
+        if (e.lokal >= 0) {
+            Frame* f = ip.akt_frame;
+            v = f && static_cast<size_t>(e.lokal) < f->size() ? &(*f)[static_cast<size_t>(e.lokal)]
+                                                               : ip.var_von(1, e.lokal);
+        } else if (e.var >= 0) {
+            v = static_cast<size_t>(e.var) < variablen.size() ? &variablen[static_cast<size_t>(e.var)]
+                                                              : ip.var_von(0, e.var);
+        }
         zuletzt = &e;
         zuletzt_var = v;
         return v;
@@ -184,27 +190,34 @@ int32_t Interpreter::split(Term* larg, Term* rarg, Term* result) {
         (rarg->term_typ == TERMLIST && rarg->termlist()->size() != 2))
         return meldung(protokoll, "src/osra", 4818, " split arg fehler\n");
     // Separator and text are read in place; only the separator's first byte
-    // is kept before the text is evaluated, so one holder serves both.
-    Term h;
+    // is kept before the text is evaluated, so one holder serves both. The
+    // holder is made only when an operand must be evaluated: a split per
+    // line with a literal separator needs none.
+    Halter h;
     char sep;
     const std::string* text;
     const std::string* s;
     if (rarg->term_typ == TERMLIST) {
         TermListe& items = *rarg->termlist();
-        int32_t st = text_operand(&items[0], s, h);
+        int32_t st = text_operand(&items[0], s, h.machen());
         if (st == 1) return meldung(protokoll, "src/osra", 4829, " split benoetigt rarg\n");
         sep = st == 0 && !s->empty() ? (*s)[0] : 0;
-        if (st != 0) h.leeren();
-        st = text_operand(&items[1], text, h);
+        if (st != 0) h->leeren();
+        st = text_operand(&items[1], text, *h);
         if (st == 1) return meldung(protokoll, "src/osra", 4831, " split benoetigt rarg\n");
         if (st == 2) {
-            h.text.clear();
-            text = &h.text;
+            h->text.clear();
+            text = &h->text;
         }
     } else {
-        const int32_t st = text_operand(rarg, s, h);
-        if (st == 1) return meldung(protokoll, "src/osra", 4840, " split benoetigt rarg\n");
-        sep = st == 0 && !s->empty() ? (*s)[0] : 0;
+        if (rarg->term_typ == TEXT) {
+            s = &rarg->text;
+        } else {
+            const int32_t st = text_operand(rarg, s, h.machen());
+            if (st == 1) return meldung(protokoll, "src/osra", 4840, " split benoetigt rarg\n");
+            if (st != 0) s = nullptr;
+        }
+        sep = s && !s->empty() ? (*s)[0] : 0;
         text = &variablen[VD_ZEILE].text;
     }
     bytes_zaehlen(text->size());
@@ -216,8 +229,9 @@ int32_t Interpreter::split(Term* larg, Term* rarg, Term* result) {
     // A text that is one of the elements about to be overwritten is copied.
     const auto adr = [](const void* p) { return reinterpret_cast<uintptr_t>(p); };
     if (adr(text) >= adr(sv.data()) && adr(text) < adr(sv.data() + sv.size())) {
-        h.text = *text;
-        text = &h.text;
+        Term& kopie = h.machen();
+        kopie.text = *text;
+        text = &kopie.text;
     }
     size_t k = 0;
     zerteilen(text->data(), text->data() + text->size(), sep, [&](const char* a, const char* e) {
@@ -249,21 +263,22 @@ int32_t Interpreter::split(Term* larg, Term* rarg, Term* result) {
 int32_t Interpreter::scanf(Term* larg, Term* rarg, Term* result) {
     if (!rarg || rarg->term_typ != SCANMUSTER || !rarg->obj)
         return meldung(protokoll, "src/osra", 4944, " scanf rarg fehlt\n");
-    Term w;
+    // A holder only for a subject that must be evaluated or copied.
+    Halter w;
     const std::string* subjekt = &variablen[VD_ZEILE].text;
     const ScanMuster& muster = *rarg->scanmuster();
     if (larg) {
         if (larg->term_typ == OPERATION || larg->term_typ == VARIABLE) {
-            const int32_t art = text_operand(larg, subjekt, w);
+            const int32_t art = text_operand(larg, subjekt, w.machen());
             if (art == 1) return meldung(protokoll, "src/osra", 4952, "\n");
             if (art == 2) return meldung(protokoll, "src/osra", 4956, " scanf larg != text\n");
             // The text is matched in place unless a placeholder writes the
             // very variable it is read from.
-            if (larg->term_typ == VARIABLE && subjekt != &w.text) {
+            if (larg->term_typ == VARIABLE && subjekt != &w->text) {
                 for (const ScanElement& e : muster) {
                     if (e.art == 1 && (larg->lokal ? e.lokal : e.var) == larg->izahl) {
-                        w.text = *subjekt;
-                        subjekt = &w.text;
+                        w->text = *subjekt;
+                        subjekt = &w->text;
                         break;
                     }
                 }

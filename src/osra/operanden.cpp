@@ -2,6 +2,7 @@
 // an integer, a float, a text read in place, a variable to write - so every
 // builtin reads each of its operands in one line, and a literal or a
 // variable is read without a copy or a trip through the evaluator.
+#include "osra/ganz_lesen.h"
 #include "osra/interpreter.h"
 
 namespace {
@@ -61,16 +62,14 @@ std::string* Interpreter::element_direkt(Term* node) {
     if (index->term_typ == IZAHL) {
         i = index->izahl;
     } else if (index->term_typ == VARIABLE && !ist_uhrvariable(index)) {
-        // Out of its frame the generic path says so.
-        if (index->lokal && !akt_frame) return nullptr;
-        Var* iv = var_von(index->lokal, index->izahl);
+        // A slot that does not exist is the generic path's to report.
+        const Var* iv = slot_von(*this, index);
         if (!iv || iv->typ != V_IZAHL) return nullptr;
         i = iv->izahl;
     } else {
         return nullptr;
     }
-    if (basis->lokal && !akt_frame) return nullptr;
-    Var* v = var_von(basis->lokal, basis->izahl);
+    Var* v = slot_von(*this, basis);
     if (!v || v->typ != V_SVECTOR || !v->obj || v->obj_typ != SVECTOR) return nullptr;
     SVektor& sv = *v->svector();
     if (ausserhalb(i, sv.size())) return nullptr;
