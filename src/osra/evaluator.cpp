@@ -60,13 +60,14 @@ bool als_argument(Var& v, Term& t) {
 // A frame slot as a new variable, its text capacity kept.
 void slot_leeren(Var& v) {
     v.typ = V_NONE;
-    v.text.clear();
+    v.obj_typ = NONE;
+    // Most slots held a number: their text is left as it is.
+    if (!v.text.empty()) v.text.clear();
     v.byte = 0;
     v.izahl = 0;
     v.rzahl = Bruch();
     v.fzahl = 0.0;
     if (v.obj) v.obj.reset();
-    v.obj_typ = NONE;
 }
 
 bool als_rueckgabe(Var& v, Term& t) {

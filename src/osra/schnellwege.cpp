@@ -121,6 +121,18 @@ struct Literal {
 struct Variable {
     static bool lesen(Interpreter& ip, Term* t, int64_t& out) { return variable_ganz(ip, t, out); }
 };
+// A local of the running call; the generic path reports one outside it.
+struct Lokal {
+    static bool lesen(Interpreter& ip, Term* t, int64_t& out) {
+        const Frame* fr = ip.akt_frame;
+        const uint64_t i = static_cast<uint64_t>(t->izahl);
+        if (!fr || i >= fr->size()) return false;
+        const Var& v = (*fr)[i];
+        if (v.typ != V_IZAHL && v.typ != V_BOOL) return false;
+        out = v.izahl;
+        return true;
+    }
+};
 struct Knoten {
     static bool lesen(Interpreter& ip, Term* t, int64_t& out) { return ganz_lesen(ip, t, out); }
 };
@@ -128,6 +140,7 @@ struct Knoten {
 // f called with the reader that fits the operand t.
 template <class F> const Bindung* nach_leser(const Term* t, F f) {
     if (t->term_typ == IZAHL) return f(Literal{});
+    if (t->term_typ == VARIABLE && t->lokal) return f(Lokal{});
     if (t->term_typ == VARIABLE && !ist_uhrvariable(t)) return f(Variable{});
     return f(Knoten{});
 }
@@ -167,6 +180,13 @@ constexpr Bindung variable_bindung = [] {
     Bindung b = grund(&Interpreter::wert_var);
     b.lesen = &Variable::lesen;
     b.ganz = &ganz_oder_ausgewertet<&Variable::lesen>;
+    return b;
+}();
+
+constexpr Bindung lokal_bindung = [] {
+    Bindung b = grund(&Interpreter::wert_var);
+    b.lesen = &Lokal::lesen;
+    b.ganz = &ganz_oder_ausgewertet<&Lokal::lesen>;
     return b;
 }();
 
@@ -392,20 +412,27 @@ int32_t kette_gebunden(Interpreter& ip, Term* node, Term* result) {
 
 // "a + b" and "a - b" with a call among them: the right operand first, as
 // the handler takes them; two integers are added here, any other pair goes
-// on as the handler would go on. Into result; with result null, an integer
-// goes to *ganz (then 2) and any other value into *halter. A call operand is
-// called directly, any other read by its bound way.
-template <ZahlWert links, ZahlWert rechts>
-int32_t plus_aufruf(Interpreter& ip, Term* node, Term* result, int64_t* ganz, Halter* halter) {
+// on as the handler would go on. Into result; als_ganz puts an integer into
+// *ganz (then 2) and any other value into *halter. A call operand is called
+// directly, any other read by its bound way.
+template <ZahlWert links, ZahlWert rechts, bool als_ganz>
+[[gnu::always_inline]] inline int32_t plus_aufruf(Interpreter& ip, Term* node, Term* result,
+                                                  int64_t* ganz, Halter* halter) {
+    auto ziel = [&]() -> Term* {
+        if constexpr (als_ganz)
+            return &halter->machen();
+        else
+            return result;
+    };
     const bool minus = node->izahl == 1;
     Halter R;
     int64_t b;
     const int32_t sr = rechts(ip, node->rarg, b, R);
     if (sr == 1) return 1;
-    if (!result && sr == 2) result = &halter->machen();
     if (sr == 2) {
-        result->izahl = node->izahl;
-        return ip.plus_nach_rechts(node->larg, *R, result, minus);
+        Term* z = ziel();
+        z->izahl = node->izahl;
+        return ip.plus_nach_rechts(node->larg, *R, z, minus);
     }
     if (minus) b = umlauf_negativ(b);
     Halter L;
@@ -413,16 +440,16 @@ int32_t plus_aufruf(Interpreter& ip, Term* node, Term* result, int64_t* ganz, Ha
     const int32_t sl = links(ip, node->larg, a, L);
     if (sl == 1) return 1;
     if (sl == 2) {
-        if (!result) result = &halter->machen();
-        result->izahl = node->izahl;
+        Term* z = ziel();
+        z->izahl = node->izahl;
         Term& r = R.machen();
         r.term_typ = IZAHL;
         r.izahl = b;
-        return ip.plus_werte(*L, r, result, node->larg, false);
+        return ip.plus_werte(*L, r, z, node->larg, false);
     }
     int64_t s;
     ip.checked_add(a, b, s);
-    if (!result) {
+    if constexpr (als_ganz) {
         *ganz = s;
         return 2;
     }
@@ -433,12 +460,12 @@ int32_t plus_aufruf(Interpreter& ip, Term* node, Term* result, int64_t* ganz, Ha
 
 template <ZahlWert links, ZahlWert rechts> struct PlusAufruf {
     static int32_t wert(Interpreter& ip, Term* node, Term* result) {
-        return weiter(ip, plus_aufruf<links, rechts>(ip, node, result, nullptr, nullptr), node,
-                      result);
+        return weiter(ip, plus_aufruf<links, rechts, false>(ip, node, result, nullptr, nullptr),
+                      node, result);
     }
     // What wert would say around the sum.
     static int32_t ganz(Interpreter& ip, Term* node, int64_t& out, Halter& halter) {
-        const int32_t st = plus_aufruf<links, rechts>(ip, node, nullptr, &out, &halter);
+        const int32_t st = plus_aufruf<links, rechts, true>(ip, node, nullptr, &out, &halter);
         if (st == 2) return 0;
         if (st != 0) return meldung(ip.protokoll, "src/osra", 702, " fehler bei wert\n");
         if (halter->term_typ != IZAHL) return 2;
@@ -575,7 +602,8 @@ const Bindung* bindung_von(const Term* t, const Interpreter& ip) {
     case TEXT:
         return &text_bindung;
     case VARIABLE:
-        return schnell && !ist_uhrvariable(t) ? &variable_bindung : &variable_generisch;
+        if (!schnell || ist_uhrvariable(t)) return &variable_generisch;
+        return t->lokal ? &lokal_bindung : &variable_bindung;
     case AUFRUF:
         if (!schnell) return &aufruf_generisch;
         return ip.aufruf_fest(t) ? &aufruf_fest_bindung : &aufruf_bindung;
