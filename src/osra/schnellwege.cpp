@@ -118,20 +118,26 @@ struct Literal {
         return true;
     }
 };
-struct Variable {
-    static bool lesen(Interpreter& ip, Term* t, int64_t& out) { return variable_ganz(ip, t, out); }
-};
+// The integer a variable's slot holds; false for another kind, and for a
+// slot the generic path must report.
+inline bool slot_ganz(const Var* v, int64_t& out) {
+    if (!v || (v->typ != V_IZAHL && v->typ != V_BOOL)) return false;
+    out = v->izahl;
+    return true;
+}
 // A local of the running call; the generic path reports one outside it.
 struct Lokal {
-    static bool lesen(Interpreter& ip, Term* t, int64_t& out) {
-        const Frame* fr = ip.akt_frame;
+    static Var* slot(const Interpreter& ip, const Term* t) {
+        Frame* fr = ip.akt_frame;
         const uint64_t i = static_cast<uint64_t>(t->izahl);
-        if (!fr || i >= fr->size()) return false;
-        const Var& v = (*fr)[i];
-        if (v.typ != V_IZAHL && v.typ != V_BOOL) return false;
-        out = v.izahl;
-        return true;
+        return fr && i < fr->size() ? fr->data() + i : nullptr;
     }
+    static bool lesen(Interpreter& ip, Term* t, int64_t& out) { return slot_ganz(slot(ip, t), out); }
+};
+// A global, its slot found when bound (none for an index outside the table).
+struct Global {
+    static Var* slot(const Interpreter&, const Term* t) { return t->global; }
+    static bool lesen(Interpreter& ip, Term* t, int64_t& out) { return slot_ganz(slot(ip, t), out); }
 };
 struct Knoten {
     static bool lesen(Interpreter& ip, Term* t, int64_t& out) { return ganz_lesen(ip, t, out); }
@@ -141,7 +147,7 @@ struct Knoten {
 template <class F> const Bindung* nach_leser(const Term* t, F f) {
     if (t->term_typ == IZAHL) return f(Literal{});
     if (t->term_typ == VARIABLE && t->lokal) return f(Lokal{});
-    if (t->term_typ == VARIABLE && !ist_uhrvariable(t)) return f(Variable{});
+    if (t->term_typ == VARIABLE && !ist_uhrvariable(t)) return f(Global{});
     return f(Knoten{});
 }
 
@@ -176,10 +182,10 @@ constexpr Bindung literal_bindung = [] {
     return b;
 }();
 
-constexpr Bindung variable_bindung = [] {
+constexpr Bindung global_bindung = [] {
     Bindung b = grund(&Interpreter::wert_var);
-    b.lesen = &Variable::lesen;
-    b.ganz = &ganz_oder_ausgewertet<&Variable::lesen>;
+    b.lesen = &Global::lesen;
+    b.ganz = &ganz_oder_ausgewertet<&Global::lesen>;
     return b;
 }();
 
@@ -342,12 +348,18 @@ int32_t weiter(Interpreter& ip, int32_t st, Term* node, Term* result) {
     return 0;
 }
 
-template <bool minus, class R> struct PlusGleich {
+// The slot the target names, found by the way its kind allows.
+template <class F> const Bindung* nach_ziel(const Term* t, F f) {
+    if (t->lokal) return f(Lokal{});
+    return f(Global{});
+}
+
+template <bool minus, class Z, class R> struct PlusGleich {
     // A float vector of three in the target takes the track-point step.
     static bool tun(Interpreter& ip, Term* node) {
         int64_t b;
         if (!R::lesen(ip, node->rarg, b)) return false;
-        Var* z = slot_von(ip, node->larg);
+        Var* z = Z::slot(ip, node->larg);
         if (!z || z->typ != V_IZAHL || z->hat_vektor()) return false;
         if (minus) b = umlauf_negativ(b);
         z->izahl = umlauf_plus(z->izahl, b);
@@ -367,37 +379,45 @@ template <bool minus, class R> struct PlusGleich {
 };
 
 template <bool minus> const Bindung* plusgleich_bindung(const Term* t) {
-    return nach_leser(t->rarg, [](auto r) { return &PlusGleich<minus, decltype(r)>::bindung; });
+    return nach_ziel(t->larg, [t](auto z) {
+        return nach_leser(t->rarg, [](auto r) {
+            return &PlusGleich<minus, decltype(z), decltype(r)>::bindung;
+        });
+    });
 }
 
-// The variable's value before the step into alt; false when it holds no
-// integer.
-bool inkrement_tun(Interpreter& ip, Term* node, int64_t& alt) {
-    Var* v = slot_von(ip, node->larg ? node->larg : node->rarg);
-    if (!v || v->typ != V_IZAHL) return false;
-    alt = v->izahl;
-    v->izahl = umlauf_plus(alt, node->izahl == 0 ? 1 : -1);
-    return true;
-}
+template <class Z> struct Inkrement {
+    // The variable's value before the step into alt; false when it holds no
+    // integer.
+    static bool tun(Interpreter& ip, Term* node, int64_t& alt) {
+        Var* v = Z::slot(ip, node->larg ? node->larg : node->rarg);
+        if (!v || v->typ != V_IZAHL) return false;
+        alt = v->izahl;
+        v->izahl = umlauf_plus(alt, node->izahl == 0 ? 1 : -1);
+        return true;
+    }
+    static bool verworfen(Interpreter& ip, Term* node) {
+        int64_t alt;
+        return tun(ip, node, alt);
+    }
+    static int32_t wert(Interpreter& ip, Term* node, Term* result) {
+        int64_t alt;
+        if (!tun(ip, node, alt)) return Interpreter::wert_operation(ip, node, result);
+        result->term_typ = IZAHL;
+        result->izahl = node->larg ? alt : umlauf_plus(alt, node->izahl == 0 ? 1 : -1);
+        return 0;
+    }
+    static constexpr Bindung bindung = [] {
+        Bindung b = grund(&wert);
+        b.verworfen = &verworfen;
+        return b;
+    }();
+};
 
-bool inkrement_verworfen(Interpreter& ip, Term* node) {
-    int64_t alt;
-    return inkrement_tun(ip, node, alt);
+const Bindung* inkrement_bindung(const Term* t) {
+    return nach_ziel(t->larg ? t->larg : t->rarg,
+                     [](auto z) { return &Inkrement<decltype(z)>::bindung; });
 }
-
-int32_t inkrement_gebunden(Interpreter& ip, Term* node, Term* result) {
-    int64_t alt;
-    if (!inkrement_tun(ip, node, alt)) return Interpreter::wert_operation(ip, node, result);
-    result->term_typ = IZAHL;
-    result->izahl = node->larg ? alt : umlauf_plus(alt, node->izahl == 0 ? 1 : -1);
-    return 0;
-}
-
-constexpr Bindung inkrement_bindung = [] {
-    Bindung b = grund(&inkrement_gebunden);
-    b.verworfen = &inkrement_verworfen;
-    return b;
-}();
 
 // --- joins, sums of calls, printf
 
@@ -579,7 +599,7 @@ const Bindung* form_finden(const Term* t) {
     }
     if (h == &Interpreter::inkrement && (t->larg != nullptr) != (t->rarg != nullptr)) {
         const Term* op = t->larg ? t->larg : t->rarg;
-        if (op->term_typ == VARIABLE) return &inkrement_bindung;
+        if (op->term_typ == VARIABLE) return inkrement_bindung(t);
     }
     if (h == &Interpreter::len && !t->larg && text_form(t->rarg)) return &len_bindung;
     if (h == &Interpreter::printf && t->larg && t->larg->term_typ == TEXT) {
@@ -603,7 +623,7 @@ const Bindung* bindung_von(const Term* t, const Interpreter& ip) {
         return &text_bindung;
     case VARIABLE:
         if (!schnell || ist_uhrvariable(t)) return &variable_generisch;
-        return t->lokal ? &lokal_bindung : &variable_bindung;
+        return t->lokal ? &lokal_bindung : &global_bindung;
     case AUFRUF:
         if (!schnell) return &aufruf_generisch;
         return ip.aufruf_fest(t) ? &aufruf_fest_bindung : &aufruf_bindung;
