@@ -169,8 +169,25 @@ int32_t ganz_gebunden(Interpreter& ip, Term* node, Term* result) {
     return 0;
 }
 
+// The pieces of a join that literals and variables give.
+bool stueck_zahl(Interpreter&, Term* t, Stueck& s, char*&) {
+    s.p = nullptr;
+    s.zahl = t->izahl;
+    return true;
+}
+
+bool stueck_text(Interpreter&, Term* t, Stueck& s, char*&) {
+    s.p = t->text.data();
+    s.n = t->text.size();
+    return true;
+}
+
 constexpr Bindung literal_generisch = grund(&ganz_literal);
-constexpr Bindung text_bindung = grund(&text_literal);
+constexpr Bindung text_bindung = [] {
+    Bindung b = grund(&text_literal);
+    b.stueck = &stueck_text;
+    return b;
+}();
 constexpr Bindung variable_generisch = grund(&Interpreter::wert_var);
 constexpr Bindung aufruf_generisch = grund(&Interpreter::wert_aufruf);
 constexpr Bindung operation_generisch = grund(&Interpreter::wert_operation);
@@ -179,13 +196,26 @@ constexpr Bindung literal_bindung = [] {
     Bindung b = grund(&ganz_literal);
     b.lesen = &Literal::lesen;
     b.ganz = &ganz_oder_ausgewertet<&Literal::lesen>;
+    b.stueck = &stueck_zahl;
     return b;
 }();
+
+template <class Z> bool stueck_variable(Interpreter& ip, Term* t, Stueck& s, char*&) {
+    const Var* v = Z::slot(ip, t);
+    if (v && v->typ == V_TEXT) {
+        s.p = v->text.data();
+        s.n = v->text.size();
+        return true;
+    }
+    s.p = nullptr;
+    return slot_ganz(v, s.zahl);
+}
 
 constexpr Bindung global_bindung = [] {
     Bindung b = grund(&Interpreter::wert_var);
     b.lesen = &Global::lesen;
     b.ganz = &ganz_oder_ausgewertet<&Global::lesen>;
+    b.stueck = &stueck_variable<Global>;
     return b;
 }();
 
@@ -193,6 +223,7 @@ constexpr Bindung lokal_bindung = [] {
     Bindung b = grund(&Interpreter::wert_var);
     b.lesen = &Lokal::lesen;
     b.ganz = &ganz_oder_ausgewertet<&Lokal::lesen>;
+    b.stueck = &stueck_variable<Lokal>;
     return b;
 }();
 
@@ -214,27 +245,56 @@ constexpr Bindung aufruf_fest_bindung = [] {
 
 // --- "len" of a text read in place
 
-bool len_lesen(Interpreter& ip, Term* t, int64_t& out) {
-    const std::string* s = ip.text_direkt(t->rarg);
-    if (!s) return false;
-    out = static_cast<int64_t>(s->size());
-    return true;
+// How a text operand is read in place, chosen when its parent is bound.
+template <class Z> struct TextVariable {
+    static const std::string* text(Interpreter& ip, Term* t) {
+        const Var* v = Z::slot(ip, t);
+        return v && v->typ == V_TEXT ? &v->text : nullptr;
+    }
+};
+struct TextKnoten {
+    static const std::string* text(Interpreter& ip, Term* t) { return ip.text_direkt(t); }
+};
+
+template <class F> const Bindung* nach_textleser(const Term* t, F f) {
+    if (t->term_typ == VARIABLE && t->lokal) return f(TextVariable<Lokal>{});
+    if (t->term_typ == VARIABLE && !ist_uhrvariable(t)) return f(TextVariable<Global>{});
+    return f(TextKnoten{});
 }
 
-constexpr Bindung len_bindung = [] {
-    Bindung b = grund(&ganz_gebunden<&len_lesen>);
-    b.lesen = &len_lesen;
-    b.ganz = &ganz_oder_ausgewertet<&len_lesen>;
-    return b;
-}();
+template <class T> struct Len {
+    static bool lesen(Interpreter& ip, Term* t, int64_t& out) {
+        const std::string* s = T::text(ip, t->rarg);
+        if (!s) return false;
+        out = static_cast<int64_t>(s->size());
+        return true;
+    }
+    static constexpr Bindung bindung = [] {
+        Bindung b = grund(&ganz_gebunden<&lesen>);
+        b.lesen = &lesen;
+        b.ganz = &ganz_oder_ausgewertet<&lesen>;
+        return b;
+    }();
+};
+
+const Bindung* len_bindung(const Term* t) {
+    return nach_textleser(t->rarg, [](auto r) { return &Len<decltype(r)>::bindung; });
+}
 
 // --- the shapes, as the binder finds them (children are bound first)
+
+bool text_form(const Term* t);
+
+// "len" of a text read in place.
+bool len_form(const Term* t) {
+    return ist_op(t, &Interpreter::len) && !t->larg && text_form(t->rarg);
+}
 
 // An integer literal, a variable that may hold an integer, or the length of
 // a text read in place.
 bool ganz_form(const Term* t) {
     return t && (t->term_typ == IZAHL || (t->term_typ == VARIABLE && !ist_uhrvariable(t)) ||
-                 t->bindung == &len_bindung);
+                 len_form(t));
 }
 
 // A text that can be read in place: a literal, a variable, an element of a
@@ -601,7 +661,7 @@ const Bindung* form_finden(const Term* t) {
         const Term* op = t->larg ? t->larg : t->rarg;
         if (op->term_typ == VARIABLE) return inkrement_bindung(t);
     }
-    if (h == &Interpreter::len && !t->larg && text_form(t->rarg)) return &len_bindung;
+    if (len_form(t)) return len_bindung(t);
     if (h == &Interpreter::printf && t->larg && t->larg->term_typ == TEXT) {
         const auto* plan = static_cast<const PrintfPlan*>(t->larg->obj.get());
         if (plan && plan->eigen && t->rarg &&
