@@ -368,17 +368,21 @@ int32_t Interpreter::aufruf_in(Term* node, Term* result) {
     return rueckgabe(rahmen.fr[0], result);
 }
 
-int32_t Interpreter::aufruf_ganz(Interpreter& ip, Term* node, int64_t& out, Halter& halter) {
-    if (!ip.aufruf_ok(node)) return 1;
-    Rahmen rahmen(ip, ip.funktionen[static_cast<size_t>(node->izahl)], argumente(node));
-    if (ip.aufruf_rumpf(node, rahmen.fr) != 0) return 1;
-    Var& slot0 = rahmen.fr[0];
+// The returned value as an integer, else into halter.
+[[gnu::always_inline]] inline int32_t Interpreter::rueckgabe_ganz(Var& slot0, int64_t& out, Halter& halter) {
     if (slot0.typ == V_IZAHL) {
         out = slot0.izahl;
         return 0;
     }
-    if (ip.rueckgabe(slot0, &halter.machen()) != 0) return 1;
+    if (rueckgabe(slot0, &halter.machen()) != 0) return 1;
     return 2;
+}
+
+int32_t Interpreter::aufruf_ganz(Interpreter& ip, Term* node, int64_t& out, Halter& halter) {
+    if (!ip.aufruf_ok(node)) return 1;
+    Rahmen rahmen(ip, ip.funktionen[static_cast<size_t>(node->izahl)], argumente(node));
+    if (ip.aufruf_rumpf(node, rahmen.fr) != 0) return 1;
+    return ip.rueckgabe_ganz(rahmen.fr[0], out, halter);
 }
 
 bool Interpreter::aufruf_fest(const Term* node) const {
@@ -394,13 +398,7 @@ int32_t Interpreter::aufruf_fest_ganz(Interpreter& ip, Term* node, int64_t& out,
     if (ip.argumente_fuellen(node->termlist(), f.nparam, rahmen.fr) != 0) return 1;
     ip.akt_frame = &rahmen.fr;
     if (ip.rumpf_ausfuehren(f.rumpf) != 0) return 1;
-    Var& slot0 = rahmen.fr[0];
-    if (slot0.typ == V_IZAHL) {
-        out = slot0.izahl;
-        return 0;
-    }
-    if (ip.rueckgabe(slot0, &halter.machen()) != 0) return 1;
-    return 2;
+    return ip.rueckgabe_ganz(rahmen.fr[0], out, halter);
 }
 
 int32_t Interpreter::rueckgabe(Var& slot0, Term* result) {

@@ -5,22 +5,25 @@
 
 #include "osra/interpreter.h"
 
+// The slot a local names in the running call, or null (the generic path
+// then reports it).
+inline Var* lokal_slot(const Interpreter& ip, const Term* t) {
+    Frame* fr = ip.akt_frame;
+    const uint64_t i = static_cast<uint64_t>(t->izahl);
+    return fr && i < fr->size() ? fr->data() + i : nullptr;
+}
+
 // The slot a VARIABLE node names, or null (without a message: the generic
 // path then reports it) when it lies outside its frame or the table.
 inline Var* slot_von(const Interpreter& ip, const Term* t) {
-    const uint64_t i = static_cast<uint64_t>(t->izahl);
-    if (t->lokal) {
-        if (!ip.akt_frame || i >= ip.akt_frame->size()) return nullptr;
-        return &(*ip.akt_frame)[i];
-    }
+    if (t->lokal) return lokal_slot(ip, t);
     if (t->global) return t->global;
+    const uint64_t i = static_cast<uint64_t>(t->izahl);
     return i < variablen.size() ? &variablen[i] : nullptr;
 }
 
-// The integer the variable a VARIABLE node names holds; false for another
-// kind, and for a slot the generic path must report.
-inline bool variable_ganz(const Interpreter& ip, const Term* t, int64_t& out) {
-    const Var* v = slot_von(ip, t);
+// The integer a slot holds; false for another kind, and for no slot.
+inline bool slot_ganz(const Var* v, int64_t& out) {
     if (!v || (v->typ != V_IZAHL && v->typ != V_BOOL)) return false;
     out = v->izahl;
     return true;

@@ -118,21 +118,14 @@ struct Literal {
         return true;
     }
 };
-// The integer a variable's slot holds; false for another kind, and for a
-// slot the generic path must report.
-inline bool slot_ganz(const Var* v, int64_t& out) {
-    if (!v || (v->typ != V_IZAHL && v->typ != V_BOOL)) return false;
-    out = v->izahl;
-    return true;
-}
 // A local of the running call; the generic path reports one outside it.
 struct Lokal {
-    static Var* slot(const Interpreter& ip, const Term* t) {
-        Frame* fr = ip.akt_frame;
+    static Var* slot(const Interpreter& ip, const Term* t) { return lokal_slot(ip, t); }
+    static bool lesen(Interpreter& ip, Term* t, int64_t& out) {
+        const Frame* fr = ip.akt_frame;
         const uint64_t i = static_cast<uint64_t>(t->izahl);
-        return fr && i < fr->size() ? fr->data() + i : nullptr;
+        return fr && i < fr->size() && slot_ganz(&(*fr)[i], out);
     }
-    static bool lesen(Interpreter& ip, Term* t, int64_t& out) { return slot_ganz(slot(ip, t), out); }
 };
 // A global, its slot found when bound (none for an index outside the table).
 struct Global {

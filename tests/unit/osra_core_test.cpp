@@ -274,6 +274,17 @@ TEST(OsraLauf, SchrittgrenzeZaehltRundenAufrufeUndSummen) {
     }
 }
 
+// One run with the fast paths on or off.
+ToolResult auf_dem_weg(const char* programm, bool schnell) {
+    return run_tool(
+        [schnell](Parameter& p) {
+            Interpreter ip;
+            ip.schnellwege = schnell;
+            return ip.run(p);
+        },
+        programm, ToolInput::none(), false);
+}
+
 // Recursion without end through calls bound as integer calls (an argument,
 // a sum of calls, a call returned) ends at the stack guard on both ways; the
 // depth it reaches depends on the way's own frames, so only the head of the
@@ -284,14 +295,8 @@ TEST(OsraLauf, RekursionOhneEndeHaeltAmStapelBeideWege) {
              "function f(n) { if (n < 0) return 0; return f(n + 1) - f(n); } $ = f(1);",
              "function f; function g(n) return f(n); function f(n) return g(n + 1) + 1; x = f(1);",
          })
-        for (int schnell = 0; schnell < 2; ++schnell) {
-            auto r = run_tool(
-                [schnell](Parameter& p) {
-                    Interpreter ip;
-                    ip.schnellwege = schnell;
-                    return ip.run(p);
-                },
-                programm, ToolInput::none(), false);
+        for (bool schnell : {false, true}) {
+            auto r = auf_dem_weg(programm, schnell);
             EXPECT_EQ(r.status, 1) << programm << " schnell " << schnell;
             EXPECT_EQ(r.protokoll.rfind("src/osra708 Verschachtelung zu tief, Stapel erschoepft\n", 0),
                       0u)
@@ -350,14 +355,8 @@ TEST(OsraLauf, GebundeneWegeGebenAnDenHandlerAb) {
         {"function id(x) return x; id(2); id('a'); $ = 'ok';", "ok", "", 0},
     };
     for (const Fall& f : faelle)
-        for (int schnell = 0; schnell < 2; ++schnell) {
-            auto r = run_tool(
-                [schnell](Parameter& p) {
-                    Interpreter ip;
-                    ip.schnellwege = schnell;
-                    return ip.run(p);
-                },
-                f.programm, ToolInput::none(), false);
+        for (bool schnell : {false, true}) {
+            auto r = auf_dem_weg(f.programm, schnell);
             EXPECT_EQ(r.ausgabe, f.ausgabe) << f.programm << " schnell " << schnell;
             EXPECT_EQ(r.protokoll, f.protokoll) << f.programm << " schnell " << schnell;
             EXPECT_EQ(r.status, f.status) << f.programm << " schnell " << schnell;
