@@ -369,7 +369,8 @@ int32_t Interpreter::aufruf_in(Term* node, Term* result) {
 }
 
 // The returned value as an integer, else into halter.
-[[gnu::always_inline]] inline int32_t Interpreter::rueckgabe_ganz(Var& slot0, int64_t& out, Halter& halter) {
+[[gnu::always_inline]] inline int32_t Interpreter::rueckgabe_ganz(Var& slot0, int64_t& out,
+                                                                  Halter& halter) {
     if (slot0.typ == V_IZAHL) {
         out = slot0.izahl;
         return 0;

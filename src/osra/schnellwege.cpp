@@ -52,7 +52,8 @@ bool lesen_nie(Interpreter&, Term*, int64_t&) {
 
 // The value evaluated, the way ganz_operand answers; out of line, so the
 // reads that fall back on it stay small.
-[[gnu::noinline]] int32_t ganz_ausgewertet(Interpreter& ip, Term* node, int64_t& out, Halter& halter) {
+[[gnu::noinline]] int32_t ganz_ausgewertet(Interpreter& ip, Term* node, int64_t& out,
+                                           Halter& halter) {
     if (ip.wert(node, &halter.machen()) != 0) return 1;
     if (halter->term_typ != IZAHL) return 2;
     out = halter->izahl;
@@ -79,7 +80,7 @@ bool stueck_lesen(Interpreter& ip, Term* t, Stueck& s, char*&) {
 }
 
 constexpr Bindung grund(Auswerter wert) {
-    return Bindung{wert,           &lesen_nie,    &ganz_ausgewertet, &bedingung_ausgewertet,
+    return Bindung{wert,           &lesen_nie,   &ganz_ausgewertet, &bedingung_ausgewertet,
                    &verworfen_nie, &stueck_lesen};
 }
 
@@ -130,7 +131,9 @@ struct Lokal {
 // A global, its slot found when bound (none for an index outside the table).
 struct Global {
     static Var* slot(const Interpreter&, const Term* t) { return t->global; }
-    static bool lesen(Interpreter& ip, Term* t, int64_t& out) { return slot_ganz(slot(ip, t), out); }
+    static bool lesen(Interpreter& ip, Term* t, int64_t& out) {
+        return slot_ganz(slot(ip, t), out);
+    }
 };
 struct Knoten {
     static bool lesen(Interpreter& ip, Term* t, int64_t& out) { return ganz_lesen(ip, t, out); }
@@ -300,7 +303,6 @@ bool text_form(const Term* t) {
            !ist_uhrvariable(t->larg) && ganz_form(t->rarg);
 }
 
-
 bool einfach(const Term* t) {
     return ganz_form(t) || text_form(t);
 }
@@ -325,9 +327,8 @@ template <bool minus, class L, class R> struct Summe {
 
 template <bool minus> const Bindung* summe_bindung(const Term* t) {
     return nach_leser(t->larg, [t](auto l) {
-        return nach_leser(t->rarg, [](auto r) {
-            return &Summe<minus, decltype(l), decltype(r)>::bindung;
-        });
+        return nach_leser(t->rarg,
+                          [](auto r) { return &Summe<minus, decltype(l), decltype(r)>::bindung; });
     });
 }
 
@@ -384,9 +385,8 @@ template <class Op, class L, class R> struct Vergleich {
 
 template <class Op> const Bindung* vergleich_bindung(const Term* t) {
     return nach_leser(t->larg, [t](auto l) {
-        return nach_leser(t->rarg, [](auto r) {
-            return &Vergleich<Op, decltype(l), decltype(r)>::bindung;
-        });
+        return nach_leser(t->rarg,
+                          [](auto r) { return &Vergleich<Op, decltype(l), decltype(r)>::bindung; });
     });
 }
 
@@ -433,9 +433,8 @@ template <bool minus, class Z, class R> struct PlusGleich {
 
 template <bool minus> const Bindung* plusgleich_bindung(const Term* t) {
     return nach_ziel(t->larg, [t](auto z) {
-        return nach_leser(t->rarg, [](auto r) {
-            return &PlusGleich<minus, decltype(z), decltype(r)>::bindung;
-        });
+        return nach_leser(
+            t->rarg, [](auto r) { return &PlusGleich<minus, decltype(z), decltype(r)>::bindung; });
     });
 }
 
@@ -854,11 +853,10 @@ int32_t Interpreter::kette_direkt(Term* ziel, Term* blatt, Term** glieder, size_
     char formatiert[(max_glieder + 1) * printf_puffer];
     char* frei = formatiert;
     if (!blatt->bindung->stueck(*this, blatt, st[0], frei)) return GENERISCH;
-    for (size_t j = 0; j < k; ++j)
-        {
-            Term* g = glieder[k - 1 - j]->rarg;
-            if (!g->bindung->stueck(*this, g, st[j + 1], frei)) return GENERISCH;
-        }
+    for (size_t j = 0; j < k; ++j) {
+        Term* g = glieder[k - 1 - j]->rarg;
+        if (!g->bindung->stueck(*this, g, st[j + 1], frei)) return GENERISCH;
+    }
     const size_t n = k + 1;
     // Joined from the left, two numbers would add up instead.
     if (!st[0].p && !st[1].p) return GENERISCH;

@@ -298,8 +298,9 @@ TEST(OsraLauf, RekursionOhneEndeHaeltAmStapelBeideWege) {
         for (bool schnell : {false, true}) {
             auto r = auf_dem_weg(programm, schnell);
             EXPECT_EQ(r.status, 1) << programm << " schnell " << schnell;
-            EXPECT_EQ(r.protokoll.rfind("src/osra708 Verschachtelung zu tief, Stapel erschoepft\n", 0),
-                      0u)
+            EXPECT_EQ(
+                r.protokoll.rfind("src/osra708 Verschachtelung zu tief, Stapel erschoepft\n", 0),
+                0u)
                 << programm << " schnell " << schnell;
             EXPECT_EQ(r.ausgabe, "") << programm;
         }
