@@ -2,6 +2,7 @@
 // and as text joining, "*" and "/" with exact fractions, "++" and "--", and
 // the overflow-checked integer sum and product.
 #include "osra/interpreter.h"
+#include "osra/kern.h"
 
 #include <cfloat>
 #include <cmath>
@@ -45,7 +46,7 @@ bool als_text(const Term& t, std::string& out) {
 }
 
 bool ist_index(const Term* t) {
-    return t && t->term_typ == OPERATION && t->handler == &Interpreter::indizierung;
+    return t && t->term_typ == OPERATION && t->handler == &wort::indizierung;
 }
 
 } // namespace
@@ -73,13 +74,17 @@ int32_t Interpreter::checked_mul(int64_t a, int64_t b, int64_t& out) {
     return 1;
 }
 
-int32_t Interpreter::plus(Term* larg, Term* rarg, Term* result) {
-    if (!rarg) return meldung(protokoll, "src/osra", 3306, "rechtsoperand fehlt bei plus\n");
+namespace wort {
+
+int32_t plus(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+    if (!rarg) return meldung(ip.protokoll, "src/osra", 3306, "rechtsoperand fehlt bei plus\n");
     const bool minus = result->izahl == 1;
     Term R;
-    if (wert(rarg, &R) != 0) return 1;
-    return plus_nach_rechts(larg, R, result, minus);
+    if (ip.wert(rarg, &R) != 0) return 1;
+    return ip.plus_nach_rechts(larg, R, result, minus);
 }
+
+} // namespace wort
 
 int32_t Interpreter::plus_nach_rechts(Term* larg, Term& R, Term* result, bool minus) {
     if (minus && R.term_typ == RZAHL && R.rzahl.zaehler == INT64_MIN)
@@ -269,12 +274,14 @@ int32_t Interpreter::plus_werte(Term& L, Term& R, Term* result, const Term* larg
     }
 }
 
-int32_t Interpreter::mal(Term* larg, Term* rarg, Term* result) {
+namespace wort {
+
+int32_t mal(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     if (!larg || !rarg)
-        return meldung(protokoll, "src/osra", 3409, " rechtsoperand fehler bei mal \n");
+        return meldung(ip.protokoll, "src/osra", 3409, " rechtsoperand fehler bei mal \n");
     const bool durch = result->izahl == 1;
     Term L, R;
-    if (wert(larg, &L) != 0 || wert(rarg, &R) != 0) return 1;
+    if (ip.wert(larg, &L) != 0 || ip.wert(rarg, &R) != 0) return 1;
     auto unendlich = [&]() {
         result->term_typ = IZAHL;
         result->izahl = INT64_MAX;
@@ -287,7 +294,7 @@ int32_t Interpreter::mal(Term* larg, Term* rarg, Term* result) {
     if (durch) {
         if (R.term_typ == IZAHL) {
             if (R.izahl == 0) {
-                meldung(protokoll, "src/osra", 3417, " Division durch NULL\n");
+                meldung(ip.protokoll, "src/osra", 3417, " Division durch NULL\n");
                 return unendlich();
             }
             rz = 1;
@@ -295,7 +302,7 @@ int32_t Interpreter::mal(Term* larg, Term* rarg, Term* result) {
             R.term_typ = RZAHL;
         } else if (R.term_typ == RZAHL) {
             if (R.rzahl.zaehler == 0) {
-                meldung(protokoll, "src/osra", 3428, " Division durch NULL\n");
+                meldung(ip.protokoll, "src/osra", 3428, " Division durch NULL\n");
                 return unendlich();
             }
             std::swap(rz, rn);
@@ -321,20 +328,20 @@ int32_t Interpreter::mal(Term* larg, Term* rarg, Term* result) {
     if (a == IZAHL || a == BOOL) {
         if (b == IZAHL || b == BOOL) {
             int64_t p;
-            checked_mul(L.izahl, R.izahl, p);
+            ip.checked_mul(L.izahl, R.izahl, p);
             result->term_typ = IZAHL;
             result->izahl = p;
             return 0;
         }
         if (b == RZAHL) return rzahl(i128(L.izahl) * rz, rn);
         if (b == FZAHL) return fzahl(static_cast<double>(L.izahl) * R.fzahl);
-        return meldung(protokoll, "src/osra", 3455, " operanden fehler bei *\n");
+        return meldung(ip.protokoll, "src/osra", 3455, " operanden fehler bei *\n");
     }
     if (a == RZAHL) {
         if (b == IZAHL) return rzahl(i128(L.rzahl.zaehler) * R.izahl, L.rzahl.nenner);
         if (b == RZAHL) return rzahl(i128(L.rzahl.zaehler) * rz, i128(L.rzahl.nenner) * rn);
         if (b == FZAHL) return fzahl(als_double(L.rzahl) * R.fzahl);
-        return meldung(protokoll, "src/osra", 3491, " operanden fehler bei *\n");
+        return meldung(ip.protokoll, "src/osra", 3491, " operanden fehler bei *\n");
     }
     if (a == FZAHL) {
         if (b == IZAHL) return fzahl(L.fzahl * static_cast<double>(R.izahl));
@@ -346,54 +353,54 @@ int32_t Interpreter::mal(Term* larg, Term* rarg, Term* result) {
                 text_anhaengen(t, L.fzahl);
                 t += "*";
                 text_anhaengen(t, R.fzahl);
-                *protokoll << "src/osra" << 3467 << " operanden fehler bei " << t << "\n";
+                *ip.protokoll << "src/osra" << 3467 << " operanden fehler bei " << t << "\n";
                 return fzahl(DBL_MAX);
             }
             return fzahl(p);
         }
-        return meldung(protokoll, "src/osra", 3472, " operanden fehler bei *\n");
+        return meldung(ip.protokoll, "src/osra", 3472, " operanden fehler bei *\n");
     }
-    return meldung(protokoll, "src/osra", 3494, " operanden fehler bei mal\n");
+    return meldung(ip.protokoll, "src/osra", 3494, " operanden fehler bei mal\n");
 }
 
-int32_t Interpreter::inkrement(Term* larg, Term* rarg, Term* result) {
+int32_t inkrement(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     if ((larg != nullptr) == (rarg != nullptr))
-        return meldung(protokoll, "src/osra", 2713,
+        return meldung(ip.protokoll, "src/osra", 2713,
                        " ++/-- operator benoetigt links oder rechtsargument\n");
     Term* op = larg ? larg : rarg;
     const bool postfix = larg != nullptr;
     const int64_t delta = result->izahl == 0 ? 1 : -1;
     int64_t* zelle = nullptr;
     if (op->term_typ == VARIABLE) {
-        Var* v = var_von(op->lokal, op->izahl);
+        Var* v = ip.var_von(op->lokal, op->izahl);
         if (!v) return 1;
         if (v->typ != V_IZAHL) {
-            *protokoll << "src/osra" << 2729 << " " << v->name << " ist keine izahl\n";
+            *ip.protokoll << "src/osra" << 2729 << " " << v->name << " ist keine izahl\n";
             return 1;
         }
         zelle = &v->izahl;
     } else if (ist_index(op)) {
         Term it;
-        if (wert(op->rarg, &it) != 0)
-            return meldung(protokoll, "src/osra", 2745, " index fehler bei ++/--\n");
+        if (ip.wert(op->rarg, &it) != 0)
+            return meldung(ip.protokoll, "src/osra", 2745, " index fehler bei ++/--\n");
         if (it.term_typ != IZAHL)
-            return meldung(protokoll, "src/osra", 2747, " index keine ganzzahl bei ++/--\n");
+            return meldung(ip.protokoll, "src/osra", 2747, " index keine ganzzahl bei ++/--\n");
         if (!op->larg || op->larg->term_typ != VARIABLE)
-            return meldung(protokoll, "src/osra", 2774, " fehler\n");
-        Var* v = var_von(op->larg->lokal, op->larg->izahl);
+            return meldung(ip.protokoll, "src/osra", 2774, " fehler\n");
+        Var* v = ip.var_von(op->larg->lokal, op->larg->izahl);
         if (!v) return 1;
         if (v->typ != V_IVECTOR || !v->obj)
-            return meldung(protokoll, "src/osra", 2772, " fehler\n");
+            return meldung(ip.protokoll, "src/osra", 2772, " fehler\n");
         IVektor& b = *v->ivector();
         if (ausserhalb(it.izahl, b.size())) {
-            *protokoll << "src/osra" << 2760 << " arrayindex " << it.izahl << " <0 oder >= max "
-                       << b.size() << "\n";
+            *ip.protokoll << "src/osra" << 2760 << " arrayindex " << it.izahl << " <0 oder >= max "
+                          << b.size() << "\n";
             return 1;
         }
         zelle = &b[static_cast<size_t>(it.izahl)];
     } else {
-        *protokoll << "src/osra" << 2776 << " operand von ++/-- muss variable sein " << op->term_typ
-                   << "\n";
+        *ip.protokoll << "src/osra" << 2776 << " operand von ++/-- muss variable sein "
+                      << op->term_typ << "\n";
         return 1;
     }
     const int64_t alt = *zelle;
@@ -402,3 +409,5 @@ int32_t Interpreter::inkrement(Term* larg, Term* rarg, Term* result) {
     result->izahl = postfix ? alt : *zelle;
     return 0;
 }
+
+} // namespace wort

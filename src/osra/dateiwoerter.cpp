@@ -1,16 +1,27 @@
 // File and record words ("src/osra"): next and titel step through the run's
 // own input (file or typed text) like the main loop does; putfile, getfile,
 // getta and agetfile write and read the files a program names.
-#include "osra/interpreter.h"
 #include "meldung.h"
+#include "osra/interpreter.h"
+#include "osra/kern.h"
+#include "osra/wortliste.h"
 #include "speicherwache.h"
 #include "up.h"
 
 #include <cstdio>
 #include <cstring>
 #include <istream>
+#include <iterator>
 #include <memory>
 #include <ostream>
+
+namespace wort {
+
+namespace {
+int32_t datei_holen(Interpreter& ip, Term* larg, Term* rarg, Term* result, int wort);
+} // namespace
+
+} // namespace wort
 
 namespace {
 
@@ -57,31 +68,35 @@ bool datei_lesen(const std::string& name, std::string& out) {
 
 } // namespace
 
-int32_t Interpreter::next(Term* larg, Term* rarg, Term* result) {
-    if (larg) return meldung(protokoll, "src/osra", 5281, " operanden fehler bei next \n");
+namespace wort {
+
+namespace {
+
+int32_t next(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+    if (larg) return meldung(ip.protokoll, "src/osra", 5281, " operanden fehler bei next \n");
     result->leeren();
     result->term_typ = BOOL;
     Var& zeile = variablen[VD_ZEILE];
-    if (eingabe.am_ende()) {
+    if (ip.eingabe.am_ende()) {
         leere_zeile(zeile);
         return 0;
     }
     int32_t n = 1;
     if (rarg) {
         Term w;
-        if (wert(rarg, &w) != 0) return meldung(protokoll, "src/osra", 5294, " fehler\n");
-        if (w.term_typ != IZAHL) return meldung(protokoll, "src/osra", 5295, " fehler\n");
+        if (ip.wert(rarg, &w) != 0) return meldung(ip.protokoll, "src/osra", 5294, " fehler\n");
+        if (w.term_typ != IZAHL) return meldung(ip.protokoll, "src/osra", 5295, " fehler\n");
         n = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(w.izahl)));
     }
     zeile.typ = V_TEXT;
     zeile.text.clear();
     for (int32_t k = 0; n < 0 || k < n; ++k) {
         variablen[VD_POS].typ = V_IZAHL;
-        variablen[VD_POS].izahl = eingabe.position();
-        Quelle::Status st = eingabe.zeile(zeile.text);
+        variablen[VD_POS].izahl = ip.eingabe.position();
+        Quelle::Status st = ip.eingabe.zeile(zeile.text);
         if (st == Quelle::FEHLER) {
             leere_zeile(zeile);
-            return meldung(protokoll, "src/osra", 5297, " Lesefehler bei next\n");
+            return meldung(ip.protokoll, "src/osra", 5297, " Lesefehler bei next\n");
         }
         if (st != Quelle::GELESEN) {
             leere_zeile(zeile);
@@ -94,14 +109,14 @@ int32_t Interpreter::next(Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t Interpreter::titel(Term* larg, Term* rarg, Term* result) {
+int32_t titel(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     Var* v = nullptr;
     if (!larg && rarg && rarg->term_typ == VARIABLE) {
-        v = var_von(rarg->lokal, rarg->izahl);
+        v = ip.var_von(rarg->lokal, rarg->izahl);
         if (!v) return 1;
     }
     if (!v || v->typ != V_SVECTOR || !v->obj || v->obj_typ != SVECTOR)
-        return meldung(protokoll, "src/osra", 5628, " operanden fehlen bei titel \n");
+        return meldung(ip.protokoll, "src/osra", 5628, " operanden fehlen bei titel \n");
     SVektor& sv = *v->svector();
     Var& zeile = variablen[VD_ZEILE];
     size_t k = 0;
@@ -112,17 +127,17 @@ int32_t Interpreter::titel(Term* larg, Term* rarg, Term* result) {
     platz() = zeile.text;
     ++k;
     Quelle::Status st;
-    while ((st = eingabe.zeile(platz())) == Quelle::GELESEN) {
+    while ((st = ip.eingabe.zeile(platz())) == Quelle::GELESEN) {
         if (sv[k] == "\n") break;
         ++k;
     }
     sv.resize(k);
     if (st == Quelle::FEHLER) {
         leere_zeile(zeile);
-        return meldung(protokoll, "src/osra", 5629, " Lesefehler bei titel\n");
+        return meldung(ip.protokoll, "src/osra", 5629, " Lesefehler bei titel\n");
     }
     variablen[VD_POS].typ = V_IZAHL;
-    variablen[VD_POS].izahl = eingabe.position();
+    variablen[VD_POS].izahl = ip.eingabe.position();
     leere_zeile(zeile);
     v->izahl = static_cast<int64_t>(k);
     result->leeren();
@@ -131,20 +146,20 @@ int32_t Interpreter::titel(Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t Interpreter::putfile(Term* larg, Term* rarg, Term* result) {
+int32_t putfile(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     if (!larg || !rarg)
-        return meldung(protokoll, "src/osra", 5323, " operanden fehlen bei iarray \n");
+        return meldung(ip.protokoll, "src/osra", 5323, " operanden fehlen bei iarray \n");
     Term name;
-    if (wert(rarg, &name) != 0) return meldung(protokoll, "src/osra", 5324, "\n");
+    if (ip.wert(rarg, &name) != 0) return meldung(ip.protokoll, "src/osra", 5324, "\n");
     if (name.term_typ != TEXT)
-        return meldung(protokoll, "src/osra", 5326, " operanden fehlen bei putfile1 \n");
+        return meldung(ip.protokoll, "src/osra", 5326, " operanden fehlen bei putfile1 \n");
     // The content is checked before the file is opened, so a refused content
     // leaves an existing file as it was.
     Term inhalt;
     const SVektor* teile = nullptr;
     bool auswerten = larg->term_typ == TEXT || larg->term_typ == OPERATION;
     if (larg->term_typ == VARIABLE) {
-        Var* v = var_von(larg->lokal, larg->izahl);
+        Var* v = ip.var_von(larg->lokal, larg->izahl);
         if (!v) return 1;
         if (v->typ == V_TEXT)
             auswerten = true;
@@ -152,14 +167,14 @@ int32_t Interpreter::putfile(Term* larg, Term* rarg, Term* result) {
             teile = v->svector();
     }
     if (auswerten) {
-        if (wert(larg, &inhalt) != 0) return meldung(protokoll, "src/osra", 5333, "\n");
+        if (ip.wert(larg, &inhalt) != 0) return meldung(ip.protokoll, "src/osra", 5333, "\n");
         if (inhalt.term_typ != TEXT)
-            return meldung(protokoll, "src/osra", 5335, " operanden fehlen bei putfile1 \n");
+            return meldung(ip.protokoll, "src/osra", 5335, " operanden fehlen bei putfile1 \n");
     } else if (!teile) {
-        return meldung(protokoll, "src/osra", 5347, " operanden fehlen bei putfile \n");
+        return meldung(ip.protokoll, "src/osra", 5347, " operanden fehlen bei putfile \n");
     }
     FILE* f = oeffne(name.text, "wbe");
-    if (!f) return meldung(protokoll, "src/osra", 5330, " openfehler bei putfile \n");
+    if (!f) return meldung(ip.protokoll, "src/osra", 5330, " openfehler bei putfile \n");
     bool gut = true;
     if (teile) {
         for (const std::string& s : *teile)
@@ -168,59 +183,60 @@ int32_t Interpreter::putfile(Term* larg, Term* rarg, Term* result) {
         gut = std::fwrite(inhalt.text.data(), 1, inhalt.text.size(), f) == inhalt.text.size();
     }
     if (std::fclose(f) != 0) gut = false;
-    if (!gut) return meldung(protokoll, "src/osra", 5331, " schreibfehler bei putfile \n");
+    if (!gut) return meldung(ip.protokoll, "src/osra", 5331, " schreibfehler bei putfile \n");
     result->leeren();
     result->term_typ = IZAHL;
     return 0;
 }
 
-int32_t Interpreter::getfile(Term* larg, Term* rarg, Term* result) {
-    return datei_holen(larg, rarg, result, 0);
+int32_t getfile(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+    return datei_holen(ip, larg, rarg, result, 0);
 }
 
-int32_t Interpreter::getta(Term* larg, Term* rarg, Term* result) {
-    return datei_holen(larg, rarg, result, 1);
+int32_t getta(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+    return datei_holen(ip, larg, rarg, result, 1);
 }
 
 // getfile and getta: one operation under two words with their own numbers.
-int32_t Interpreter::datei_holen(Term* larg, Term* rarg, Term* result, int wort) {
+int32_t datei_holen(Interpreter& ip, Term* larg, Term* rarg, Term* result, int wort) {
     static const long nr[2][5] = {{5355, 5356, 5357, 5363, 5358}, {5606, 5607, 5608, 5614, 5609}};
     const long* m = nr[wort];
-    if (!rarg) return meldung(protokoll, "src/osra", m[0], " operanden fehlen bei iarray \n");
+    if (!rarg) return meldung(ip.protokoll, "src/osra", m[0], " operanden fehlen bei iarray \n");
     Term name;
-    if (wert(rarg, &name) != 0) return meldung(protokoll, "src/osra", m[1], "\n");
+    if (ip.wert(rarg, &name) != 0) return meldung(ip.protokoll, "src/osra", m[1], "\n");
     if (name.term_typ != TEXT)
-        return meldung(protokoll, "src/osra", m[2], " operanden fehlen bei getfile1 \n");
+        return meldung(ip.protokoll, "src/osra", m[2], " operanden fehlen bei getfile1 \n");
     if (larg && larg->term_typ != VARIABLE)
-        return meldung(protokoll, "src/osra", m[3], " operanden fehlen bei getfile2 \n");
+        return meldung(ip.protokoll, "src/osra", m[3], " operanden fehlen bei getfile2 \n");
     auto zu_viel = [&] {
-        return meldung(protokoll, "src/osra", m[4], " getfile: Datei zu gross fuer den Speicher\n");
+        return meldung(ip.protokoll, "src/osra", m[4],
+                       " getfile: Datei zu gross fuer den Speicher\n");
     };
     result->leeren();
     if (!larg) {
         result->term_typ = TEXT;
         return datei_lesen(name.text, result->text) ? 0 : zu_viel();
     }
-    Var* v = var_von(larg->lokal, larg->izahl);
+    Var* v = ip.var_von(larg->lokal, larg->izahl);
     if (!v) return 1;
     v->typ = V_TEXT;
     return datei_lesen(name.text, v->text) ? 0 : zu_viel();
 }
 
-int32_t Interpreter::agetfile(Term* larg, Term* rarg, Term* result) {
+int32_t agetfile(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     if (!larg || !rarg)
-        return meldung(protokoll, "src/osra", 5404, " operanden fehlen bei agetfile \n");
+        return meldung(ip.protokoll, "src/osra", 5404, " operanden fehlen bei agetfile \n");
     Term name;
-    if (wert(rarg, &name) != 0)
-        return meldung(protokoll, "src/osra", 5407, " operanden fehlen bei agetfile \n");
+    if (ip.wert(rarg, &name) != 0)
+        return meldung(ip.protokoll, "src/osra", 5407, " operanden fehlen bei agetfile \n");
     if (name.term_typ != TEXT)
-        return meldung(protokoll, "src/osra", 5409, " operanden fehlen bei agetfile \n");
+        return meldung(ip.protokoll, "src/osra", 5409, " operanden fehlen bei agetfile \n");
     Lesedatei f(oeffne(name.text, "rbe"), std::fclose);
-    if (!f) return meldung(protokoll, "src/osra", 5412, " openfehler bei agetfile \n");
-    Var* v = larg->term_typ == VARIABLE ? var_von(larg->lokal, larg->izahl) : nullptr;
+    if (!f) return meldung(ip.protokoll, "src/osra", 5412, " openfehler bei agetfile \n");
+    Var* v = larg->term_typ == VARIABLE ? ip.var_von(larg->lokal, larg->izahl) : nullptr;
     if (!v) {
         if (larg->term_typ == VARIABLE) return 1;
-        return meldung(protokoll, "src/osra", 5414, " operanden fehlen bei agetfile \n");
+        return meldung(ip.protokoll, "src/osra", 5414, " operanden fehlen bei agetfile \n");
     }
     SVektor& sv = als_svektor(*v);
     size_t k = 0;
@@ -237,3 +253,22 @@ int32_t Interpreter::agetfile(Term* larg, Term* rarg, Term* result) {
     result->term_typ = IZAHL;
     return 0;
 }
+
+} // namespace
+
+WortGruppe woerter_dateiwoerter() {
+    // clang-format off
+    static constexpr WortZeile zeilen[] = {
+        // --- files and records
+        {"next", &next, 0, 9},
+        {"putfile", &putfile, 0, 9},
+        {"getfile", &getfile, 0, 9},
+        {"agetfile", &agetfile, 0, 9},
+        {"titel", &titel, 0, 9},
+        {"getta", &getta, 0, 9},
+    };
+    // clang-format on
+    return {zeilen, std::size(zeilen)};
+}
+
+} // namespace wort

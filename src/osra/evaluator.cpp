@@ -3,6 +3,7 @@
 // evaluates a node, calling operator handlers and user functions.
 #include "osra/ganz_lesen.h"
 #include "osra/interpreter.h"
+#include "osra/kern.h"
 #include "platform/stapel.h"
 
 #include <algorithm>
@@ -10,80 +11,10 @@
 
 namespace {
 
-// Value into a variable by the mapping of a call argument and of a return
-// slot (both narrower than the assignment's): false for a refused kind.
-bool als_argument(Var& v, Term& t) {
-    switch (t.term_typ) {
-    case IZAHL:
-        v.typ = V_IZAHL;
-        v.izahl = t.izahl;
-        return true;
-    case RZAHL:
-        v.typ = V_RZAHL;
-        v.rzahl = t.rzahl;
-        return true;
-    case FZAHL:
-        v.typ = V_FZAHL;
-        v.fzahl = t.fzahl;
-        return true;
-    case BOOL:
-        v.typ = V_BOOL;
-        v.izahl = t.izahl;
-        return true;
-    case BYTE:
-        v.typ = V_BYTE;
-        v.byte = t.byte;
-        return true;
-    case TEXT:
-        v.typ = V_TEXT;
-        v.text = std::move(t.text);
-        return true;
-    case BVECTOR:
-    case IVECTOR:
-    case RVECTOR:
-    case FVECTOR:
-    case SVECTOR:
-        v.typ = var_art(t.term_typ);
-        v.obj = std::move(t.obj);
-        v.obj_typ = t.term_typ;
-        return true;
-    case TERMLIST:
-        v.typ = V_TERMLIST;
-        v.obj = std::move(t.obj);
-        v.obj_typ = TERMLIST;
-        return true;
-    default:
-        return false;
-    }
-}
-
-// A frame slot as a new variable, its text capacity kept.
-void slot_leeren(Var& v) {
-    v.typ = V_NONE;
-    v.obj_typ = NONE;
-    // Most slots held a number: their text is left as it is.
-    if (!v.text.empty()) v.text.clear();
-    v.byte = 0;
-    v.izahl = 0;
-    v.rzahl = Bruch();
-    v.fzahl = 0.0;
-    if (v.obj) v.obj.reset();
-}
-
-bool als_rueckgabe(Var& v, Term& t) {
-    switch (t.term_typ) {
-    case IZAHL:
-    case BOOL:
-    case FZAHL:
-    case RZAHL:
-    case BYTE:
-    case TEXT:
-    case FVECTOR:
-    case TERMLIST:
-        return als_argument(v, t);
-    default:
-        return false;
-    }
+// A call argument into its slot, apart from the call's own code, which then
+// stays lean for the integer arguments that skip it.
+[[gnu::noinline]] bool als_argument(Var& slot, Term& t) {
+    return in_variable<ablage_argument>(slot, t);
 }
 
 } // namespace
@@ -119,19 +50,23 @@ namespace {
 // The texts of joins, element reads and printf are counted where they are
 // built or read, by the one meaning every way through the evaluator shares.
 bool zaehlt_ergebnis(OpHandler h) {
-    return h != &Interpreter::plus && h != &Interpreter::indizierung && h != &Interpreter::printf;
+    return h != &wort::plus && h != &wort::indizierung && h != &wort::printf;
 }
 
 } // namespace
 
-int32_t Interpreter::nicht_gebunden(Term*, Term*, Term*) {
-    return meldung(protokoll, "src/osra", 704, " Operation noch nicht eingebaut\n");
+namespace wort {
+
+int32_t nicht_gebunden(Interpreter& ip, Term*, Term*, Term*) {
+    return meldung(ip.protokoll, "src/osra", 704, " Operation noch nicht eingebaut\n");
 }
+
+} // namespace wort
 
 int32_t Interpreter::wert_operation(Interpreter& ip, Term* node, Term* result) {
     std::ostream* protokoll = ip.protokoll;
     result->izahl = node->izahl;
-    if (node->handler == &Interpreter::nicht_gebunden) {
+    if (node->handler == &wort::nicht_gebunden) {
         *protokoll << "src/osra" << 703 << " Operation '" << node->text
                    << "' ist noch nicht eingebaut\n";
         return meldung(protokoll, "src/osra", 702, " fehler bei wert\n");
@@ -140,7 +75,7 @@ int32_t Interpreter::wert_operation(Interpreter& ip, Term* node, Term* result) {
         meldung(protokoll, "src/osra", 706, " Komma ausserhalb einer Liste\n");
         return meldung(protokoll, "src/osra", 702, " fehler bei wert\n");
     }
-    if ((ip.*node->handler)(node->larg, node->rarg, result) != 0)
+    if (node->handler(ip, node->larg, node->rarg, result) != 0)
         return meldung(protokoll, "src/osra", 702, " fehler bei wert\n");
     if (ip.schritt_grenze && zaehlt_ergebnis(node->handler)) ip.text_zaehlen(*result);
     return 0;
@@ -215,60 +150,13 @@ int32_t wert_nach_art(Interpreter& ip, Term* node, Term* result) {
 
 int32_t Interpreter::wert_variable(Term* node, Term* result) {
     if (!node->lokal) {
-        if (node->izahl == VD_TAG) return tag(nullptr, nullptr, result);
-        if (node->izahl == VD_UHR) return uhr(nullptr, nullptr, result);
-        if (node->izahl == VD_CPUZEIT) return cpuzeit(nullptr, nullptr, result);
+        if (node->izahl == VD_TAG) return wort::tag(*this, nullptr, nullptr, result);
+        if (node->izahl == VD_UHR) return wort::uhr(*this, nullptr, nullptr, result);
+        if (node->izahl == VD_CPUZEIT) return wort::cpuzeit(*this, nullptr, nullptr, result);
     }
     Var* v = var_von(node->lokal, node->izahl);
     if (!v) return 1;
-    switch (v->typ) {
-    case V_IZAHL:
-    case V_BOOL:
-        result->term_typ = IZAHL;
-        result->izahl = v->izahl;
-        return 0;
-    case V_RZAHL:
-        result->term_typ = RZAHL;
-        result->rzahl = v->rzahl;
-        return 0;
-    case V_FZAHL:
-        result->term_typ = FZAHL;
-        result->fzahl = v->fzahl;
-        return 0;
-    case V_BYTE:
-        result->term_typ = BYTE;
-        result->byte = v->byte;
-        return 0;
-    case V_TEXT:
-        result->term_typ = TEXT;
-        result->text = v->text;
-        return 0;
-    case V_IZAHLPTR:
-        if (!v->obj) break;
-        result->term_typ = IZAHL;
-        result->izahl = *v->izahlptr();
-        return 0;
-    case V_TEXTPTR:
-        if (!v->obj) break;
-        result->term_typ = TEXT;
-        result->text = *v->textptr();
-        return 0;
-    case V_NL:
-    case V_VEKO:
-    case V_RDIR:
-    case V_TERMLIST:
-    case V_BVECTOR:
-    case V_IVECTOR:
-    case V_RVECTOR:
-    case V_FVECTOR:
-    case V_SVECTOR: {
-        result->term_typ = term_art_von.art[v->typ];
-        result->obj = v->obj;
-        return 0;
-    }
-    default:
-        break;
-    }
+    if (als_wert<lesart_variable>(*result, *v)) return 0;
     *protokoll << "src/osra" << 614 << " var '" << v->name << "' hat ungueltigen typ" << v->typ
                << "\n";
     return 1;
@@ -292,7 +180,7 @@ struct Rahmen {
     Rahmen(Interpreter& ip, const FunctionDef& f, size_t nargs)
         : Rahmen(ip, std::max(nargs + 1, f.lokale.size())) {}
     ~Rahmen() {
-        for (Var& v : fr) slot_leeren(v);
+        for (Var& v : fr) v.leeren();
         --ip.frame_belegt;
         ip.akt_frame = vorher;
     }
@@ -406,49 +294,13 @@ int32_t Interpreter::rueckgabe(Var& slot0, Term* result) {
     // Only the fields of the returned kind are written; nothing else of
     // the result may hold a value on.
     if (result->obj) result->obj.reset();
-    switch (slot0.typ) {
-    case V_NONE:
+    if (slot0.typ == V_NONE) {
         result->leeren();
         return 0;
-    case V_IZAHL:
-        result->term_typ = IZAHL;
-        result->izahl = slot0.izahl;
-        return 0;
-    case V_BOOL:
-        result->term_typ = BOOL;
-        result->izahl = slot0.izahl;
-        return 0;
-    case V_RZAHL:
-        result->term_typ = RZAHL;
-        result->rzahl = slot0.rzahl;
-        return 0;
-    case V_FZAHL:
-        result->term_typ = FZAHL;
-        result->fzahl = slot0.fzahl;
-        return 0;
-    case V_BYTE:
-        result->term_typ = BYTE;
-        result->byte = slot0.byte;
-        return 0;
-    case V_TEXT:
-        result->term_typ = TEXT;
-        result->text = std::move(slot0.text);
-        return 0;
-    case V_TERMLIST:
-        result->term_typ = TERMLIST;
-        result->obj = std::move(slot0.obj);
-        return 0;
-    case V_BVECTOR:
-    case V_IVECTOR:
-    case V_RVECTOR:
-    case V_FVECTOR:
-    case V_SVECTOR:
-        result->term_typ = term_art(slot0.typ);
-        result->obj = std::move(slot0.obj);
-        return 0;
-    default:
-        return meldung(protokoll, "src/osra", 691, " ungueltiger typ\n");
     }
+    if (!als_wert<lesart_rueckgabe>(*result, slot0))
+        return meldung(protokoll, "src/osra", 691, " ungueltiger typ\n");
+    return 0;
 }
 
 int32_t Interpreter::anw_return(Anw* anw, uint32_t& brk, uint32_t& ret, bool im_block) {
@@ -483,7 +335,7 @@ int32_t Interpreter::anw_return(Anw* anw, uint32_t& brk, uint32_t& ret, bool im_
         return 0;
     }
     // A refused kind leaves the slot untouched.
-    if (!als_rueckgabe((*akt_frame)[0], v)) {
+    if (!in_variable<ablage_rueckgabe>((*akt_frame)[0], v)) {
         if (im_block) {
             *protokoll << "src/osra" << 450 << " fehler in work_anw bei return mit typ "
                        << v.term_typ << "\n";

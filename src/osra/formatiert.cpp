@@ -1,13 +1,16 @@
 // Formatted text ("src/osra"): printf of one value, split of a text at a
 // separator byte into a string vector, and scanf of a text against a pattern
 // compiled at parse time.
+#include "meldung.h"
 #include "osra/interpreter.h"
+#include "osra/kern.h"
 #include "osra/kurzkopie.h"
 #include "osra/printf_format.h"
 #include "osra/scanmuster.h"
-#include "meldung.h"
+#include "osra/wortliste.h"
 
 #include <cstring>
+#include <iterator>
 #include <ostream>
 
 #ifdef __SSE2__
@@ -111,13 +114,15 @@ private:
 
 } // namespace
 
-int32_t Interpreter::printf(Term* larg, Term* rarg, Term* result) {
+namespace wort {
+
+int32_t printf(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     result->leeren();
     result->term_typ = TEXT;
-    if (!rarg) return meldung(protokoll, "src/osra", 4780, " printf rechtoperant fehlt\n");
+    if (!rarg) return meldung(ip.protokoll, "src/osra", 4780, " printf rechtoperant fehlt\n");
     Term w;
     const std::string* text = nullptr;
-    const int32_t art = text_operand(rarg, text, w);
+    const int32_t art = ip.text_operand(rarg, text, w);
     if (art == 1) return 1;
     if (!larg) {
         if (art == 0) {
@@ -135,7 +140,7 @@ int32_t Interpreter::printf(Term* larg, Term* rarg, Term* result) {
             text_anhaengen(result->text, w.fzahl);
             return 0;
         default:
-            return meldung(protokoll, "src/osra", 4789, " printf rechtsargument fehler\n");
+            return meldung(ip.protokoll, "src/osra", 4789, " printf rechtsargument fehler\n");
         }
     }
     // A literal format is read in place, taken apart when the program was
@@ -144,13 +149,13 @@ int32_t Interpreter::printf(Term* larg, Term* rarg, Term* result) {
     Term f;
     const std::string* format = &larg->text;
     if (larg->term_typ != TEXT) {
-        if (art == 0 && text != &w.text && !ohne_schreibwirkung(larg)) {
+        if (art == 0 && text != &w.text && !ip.ohne_schreibwirkung(larg)) {
             w.text = *text;
             text = &w.text;
         }
-        if (wert(larg, &f) != 0) return 1;
+        if (ip.wert(larg, &f) != 0) return 1;
         if (f.term_typ != TEXT)
-            return meldung(protokoll, "src/osra", 4794, " printf linksargument != text\n");
+            return meldung(ip.protokoll, "src/osra", 4794, " printf linksargument != text\n");
         format = &f.text;
     }
     PrintfWert pw;
@@ -172,7 +177,7 @@ int32_t Interpreter::printf(Term* larg, Term* rarg, Term* result) {
             pw.fzahl = w.fzahl;
             break;
         default:
-            return meldung(protokoll, "src/osra", 4810, " kein gueltiger rechtsoperand\n");
+            return meldung(ip.protokoll, "src/osra", 4810, " kein gueltiger rechtsoperand\n");
         }
     }
     // A format that does not fit its one value is refused like a value that
@@ -181,14 +186,16 @@ int32_t Interpreter::printf(Term* larg, Term* rarg, Term* result) {
         larg->term_typ == TEXT ? static_cast<const PrintfPlan*>(larg->obj.get()) : nullptr;
     int32_t st = plan ? printf_plan(*plan, format->c_str(), pw, result->text)
                       : printf_eins(format->c_str(), pw, result->text);
-    if (st != 0) return meldung(protokoll, "src/osra", 4810, " kein gueltiger rechtsoperand\n");
+    if (st != 0) return meldung(ip.protokoll, "src/osra", 4810, " kein gueltiger rechtsoperand\n");
     return 0;
 }
 
-int32_t Interpreter::split(Term* larg, Term* rarg, Term* result) {
+namespace {
+
+int32_t split(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     if (!larg || larg->term_typ != VARIABLE || !rarg ||
         (rarg->term_typ == TERMLIST && rarg->termlist()->size() != 2))
-        return meldung(protokoll, "src/osra", 4818, " split arg fehler\n");
+        return meldung(ip.protokoll, "src/osra", 4818, " split arg fehler\n");
     // Separator and text are read in place; only the separator's first byte
     // is kept before the text is evaluated, so one holder serves both. The
     // holder is made only when an operand must be evaluated: a split per
@@ -199,12 +206,12 @@ int32_t Interpreter::split(Term* larg, Term* rarg, Term* result) {
     const std::string* s;
     if (rarg->term_typ == TERMLIST) {
         TermListe& items = *rarg->termlist();
-        int32_t st = text_operand(&items[0], s, h.machen());
-        if (st == 1) return meldung(protokoll, "src/osra", 4829, " split benoetigt rarg\n");
+        int32_t st = ip.text_operand(&items[0], s, h.machen());
+        if (st == 1) return meldung(ip.protokoll, "src/osra", 4829, " split benoetigt rarg\n");
         sep = st == 0 && !s->empty() ? (*s)[0] : 0;
         if (st != 0) h->leeren();
-        st = text_operand(&items[1], text, *h);
-        if (st == 1) return meldung(protokoll, "src/osra", 4831, " split benoetigt rarg\n");
+        st = ip.text_operand(&items[1], text, *h);
+        if (st == 1) return meldung(ip.protokoll, "src/osra", 4831, " split benoetigt rarg\n");
         if (st == 2) {
             h->text.clear();
             text = &h->text;
@@ -213,15 +220,15 @@ int32_t Interpreter::split(Term* larg, Term* rarg, Term* result) {
         if (rarg->term_typ == TEXT) {
             s = &rarg->text;
         } else {
-            const int32_t st = text_operand(rarg, s, h.machen());
-            if (st == 1) return meldung(protokoll, "src/osra", 4840, " split benoetigt rarg\n");
+            const int32_t st = ip.text_operand(rarg, s, h.machen());
+            if (st == 1) return meldung(ip.protokoll, "src/osra", 4840, " split benoetigt rarg\n");
             if (st != 0) s = nullptr;
         }
         sep = s && !s->empty() ? (*s)[0] : 0;
         text = &variablen[VD_ZEILE].text;
     }
-    bytes_zaehlen(text->size());
-    Var* v = var_von(larg->lokal, larg->izahl);
+    ip.bytes_zaehlen(text->size());
+    Var* v = ip.var_von(larg->lokal, larg->izahl);
     if (!v) return 1;
     // The pieces go into the elements already there, so a split per line
     // reuses their storage.
@@ -260,18 +267,20 @@ int32_t Interpreter::split(Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t Interpreter::scanf(Term* larg, Term* rarg, Term* result) {
+} // namespace
+
+int32_t scanf(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     if (!rarg || rarg->term_typ != SCANMUSTER || !rarg->obj)
-        return meldung(protokoll, "src/osra", 4944, " scanf rarg fehlt\n");
+        return meldung(ip.protokoll, "src/osra", 4944, " scanf rarg fehlt\n");
     // A holder only for a subject that must be evaluated or copied.
     Halter w;
     const std::string* subjekt = &variablen[VD_ZEILE].text;
     const ScanMuster& muster = *rarg->scanmuster();
     if (larg) {
         if (larg->term_typ == OPERATION || larg->term_typ == VARIABLE) {
-            const int32_t art = text_operand(larg, subjekt, w.machen());
-            if (art == 1) return meldung(protokoll, "src/osra", 4952, "\n");
-            if (art == 2) return meldung(protokoll, "src/osra", 4956, " scanf larg != text\n");
+            const int32_t art = ip.text_operand(larg, subjekt, w.machen());
+            if (art == 1) return meldung(ip.protokoll, "src/osra", 4952, "\n");
+            if (art == 2) return meldung(ip.protokoll, "src/osra", 4956, " scanf larg != text\n");
             // The text is matched in place unless a placeholder writes the
             // very variable it is read from.
             if (larg->term_typ == VARIABLE && subjekt != &w->text) {
@@ -285,19 +294,33 @@ int32_t Interpreter::scanf(Term* larg, Term* rarg, Term* result) {
             }
         } else {
             if (larg->term_typ != TEXT)
-                return meldung(protokoll, "src/osra", 4956, " scanf larg != text\n");
+                return meldung(ip.protokoll, "src/osra", 4956, " scanf larg != text\n");
             subjekt = &larg->text;
         }
     }
-    bytes_zaehlen(subjekt->size());
+    ip.bytes_zaehlen(subjekt->size());
     const void* nul = std::memchr(subjekt->data(), 0, subjekt->size());
     const size_t n = nul ? static_cast<size_t>(static_cast<const char*>(nul) - subjekt->data())
                          : subjekt->size();
     result->leeren();
     result->term_typ = BOOL;
-    VarZiel ziel(*this);
+    VarZiel ziel(ip);
     int32_t st = scan_abgleich(muster, subjekt->data(), n, ziel);
     if (st < 0) return 1;
     result->izahl = st;
     return 0;
 }
+
+WortGruppe woerter_formatiert() {
+    // clang-format off
+    static constexpr WortZeile zeilen[] = {
+        // --- formatted text
+        {"printf", &printf, 0, 9},
+        {"scanf", &scanf, 0, 9},
+        {"split", &split, 0, 9},
+    };
+    // clang-format on
+    return {zeilen, std::size(zeilen)};
+}
+
+} // namespace wort

@@ -3,8 +3,11 @@
 // repeated steps lay pieces that join with the same heading. Reached through
 // the word gleisbau and through "+=" / "-=" on a track point ("-=" mirrors).
 #include "osra/interpreter.h"
+#include "osra/kern.h"
+#include "osra/wortliste.h"
 
 #include <cmath>
+#include <iterator>
 #include <ostream>
 
 namespace {
@@ -18,31 +21,37 @@ bool ist_zahl(const Term& t) {
 
 } // namespace
 
+namespace wort {
+
+namespace {
+
 // gleisbau -> var "gleisbau" stueck
-int32_t Interpreter::gleisbau(Term* larg, Term* rarg, Term* result) {
+int32_t gleisbau(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     if (!larg || !rarg)
-        return meldung(protokoll, "src/osra", 7624, " gleisbau braucht li+re arg\n");
+        return meldung(ip.protokoll, "src/osra", 7624, " gleisbau braucht li+re arg\n");
     if (larg->term_typ != VARIABLE)
-        return meldung(protokoll, "src/osra", 7626, " gpleisbau li_arg keine Var\n");
+        return meldung(ip.protokoll, "src/osra", 7626, " gpleisbau li_arg keine Var\n");
     Term v;
-    if (wert(rarg, &v) != 0)
-        return meldung(protokoll, "src/osra", 7629, " gleisbau auswertungsfehler\n");
-    return gleis_schritt(larg, v, result->izahl == 3, result);
+    if (ip.wert(rarg, &v) != 0)
+        return meldung(ip.protokoll, "src/osra", 7629, " gleisbau auswertungsfehler\n");
+    return gleis_schritt(ip, larg, v, result->izahl == 3, result);
 }
 
-int32_t Interpreter::gleis_schritt(Term* larg, Term& v, bool gespiegelt, Term* result) {
+} // namespace
+
+int32_t gleis_schritt(Interpreter& ip, Term* larg, Term& v, bool gespiegelt, Term* result) {
     if (!ist_zahl(v) && v.term_typ != FVECTOR && v.term_typ != TERMLIST)
-        return meldung(protokoll, "src/osra", 7635,
+        return meldung(ip.protokoll, "src/osra", 7635,
                        " gleisplus re_arg muss fzahl oder fvector sein\n");
     auto punkt = [&]() -> FVektor* {
-        Var* g = var_von(larg->lokal, larg->izahl);
+        Var* g = ip.var_von(larg->lokal, larg->izahl);
         if (!g) return nullptr;
         if (g->typ != V_FVECTOR || !g->obj || g->obj_typ != FVECTOR) {
-            meldung(protokoll, "src/osra", 7638, " gleisbau linksarg kein FVECTOR\n");
+            meldung(ip.protokoll, "src/osra", 7638, " gleisbau linksarg kein FVECTOR\n");
             return nullptr;
         }
         if (g->fvector()->size() < 3) {
-            meldung(protokoll, "src/osra", 7639, " gleisbau linksarg FVECTOR zu kurz\n");
+            meldung(ip.protokoll, "src/osra", 7639, " gleisbau linksarg FVECTOR zu kurz\n");
             return nullptr;
         }
         return g->fvector();
@@ -52,11 +61,11 @@ int32_t Interpreter::gleis_schritt(Term* larg, Term& v, bool gespiegelt, Term* r
     bool gerade = ist_zahl(v);
     double l = 0.0, r = 0.0, a = 0.0;
     if (gerade) {
-        zu_fzahl(v);
+        ip.zu_fzahl(v);
         l = v.fzahl;
     } else if (v.term_typ == FVECTOR) {
         if (!v.obj || v.fvector()->size() < 2)
-            return meldung(protokoll, "src/osra", 7635,
+            return meldung(ip.protokoll, "src/osra", 7635,
                            " gleisplus re_arg muss fzahl oder fvector sein\n");
         r = (*v.fvector())[0];
         a = (*v.fvector())[1];
@@ -65,17 +74,17 @@ int32_t Interpreter::gleis_schritt(Term* larg, Term& v, bool gespiegelt, Term* r
         std::shared_ptr<void> halt = v.obj;
         TermListe* liste = v.termlist();
         if (!liste || liste->size() < 2)
-            return meldung(protokoll, "src/osra", 7635,
+            return meldung(ip.protokoll, "src/osra", 7635,
                            " gleisplus re_arg muss fzahl oder fvector sein\n");
         double* ziel[2] = {&r, &a};
         for (size_t i = 0; i < 2; ++i) {
             Term w;
-            if (wert(&(*liste)[i], &w) != 0)
-                return meldung(protokoll, "src/osra", 7629, " gleisbau auswertungsfehler\n");
+            if (ip.wert(&(*liste)[i], &w) != 0)
+                return meldung(ip.protokoll, "src/osra", 7629, " gleisbau auswertungsfehler\n");
             if (!ist_zahl(w))
-                return meldung(protokoll, "src/osra", 7635,
+                return meldung(ip.protokoll, "src/osra", 7635,
                                " gleisplus re_arg muss fzahl oder fvector sein\n");
-            zu_fzahl(w);
+            ip.zu_fzahl(w);
             *ziel[i] = w.fzahl;
         }
     }
@@ -110,3 +119,15 @@ int32_t Interpreter::gleis_schritt(Term* larg, Term& v, bool gespiegelt, Term* r
     result->leeren();
     return 0;
 }
+
+WortGruppe woerter_gleisbau() {
+    // clang-format off
+    static constexpr WortZeile zeilen[] = {
+        // --- track points
+        {"gleisbau", &gleisbau, 0, 9},
+    };
+    // clang-format on
+    return {zeilen, std::size(zeilen)};
+}
+
+} // namespace wort

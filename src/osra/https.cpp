@@ -3,9 +3,11 @@
 // only when its chain verifies against the system's roots and names the host.
 // Every socket and TLS object is released on every way out, so a program
 // that fetches once per input line holds nothing from one line to the next.
+#include "meldung.h"
 #include "osra/https.h"
 #include "osra/interpreter.h"
-#include "meldung.h"
+#include "osra/kern.h"
+#include "osra/wortliste.h"
 #include "platform/netz.h"
 #include "platform/tls.h"
 
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <iterator>
 #include <string_view>
 
 namespace {
@@ -458,22 +461,26 @@ int32_t https_get(const std::string& url, std::string& reply, std::ostream& log)
     return 0;
 }
 
-int32_t Interpreter::geturl(Term* larg, Term* rarg, Term* result) {
+namespace wort {
+
+namespace {
+
+int32_t geturl(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     if (!rarg)
-        return meldung(protokoll, "src/osra", 5377,
+        return meldung(ip.protokoll, "src/osra", 5377,
                        " geturl benoetigt 1 rechtes textargument !!!\n");
     Term url;
-    if (wert(rarg, &url) != 0) return meldung(protokoll, "src/osra", 5378, "\n");
-    if (url.term_typ != TEXT) return meldung(protokoll, "src/osra", 5380, " geturl fehler\n");
+    if (ip.wert(rarg, &url) != 0) return meldung(ip.protokoll, "src/osra", 5378, "\n");
+    if (url.term_typ != TEXT) return meldung(ip.protokoll, "src/osra", 5380, " geturl fehler\n");
     if (larg) {
         if (larg->term_typ != VARIABLE)
-            return meldung(protokoll, "src/osra", 5385, " geturl links keine variable\n");
-        Var* v = var_von(larg->lokal, larg->izahl);
+            return meldung(ip.protokoll, "src/osra", 5385, " geturl links keine variable\n");
+        Var* v = ip.var_von(larg->lokal, larg->izahl);
         if (!v) return 1;
         v->text.clear();
-        if (https_get(url.text, v->text, *protokoll) != 0) {
-            *protokoll << "src/osra" << 5387 << " geturl fehler '" << url_anzeige(url.text)
-                       << "'\n";
+        if (https_get(url.text, v->text, *ip.protokoll) != 0) {
+            *ip.protokoll << "src/osra" << 5387 << " geturl fehler '" << url_anzeige(url.text)
+                          << "'\n";
             return 1;
         }
         v->typ = V_TEXT;
@@ -482,28 +489,28 @@ int32_t Interpreter::geturl(Term* larg, Term* rarg, Term* result) {
         return 0;
     }
     result->leeren();
-    if (https_get(url.text, result->text, *protokoll) != 0) {
-        *protokoll << "src/osra" << 5396 << " geturl fehler'" << url_anzeige(url.text) << "'\n";
+    if (https_get(url.text, result->text, *ip.protokoll) != 0) {
+        *ip.protokoll << "src/osra" << 5396 << " geturl fehler'" << url_anzeige(url.text) << "'\n";
         return 1;
     }
     result->term_typ = TEXT;
     return 0;
 }
 
-int32_t Interpreter::ageturl(Term* larg, Term* rarg, Term* result) {
+int32_t ageturl(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     if (!larg || !rarg)
-        return meldung(protokoll, "src/osra", 5446, " operanden fehlen bei ageturl \n");
+        return meldung(ip.protokoll, "src/osra", 5446, " operanden fehlen bei ageturl \n");
     Term url;
-    if (wert(rarg, &url) != 0)
-        return meldung(protokoll, "src/osra", 5449, " operanden fehlen bei ageturl \n");
+    if (ip.wert(rarg, &url) != 0)
+        return meldung(ip.protokoll, "src/osra", 5449, " operanden fehlen bei ageturl \n");
     if (url.term_typ != TEXT)
-        return meldung(protokoll, "src/osra", 5451, " operanden fehlen bei ageturl \n");
+        return meldung(ip.protokoll, "src/osra", 5451, " operanden fehlen bei ageturl \n");
     std::string antwort;
-    if (https_get(url.text, antwort, *protokoll) != 0)
-        return meldung(protokoll, "src/osra", 5454, " geturl fehler\n");
+    if (https_get(url.text, antwort, *ip.protokoll) != 0)
+        return meldung(ip.protokoll, "src/osra", 5454, " geturl fehler\n");
     if (larg->term_typ != VARIABLE)
-        return meldung(protokoll, "src/osra", 5455, " ageturl links keine variable\n");
-    Var* v = var_von(larg->lokal, larg->izahl);
+        return meldung(ip.protokoll, "src/osra", 5455, " ageturl links keine variable\n");
+    Var* v = ip.var_von(larg->lokal, larg->izahl);
     if (!v) return 1;
     const size_t zeilen = in_zeilen(antwort, als_svektor(*v));
     result->leeren();
@@ -511,3 +518,18 @@ int32_t Interpreter::ageturl(Term* larg, Term* rarg, Term* result) {
     result->izahl = static_cast<int64_t>(zeilen);
     return 0;
 }
+
+} // namespace
+
+WortGruppe woerter_https() {
+    // clang-format off
+    static constexpr WortZeile zeilen[] = {
+        // --- HTTPS
+        {"geturl", &geturl, 0, 9},
+        {"ageturl", &ageturl, 0, 9},
+    };
+    // clang-format on
+    return {zeilen, std::size(zeilen)};
+}
+
+} // namespace wort

@@ -1,6 +1,7 @@
 // The Ostrivo interpreter: one object per run. `run` parses the program whole,
 // runs prolog, the main statements once per input line or record, and epilog.
-// Every operator and builtin is a member handler bound in the word table.
+// Every operator and builtin is a handler in its group file (namespace
+// wort) that takes the interpreter; the word table binds it.
 #pragma once
 
 #include "quelle.h"
@@ -184,168 +185,13 @@ public:
     int text_ordnung(const std::string& l, const std::string& r);
     bool text_gleich(const std::string& l, const std::string& r);
 
-    // --- handlers of the core (bound in the word table)
-    int32_t zuweisung(Term* larg, Term* rarg, Term* result);
-    int32_t indizierung(Term* larg, Term* rarg, Term* result);
-    int32_t gleich(Term* larg, Term* rarg, Term* result);
-    int32_t ungleich(Term* larg, Term* rarg, Term* result);
-    int32_t kleiner(Term* larg, Term* rarg, Term* result);
-    int32_t kl_gl(Term* larg, Term* rarg, Term* result);
-    int32_t groesser(Term* larg, Term* rarg, Term* result);
-    int32_t gr_gl(Term* larg, Term* rarg, Term* result);
-    int32_t UND(Term* larg, Term* rarg, Term* result);
-    int32_t ODER(Term* larg, Term* rarg, Term* result);
-    int32_t NICHT(Term* larg, Term* rarg, Term* result);
-    int32_t plus(Term* larg, Term* rarg, Term* result);
-    int32_t mal(Term* larg, Term* rarg, Term* result);
-    int32_t inkrement(Term* larg, Term* rarg, Term* result);
-    int32_t tag(Term* larg, Term* rarg, Term* result);
-    int32_t uhr(Term* larg, Term* rarg, Term* result);
-    int32_t cpuzeit(Term* larg, Term* rarg, Term* result);
-    int32_t len(Term* larg, Term* rarg, Term* result);
-    int32_t summe(Term* larg, Term* rarg, Term* result);
-    int32_t summe_vektor(Term* larg, Term* rarg, Term* result);
-    int32_t summe_bereich(Term* larg, Term* rarg, Term* result);
-    int32_t summe_index(Term* larg, Term* rarg, Term* result);
-    int32_t summe_schleife(Term* larg, Term* rarg, Term* result);
-    int32_t add(Term* larg, Term* rarg, Term* result);
-
-    // --- formatted text, files and records (builtin library)
-    int32_t printf(Term* larg, Term* rarg, Term* result);
-    int32_t split(Term* larg, Term* rarg, Term* result);
-    int32_t scanf(Term* larg, Term* rarg, Term* result);
-    int32_t next(Term* larg, Term* rarg, Term* result);
-    int32_t titel(Term* larg, Term* rarg, Term* result);
-    int32_t putfile(Term* larg, Term* rarg, Term* result);
-    int32_t getfile(Term* larg, Term* rarg, Term* result);
-    int32_t getta(Term* larg, Term* rarg, Term* result);
-    int32_t agetfile(Term* larg, Term* rarg, Term* result);
-
-    // --- text, Roman numeral, date and money conversions (builtin library)
-    int32_t utf8(Term* larg, Term* rarg, Term* result);
-    int32_t roem(Term* larg, Term* rarg, Term* result);
-    int32_t datum(Term* larg, Term* rarg, Term* result);
-    int32_t wochentag(Term* larg, Term* rarg, Term* result);
-    int32_t cent(Term* larg, Term* rarg, Term* result);
-    int32_t roemtoint(const std::string& text, int64_t& out);
-    int32_t inttoroem(int64_t n, std::string& out);
-
-    // --- interest rates
-    int32_t zins(Term* larg, Term* rarg, Term* result);
-
-    // --- environment, clock, shell and file times (the words getenv,
-    // putenv, clock and system; the handlers keep off the C library's names)
-    int32_t getenv_op(Term* larg, Term* rarg, Term* result);
-    int32_t putenv_op(Term* larg, Term* rarg, Term* result);
-    int32_t clock_op(Term* larg, Term* rarg, Term* result);
-    int32_t system_op(Term* larg, Term* rarg, Term* result);
-    int32_t sommer(Term* larg, Term* rarg, Term* result);
-    int32_t jetzt(Term* larg, Term* rarg, Term* result);
-
-    // --- directories (the words Rdir, read and delete)
-    int32_t Rdir(Term* larg, Term* rarg, Term* result);
-    int32_t read_op(Term* larg, Term* rarg, Term* result);
-    int32_t delete_op(Term* larg, Term* rarg, Term* result);
-
-    // --- record reload
-    int32_t Nl(Term* larg, Term* rarg, Term* result);
-    int32_t nldat(Term* larg, Term* rarg, Term* result);
-    int32_t nl(Term* larg, Term* rarg, Term* result);
-
-    // --- vectors, pointer cells and string objects (builtin library)
-    int32_t vector_init(Term* larg, Term* rarg, Term* result);
-    int32_t push_back(Term* larg, Term* rarg, Term* result);
-    int32_t clear(Term* larg, Term* rarg, Term* result);
-    int32_t Izahlptr(Term* larg, Term* rarg, Term* result);
-    int32_t Textptr(Term* larg, Term* rarg, Term* result);
-    int32_t String(Term* larg, Term* rarg, Term* result);
-    int32_t substr(Term* larg, Term* rarg, Term* result);
-    int32_t find(Term* larg, Term* rarg, Term* result);
-    int32_t erase(Term* larg, Term* rarg, Term* result);
-    int32_t append(Term* larg, Term* rarg, Term* result);
-    int32_t resize(Term* larg, Term* rarg, Term* result);
-
-    // --- mathematics (builtin library)
-    int32_t trigon(Term* larg, Term* rarg, Term* result);
-    int32_t hoch(Term* larg, Term* rarg, Term* result);
-    int32_t pow(Term* larg, Term* rarg, Term* result);
-    int32_t potenz(Term* larg, Term* rarg, Term* result);
-    int32_t wurzel(Term* larg, Term* rarg, Term* result);
-    int32_t log(Term* larg, Term* rarg, Term* result);
-    int32_t mod(Term* larg, Term* rarg, Term* result);
-    int32_t abs(Term* larg, Term* rarg, Term* result);
-    int32_t sign(Term* larg, Term* rarg, Term* result);
-    int32_t bino(Term* larg, Term* rarg, Term* result);
-    int32_t biko(Term* larg, Term* rarg, Term* result);
-    int32_t ggt(Term* larg, Term* rarg, Term* result);
-    int32_t korrel(Term* larg, Term* rarg, Term* result);
-    int32_t srand(Term* larg, Term* rarg, Term* result);
-    int32_t rand(Term* larg, Term* rarg, Term* result);
-    // The binomial coefficient modulo 2^64 that bino and biko give.
-    int64_t bino_rek(int64_t n, int64_t k);
-
-    // --- bit operations (builtin library); "not" is a C++ keyword
-    int32_t bl(Term* larg, Term* rarg, Term* result);
-    int32_t op_not(Term* larg, Term* rarg, Term* result);
-
-    // --- number and type conversions (builtin library); "int" and "float"
-    // are C++ keywords
-    int32_t typeofall(Term* larg, Term* rarg, Term* result);
-    int32_t typeof(Term * larg, Term* rarg, Term* result);
-    int32_t bin(Term* larg, Term* rarg, Term* result);
-    int32_t oct(Term* larg, Term* rarg, Term* result);
-    int32_t hex(Term* larg, Term* rarg, Term* result);
-    int32_t dec(Term* larg, Term* rarg, Term* result);
-    int32_t op_int(Term* larg, Term* rarg, Term* result);
-    int32_t op_float(Term* larg, Term* rarg, Term* result);
-    int32_t float32(Term* larg, Term* rarg, Term* result);
-    int32_t zaehler(Term* larg, Term* rarg, Term* result);
-    int32_t nenner(Term* larg, Term* rarg, Term* result);
-    int32_t int8(Term* larg, Term* rarg, Term* result);
-    int32_t int16(Term* larg, Term* rarg, Term* result);
-    int32_t int32(Term* larg, Term* rarg, Term* result);
-    int32_t swap16(Term* larg, Term* rarg, Term* result);
-    int32_t swap32(Term* larg, Term* rarg, Term* result);
-
-    // --- HTTPS fetch (builtin library)
-    int32_t geturl(Term* larg, Term* rarg, Term* result);
-    int32_t ageturl(Term* larg, Term* rarg, Term* result);
-
-    // --- SVG documents, drawing, turtle and track points
-    int32_t svg_open(Term* larg, Term* rarg, Term* result);
-    int32_t svg_close(Term* larg, Term* rarg, Term* result);
-    int32_t svg_kreuz(Term* larg, Term* rarg, Term* result);
-    int32_t svg_punkt(Term* larg, Term* rarg, Term* result);
-    int32_t svg_strecke(Term* larg, Term* rarg, Term* result);
-    int32_t svg_gerade(Term* larg, Term* rarg, Term* result);
-    int32_t svg_rechteck(Term* larg, Term* rarg, Term* result);
-    int32_t svg_polygon(Term* larg, Term* rarg, Term* result);
-    int32_t svg_winkel(Term* larg, Term* rarg, Term* result);
-    int32_t svg_bogen(Term* larg, Term* rarg, Term* result);
-    int32_t svg_kreis(Term* larg, Term* rarg, Term* result);
-    int32_t svg_kurve(Term* larg, Term* rarg, Term* result);
-    int32_t svg_fieber(Term* larg, Term* rarg, Term* result);
-    int32_t svg_text(Term* larg, Term* rarg, Term* result);
-    int32_t logo_start(Term* larg, Term* rarg, Term* result);
-    int32_t logo_strecke(Term* larg, Term* rarg, Term* result);
-    int32_t logo_bogen(Term* larg, Term* rarg, Term* result);
-    int32_t gleisbau(Term* larg, Term* rarg, Term* result);
-    // The step itself, on the evaluated piece v; "-=" hands it over mirrored.
-    int32_t gleis_schritt(Term* larg, Term& v, bool gespiegelt, Term* result);
-    // The open document to append to, null after message nr when none is open.
-    std::string* svg_ziel(long nr, const char* wort);
-
-    // --- melodies and kinship (builtin library)
-    int32_t melodie(Term* larg, Term* rarg, Term* result);
-    int32_t melodie1(Term* larg, Term* rarg, Term* result);
-    int32_t Veko(Term* larg, Term* rarg, Term* result);
-    int32_t veko(Term* larg, Term* rarg, Term* result);
-    int32_t vkinit(Term* larg, Term* rarg, Term* result);
-    int32_t vkname(Term* larg, Term* rarg, Term* result);
-
-    // Stands in the word table for a word whose operation is not built in
-    // yet; the evaluator names the word instead of calling it.
-    int32_t nicht_gebunden(Term* larg, Term* rarg, Term* result);
+    // --- used by handlers as well as by the run and the fast paths
+    void schreibe_ausgabe(const char* daten, size_t n);
+    void senke_leeren();
+    // True when evaluating t cannot change any variable: literals, variables,
+    // lists of them, and arithmetic, comparisons and reading words over such
+    // operands. A text read in place stays valid while such an operand runs.
+    static bool ohne_schreibwirkung(const Term* t);
 
 private:
     // A call into result.
@@ -372,13 +218,10 @@ private:
     // 0, 1 for a value kind that cannot be written, 2 for a list item
     // (kind in fehl_typ; the items before it are in out).
     int32_t rendere(Term& v, std::string& out, bool fuer_protokoll, uint32_t& fehl_typ);
-    void schreibe_ausgabe(const char* daten, size_t n);
     int32_t ausgabe(Term& v);
     int32_t protokoll_ausgabe(Term& v);
     int32_t pos_zuweisung(Term& v);
     int32_t element_zuweisung(Term* larg, Term& v, int64_t subcode);
-    int32_t vergleich(Term* larg, Term* rarg, Term* result, int art);
-    int32_t logik(Term* larg, Term* rarg, Term* result, bool und);
     int32_t function_anw(const char*& cursor);
     int32_t include_anw(const char*& cursor);
     int32_t term_modus();
@@ -386,25 +229,12 @@ private:
 
     int32_t pflicht_anw(const char*& cursor, Anw& anw);
     int32_t scanf_muster(const char*& cursor, std::vector<Token>& tokens);
-    int32_t len_neu(Term* liste, Term* result);
-    int32_t datei_holen(Term* larg, Term* rarg, Term* result, int wort);
-    int32_t nl_oeffnen(const std::string& data, const std::string& index, Term* result, long nr);
 
     // Where "$" writes: the output file or stream in large blocks; made when
     // the output is known (again after AUS) and checked before the summary.
     std::unique_ptr<BlockAusgabe> senke;
     int32_t senke_abschliessen();
-    void senke_leeren();
     int32_t dateien_umstellen(Parameter& p);
-    Var* text_ziel(Term* larg, uint32_t& kind);
-    const std::string* text_lesen(Term* larg, const Term* anderer, Term& halter, bool& fehler);
-    // True when evaluating t cannot change any variable: literals, variables,
-    // lists of them, and arithmetic, comparisons and reading words over such
-    // operands. A text read in place stays valid while such an operand runs.
-    static bool ohne_schreibwirkung(const Term* t);
-    int32_t basis_wort(Term* larg, Term* rarg, Term* result, int basis);
-    int32_t int_bild(Term* larg, Term* rarg, Term* result, int bytes);
-    int32_t tausch(Term* larg, Term* rarg, Term* result, int bytes);
 
     std::string ausgabe_puffer; // reused for every "$" assignment
     // Values of the joins in flight, kept with their text capacity; a join

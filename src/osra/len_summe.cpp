@@ -1,21 +1,35 @@
 // len, summe and add ("src/osra"): lengths and resizing of texts and vectors,
 // sums over a vector, a range of one, a counted index or a loop, and the sum
 // of the integers of a list. Integer sums wrap around without a message.
-#include "osra/interpreter.h"
-#include "osra/stammbaum.h"
 #include "meldung.h"
+#include "osra/interpreter.h"
+#include "osra/kern.h"
+#include "osra/stammbaum.h"
+#include "osra/wortliste.h"
 #include "speicherwache.h"
 
+#include <iterator>
 #include <new>
 #include <ostream>
 #include <stdexcept>
+
+namespace wort {
+
+namespace {
+int32_t len_neu(Interpreter& ip, Term* liste, Term* result);
+int32_t summe_vektor(Interpreter& ip, Term*, Term* rarg, Term* result);
+int32_t summe_bereich(Interpreter& ip, Term*, Term* rarg, Term* result);
+int32_t summe_index(Interpreter& ip, Term*, Term* rarg, Term* result);
+int32_t summe_schleife(Interpreter& ip, Term*, Term* rarg, Term* result);
+} // namespace
+
+} // namespace wort
 
 namespace {
 
 int32_t als_int32(int64_t v) {
     return static_cast<int32_t>(static_cast<uint32_t>(v));
 }
-
 
 bool ist_vektor(uint32_t typ) {
     return typ >= V_BVECTOR && typ <= V_SVECTOR;
@@ -162,13 +176,15 @@ int32_t summe_lauf(Interpreter& ip, Term* init, Term* bedingung, Term* term, Ter
 
 } // namespace
 
-int32_t Interpreter::len(Term* larg, Term* rarg, Term* result) {
-    if (larg) return meldung(protokoll, "src/osra", 2783, " len darf kein linksarg haben\n");
-    if (!rarg) return meldung(protokoll, "src/osra", 2785, " len muss ein rechtsarg haben\n");
+namespace wort {
+
+int32_t len(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+    if (larg) return meldung(ip.protokoll, "src/osra", 2783, " len darf kein linksarg haben\n");
+    if (!rarg) return meldung(ip.protokoll, "src/osra", 2785, " len muss ein rechtsarg haben\n");
     int64_t n = 0;
     switch (rarg->term_typ) {
     case VARIABLE: {
-        Var* v = var_von(rarg->lokal, rarg->izahl);
+        Var* v = ip.var_von(rarg->lokal, rarg->izahl);
         if (!v) return 1;
         if (v->typ == V_TEXT) {
             n = static_cast<int64_t>(v->text.size());
@@ -179,8 +195,8 @@ int32_t Interpreter::len(Term* larg, Term* rarg, Term* result) {
         } else if (const Stammbaum* s = stammbaum_von(*v)) {
             n = s->count();
         } else {
-            *protokoll << "src/osra" << 2871 << " var '" << v->name << "' hat ungueltigen typ "
-                       << v->typ << "\n";
+            *ip.protokoll << "src/osra" << 2871 << " var '" << v->name << "' hat ungueltigen typ "
+                          << v->typ << "\n";
             return 1;
         }
         break;
@@ -191,16 +207,16 @@ int32_t Interpreter::len(Term* larg, Term* rarg, Term* result) {
     case OPERATION: {
         Term w;
         const std::string* text;
-        int32_t st = text_operand(rarg, text, w);
+        int32_t st = ip.text_operand(rarg, text, w);
         if (st == 1) return 1;
-        if (st != 0) return meldung(protokoll, "src/osra", 2892, " len bekommt kein textarg\n");
+        if (st != 0) return meldung(ip.protokoll, "src/osra", 2892, " len bekommt kein textarg\n");
         n = static_cast<int64_t>(text->size());
         break;
     }
     case TERMLIST:
-        return len_neu(rarg, result);
+        return len_neu(ip, rarg, result);
     default:
-        return meldung(protokoll, "src/osra", 2894, " larg von indexierung kein vektor \n");
+        return meldung(ip.protokoll, "src/osra", 2894, " larg von indexierung kein vektor \n");
     }
     result->leeren();
     result->term_typ = IZAHL;
@@ -208,26 +224,28 @@ int32_t Interpreter::len(Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
+namespace {
+
 // len(target, n): cuts or pads a text, a vector or a string-vector element.
-int32_t Interpreter::len_neu(Term* liste, Term* result) {
+int32_t len_neu(Interpreter& ip, Term* liste, Term* result) {
     TermListe& items = *liste->termlist();
     if (items.size() != 2)
-        return meldung(protokoll, "src/osra", 2789, " len: termlistnarg muss 2 elt haben\n");
+        return meldung(ip.protokoll, "src/osra", 2789, " len: termlistnarg muss 2 elt haben\n");
     Term w;
-    if (wert(&items[1], &w) != 0) return 1;
+    if (ip.wert(&items[1], &w) != 0) return 1;
     if (w.term_typ != IZAHL)
-        return meldung(protokoll, "src/osra", 2793, " len: 2. termlistnarg IZAHL sein\n");
+        return meldung(ip.protokoll, "src/osra", 2793, " len: 2. termlistnarg IZAHL sein\n");
     const int64_t n = w.izahl;
-    if (n < 0) return meldung(protokoll, "src/osra", 2794, " len: neue Laenge negativ\n");
+    if (n < 0) return meldung(ip.protokoll, "src/osra", 2794, " len: neue Laenge negativ\n");
     const size_t laenge = static_cast<size_t>(n);
     // The length is the program's to choose: weighed before it is made.
     auto zu_lang = [&] {
-        return meldung(protokoll, "src/osra", 2816, " len: neue Laenge zu gross\n");
+        return meldung(ip.protokoll, "src/osra", 2816, " len: neue Laenge zu gross\n");
     };
     Term& ziel = items[0];
     try {
         if (ziel.term_typ == VARIABLE) {
-            Var* v = var_von(ziel.lokal, ziel.izahl);
+            Var* v = ip.var_von(ziel.lokal, ziel.izahl);
             if (!v) return 1;
             if (v->typ == V_TEXT) {
                 if (zu_gross(laenge, 1)) return zu_lang();
@@ -235,35 +253,35 @@ int32_t Interpreter::len_neu(Term* liste, Term* result) {
             } else if (ist_vektor(v->typ)) {
                 if (!vektor_groesse(*v, laenge)) return zu_lang();
             } else {
-                *protokoll << "src/osra" << 2837 << " var " << v->name << " hat ungueltigen typ"
-                           << v->typ << "\n";
+                *ip.protokoll << "src/osra" << 2837 << " var " << v->name << " hat ungueltigen typ"
+                              << v->typ << "\n";
                 return 1;
             }
-        } else if (ziel.term_typ == OPERATION && ziel.handler == &Interpreter::indizierung) {
+        } else if (ziel.term_typ == OPERATION && ziel.handler == &wort::indizierung) {
             Term idx;
-            if (wert(ziel.rarg, &idx) != 0)
-                return meldung(protokoll, "src/osra", 2800, " index fehler\n");
+            if (ip.wert(ziel.rarg, &idx) != 0)
+                return meldung(ip.protokoll, "src/osra", 2800, " index fehler\n");
             if (idx.term_typ != IZAHL)
-                return meldung(protokoll, "src/osra", 2802, " index keine ganzzahl \n");
+                return meldung(ip.protokoll, "src/osra", 2802, " index keine ganzzahl \n");
             if (!ziel.larg || ziel.larg->term_typ != VARIABLE)
-                return meldung(protokoll, "src/osra", 2804, " index keine ganzzahl \n");
-            Var* v = var_von(ziel.larg->lokal, ziel.larg->izahl);
+                return meldung(ip.protokoll, "src/osra", 2804, " index keine ganzzahl \n");
+            Var* v = ip.var_von(ziel.larg->lokal, ziel.larg->izahl);
             if (!v) return 1;
             if (v->typ != V_SVECTOR || !v->obj || v->obj_typ != SVECTOR) {
-                *protokoll << "src/osra" << 2814 << " larg von indexierung kein vektor " << v->typ
-                           << "\n";
+                *ip.protokoll << "src/osra" << 2814 << " larg von indexierung kein vektor "
+                              << v->typ << "\n";
                 return 1;
             }
             SVektor& sv = *v->svector();
             if (ausserhalb(idx.izahl, sv.size()))
-                return meldung(protokoll, "src/osra", 2815, " index ausserhalb des vektors\n");
+                return meldung(ip.protokoll, "src/osra", 2815, " index ausserhalb des vektors\n");
             if (zu_gross(laenge, 1)) return zu_lang();
             sv[static_cast<size_t>(idx.izahl)].resize(laenge, ' ');
         } else if (ziel.term_typ == OPERATION) {
-            return meldung(protokoll, "src/osra", 2797, " len: 2. termlistnarg IZAHL sein\n");
+            return meldung(ip.protokoll, "src/osra", 2797, " len: 2. termlistnarg IZAHL sein\n");
         } else {
-            *protokoll << "src/osra" << 2819 << " len: 1. termlistnarg muss VAR sein "
-                       << ziel.term_typ << "\n";
+            *ip.protokoll << "src/osra" << 2819 << " len: 1. termlistnarg muss VAR sein "
+                          << ziel.term_typ << "\n";
             return 1;
         }
     } catch (const std::bad_alloc&) {
@@ -277,39 +295,39 @@ int32_t Interpreter::len_neu(Term* liste, Term* result) {
     return 0;
 }
 
-int32_t Interpreter::summe(Term* larg, Term* rarg, Term* result) {
-    if (larg) return meldung(protokoll, "src/osra", 2998, " summe mit  links  operand!\n");
-    if (!rarg) return meldung(protokoll, "src/osra", 3000, " summe ohne rechts operand!\n");
-    if (rarg->term_typ == VARIABLE) return summe_vektor(larg, rarg, result);
+int32_t summe(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+    if (larg) return meldung(ip.protokoll, "src/osra", 2998, " summe mit  links  operand!\n");
+    if (!rarg) return meldung(ip.protokoll, "src/osra", 3000, " summe ohne rechts operand!\n");
+    if (rarg->term_typ == VARIABLE) return summe_vektor(ip, larg, rarg, result);
     // "=" binds weaker than ",": summe(i=1, c, t) arrives as i = (1, c, t).
     // Taken apart again, it is the loop form it was written as.
-    if (rarg->term_typ == OPERATION && rarg->handler == &Interpreter::zuweisung && rarg->larg &&
+    if (rarg->term_typ == OPERATION && rarg->handler == &wort::zuweisung && rarg->larg &&
         rarg->larg->term_typ == VARIABLE && rarg->rarg && rarg->rarg->term_typ == TERMLIST &&
         rarg->rarg->termlist()->size() == 3) {
         TermListe& items = *rarg->rarg->termlist();
         Term init = *rarg;
         init.rarg = &items[0];
-        return summe_lauf(*this, &init, &items[1], &items[2], result);
+        return summe_lauf(ip, &init, &items[1], &items[2], result);
     }
     if (rarg->term_typ != TERMLIST)
-        return meldung(protokoll, "src/osra", 3023, "summe operanden fehler\n");
+        return meldung(ip.protokoll, "src/osra", 3023, "summe operanden fehler\n");
     TermListe& items = *rarg->termlist();
     if (items.size() != 3)
-        return meldung(protokoll, "src/osra", 3007, " operanden fehler bei summe \n");
+        return meldung(ip.protokoll, "src/osra", 3007, " operanden fehler bei summe \n");
     // The range form only over a variable that holds a vector now, so
     // summe(i, 4, i) counts i instead of taking i as a vector.
     if (items[2].term_typ == VARIABLE) {
-        Var* v = var_von(items[2].lokal, items[2].izahl);
+        Var* v = ip.var_von(items[2].lokal, items[2].izahl);
         if (!v) return 1;
-        if (ist_vektor(v->typ)) return summe_bereich(larg, rarg, result);
+        if (ist_vektor(v->typ)) return summe_bereich(ip, larg, rarg, result);
     }
-    if (items[0].term_typ == VARIABLE) return summe_index(larg, rarg, result);
-    if (items[0].term_typ == OPERATION) return summe_schleife(larg, rarg, result);
-    return meldung(protokoll, "src/osra", 3021, "summe operanden fehler\n");
+    if (items[0].term_typ == VARIABLE) return summe_index(ip, larg, rarg, result);
+    if (items[0].term_typ == OPERATION) return summe_schleife(ip, larg, rarg, result);
+    return meldung(ip.protokoll, "src/osra", 3021, "summe operanden fehler\n");
 }
 
-int32_t Interpreter::summe_vektor(Term*, Term* rarg, Term* result) {
-    Var* v = var_von(rarg->lokal, rarg->izahl);
+int32_t summe_vektor(Interpreter& ip, Term*, Term* rarg, Term* result) {
+    Var* v = ip.var_von(rarg->lokal, rarg->izahl);
     if (!v) return 1;
     result->leeren();
     if (v->typ == V_IVECTOR && v->obj && v->obj_typ == IVECTOR) {
@@ -326,32 +344,32 @@ int32_t Interpreter::summe_vektor(Term*, Term* rarg, Term* result) {
         result->fzahl = s;
         return 0;
     }
-    return meldung(protokoll, "src/osra", 3089, " summe: vector int oder float! \n");
+    return meldung(ip.protokoll, "src/osra", 3089, " summe: vector int oder float! \n");
 }
 
 // summe(start, count, v)
-int32_t Interpreter::summe_bereich(Term*, Term* rarg, Term* result) {
+int32_t summe_bereich(Interpreter& ip, Term*, Term* rarg, Term* result) {
     TermListe& items = *rarg->termlist();
     Term w;
-    if (wert(&items[0], &w) != 0)
-        return meldung(protokoll, "src/osra", 3039, "summe operanden fehler\n");
+    if (ip.wert(&items[0], &w) != 0)
+        return meldung(ip.protokoll, "src/osra", 3039, "summe operanden fehler\n");
     const int64_t start = als_int32(w.izahl);
     w.leeren();
-    if (wert(&items[1], &w) != 0)
-        return meldung(protokoll, "src/osra", 3041, "summe operanden fehler\n");
+    if (ip.wert(&items[1], &w) != 0)
+        return meldung(ip.protokoll, "src/osra", 3041, "summe operanden fehler\n");
     const int64_t anzahl = als_int32(w.izahl);
-    Var* v = var_von(items[2].lokal, items[2].izahl);
+    Var* v = ip.var_von(items[2].lokal, items[2].izahl);
     if (!v) return 1;
     bool ganz = v->typ == V_IVECTOR && v->obj && v->obj_typ == IVECTOR;
     bool gleit = v->typ == V_FVECTOR && v->obj && v->obj_typ == FVECTOR;
     if (!ganz && !gleit)
-        return meldung(protokoll, "src/osra", 3059, " summe: vector int oder float! \n");
+        return meldung(ip.protokoll, "src/osra", 3059, " summe: vector int oder float! \n");
     result->leeren();
     result->term_typ = ganz ? IZAHL : FZAHL;
     if (anzahl <= 0) return 0;
     const int64_t laenge = static_cast<int64_t>(vektor_laenge(*v));
     if (start < 0 || start > laenge || anzahl > laenge - start)
-        return meldung(protokoll, "src/osra", 3061, " summe: bereich ausserhalb des vektors\n");
+        return meldung(ip.protokoll, "src/osra", 3061, " summe: bereich ausserhalb des vektors\n");
     const size_t von = static_cast<size_t>(start), bis = static_cast<size_t>(start + anzahl);
     if (ganz) {
         const IVektor& iv = *v->ivector();
@@ -369,19 +387,19 @@ int32_t Interpreter::summe_bereich(Term*, Term* rarg, Term* result) {
 
 // summe(i, n, term): term for i = 0 .. n-1 (evaluated once more first, with
 // i = 0, to fix the kind of the sum).
-int32_t Interpreter::summe_index(Term*, Term* rarg, Term* result) {
+int32_t summe_index(Interpreter& ip, Term*, Term* rarg, Term* result) {
     TermListe& items = *rarg->termlist();
     Term& lauf = items[0];
-    Var* i = var_von(lauf.lokal, lauf.izahl);
+    Var* i = ip.var_von(lauf.lokal, lauf.izahl);
     if (!i) return 1;
     i->typ = V_IZAHL;
     Term w;
-    if (wert(&items[1], &w) != 0)
-        return meldung(protokoll, "src/osra", 3106, "summe operanden fehler\n");
+    if (ip.wert(&items[1], &w) != 0)
+        return meldung(ip.protokoll, "src/osra", 3106, "summe operanden fehler\n");
     const int32_t n = als_int32(w.izahl);
     // The evaluations may run user functions; the slot is looked up anew.
     auto setze = [&](int64_t k) {
-        Var* v = var_von(lauf.lokal, lauf.izahl);
+        Var* v = ip.var_von(lauf.lokal, lauf.izahl);
         if (!v) return false;
         v->typ = V_IZAHL;
         v->izahl = k;
@@ -389,20 +407,20 @@ int32_t Interpreter::summe_index(Term*, Term* rarg, Term* result) {
     };
     if (!setze(0)) return 1;
     w.leeren();
-    if (wert(&items[2], &w) != 0)
-        return meldung(protokoll, "src/osra", 3110, "summe operanden fehler\n");
+    if (ip.wert(&items[2], &w) != 0)
+        return meldung(ip.protokoll, "src/osra", 3110, "summe operanden fehler\n");
     Summe s;
     if (w.term_typ != IZAHL && w.term_typ != FZAHL && w.term_typ != RZAHL)
-        return meldung(protokoll, "src/osra", 3148, " nicht int bei summe \n");
+        return meldung(ip.protokoll, "src/osra", 3148, " nicht int bei summe \n");
     s.typ = w.term_typ;
     for (int32_t k = 0; k < n; ++k) {
-        if (!schritt_ok() || !setze(k)) return 1;
+        if (!ip.schritt_ok() || !setze(k)) return 1;
         w.leeren();
-        if (wert(&items[2], &w) != 0)
-            return meldung(protokoll, "src/osra", s.nr(3116, 3140, 3128),
+        if (ip.wert(&items[2], &w) != 0)
+            return meldung(ip.protokoll, "src/osra", s.nr(3116, 3140, 3128),
                            "summe operanden fehler\n");
         if (w.term_typ != s.typ)
-            return meldung(protokoll, "src/osra", s.nr(3117, 3141, 3129),
+            return meldung(ip.protokoll, "src/osra", s.nr(3117, 3141, 3129),
                            "summe operanden fehler\n");
         s.dazu(w);
     }
@@ -411,22 +429,22 @@ int32_t Interpreter::summe_index(Term*, Term* rarg, Term* result) {
 }
 
 // summe(init, condition, term), for example summe(i=1, i<=3, i^2).
-int32_t Interpreter::summe_schleife(Term*, Term* rarg, Term* result) {
+int32_t summe_schleife(Interpreter& ip, Term*, Term* rarg, Term* result) {
     TermListe& items = *rarg->termlist();
-    return summe_lauf(*this, &items[0], &items[1], &items[2], result);
+    return summe_lauf(ip, &items[0], &items[1], &items[2], result);
 }
 
-int32_t Interpreter::add(Term* larg, Term* rarg, Term* result) {
-    if (larg) return meldung(protokoll, "src/osra", 3212, " operanden fehler bei add \n");
+int32_t add(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+    if (larg) return meldung(ip.protokoll, "src/osra", 3212, " operanden fehler bei add \n");
     if (!rarg || rarg->term_typ != TERMLIST)
-        return meldung(protokoll, "src/osra", 3214, " add: operand muss eine liste sein\n");
+        return meldung(ip.protokoll, "src/osra", 3214, " add: operand muss eine liste sein\n");
     int64_t s = 0;
     Term w;
     for (Term& item : *rarg->termlist()) {
         const Term* t = &item;
         if (item.term_typ == OPERATION || item.term_typ == VARIABLE || item.term_typ == AUFRUF) {
             w.leeren();
-            if (wert(&item, &w) != 0) return meldung(protokoll, "src/osra", 3221, "\n");
+            if (ip.wert(&item, &w) != 0) return meldung(ip.protokoll, "src/osra", 3221, "\n");
             t = &w;
         }
         if (t->term_typ == IZAHL) s = umlauf_plus(s, t->izahl);
@@ -436,3 +454,19 @@ int32_t Interpreter::add(Term* larg, Term* rarg, Term* result) {
     result->izahl = s;
     return 0;
 }
+
+} // namespace
+
+WortGruppe woerter_len_summe() {
+    // clang-format off
+    static constexpr WortZeile zeilen[] = {
+        // --- len, summe and add
+        {"summe", &summe, 0, 9},
+        {"add", &add, 0, 9},
+        {"len", &len, 0, 9},
+    };
+    // clang-format on
+    return {zeilen, std::size(zeilen)};
+}
+
+} // namespace wort

@@ -2,10 +2,13 @@
 // roots, the logarithm to a base, remainder, absolute value and sign, binomial
 // coefficients, the greatest common divisor, correlation and random numbers.
 #include "osra/interpreter.h"
+#include "osra/kern.h"
+#include "osra/wortliste.h"
 
 #include <cerrno>
 #include <cmath>
 #include <ctime>
+#include <iterator>
 #include <ostream>
 
 // pow reports its domain and range errors through errno; a build that lets
@@ -135,13 +138,17 @@ void zufall_von_vorn() {
     zufall_zustand = 1;
 }
 
-int32_t Interpreter::trigon(Term* larg, Term* rarg, Term* result) {
+namespace wort {
+
+namespace {
+
+int32_t trigon(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     const int64_t art = result->izahl;
     if (larg || !rarg)
-        return meldung(protokoll, "src/osra", 3617, " Operanden fehler bei trigon\n");
+        return meldung(ip.protokoll, "src/osra", 3617, " Operanden fehler bei trigon\n");
     Term v;
-    if (wert(rarg, &v) != 0) return 1;
-    if (!ist_zahl(v)) return meldung(protokoll, "src/osra", 3623, " Operanden fehler\n");
+    if (ip.wert(rarg, &v) != 0) return 1;
+    if (!ist_zahl(v)) return meldung(ip.protokoll, "src/osra", 3623, " Operanden fehler\n");
     const double x = als_double(v);
     double r;
     switch (art) {
@@ -183,17 +190,18 @@ int32_t Interpreter::trigon(Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t Interpreter::pow(Term* larg, Term* rarg, Term* result) {
+int32_t pow(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     Term liste;
     if (larg || !rarg)
-        return meldung(protokoll, "src/osra", 3644, " pow benoetigt rechtsargument\n");
-    if (wert(rarg, &liste) != 0) return 1;
+        return meldung(ip.protokoll, "src/osra", 3644, " pow benoetigt rechtsargument\n");
+    if (ip.wert(rarg, &liste) != 0) return 1;
     if (liste.term_typ != TERMLIST || !liste.obj || liste.termlist()->size() != 2)
-        return meldung(protokoll, "src/osra", 3644, " pow benoetigt rechtsargument\n");
+        return meldung(ip.protokoll, "src/osra", 3644, " pow benoetigt rechtsargument\n");
     Term b, e;
-    if (wert(&(*liste.termlist())[0], &b) != 0 || wert(&(*liste.termlist())[1], &e) != 0) return 1;
+    if (ip.wert(&(*liste.termlist())[0], &b) != 0 || ip.wert(&(*liste.termlist())[1], &e) != 0)
+        return 1;
     if (!ist_zahl(b) || !ist_zahl(e))
-        return meldung(protokoll, "src/osra", 3644, " pow benoetigt rechtsargument\n");
+        return meldung(ip.protokoll, "src/osra", 3644, " pow benoetigt rechtsargument\n");
     errno = 0;
     const double r = std::pow(als_double(b), als_double(e));
     const bool fehler = errno == EDOM || errno == ERANGE;
@@ -205,26 +213,28 @@ int32_t Interpreter::pow(Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t Interpreter::hoch(Term* larg, Term* rarg, Term* result) {
+} // namespace
+
+int32_t hoch(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     if (!larg || !rarg)
-        return meldung(protokoll, "src/osra", 3666, " operanden fehler bei hoch \n");
+        return meldung(ip.protokoll, "src/osra", 3666, " operanden fehler bei hoch \n");
     Term b, e;
-    if (wert(larg, &b) != 0 || wert(rarg, &e) != 0) return 1;
+    if (ip.wert(larg, &b) != 0 || ip.wert(rarg, &e) != 0) return 1;
     if (!ist_zahl(b)) {
-        *protokoll << "src/osra" << 3671 << "larg keine zahl " << b.term_typ << "\n";
+        *ip.protokoll << "src/osra" << 3671 << "larg keine zahl " << b.term_typ << "\n";
         return 1;
     }
     if (!ist_zahl(e)) {
-        *protokoll << "src/osra" << 3673 << "rarg keine zahl " << e.term_typ << "\n";
+        *ip.protokoll << "src/osra" << 3673 << "rarg keine zahl " << e.term_typ << "\n";
         return 1;
     }
     auto zu_gross = [&] {
-        return meldung(protokoll, "src/osra", 3675, " hoch: ergebnis groesser als 64 bit\n");
+        return meldung(ip.protokoll, "src/osra", 3675, " hoch: ergebnis groesser als 64 bit\n");
     };
     // A power of -2 reaches -2^63, whose reciprocal would need the
     // denominator 2^63: beyond 64 bits like any other too large result.
     auto bruch = [&](int64_t z, int64_t n) {
-        if (n == 0) return meldung(protokoll, "src/osra", 3676, " hoch: Division durch NULL\n");
+        if (n == 0) return meldung(ip.protokoll, "src/osra", 3676, " hoch: Division durch NULL\n");
         if (!Bruch::passt_128(z, n, result->rzahl)) return zu_gross();
         result->term_typ = RZAHL;
         return 0;
@@ -295,12 +305,14 @@ int32_t Interpreter::hoch(Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t Interpreter::potenz(Term* larg, Term* rarg, Term* result) {
-    if (!larg && !rarg) return meldung(protokoll, "src/osra", 3803, " potenz ohne operanden \n");
+namespace {
+
+int32_t potenz(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+    if (!larg && !rarg) return meldung(ip.protokoll, "src/osra", 3803, " potenz ohne operanden \n");
     Term b, e;
-    if (wert(larg ? larg : rarg, &b) != 0) return 1;
+    if (ip.wert(larg ? larg : rarg, &b) != 0) return 1;
     if (larg && rarg) {
-        if (wert(rarg, &e) != 0) return 1;
+        if (ip.wert(rarg, &e) != 0) return 1;
     } else {
         e.term_typ = FZAHL;
         e.fzahl = 2.0;
@@ -319,84 +331,87 @@ int32_t Interpreter::potenz(Term* larg, Term* rarg, Term* result) {
         }
         return t.term_typ == IZAHL || t.term_typ == FZAHL;
     };
-    if (!als_basis(b)) return meldung(protokoll, "src/osra", 3812, "unzulaessiger typ\n");
-    if (!als_basis(e)) return meldung(protokoll, "src/osra", 3816, "unzulaessiger typ\n");
+    if (!als_basis(b)) return meldung(ip.protokoll, "src/osra", 3812, "unzulaessiger typ\n");
+    if (!als_basis(e)) return meldung(ip.protokoll, "src/osra", 3816, "unzulaessiger typ\n");
     setze_fzahl(result, std::pow(als_double(b), als_double(e)));
     return 0;
 }
 
-int32_t Interpreter::wurzel(Term* larg, Term* rarg, Term* result) {
-    if (!rarg) return meldung(protokoll, "src/osra", 3824, " wurzel ohne rechtsargument\n");
+int32_t wurzel(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+    if (!rarg) return meldung(ip.protokoll, "src/osra", 3824, " wurzel ohne rechtsargument\n");
     Term n, x;
     if (larg) {
-        if (wert(larg, &n) != 0) return 1;
+        if (ip.wert(larg, &n) != 0) return 1;
     } else {
         n.term_typ = IZAHL;
         n.izahl = 2;
     }
-    if (wert(rarg, &x) != 0) return 1;
+    if (ip.wert(rarg, &x) != 0) return 1;
     if (n.term_typ == IZAHL && x.term_typ == IZAHL) {
         // The exact integer root, truncated toward zero. Under a negative
         // degree the reciprocal of the root is below 1 unless the radicand
         // is 1 or -1, and there is none of 0.
         const u64 grad = betrag(n.izahl);
         const bool gerade = (grad & 1) == 0;
-        if (grad == 0) return meldung(protokoll, "src/osra", 3842, "unzulaessiger typ\n");
+        if (grad == 0) return meldung(ip.protokoll, "src/osra", 3842, "unzulaessiger typ\n");
         if (x.izahl < 0 && gerade)
-            return meldung(protokoll, "src/osra", 3846, "unzulaessiger typ\n");
+            return meldung(ip.protokoll, "src/osra", 3846, "unzulaessiger typ\n");
         const u64 r = iwurzel(betrag(x.izahl), grad);
         int64_t w;
         if (n.izahl > 0) {
             w = static_cast<int64_t>(r);
         } else {
             const u64 b = betrag(x.izahl);
-            if (b == 0) return meldung(protokoll, "src/osra", 3846, "unzulaessiger typ\n");
+            if (b == 0) return meldung(ip.protokoll, "src/osra", 3846, "unzulaessiger typ\n");
             w = b == 1 ? 1 : 0;
         }
         setze_izahl(result, x.izahl < 0 ? static_cast<int64_t>(0 - static_cast<u64>(w)) : w);
         return 0;
     }
-    if (!ist_zahl(n)) return meldung(protokoll, "src/osra", 3842, "unzulaessiger typ\n");
-    if (!ist_zahl(x)) return meldung(protokoll, "src/osra", 3846, "unzulaessiger typ\n");
+    if (!ist_zahl(n)) return meldung(ip.protokoll, "src/osra", 3842, "unzulaessiger typ\n");
+    if (!ist_zahl(x)) return meldung(ip.protokoll, "src/osra", 3846, "unzulaessiger typ\n");
     setze_fzahl(result, std::pow(als_double(x), 1.0 / als_double(n)));
     return 0;
 }
 
-int32_t Interpreter::log(Term* larg, Term* rarg, Term* result) {
+int32_t log(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     if (!larg || !rarg)
-        return meldung(protokoll, "src/osra", 3854, " log benoetigt zwei operanden\n");
+        return meldung(ip.protokoll, "src/osra", 3854, " log benoetigt zwei operanden\n");
     Term b, x;
-    if (wert(larg, &b) != 0) return meldung(protokoll, "src/osra", 3855, "\n");
-    if (wert(rarg, &x) != 0) return meldung(protokoll, "src/osra", 3856, "\n");
+    if (ip.wert(larg, &b) != 0) return meldung(ip.protokoll, "src/osra", 3855, "\n");
+    if (ip.wert(rarg, &x) != 0) return meldung(ip.protokoll, "src/osra", 3856, "\n");
     const double fb = ist_zahl(b) ? als_double(b) : 0.0;
     const double fx = ist_zahl(x) ? als_double(x) : 0.0;
     setze_fzahl(result, std::log(fx) / std::log(fb));
     return 0;
 }
 
-int32_t Interpreter::mod(Term* larg, Term* rarg, Term* result) {
+} // namespace
+
+int32_t mod(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     Term a, m;
-    if (wert(larg, &a) != 0 || wert(rarg, &m) != 0) return 1;
+    if (ip.wert(larg, &a) != 0 || ip.wert(rarg, &m) != 0) return 1;
     if (!larg || !rarg)
-        return meldung(protokoll, "src/osra", 3874, " mod benoetigt zwei operanden\n");
+        return meldung(ip.protokoll, "src/osra", 3874, " mod benoetigt zwei operanden\n");
     if (a.term_typ == IZAHL && m.term_typ == IZAHL) {
-        if (m.izahl == 0) return meldung(protokoll, "src/osra", 3876, " mod durch 0\n");
+        if (m.izahl == 0) return meldung(ip.protokoll, "src/osra", 3876, " mod durch 0\n");
         // The quotient 2^63 does not exist, so neither does its remainder.
         if (m.izahl == -1 && a.izahl == INT64_MIN)
-            return meldung(protokoll, "src/osra", 3877, " mod: ueberlauf\n");
+            return meldung(ip.protokoll, "src/osra", 3877, " mod: ueberlauf\n");
         setze_izahl(result, a.izahl % m.izahl);
         return 0;
     }
-    if (!ist_zahl(a)) return meldung(protokoll, "src/osra", 3885, "unzulaessiger typ\n");
-    if (!ist_zahl(m)) return meldung(protokoll, "src/osra", 3889, "unzulaessiger typ\n");
+    if (!ist_zahl(a)) return meldung(ip.protokoll, "src/osra", 3885, "unzulaessiger typ\n");
+    if (!ist_zahl(m)) return meldung(ip.protokoll, "src/osra", 3889, "unzulaessiger typ\n");
     setze_fzahl(result, std::fmod(als_double(a), als_double(m)));
     return 0;
 }
 
-int32_t Interpreter::abs(Term* larg, Term* rarg, Term* result) {
-    if (larg || !rarg) return meldung(protokoll, "src/osra", 3897, " kein gueltiger absaufruf\n");
+int32_t abs(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+    if (larg || !rarg)
+        return meldung(ip.protokoll, "src/osra", 3897, " kein gueltiger absaufruf\n");
     Term v;
-    if (wert(rarg, &v) != 0) return meldung(protokoll, "src/osra", 3898, "\n");
+    if (ip.wert(rarg, &v) != 0) return meldung(ip.protokoll, "src/osra", 3898, "\n");
     if (v.term_typ == IZAHL) {
         // Computed unsigned: the magnitude of -2^63 wraps back to itself.
         setze_izahl(result, static_cast<int64_t>(betrag(v.izahl)));
@@ -406,14 +421,15 @@ int32_t Interpreter::abs(Term* larg, Term* rarg, Term* result) {
         setze_fzahl(result, v.fzahl < 0 ? -v.fzahl : v.fzahl);
         return 0;
     }
-    return meldung(protokoll, "src/osra", 3913, "unzulaessiger typ\n");
+    return meldung(ip.protokoll, "src/osra", 3913, "unzulaessiger typ\n");
 }
 
-int32_t Interpreter::sign(Term* larg, Term* rarg, Term* result) {
-    if (larg || !rarg) return meldung(protokoll, "src/osra", 7607, " operanden fehler bei sign \n");
+int32_t sign(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+    if (larg || !rarg)
+        return meldung(ip.protokoll, "src/osra", 7607, " operanden fehler bei sign \n");
     Term v;
-    if (wert(rarg, &v) != 0)
-        return meldung(protokoll, "src/osra", 7611, " sign auswertungsfehler\n");
+    if (ip.wert(rarg, &v) != 0)
+        return meldung(ip.protokoll, "src/osra", 7611, " sign auswertungsfehler\n");
     if (v.term_typ == IZAHL) {
         setze_izahl(result, (v.izahl > 0) - (v.izahl < 0));
         return 0;
@@ -423,28 +439,26 @@ int32_t Interpreter::sign(Term* larg, Term* rarg, Term* result) {
         setze_izahl(result, (d > 0) - (d < 0));
         return 0;
     }
-    return meldung(protokoll, "src/osra", 7616, " sign argument fehler\n");
+    return meldung(ip.protokoll, "src/osra", 7616, " sign argument fehler\n");
 }
 
-int64_t Interpreter::bino_rek(int64_t n, int64_t k) {
-    return binomial(n, k);
-}
+namespace {
 
-int32_t Interpreter::bino(Term* larg, Term* rarg, Term* result) {
+int32_t bino(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     result->term_typ = IZAHL;
     if (!larg || !rarg)
-        return meldung(protokoll, "src/osra", 3926, " operanden fehler bei bino \n");
+        return meldung(ip.protokoll, "src/osra", 3926, " operanden fehler bei bino \n");
     Term n, k;
-    if (wert(larg, &n) != 0) return meldung(protokoll, "src/osra", 3927, "\n");
-    if (wert(rarg, &k) != 0) return meldung(protokoll, "src/osra", 3928, "\n");
+    if (ip.wert(larg, &n) != 0) return meldung(ip.protokoll, "src/osra", 3927, "\n");
+    if (ip.wert(rarg, &k) != 0) return meldung(ip.protokoll, "src/osra", 3928, "\n");
     if (n.term_typ != IZAHL || k.term_typ != IZAHL || n.izahl < 0 || k.izahl < 0 ||
         k.izahl > n.izahl)
-        return meldung(protokoll, "src/osra", 3930, " operanden fehler bei bino \n");
-    result->izahl = bino_rek(n.izahl, k.izahl);
+        return meldung(ip.protokoll, "src/osra", 3930, " operanden fehler bei bino \n");
+    result->izahl = binomial(n.izahl, k.izahl);
     return 0;
 }
 
-int32_t Interpreter::biko(Term* larg, Term* rarg, Term* result) {
+int32_t biko(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     Term* erst;
     Term* zweit;
     long nr; // the first number of the form's message set
@@ -457,32 +471,33 @@ int32_t Interpreter::biko(Term* larg, Term* rarg, Term* result) {
         zweit = rarg;
         nr = 3946;
     } else {
-        return meldung(protokoll, "src/osra", 3953, "biko operanden fehler\n");
+        return meldung(ip.protokoll, "src/osra", 3953, "biko operanden fehler\n");
     }
     Term n, k;
-    if (wert(erst, &n) != 0) return meldung(protokoll, "src/osra", nr, "biko operanden fehler\n");
-    if (wert(zweit, &k) != 0)
-        return meldung(protokoll, "src/osra", nr + 1, "biko operanden fehler\n");
+    if (ip.wert(erst, &n) != 0)
+        return meldung(ip.protokoll, "src/osra", nr, "biko operanden fehler\n");
+    if (ip.wert(zweit, &k) != 0)
+        return meldung(ip.protokoll, "src/osra", nr + 1, "biko operanden fehler\n");
     if (n.term_typ != IZAHL)
-        return meldung(protokoll, "src/osra", nr + 2, "biko operanden fehler\n");
+        return meldung(ip.protokoll, "src/osra", nr + 2, "biko operanden fehler\n");
     if (k.term_typ != IZAHL)
-        return meldung(protokoll, "src/osra", nr + 3, "biko operanden fehler\n");
+        return meldung(ip.protokoll, "src/osra", nr + 3, "biko operanden fehler\n");
     if (n.izahl < 0 || k.izahl < 0 || n.izahl < k.izahl) {
-        *protokoll << "src/osra" << nr + 5 << "biko " << n.izahl << " < " << k.izahl << "\n";
+        *ip.protokoll << "src/osra" << nr + 5 << "biko " << n.izahl << " < " << k.izahl << "\n";
         return 1;
     }
-    setze_izahl(result, bino_rek(n.izahl, k.izahl));
+    setze_izahl(result, binomial(n.izahl, k.izahl));
     return 0;
 }
 
-int32_t Interpreter::ggt(Term* larg, Term* rarg, Term* result) {
+int32_t ggt(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     if (!larg || !rarg)
-        return meldung(protokoll, "src/osra", 3961, " ggt benoetigt zwei operanden\n");
+        return meldung(ip.protokoll, "src/osra", 3961, " ggt benoetigt zwei operanden\n");
     Term a, b;
-    if (wert(larg, &a) != 0) return meldung(protokoll, "src/osra", 3962, "\n");
-    if (wert(rarg, &b) != 0) return meldung(protokoll, "src/osra", 3963, "\n");
+    if (ip.wert(larg, &a) != 0) return meldung(ip.protokoll, "src/osra", 3962, "\n");
+    if (ip.wert(rarg, &b) != 0) return meldung(ip.protokoll, "src/osra", 3963, "\n");
     if (a.term_typ != IZAHL || b.term_typ != IZAHL)
-        return meldung(protokoll, "src/osra", 3965, " ggt benoetigt zwei ganze zahlen\n");
+        return meldung(ip.protokoll, "src/osra", 3965, " ggt benoetigt zwei ganze zahlen\n");
     u64 x = betrag(a.izahl), y = betrag(b.izahl);
     while (x != 0 && y != 0) {
         if (x <= y)
@@ -494,19 +509,19 @@ int32_t Interpreter::ggt(Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t Interpreter::korrel(Term* larg, Term* rarg, Term* result) {
+int32_t korrel(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     if (!larg || !rarg)
-        return meldung(protokoll, "src/osra", 3985, " operanden fehler bei korrel \n");
+        return meldung(ip.protokoll, "src/osra", 3985, " operanden fehler bei korrel \n");
     auto vektor = [&](Term* t) -> const FVektor* {
         if (t->term_typ != VARIABLE) return nullptr;
-        Var* v = var_von(t->lokal, t->izahl);
+        Var* v = ip.var_von(t->lokal, t->izahl);
         if (!v || v->typ != V_FVECTOR || !v->obj || v->obj_typ != FVECTOR) return nullptr;
         return v->fvector();
     };
     const FVektor* x = vektor(larg);
     const FVektor* y = vektor(rarg);
     if (!x || !y || x->size() != y->size())
-        return meldung(protokoll, "src/osra", 3994, " operanden fehler bei korrel \n");
+        return meldung(ip.protokoll, "src/osra", 3994, " operanden fehler bei korrel \n");
     const size_t n = x->size();
     double sx = 0, sy = 0;
     for (size_t i = 0; i < n; ++i) {
@@ -525,12 +540,12 @@ int32_t Interpreter::korrel(Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t Interpreter::srand(Term* larg, Term* rarg, Term* result) {
+int32_t srand(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     if (larg)
-        return meldung(protokoll, "src/osra", 4550,
+        return meldung(ip.protokoll, "src/osra", 4550,
                        " Operation srand ohne Linksargumente aufrufen! \n");
     Term v;
-    if (wert(rarg, &v) != 0) return 1;
+    if (ip.wert(rarg, &v) != 0) return 1;
     const uint64_t saat = v.term_typ == IZAHL ? static_cast<uint64_t>(v.izahl)
                                               : static_cast<uint64_t>(std::time(nullptr));
     zufall_zustand = static_cast<uint32_t>(saat);
@@ -538,9 +553,9 @@ int32_t Interpreter::srand(Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t Interpreter::rand(Term* larg, Term* rarg, Term* result) {
+int32_t rand(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     Term l, r;
-    if (wert(larg, &l) != 0 || wert(rarg, &r) != 0) return 1;
+    if (ip.wert(larg, &l) != 0 || ip.wert(rarg, &r) != 0) return 1;
     auto low32 = [](int64_t v) {
         return static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(v)));
     };
@@ -550,7 +565,48 @@ int32_t Interpreter::rand(Term* larg, Term* rarg, Term* result) {
     // exactly: a range wider than the generator's values gives its first
     // 32768. Only the empty range has no remainder to draw.
     const int64_t m = hi - lo + 1;
-    if (m == 0) return meldung(protokoll, "src/osra", 4560, " rand: leerer bereich\n");
+    if (m == 0) return meldung(ip.protokoll, "src/osra", 4560, " rand: leerer bereich\n");
     setze_izahl(result, lo + zufall() % m);
     return 0;
 }
+
+} // namespace
+
+WortGruppe woerter_mathe() {
+    // clang-format off
+    static constexpr WortZeile zeilen[] = {
+        // --- mathematics
+        {"potenz", &potenz, 0, 9},
+        {"wurzel", &wurzel, 0, 9},
+        {"pow", &pow, 0, 9},
+        {"log", &log, 0, 9},
+        {"mod", &mod, 0, 9},
+        {"abs", &abs, 0, 9},
+        {"sign", &sign, 0, 9},
+        {"ggt", &ggt, 0, 9},
+        {"bino", &bino, 0, 9},
+        {"biko", &biko, 0, 9},
+        {"korrel", &korrel, 0, 9},
+        {"srand", &srand, 0, 9},
+        {"rand", &rand, 0, 9},
+        // --- family trigon (one handler, the subcode tells the words apart)
+        {"sin", &trigon, 0, 9},
+        {"cos", &trigon, 1, 9},
+        {"tan", &trigon, 2, 9},
+        {"asin", &trigon, 3, 9},
+        {"acos", &trigon, 4, 9},
+        {"atan", &trigon, 5, 9},
+        {"ld", &trigon, 6, 9},
+        {"lg", &trigon, 7, 9},
+        {"ln", &trigon, 8, 9},
+        {"exp", &trigon, 9, 9},
+        {"sqrt", &trigon, 10, 9},
+        // --- family hoch (one handler, the subcode tells the words apart)
+        {"hoch", &hoch, 0, 9},
+        {"tief", &hoch, 1, 9},
+    };
+    // clang-format on
+    return {zeilen, std::size(zeilen)};
+}
+
+} // namespace wort

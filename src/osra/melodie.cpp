@@ -3,11 +3,14 @@
 // one fixed octave. The whole text becomes a note list before the first tone
 // sounds; then each tone plays to its end and is listed in the protocol.
 #include "osra/interpreter.h"
+#include "osra/kern.h"
 #include "osra/notennamen.h"
+#include "osra/wortliste.h"
 #include "platform/ton.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -183,10 +186,29 @@ int32_t melodie_spielen(Interpreter& ip, Term* larg, Term* rarg, Term* result, b
 
 } // namespace
 
-int32_t Interpreter::melodie(Term* larg, Term* rarg, Term* result) {
-    return melodie_spielen(*this, larg, rarg, result, true);
+namespace wort {
+
+namespace {
+
+int32_t melodie(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+    return melodie_spielen(ip, larg, rarg, result, true);
 }
 
-int32_t Interpreter::melodie1(Term* larg, Term* rarg, Term* result) {
-    return melodie_spielen(*this, larg, rarg, result, false);
+int32_t melodie1(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+    return melodie_spielen(ip, larg, rarg, result, false);
 }
+
+} // namespace
+
+WortGruppe woerter_melodie() {
+    // clang-format off
+    static constexpr WortZeile zeilen[] = {
+        // --- melodies
+        {"melodie", &melodie, 0, 9},
+        {"melodie1", &melodie1, 0, 9},
+    };
+    // clang-format on
+    return {zeilen, std::size(zeilen)};
+}
+
+} // namespace wort

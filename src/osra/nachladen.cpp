@@ -1,8 +1,11 @@
 // Record reload words ("src/osra"): Nl and nldat open a data file with its
 // sorted index behind a handle; nl fetches the record of a key into TA.
-#include "osra/interpreter.h"
 #include "nl.h"
+#include "osra/interpreter.h"
+#include "osra/kern.h"
+#include "osra/wortliste.h"
 
+#include <iterator>
 #include <ostream>
 
 namespace {
@@ -18,68 +21,88 @@ struct NlHandle final : Handle {
 
 } // namespace
 
-int32_t Interpreter::nl_oeffnen(const std::string& data, const std::string& index, Term* result,
-                                long nr) {
+namespace wort {
+
+namespace {
+
+int32_t nl_oeffnen(Interpreter& ip, const std::string& data, const std::string& index, Term* result,
+                   long nr) {
     auto h = std::make_shared<NlHandle>();
-    if (h->datei.open(data, index, *protokoll) != 0)
-        return meldung(protokoll, "src/osra", nr, "open fehler\n");
+    if (h->datei.open(data, index, *ip.protokoll) != 0)
+        return meldung(ip.protokoll, "src/osra", nr, "open fehler\n");
     result->leeren();
     result->term_typ = NLHANDLE;
     result->obj = std::move(h);
     return 0;
 }
 
-int32_t Interpreter::nldat(Term* larg, Term* rarg, Term* result) {
+int32_t nldat(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     if (!larg || !rarg)
-        return meldung(protokoll, "src/osra", 5797, " operanden fehlen bei nldat_init \n");
+        return meldung(ip.protokoll, "src/osra", 5797, " operanden fehlen bei nldat_init \n");
     Term data, index;
-    if (wert(larg, &data) != 0) return meldung(protokoll, "src/osra", 5798, "\n");
-    if (wert(rarg, &index) != 0) return meldung(protokoll, "src/osra", 5799, "\n");
+    if (ip.wert(larg, &data) != 0) return meldung(ip.protokoll, "src/osra", 5798, "\n");
+    if (ip.wert(rarg, &index) != 0) return meldung(ip.protokoll, "src/osra", 5799, "\n");
     if (data.term_typ != TEXT || index.term_typ != TEXT)
-        return meldung(protokoll, "src/osra", 5801, " operanden fehlen bei nldat_init \n");
-    return nl_oeffnen(data.text, index.text, result, 5804);
+        return meldung(ip.protokoll, "src/osra", 5801, " operanden fehlen bei nldat_init \n");
+    return nl_oeffnen(ip, data.text, index.text, result, 5804);
 }
 
-int32_t Interpreter::Nl(Term* larg, Term* rarg, Term* result) {
+int32_t Nl(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     if (larg || !rarg)
-        return meldung(protokoll, "src/osra", 5770, " operanden fehlen bei nldat_init \n");
+        return meldung(ip.protokoll, "src/osra", 5770, " operanden fehlen bei nldat_init \n");
     Term liste;
-    if (wert(rarg, &liste) != 0) return meldung(protokoll, "src/osra", 5772, "\n");
+    if (ip.wert(rarg, &liste) != 0) return meldung(ip.protokoll, "src/osra", 5772, "\n");
     if (liste.term_typ != TERMLIST || !liste.termlist() || liste.termlist()->size() != 2)
-        return meldung(protokoll, "src/osra", 5774, " operanden fehlen bei nldat_init \n");
+        return meldung(ip.protokoll, "src/osra", 5774, " operanden fehlen bei nldat_init \n");
     Term data, index;
-    if (wert(&(*liste.termlist())[0], &data) != 0)
-        return meldung(protokoll, "src/osra", 5781, "\n");
-    if (wert(&(*liste.termlist())[1], &index) != 0)
-        return meldung(protokoll, "src/osra", 5787, "\n");
+    if (ip.wert(&(*liste.termlist())[0], &data) != 0)
+        return meldung(ip.protokoll, "src/osra", 5781, "\n");
+    if (ip.wert(&(*liste.termlist())[1], &index) != 0)
+        return meldung(ip.protokoll, "src/osra", 5787, "\n");
     // A value that is no text names no file: opening it fails.
-    return nl_oeffnen(data.term_typ == TEXT ? data.text : std::string(),
+    return nl_oeffnen(ip, data.term_typ == TEXT ? data.text : std::string(),
                       index.term_typ == TEXT ? index.text : std::string(), result, 5790);
 }
 
-int32_t Interpreter::nl(Term* larg, Term* rarg, Term* result) {
+int32_t nl(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     if (rarg && rarg->term_typ == TERMLIST) {
         if (!rarg->termlist() || rarg->termlist()->size() != 2)
-            return meldung(protokoll, "src/osra", 5839,
+            return meldung(ip.protokoll, "src/osra", 5839,
                            " nachladen benoetigt arglist rechts operanden !!!\n");
-        return meldung(protokoll, "src/osra", 5843, " Operanden fehler bei nachladen \n");
+        return meldung(ip.protokoll, "src/osra", 5843, " Operanden fehler bei nachladen \n");
     }
     if (!larg || !rarg)
-        return meldung(protokoll, "src/osra", 5818, " nachladen benoetigt zwei operanden !!!\n");
+        return meldung(ip.protokoll, "src/osra", 5818, " nachladen benoetigt zwei operanden !!!\n");
     Term h, key;
-    if (wert(larg, &h) != 0) return meldung(protokoll, "src/osra", 5819, "\n");
-    if (wert(rarg, &key) != 0) return meldung(protokoll, "src/osra", 5820, "\n");
+    if (ip.wert(larg, &h) != 0) return meldung(ip.protokoll, "src/osra", 5819, "\n");
+    if (ip.wert(rarg, &key) != 0) return meldung(ip.protokoll, "src/osra", 5820, "\n");
     if (h.term_typ != NLHANDLE || !h.obj)
-        return meldung(protokoll, "src/osra", 5822, " Operanden fehler bei nachladen \n");
+        return meldung(ip.protokoll, "src/osra", 5822, " Operanden fehler bei nachladen \n");
     if (key.term_typ != TEXT)
-        return meldung(protokoll, "src/osra", 5824, " Operanden fehler bei nachladen \n");
+        return meldung(ip.protokoll, "src/osra", 5824, " Operanden fehler bei nachladen \n");
     Var& ta = variablen[slot_ta];
     ta.obj.reset();
     ta.obj_typ = NONE;
     ta.typ = V_TEXT;
-    static_cast<NlHandle*>(h.obj.get())->datei.lookup(key.text, ta.text, *protokoll);
+    static_cast<NlHandle*>(h.obj.get())->datei.lookup(key.text, ta.text, *ip.protokoll);
     result->leeren();
     result->term_typ = BOOL;
     result->izahl = ta.text.empty() ? 0 : 1;
     return 0;
 }
+
+} // namespace
+
+WortGruppe woerter_nachladen() {
+    // clang-format off
+    static constexpr WortZeile zeilen[] = {
+        // --- record reload
+        {"Nl", &Nl, 0, 9},
+        {"nldat", &nldat, 0, 9},
+        {"nl", &nl, 0, 9},
+    };
+    // clang-format on
+    return {zeilen, std::size(zeilen)};
+}
+
+} // namespace wort

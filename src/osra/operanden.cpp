@@ -4,11 +4,12 @@
 // variable is read without a copy or a trip through the evaluator.
 #include "osra/ganz_lesen.h"
 #include "osra/interpreter.h"
+#include "osra/kern.h"
 
 namespace {
 
 bool ist_index(const Term* t) {
-    return t->term_typ == OPERATION && t->handler == &Interpreter::indizierung;
+    return t->term_typ == OPERATION && t->handler == &wort::indizierung;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // descent (get_anw), terms collected token by token (scan_term) and built into
 // trees by splitting a token range at its weakest operator (get_term).
 #include "osra/interpreter.h"
+#include "osra/kern.h"
 #include "osra/scanmuster.h"
 #include "up.h"
 
@@ -16,7 +17,7 @@ bool ist_operator(const Token& t) {
 }
 
 bool ist_inkrement(const Token& t) {
-    return t.tok_typ == T_OPERATOR && t.handler == &Interpreter::inkrement;
+    return t.tok_typ == T_OPERATOR && t.handler == &wort::inkrement;
 }
 
 // Where the statement text begins, for messages that quote it.
@@ -315,7 +316,7 @@ int32_t Interpreter::scan_term(const char*& cursor, Term& term, uint32_t& ende) 
         }
         if (k == T_RUND_AUF) ++tiefe;
         if (k == T_RUND_ZU) --tiefe;
-        const bool scanf_wort = k == T_OPERATOR && tok.handler == &Interpreter::scanf;
+        const bool scanf_wort = k == T_OPERATOR && tok.handler == &wort::scanf;
         tokens.push_back(std::move(tok));
         if (scanf_wort && scanf_muster(p, tokens) != 0) return 1;
     }
@@ -481,7 +482,7 @@ int32_t Interpreter::get_term(Term& term, std::vector<Token>& tokens, int64_t fr
             return meldung(protokoll, "src/osra", 1176, " fehler \n");
         if (index->term_typ == NONE) return meldung(protokoll, "src/osra", 1178, " fehler \n");
         term.term_typ = OPERATION;
-        term.handler = &Interpreter::indizierung;
+        term.handler = &wort::indizierung;
         term.izahl = 0;
         term.larg = basis;
         term.rarg = index;

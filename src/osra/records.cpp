@@ -12,12 +12,7 @@ void Term::leeren() {
     term_typ = NONE;
     lokal = 0;
     zeichen = 0;
-    byte = 0;
-    izahl = 0;
-    rzahl = Bruch();
-    fzahl = 0.0;
-    text.clear();
-    obj.reset();
+    wert_leeren();
     larg = rarg = nullptr;
     handler = nullptr;
     bindung = &bindung_generisch;

@@ -8,9 +8,11 @@
 
 #include <cstdint>
 #include <deque>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 class Interpreter;
@@ -94,19 +96,47 @@ enum VarTyp : uint32_t {
     V_SVECTOR = 18,
 };
 
+// Where a kind keeps its value, the same in a value and in a variable.
+enum WertOrt : uint32_t {
+    O_KEIN = 0,
+    O_IZAHL,
+    O_BOOL, // izahl, stored as 0 or 1 by an assignment
+    O_RZAHL,
+    O_FZAHL,
+    O_BYTE,
+    O_TEXT,
+    O_OBJ,      // vectors, lists and handles, shared or handed on through obj
+    O_IZAHLPTR, // obj, an integer cell that a read goes through
+    O_TEXTPTR,  // obj, a text cell that a read goes through
+};
+
 // The one mapping between the kinds of values and of the variables that
-// hold them: the pairs, and the two lookups made from them. A kind missing
-// here (an operator node, a call, a pattern) no variable holds.
+// hold them: the pairs with where both keep the value, and the lookups made
+// from them. A kind missing here (an operator node, a call, a pattern) no
+// variable holds.
 struct ArtPaar {
     uint32_t term_typ;
     uint32_t var_typ;
+    WertOrt ort;
 };
 inline constexpr ArtPaar art_paare[] = {
-    {IZAHL, V_IZAHL},     {RZAHL, V_RZAHL},     {FZAHL, V_FZAHL},           {TEXT, V_TEXT},
-    {BYTE, V_BYTE},       {BOOL, V_BOOL},       {IZAHLPTR, V_IZAHLPTR},     {TEXTPTR, V_TEXTPTR},
-    {TERMLIST, V_TERMLIST}, {NLHANDLE, V_NL},   {VEKOHANDLE, V_VEKO},       {RDIRHANDLE, V_RDIR},
-    {BVECTOR, V_BVECTOR}, {IVECTOR, V_IVECTOR}, {RVECTOR, V_RVECTOR},       {FVECTOR, V_FVECTOR},
-    {SVECTOR, V_SVECTOR},
+    {IZAHL, V_IZAHL, O_IZAHL},
+    {RZAHL, V_RZAHL, O_RZAHL},
+    {FZAHL, V_FZAHL, O_FZAHL},
+    {TEXT, V_TEXT, O_TEXT},
+    {BYTE, V_BYTE, O_BYTE},
+    {BOOL, V_BOOL, O_BOOL},
+    {IZAHLPTR, V_IZAHLPTR, O_IZAHLPTR},
+    {TEXTPTR, V_TEXTPTR, O_TEXTPTR},
+    {TERMLIST, V_TERMLIST, O_OBJ},
+    {NLHANDLE, V_NL, O_OBJ},
+    {VEKOHANDLE, V_VEKO, O_OBJ},
+    {RDIRHANDLE, V_RDIR, O_OBJ},
+    {BVECTOR, V_BVECTOR, O_OBJ},
+    {IVECTOR, V_IVECTOR, O_OBJ},
+    {RVECTOR, V_RVECTOR, O_OBJ},
+    {FVECTOR, V_FVECTOR, O_OBJ},
+    {SVECTOR, V_SVECTOR, O_OBJ},
 };
 // V_NONE for a term kind no variable holds.
 constexpr uint32_t var_art(uint32_t term_typ) {
@@ -120,6 +150,12 @@ constexpr uint32_t term_art(uint32_t var_typ) {
         if (p.var_typ == var_typ) return p.term_typ;
     return NONE;
 }
+// O_KEIN for a term kind no variable holds.
+constexpr uint32_t wert_ort(uint32_t term_typ) {
+    for (const ArtPaar& p : art_paare)
+        if (p.term_typ == term_typ) return p.ort;
+    return O_KEIN;
+}
 namespace art_tabellen {
 template <size_t N, class F> struct Tabelle {
     uint32_t art[N] = {};
@@ -129,16 +165,38 @@ template <size_t N, class F> struct Tabelle {
 };
 } // namespace art_tabellen
 // The lookups as tables, for the evaluator's inner loops.
-inline constexpr auto var_art_von = art_tabellen::Tabelle<TERMLIST + 1, decltype(&var_art)>(&var_art);
+inline constexpr auto var_art_von =
+    art_tabellen::Tabelle<TERMLIST + 1, decltype(&var_art)>(&var_art);
 inline constexpr auto term_art_von =
     art_tabellen::Tabelle<V_SVECTOR + 1, decltype(&term_art)>(&term_art);
 // The evaluator steps through the vector kinds of both sides side by side.
 static_assert(SVECTOR - BVECTOR == V_SVECTOR - V_BVECTOR);
 static_assert(var_art(BVECTOR) == V_BVECTOR && var_art(SVECTOR) == V_SVECTOR);
-static_assert(term_art(var_art(TERMLIST)) == TERMLIST && term_art(var_art(RDIRHANDLE)) == RDIRHANDLE);
+static_assert(term_art(var_art(TERMLIST)) == TERMLIST &&
+              term_art(var_art(RDIRHANDLE)) == RDIRHANDLE);
 static_assert(var_art(OPERATION) == V_NONE && var_art(SCANMUSTER) == V_NONE &&
               var_art(CHAR) == V_NONE);
 static_assert(var_art_von.art[TEXT] == V_TEXT && term_art_von.art[V_NL] == NLHANDLE);
+
+// A set of term kinds, a bit each: the kinds a conversion lets through.
+constexpr uint32_t arten() {
+    return 0;
+}
+template <class... R> constexpr uint32_t arten(uint32_t term_typ, R... rest) {
+    return (1u << term_typ) | arten(rest...);
+}
+// Every kind a variable holds.
+constexpr uint32_t gehaltene_arten() {
+    uint32_t menge = 0;
+    for (const ArtPaar& p : art_paare) menge |= 1u << p.term_typ;
+    return menge;
+}
+// Whether every kind of the set is one a variable holds.
+constexpr bool nur_gehaltene(uint32_t menge) {
+    for (uint32_t k = 0; k < 32; ++k)
+        if ((menge >> k & 1u) && (k > TERMLIST || var_art(k) == V_NONE)) return false;
+    return true;
+}
 
 enum TokTyp : uint32_t {
     T_ENDE = 0,
@@ -173,9 +231,10 @@ enum AnwTyp : uint32_t {
     A_LEER = 9,
 };
 
-// Every operator and builtin: left node, right node (unevaluated, may be
-// absent) and the caller's result; 0 done, 1 after its message.
-using OpHandler = int32_t (Interpreter::*)(Term* larg, Term* rarg, Term* result);
+// Every operator and builtin: the running interpreter, left node, right node
+// (unevaluated, may be absent) and the caller's result; 0 done, 1 after its
+// message.
+using OpHandler = int32_t (*)(Interpreter& ip, Term* larg, Term* rarg, Term* result);
 
 // The evaluation bound to a node when the program is bound: the node into
 // result, 0 done, 1 after its messages. wert is one call of it.
@@ -243,20 +302,47 @@ using SVektor = std::vector<std::string>;
 using TermListe = std::vector<Term>;
 using ScanMuster = std::vector<ScanElement>;
 
-// Value and parse node at once. The one shared slot `obj` holds whatever
-// the kind needs (cell, vector, list, handle, pattern); the kind tag says
-// which, and the typed accessors read it. Numbers live inline, so a value
-// never allocates for a number.
-struct Term {
-    uint32_t term_typ = NONE;
-    uint32_t lokal = 0;
-    int8_t zeichen = 0;
-    uint8_t byte = 0;
+// The value both records carry, and its typed readings. The one shared
+// slot `obj` holds whatever the kind needs (cell, vector, list, handle,
+// pattern); the record's kind tag says which, and the typed accessors read
+// it. Numbers live inline, so a value never allocates for a number. `byte`
+// comes last: the record's own small fields fill the padding behind it.
+struct Wert {
     int64_t izahl = 0;
     Bruch rzahl;
     double fzahl = 0.0;
     std::string text;
     std::shared_ptr<void> obj;
+    uint8_t byte = 0;
+
+    int64_t* izahlptr() const { return static_cast<int64_t*>(obj.get()); }
+    std::string* textptr() const { return static_cast<std::string*>(obj.get()); }
+    BVektor* bvector() const { return static_cast<BVektor*>(obj.get()); }
+    IVektor* ivector() const { return static_cast<IVektor*>(obj.get()); }
+    RVektor* rvector() const { return static_cast<RVektor*>(obj.get()); }
+    FVektor* fvector() const { return static_cast<FVektor*>(obj.get()); }
+    SVektor* svector() const { return static_cast<SVektor*>(obj.get()); }
+    TermListe* termlist() const { return static_cast<TermListe*>(obj.get()); }
+    Handle* handle() const { return static_cast<Handle*>(obj.get()); }
+
+protected:
+    // Every field back to nothing, the text's capacity kept.
+    void wert_leeren() {
+        izahl = 0;
+        rzahl = Bruch();
+        fzahl = 0.0;
+        text.clear();
+        if (obj) obj.reset();
+        byte = 0;
+    }
+};
+
+// Value and parse node at once.
+struct Term : Wert {
+    int8_t zeichen = 0;
+    // Kind and scope in one aligned word: "a global variable" is one test.
+    alignas(8) uint32_t term_typ = NONE;
+    uint32_t lokal = 0;
     Term* larg = nullptr;
     Term* rarg = nullptr;
     OpHandler handler = nullptr;
@@ -268,20 +354,13 @@ struct Term {
 
     Term() = default;
 
-    int64_t* izahlptr() const { return static_cast<int64_t*>(obj.get()); }
-    std::string* textptr() const { return static_cast<std::string*>(obj.get()); }
-    BVektor* bvector() const { return static_cast<BVektor*>(obj.get()); }
-    IVektor* ivector() const { return static_cast<IVektor*>(obj.get()); }
-    RVektor* rvector() const { return static_cast<RVektor*>(obj.get()); }
-    FVektor* fvector() const { return static_cast<FVektor*>(obj.get()); }
-    SVektor* svector() const { return static_cast<SVektor*>(obj.get()); }
-    TermListe* termlist() const { return static_cast<TermListe*>(obj.get()); }
     ScanMuster* scanmuster() const { return static_cast<ScanMuster*>(obj.get()); }
-    Handle* handle() const { return static_cast<Handle*>(obj.get()); }
 
     // Back to a fresh NONE value, keeping the text's capacity.
     void leeren();
 };
+// The record's own fields sit behind the value's byte, not after a padded end.
+static_assert(sizeof(Term) <= 144);
 
 // Room for one value, made only when a fast path falls back to a value
 // record: the integer paths of calls and returns stay free of its setup.
@@ -319,35 +398,186 @@ inline bool ist_uhrvariable(const Term* t) {
 // A variable. `obj` is shared with every value read from it; `obj_typ` is
 // the term kind of what obj holds (0 nothing), so a vector is recognised
 // whatever the variable's own kind says.
-struct Var {
-    // The three small fields share one word, so a slot is 128 bytes and
-    // indexing a frame or the table takes a shift, not a division.
-    uint32_t typ = V_NONE;
+struct Var : Wert {
+    // The two kinds in one aligned word, as a term's kind and scope are.
+    alignas(8) uint32_t typ = V_NONE;
     uint32_t obj_typ = NONE;
-    uint8_t byte = 0;
     std::string name;
-    std::string text;
-    int64_t izahl = 0;
-    Bruch rzahl;
-    double fzahl = 0.0;
-    std::shared_ptr<void> obj;
 
     // User-provided, so value-initialisation (frame slots are made per call)
     // sets the fields once instead of zero-filling the record first.
     Var() {}
 
-    int64_t* izahlptr() const { return static_cast<int64_t*>(obj.get()); }
-    std::string* textptr() const { return static_cast<std::string*>(obj.get()); }
-    BVektor* bvector() const { return static_cast<BVektor*>(obj.get()); }
-    IVektor* ivector() const { return static_cast<IVektor*>(obj.get()); }
-    RVektor* rvector() const { return static_cast<RVektor*>(obj.get()); }
-    FVektor* fvector() const { return static_cast<FVektor*>(obj.get()); }
-    SVektor* svector() const { return static_cast<SVektor*>(obj.get()); }
-    TermListe* termlist() const { return static_cast<TermListe*>(obj.get()); }
-    Handle* handle() const { return static_cast<Handle*>(obj.get()); }
-
     bool hat_vektor() const { return obj && obj_typ >= BVECTOR && obj_typ <= SVECTOR; }
+
+    // A new variable, the text's capacity kept (a frame slot between calls).
+    void leeren() {
+        typ = V_NONE;
+        obj_typ = NONE;
+        wert_leeren();
+    }
 };
+// A slot is 128 bytes, so indexing a frame or the table takes a shift, not
+// a division.
+static_assert(sizeof(Var) == 128);
+
+// A way from a value into a variable: the term kinds it takes, whether it
+// stores a truth value as 0 or 1, and whether a kind held through obj needs
+// one there. The value's text and obj are handed over, not copied.
+struct Ablage {
+    uint32_t arten;
+    bool bool_normieren;
+    bool obj_pflicht;
+};
+// A way from a variable into a value: the term kinds it gives (a cell is
+// read through), whether the variable lends its text and obj (copied and
+// shared) or hands them over, and whether a truth value reads as an integer.
+struct Lesart {
+    uint32_t arten;
+    bool leihen;
+    bool bool_als_izahl;
+};
+
+// The plain assignment takes every kind a variable holds.
+inline constexpr Ablage ablage_zuweisung{gehaltene_arten(), true, true};
+// A call argument: numbers, texts, vectors and lists, no cell or handle.
+inline constexpr Ablage ablage_argument{arten(IZAHL, RZAHL, FZAHL, TEXT, BYTE, BOOL, TERMLIST,
+                                              BVECTOR, IVECTOR, RVECTOR, FVECTOR, SVECTOR),
+                                        false, false};
+// A return value: numbers, texts, float vectors and lists.
+inline constexpr Ablage ablage_rueckgabe{
+    arten(IZAHL, RZAHL, FZAHL, TEXT, BYTE, BOOL, TERMLIST, FVECTOR), false, false};
+// A variable read: every kind, a truth value as an integer.
+inline constexpr Lesart lesart_variable{gehaltene_arten(), true, true};
+// The return slot of a call that has ended: what it holds is handed on.
+inline constexpr Lesart lesart_rueckgabe{arten(IZAHL, RZAHL, FZAHL, TEXT, BYTE, BOOL, TERMLIST,
+                                               BVECTOR, IVECTOR, RVECTOR, FVECTOR, SVECTOR),
+                                         false, false};
+static_assert(nur_gehaltene(ablage_argument.arten) && nur_gehaltene(ablage_rueckgabe.arten) &&
+              nur_gehaltene(lesart_rueckgabe.arten));
+
+// The kind of pair i on the value's side or on the variable's.
+template <bool var_seite> constexpr uint32_t paar_art(size_t i) {
+    return var_seite ? art_paare[i].var_typ : art_paare[i].term_typ;
+}
+// Calls f with the index (an integral_constant) of the pair whose kind, on
+// the value's side or on the variable's, is art; false where no pair has it.
+// A switch, so that every way compiles to one jump by kind with its steps
+// fixed (in place: these are the hottest steps of calls, reads and
+// assignments), and a second pair of one kind does not compile.
+template <bool var_seite, class F> [[gnu::always_inline]] inline bool je_paar(uint32_t art, F&& f) {
+    static_assert(std::size(art_paare) == 17, "one case below per pair");
+    switch (art) {
+    case paar_art<var_seite>(0):
+        return f(std::integral_constant<size_t, 0>());
+    case paar_art<var_seite>(1):
+        return f(std::integral_constant<size_t, 1>());
+    case paar_art<var_seite>(2):
+        return f(std::integral_constant<size_t, 2>());
+    case paar_art<var_seite>(3):
+        return f(std::integral_constant<size_t, 3>());
+    case paar_art<var_seite>(4):
+        return f(std::integral_constant<size_t, 4>());
+    case paar_art<var_seite>(5):
+        return f(std::integral_constant<size_t, 5>());
+    case paar_art<var_seite>(6):
+        return f(std::integral_constant<size_t, 6>());
+    case paar_art<var_seite>(7):
+        return f(std::integral_constant<size_t, 7>());
+    case paar_art<var_seite>(8):
+        return f(std::integral_constant<size_t, 8>());
+    case paar_art<var_seite>(9):
+        return f(std::integral_constant<size_t, 9>());
+    case paar_art<var_seite>(10):
+        return f(std::integral_constant<size_t, 10>());
+    case paar_art<var_seite>(11):
+        return f(std::integral_constant<size_t, 11>());
+    case paar_art<var_seite>(12):
+        return f(std::integral_constant<size_t, 12>());
+    case paar_art<var_seite>(13):
+        return f(std::integral_constant<size_t, 13>());
+    case paar_art<var_seite>(14):
+        return f(std::integral_constant<size_t, 14>());
+    case paar_art<var_seite>(15):
+        return f(std::integral_constant<size_t, 15>());
+    case paar_art<var_seite>(16):
+        return f(std::integral_constant<size_t, 16>());
+    default:
+        return false;
+    }
+}
+
+// The field of one place from one record into another: handed over
+// (moved) or lent (copied, shared).
+template <uint32_t ort, bool uebergeben>
+[[gnu::always_inline]] inline void feld_setzen(Wert& ziel, Wert& quelle) {
+    if constexpr (ort == O_IZAHL || ort == O_BOOL) {
+        ziel.izahl = quelle.izahl;
+    } else if constexpr (ort == O_RZAHL) {
+        ziel.rzahl = quelle.rzahl;
+    } else if constexpr (ort == O_FZAHL) {
+        ziel.fzahl = quelle.fzahl;
+    } else if constexpr (ort == O_BYTE) {
+        ziel.byte = quelle.byte;
+    } else if constexpr (ort == O_TEXT) {
+        if constexpr (uebergeben)
+            ziel.text = std::move(quelle.text);
+        else
+            ziel.text = quelle.text;
+    } else if constexpr (uebergeben) {
+        ziel.obj = std::move(quelle.obj);
+    } else {
+        ziel.obj = quelle.obj;
+    }
+}
+
+// The value t into the variable v by the way a; false for a kind a refuses
+// (v is then untouched). Number fields of other kinds keep what they held.
+template <const Ablage& a> [[gnu::always_inline]] inline bool in_variable(Var& v, Term& t) {
+    return je_paar<false>(t.term_typ, [&](auto i) __attribute__((always_inline)) {
+        constexpr ArtPaar p = art_paare[decltype(i)::value];
+        if constexpr (!(a.arten >> p.term_typ & 1u)) {
+            return false;
+        } else {
+            if constexpr (p.ort >= O_OBJ) {
+                if (a.obj_pflicht && !t.obj) return false;
+            }
+            v.typ = p.var_typ;
+            if constexpr (p.ort == O_BOOL && a.bool_normieren)
+                v.izahl = t.izahl != 0;
+            else
+                feld_setzen<p.ort, true>(v, t);
+            if constexpr (p.ort >= O_OBJ) v.obj_typ = p.term_typ;
+            return true;
+        }
+    });
+}
+
+// The variable v into the value t by the way l; false for a kind l refuses
+// or a cell that is not there (t is then untouched). Only the fields of the
+// kind given are written.
+template <const Lesart& l> [[gnu::always_inline]] inline bool als_wert(Term& t, Var& v) {
+    return je_paar<true>(v.typ, [&](auto i) __attribute__((always_inline)) {
+        constexpr ArtPaar p = art_paare[decltype(i)::value];
+        if constexpr (!(l.arten >> p.term_typ & 1u)) {
+            return false;
+        } else if constexpr (p.ort == O_IZAHLPTR) {
+            if (!v.obj) return false;
+            t.term_typ = IZAHL;
+            t.izahl = *v.izahlptr();
+            return true;
+        } else if constexpr (p.ort == O_TEXTPTR) {
+            if (!v.obj) return false;
+            t.term_typ = TEXT;
+            t.text = *v.textptr();
+            return true;
+        } else {
+            t.term_typ = p.ort == O_BOOL && l.bool_als_izahl ? IZAHL : p.term_typ;
+            feld_setzen<p.ort, !l.leihen>(t, v);
+            return true;
+        }
+    });
+}
 
 // Makes v a string vector. One it already is keeps its elements, so the
 // words that fill it line by line reuse their storage.

@@ -113,8 +113,7 @@ int32_t Interpreter::get_tok(const char*& cursor, Token& token) {
     }
 
     if (!ist_buchstabe(c)) {
-        for (size_t i = 0; i < wort_tabelle_laenge; ++i) {
-            const WortZeile& z = wort_tabelle[i];
+        for (const WortZeile& z : wort_tabelle()) {
             if (ist_buchstabe(z.wort[0])) break; // the words follow the symbols
             size_t n = std::strlen(z.wort);
             if (std::strncmp(p, z.wort, n) != 0) continue;

@@ -2,9 +2,12 @@
 // moves it straight ahead and logo_bogen along an arc, each move drawn into
 // the open document. The state is LOGO_X, LOGO_Y and LOGO_W, so a program
 // may read and set it between the moves; each move starts where the last ended.
+#include "osra/kern.h"
 #include "osra/svg.h"
+#include "osra/wortliste.h"
 
 #include <cmath>
+#include <iterator>
 #include <ostream>
 
 namespace {
@@ -21,23 +24,28 @@ bool als_zahl(Interpreter& ip, Term& t, double& out) {
 
 } // namespace
 
+namespace wort {
+
+namespace {
+
 // logo_start -> "logo_start" ["(" [x] "," [y] "," [w] ")"]
-int32_t Interpreter::logo_start(Term* larg, Term* rarg, Term* result) {
+int32_t logo_start(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     if (larg)
-        return meldung(protokoll, "src/osra", 7418,
+        return meldung(ip.protokoll, "src/osra", 7418,
                        " logo_start fehler: Was soll linkes Argument?\n");
     TermListe* l = svg_liste(rarg);
     if (l) {
-        if (l->size() > 3) return meldung(protokoll, "src/osra", 7420, " logo_start arg fehler\n");
+        if (l->size() > 3)
+            return meldung(ip.protokoll, "src/osra", 7420, " logo_start arg fehler\n");
         double neu[3] = {variablen[svg_var::LOGO_X].fzahl, variablen[svg_var::LOGO_Y].fzahl,
                          variablen[svg_var::LOGO_W].fzahl};
         for (size_t i = 0; i < l->size(); ++i) {
             Term* item = &(*l)[i];
             if (item->term_typ == NONE) continue; // left empty: the value stays
             Term v;
-            if (wert(item, &v) != 0) return 1;
-            if (!als_zahl(*this, v, neu[i]))
-                return meldung(protokoll, "src/osra", 7420, " logo_start arg fehler\n");
+            if (ip.wert(item, &v) != 0) return 1;
+            if (!als_zahl(ip, v, neu[i]))
+                return meldung(ip.protokoll, "src/osra", 7420, " logo_start arg fehler\n");
         }
         variablen[svg_var::LOGO_X].fzahl = neu[0];
         variablen[svg_var::LOGO_Y].fzahl = neu[1];
@@ -48,36 +56,36 @@ int32_t Interpreter::logo_start(Term* larg, Term* rarg, Term* result) {
 }
 
 // logo_strecke -> "logo_strecke" laenge | "(" laenge ["," breite ["," farbe]] ")"
-int32_t Interpreter::logo_strecke(Term* larg, Term* rarg, Term* result) {
-    if (larg || !rarg) return meldung(protokoll, "src/osra", 7439, " logo_strecke fehler\n");
+int32_t logo_strecke(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+    if (larg || !rarg) return meldung(ip.protokoll, "src/osra", 7439, " logo_strecke fehler\n");
     double breite = svg_strich(), laenge = 0.0;
     std::string farbe = "black";
     Term v;
     if (TermListe* l = svg_liste(rarg)) {
         if (l->empty() || l->size() > 3)
-            return meldung(protokoll, "src/osra", 7450, " logo_strecke arg fehler\n");
+            return meldung(ip.protokoll, "src/osra", 7450, " logo_strecke arg fehler\n");
         auto item = [&](size_t i) { return &(*l)[i]; };
         if (l->size() == 3) {
-            if (wert(item(2), &v) != 0) return 1;
+            if (ip.wert(item(2), &v) != 0) return 1;
             if (v.term_typ != TEXT)
-                return meldung(protokoll, "src/osra", 7455, " logo_strecke farbe kein Text\n");
+                return meldung(ip.protokoll, "src/osra", 7455, " logo_strecke farbe kein Text\n");
             farbe = v.text;
         }
         if (l->size() >= 2) {
             v.leeren();
-            if (wert(item(1), &v) != 0) return 1;
-            if (!als_zahl(*this, v, breite))
-                return meldung(protokoll, "src/osra", 7450, " logo_strecke arg fehler\n");
+            if (ip.wert(item(1), &v) != 0) return 1;
+            if (!als_zahl(ip, v, breite))
+                return meldung(ip.protokoll, "src/osra", 7450, " logo_strecke arg fehler\n");
         }
         v.leeren();
-        if (wert(item(0), &v) != 0) return 1;
-    } else if (wert(rarg, &v) != 0) {
+        if (ip.wert(item(0), &v) != 0) return 1;
+    } else if (ip.wert(rarg, &v) != 0) {
         return 1;
     }
-    if (!als_zahl(*this, v, laenge))
-        return meldung(protokoll, "src/osra", 7450, " logo_strecke arg fehler\n");
+    if (!als_zahl(ip, v, laenge))
+        return meldung(ip.protokoll, "src/osra", 7450, " logo_strecke arg fehler\n");
 
-    std::string* d = svg_ziel(7440, "logo_strecke");
+    std::string* d = svg_ziel(ip, 7440, "logo_strecke");
     if (!d) return 1;
     const double x0 = variablen[svg_var::LOGO_X].fzahl, y0 = variablen[svg_var::LOGO_Y].fzahl;
     const double h = variablen[svg_var::LOGO_W].fzahl;
@@ -91,35 +99,35 @@ int32_t Interpreter::logo_strecke(Term* larg, Term* rarg, Term* result) {
 }
 
 // logo_bogen -> "logo_bogen" "(" r "," w ["," [breite] ["," farbe]] ")"
-int32_t Interpreter::logo_bogen(Term* larg, Term* rarg, Term* result) {
+int32_t logo_bogen(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     TermListe* l = svg_liste(rarg);
-    if (larg || !l) return meldung(protokoll, "src/osra", 7517, " logo_bogen fehler\n");
+    if (larg || !l) return meldung(ip.protokoll, "src/osra", 7517, " logo_bogen fehler\n");
     if (l->size() < 2 || l->size() > 4)
-        return meldung(protokoll, "src/osra", 7520, " logo_bogen arg fehler\n");
+        return meldung(ip.protokoll, "src/osra", 7520, " logo_bogen arg fehler\n");
     auto item = [&](size_t i) { return &(*l)[i]; };
     double breite = svg_strich(), r = 0.0, w = 0.0;
     std::string farbe = "black";
     Term v;
     if (l->size() == 4) {
-        if (wert(item(3), &v) != 0) return 1;
+        if (ip.wert(item(3), &v) != 0) return 1;
         if (v.term_typ != TEXT)
-            return meldung(protokoll, "src/osra", 7528, " logo_bogen farbe kein Text\n");
+            return meldung(ip.protokoll, "src/osra", 7528, " logo_bogen farbe kein Text\n");
         farbe = v.text;
     }
     if (l->size() >= 3 && item(2)->term_typ != NONE) {
         v.leeren();
-        if (wert(item(2), &v) != 0) return 1;
-        if (!als_zahl(*this, v, breite))
-            return meldung(protokoll, "src/osra", 7520, " logo_bogen arg fehler\n");
+        if (ip.wert(item(2), &v) != 0) return 1;
+        if (!als_zahl(ip, v, breite))
+            return meldung(ip.protokoll, "src/osra", 7520, " logo_bogen arg fehler\n");
     }
     for (size_t i = 0; i < 2; ++i) {
         v.leeren();
-        if (wert(item(i), &v) != 0) return 1;
-        if (!als_zahl(*this, v, i == 0 ? r : w))
-            return meldung(protokoll, "src/osra", 7520, " logo_bogen arg fehler\n");
+        if (ip.wert(item(i), &v) != 0) return 1;
+        if (!als_zahl(ip, v, i == 0 ? r : w))
+            return meldung(ip.protokoll, "src/osra", 7520, " logo_bogen arg fehler\n");
     }
 
-    std::string* d = svg_ziel(7518, "logo_bogen");
+    std::string* d = svg_ziel(ip, 7518, "logo_bogen");
     if (!d) return 1;
     const double x0 = variablen[svg_var::LOGO_X].fzahl, y0 = variablen[svg_var::LOGO_Y].fzahl;
     const double h = variablen[svg_var::LOGO_W].fzahl;
@@ -152,3 +160,19 @@ int32_t Interpreter::logo_bogen(Term* larg, Term* rarg, Term* result) {
     svg_ergebnis_null(result);
     return 0;
 }
+
+} // namespace
+
+WortGruppe woerter_schildkroete() {
+    // clang-format off
+    static constexpr WortZeile zeilen[] = {
+        // --- turtle graphics
+        {"logo_start", &logo_start, 0, 9},
+        {"logo_strecke", &logo_strecke, 0, 9},
+        {"logo_bogen", &logo_bogen, 0, 9},
+    };
+    // clang-format on
+    return {zeilen, std::size(zeilen)};
+}
+
+} // namespace wort

@@ -13,6 +13,7 @@
 #include "osra/printf_format.h"
 
 #include "blockausgabe.h"
+#include "osra/kern.h"
 
 #include <algorithm>
 #include <type_traits>
@@ -28,7 +29,7 @@ bool ist_op(const Term* t, OpHandler h) {
 
 // One more link of a join: "+" with both operands.
 bool ist_glied(const Term* t) {
-    return ist_op(t, &Interpreter::plus) && t->izahl == 0 && t->larg && t->rarg;
+    return ist_op(t, &wort::plus) && t->izahl == 0 && t->larg && t->rarg;
 }
 
 // The links of a join from the right, c, b, ..., into glieder (room for
@@ -283,7 +284,7 @@ bool text_form(const Term* t);
 
 // "len" of a text read in place.
 bool len_form(const Term* t) {
-    return ist_op(t, &Interpreter::len) && !t->larg && text_form(t->rarg);
+    return ist_op(t, &wort::len) && !t->larg && text_form(t->rarg);
 }
 
 // An integer literal, a variable that may hold an integer, or the length of
@@ -299,7 +300,7 @@ bool text_form(const Term* t) {
     if (!t) return false;
     if (t->term_typ == TEXT) return true;
     if (t->term_typ == VARIABLE) return !ist_uhrvariable(t);
-    return ist_op(t, &Interpreter::indizierung) && t->larg && t->larg->term_typ == VARIABLE &&
+    return ist_op(t, &wort::indizierung) && t->larg && t->larg->term_typ == VARIABLE &&
            !ist_uhrvariable(t->larg) && ganz_form(t->rarg);
 }
 
@@ -627,34 +628,34 @@ void anhaengen(std::string& out, const Stueck& s) {
 const Bindung* form_finden(const Term* t) {
     const OpHandler h = t->handler;
     if (einfach(t->larg) && einfach(t->rarg)) {
-        if (h == &Interpreter::kleiner) return vergleich_bindung<Kleiner>(t);
-        if (h == &Interpreter::kl_gl) return vergleich_bindung<KlGl>(t);
-        if (h == &Interpreter::groesser) return vergleich_bindung<Groesser>(t);
-        if (h == &Interpreter::gr_gl) return vergleich_bindung<GrGl>(t);
-        if (h == &Interpreter::gleich) return vergleich_bindung<Gleich>(t);
-        if (h == &Interpreter::ungleich) return vergleich_bindung<Ungleich>(t);
-        if (h == &Interpreter::plus && ganz_form(t->larg) && ganz_form(t->rarg))
+        if (h == &wort::kleiner) return vergleich_bindung<Kleiner>(t);
+        if (h == &wort::kl_gl) return vergleich_bindung<KlGl>(t);
+        if (h == &wort::groesser) return vergleich_bindung<Groesser>(t);
+        if (h == &wort::gr_gl) return vergleich_bindung<GrGl>(t);
+        if (h == &wort::gleich) return vergleich_bindung<Gleich>(t);
+        if (h == &wort::ungleich) return vergleich_bindung<Ungleich>(t);
+        if (h == &wort::plus && ganz_form(t->larg) && ganz_form(t->rarg))
             return t->izahl == 1 ? summe_bindung<true>(t) : summe_bindung<false>(t);
     }
     // A sum of calls (the shape of most recursions): integers added without
     // a trip through the handler.
-    if (h == &Interpreter::plus && t->larg && t->rarg &&
+    if (h == &wort::plus && t->larg && t->rarg &&
         (ist_aufruf(t->larg) || ist_aufruf(t->rarg)) &&
         (ist_aufruf(t->larg) || ganz_form(t->larg)) && (ist_aufruf(t->rarg) || ganz_form(t->rarg)))
         return plus_aufruf_bindung(t);
-    if (h == &Interpreter::zuweisung && t->larg && t->rarg && t->larg->term_typ == VARIABLE) {
+    if (h == &wort::zuweisung && t->larg && t->rarg && t->larg->term_typ == VARIABLE) {
         // "$", "$$" and POS write elsewhere.
         const bool vordefiniert = !t->larg->lokal && t->larg->izahl < VD_ANZAHL;
         if ((t->izahl == 2 || t->izahl == 3) && ganz_form(t->rarg) && !vordefiniert)
             return t->izahl == 2 ? plusgleich_bindung<false>(t) : plusgleich_bindung<true>(t);
         if (t->izahl == 0 && Interpreter::kette_laenge(t->rarg)) return &kette_bindung;
     }
-    if (h == &Interpreter::inkrement && (t->larg != nullptr) != (t->rarg != nullptr)) {
+    if (h == &wort::inkrement && (t->larg != nullptr) != (t->rarg != nullptr)) {
         const Term* op = t->larg ? t->larg : t->rarg;
         if (op->term_typ == VARIABLE) return inkrement_bindung(t);
     }
     if (len_form(t)) return len_bindung(t);
-    if (h == &Interpreter::printf && t->larg && t->larg->term_typ == TEXT) {
+    if (h == &wort::printf && t->larg && t->larg->term_typ == TEXT) {
         const auto* plan = static_cast<const PrintfPlan*>(t->larg->obj.get());
         if (plan && plan->eigen && t->rarg &&
             (plan->zeichen == 's' ? text_form(t->rarg) : ganz_form(t->rarg)))
@@ -698,7 +699,7 @@ void knoten_binden(Term* t, const Interpreter& ip) {
 
 // A literal format is taken apart once, on either way.
 void printf_planen(Term* t) {
-    if (t->handler == &Interpreter::printf && t->larg && t->larg->term_typ == TEXT &&
+    if (t->handler == &wort::printf && t->larg && t->larg->term_typ == TEXT &&
         !t->larg->obj) {
         auto plan = std::make_shared<PrintfPlan>();
         if (printf_zerlegen(t->larg->text.c_str(), *plan)) t->larg->obj = std::move(plan);

@@ -23,6 +23,11 @@ constexpr size_t LOGO_W = 29;
 
 constexpr double SVG_PI = 3.141592653589793;
 
+namespace wort {
+// The open document to append to, null after message nr when none is open.
+std::string* svg_ziel(Interpreter& ip, long nr, const char* wort);
+} // namespace wort
+
 // A number into the document: fixed point, one decimal, whatever locale the
 // process runs under (a comma would break every attribute).
 void svg_zahl(std::string& out, double v);

@@ -2,7 +2,9 @@
 // the picture and its coordinate system, svg_close ends it and writes it to a
 // named file or to the program's output. Also the pieces every drawing and
 // turtle word uses: number format, transform and the item parser.
+#include "osra/kern.h"
 #include "osra/svg.h"
+#include "osra/wortliste.h"
 #include "platform/dateisystem.h"
 
 #include <charconv>
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <locale.h>
 #include <ostream>
 
@@ -172,29 +175,34 @@ int32_t SvgListe::weiter(SvgPosten& p) {
     }
 }
 
-std::string* Interpreter::svg_ziel(long nr, const char* wort) {
-    if (svg_stream) return svg_stream.get();
-    *protokoll << "src/osra" << nr << " " << wort << " fehler: kein Dokument offen\n";
+namespace wort {
+
+std::string* svg_ziel(Interpreter& ip, long nr, const char* wort) {
+    if (ip.svg_stream) return ip.svg_stream.get();
+    *ip.protokoll << "src/osra" << nr << " " << wort << " fehler: kein Dokument offen\n";
     return nullptr;
 }
 
+namespace {
+
 // svg_open -> "svg_open" ["(" item {"," item} ")"]
-int32_t Interpreter::svg_open(Term* larg, Term* rarg, Term* result) {
-    if (larg) return meldung(protokoll, "src/osra", 6609, " svg_open fehler: linkes Argument?\n");
+int32_t svg_open(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+    if (larg)
+        return meldung(ip.protokoll, "src/osra", 6609, " svg_open fehler: linkes Argument?\n");
     double wert4[4] = {100.0, 100.0, 50.0, 50.0};
     int zahlen = 0;
     variablen[svg_var::EINHEIT].fzahl = 1.0;
     variablen[svg_var::PIXEL].fzahl = 3.71;
     std::string encoding;
     SvgStil stil;
-    SvgListe liste(*this, svg_liste(rarg), 0, stil);
+    SvgListe liste(ip, svg_liste(rarg), 0, stil);
     SvgPosten p;
     for (int32_t st; (st = liste.roh(p)) != 2;) {
         if (st != 0) return 1;
         size_t r = 0;
         if (p.art == SvgPosten::ZAHL) {
             if (zahlen == 4)
-                return meldung(protokoll, "src/osra", 6625, " svg_open zu viele arg\n");
+                return meldung(ip.protokoll, "src/osra", 6625, " svg_open zu viele arg\n");
             wert4[zahlen++] = p.zahl;
         } else if (p.art == SvgPosten::TEXT && beginnt(p.wert.text, "einheit=", r)) {
             variablen[svg_var::EINHEIT].fzahl = svg_atof(p.wert.text, r);
@@ -203,8 +211,8 @@ int32_t Interpreter::svg_open(Term* larg, Term* rarg, Term* result) {
         } else if (p.art == SvgPosten::TEXT && beginnt(p.wert.text, "encoding=", r)) {
             encoding.assign(p.wert.text, r, std::string::npos);
         } else {
-            *protokoll << "src/osra" << 6632 << " svg_open arg fehler '" << p.wert.term_typ
-                       << "'\n";
+            *ip.protokoll << "src/osra" << 6632 << " svg_open arg fehler '" << p.wert.term_typ
+                          << "'\n";
             return 1;
         }
     }
@@ -213,8 +221,8 @@ int32_t Interpreter::svg_open(Term* larg, Term* rarg, Term* result) {
     variablen[svg_var::RECHTS].fzahl = wert4[2];
     variablen[svg_var::HOCH].fzahl = wert4[3];
 
-    svg_stream = std::make_unique<std::string>();
-    std::string& d = *svg_stream;
+    ip.svg_stream = std::make_unique<std::string>();
+    std::string& d = *ip.svg_stream;
     if (!encoding.empty()) d += "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>\n";
     const SvgKoord k;
     d += "<svg width='";
@@ -227,11 +235,11 @@ int32_t Interpreter::svg_open(Term* larg, Term* rarg, Term* result) {
 }
 
 // svg_close -> "svg_close" [text literal]
-int32_t Interpreter::svg_close(Term* larg, Term* rarg, Term* result) {
-    if (larg) return meldung(protokoll, "src/osra", 6655, " operanden fehler bei svg_close \n");
-    if (!svg_ziel(6656, "svg_close")) return 1;
+int32_t svg_close(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+    if (larg) return meldung(ip.protokoll, "src/osra", 6655, " operanden fehler bei svg_close \n");
+    if (!svg_ziel(ip, 6656, "svg_close")) return 1;
     // The document leaves the interpreter whatever happens to its bytes.
-    std::unique_ptr<std::string> dok = std::move(svg_stream);
+    std::unique_ptr<std::string> dok = std::move(ip.svg_stream);
     *dok += "</svg>\n";
     size_t n = dok->size();
     if (const void* nul = std::memchr(dok->data(), 0, n))
@@ -239,15 +247,31 @@ int32_t Interpreter::svg_close(Term* larg, Term* rarg, Term* result) {
     if (rarg && rarg->term_typ == TEXT) {
         int st = datei_schreiben(rarg->text, dok->data(), n);
         if (st == 1)
-            *protokoll << "src/osra" << 6662 << " svg_close ausgabedate fehler: " << rarg->text
-                       << "\n";
+            *ip.protokoll << "src/osra" << 6662 << " svg_close ausgabedate fehler: " << rarg->text
+                          << "\n";
         if (st == 2) {
-            *protokoll << "src/osra" << 6664 << " svg_close schreibfehler: " << rarg->text << "\n";
+            *ip.protokoll << "src/osra" << 6664 << " svg_close schreibfehler: " << rarg->text
+                          << "\n";
             return 1;
         }
     } else {
-        schreibe_ausgabe(dok->data(), n);
+        ip.schreibe_ausgabe(dok->data(), n);
     }
     svg_ergebnis_null(result);
     return 0;
 }
+
+} // namespace
+
+WortGruppe woerter_svg_dokument() {
+    // clang-format off
+    static constexpr WortZeile zeilen[] = {
+        // --- SVG documents
+        {"svg_open", &svg_open, 0, 9},
+        {"svg_close", &svg_close, 0, 9},
+    };
+    // clang-format on
+    return {zeilen, std::size(zeilen)};
+}
+
+} // namespace wort

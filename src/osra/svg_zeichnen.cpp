@@ -3,9 +3,12 @@
 // each appending its element to the open document. The items of every word
 // go through the one item parser of svg.h; the document is fetched only when
 // the element is written, after every item ran.
+#include "osra/kern.h"
 #include "osra/svg.h"
+#include "osra/wortliste.h"
 
 #include <cmath>
+#include <iterator>
 #include <ostream>
 
 namespace {
@@ -31,25 +34,30 @@ int32_t q32(double d) {
 
 } // namespace
 
+namespace wort {
+
+namespace {
+
 // svg_kreuz -> "svg_kreuz" [zahl | "(" dx "," dy ")"]
-int32_t Interpreter::svg_kreuz(Term* larg, Term* rarg, Term* result) {
-    if (larg) return meldung(protokoll, "src/osra", 6686, " svg_kreuz fehler: linkes Argument?\n");
+int32_t svg_kreuz(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+    if (larg)
+        return meldung(ip.protokoll, "src/osra", 6686, " svg_kreuz fehler: linkes Argument?\n");
     const double einheit = variablen[svg_var::EINHEIT].fzahl;
     double dx = 10.0 * einheit, dy = dx;
     if (rarg) {
         Term v;
-        if (wert(rarg, &v) != 0)
-            return meldung(protokoll, "src/osra", 6692, " svg_kreuz Rechtsargument Fehler\n");
+        if (ip.wert(rarg, &v) != 0)
+            return meldung(ip.protokoll, "src/osra", 6692, " svg_kreuz Rechtsargument Fehler\n");
         if (v.term_typ == TERMLIST && v.obj) {
             SvgStil stil;
-            SvgListe liste(*this, v.termlist(), 0, stil);
+            SvgListe liste(ip, v.termlist(), 0, stil);
             SvgPosten a, b;
             int32_t sa = liste.roh(a);
             if (sa == 1) return 1;
             int32_t sb = sa == 0 ? liste.roh(b) : 2;
             if (sb == 1) return 1;
             if (sa != 0 || sb != 0 || a.art != SvgPosten::ZAHL || b.art != SvgPosten::ZAHL)
-                return meldung(protokoll, "src/osra", 6701, " svg_kreuz rechtsoperand fehler\n");
+                return meldung(ip.protokoll, "src/osra", 6701, " svg_kreuz rechtsoperand fehler\n");
             dx = a.zahl;
             dy = b.zahl;
         } else if (v.term_typ == IZAHL) {
@@ -57,19 +65,19 @@ int32_t Interpreter::svg_kreuz(Term* larg, Term* rarg, Term* result) {
         } else if (v.term_typ == FZAHL) {
             dx = dy = std::trunc(v.fzahl);
         } else {
-            return meldung(protokoll, "src/osra", 6701, " svg_kreuz rechtsoperand fehler\n");
+            return meldung(ip.protokoll, "src/osra", 6701, " svg_kreuz rechtsoperand fehler\n");
         }
     }
     if (!(dx > 0.0) || !(dy > 0.0) || !std::isfinite(dx) || !std::isfinite(dy))
-        return meldung(protokoll, "src/osra", 6701, " svg_kreuz rechtsoperand fehler\n");
+        return meldung(ip.protokoll, "src/osra", 6701, " svg_kreuz rechtsoperand fehler\n");
 
     const SvgKoord k;
     const double oben = k.hoehe - k.hoch;
     const double sx0 = k.rechts - q32(k.rechts / dx) * dx;
     const double sy0 = oben - q32(oben / dy) * dy;
     if ((k.breite - sx0) / dx > MAX_STRICHE || (k.hoehe - sy0) / dy > MAX_STRICHE)
-        return meldung(protokoll, "src/osra", 6703, " svg_kreuz zu viele Teilstriche\n");
-    std::string* d = svg_ziel(6687, "svg_kreuz");
+        return meldung(ip.protokoll, "src/osra", 6703, " svg_kreuz zu viele Teilstriche\n");
+    std::string* d = svg_ziel(ip, 6687, "svg_kreuz");
     if (!d) return 1;
     auto strich_linie = [&](double x1, double y1, double x2, double y2) {
         *d += "<line x1='";
@@ -100,43 +108,44 @@ int32_t Interpreter::svg_kreuz(Term* larg, Term* rarg, Term* result) {
 }
 
 // svg_punkt -> "svg_punkt" fvector_var | "(" item {"," item} ")"
-int32_t Interpreter::svg_punkt(Term* larg, Term* rarg, Term* result) {
+int32_t svg_punkt(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     if (larg || !rarg)
-        return meldung(protokoll, "src/osra", 6738, " svg_punkt fehler: linkes Argument?\n");
+        return meldung(ip.protokoll, "src/osra", 6738, " svg_punkt fehler: linkes Argument?\n");
     SvgStil stil;
     double xy[2] = {0.0, 0.0};
     int n = 0;
     if (TermListe* l = svg_liste(rarg)) {
-        SvgListe liste(*this, l, O_SD | O_SF, stil);
+        SvgListe liste(ip, l, O_SD | O_SF, stil);
         SvgPosten p;
         for (int32_t st; (st = liste.weiter(p)) != 2;) {
             if (st != 0) return 1;
             if (p.art == SvgPosten::ZAHL) {
-                if (n == 2) return meldung(protokoll, "src/osra", 6751, " svg_punkt arg fehler\n");
+                if (n == 2)
+                    return meldung(ip.protokoll, "src/osra", 6751, " svg_punkt arg fehler\n");
                 xy[n++] = p.zahl;
             } else if (p.art == SvgPosten::VEKTOR && p.groesse() == 2) {
                 xy[0] = p.element(0);
                 xy[1] = p.element(1);
                 n = 2;
             } else {
-                return meldung(protokoll, "src/osra", 6758, " svg_punkt arg fehler\n");
+                return meldung(ip.protokoll, "src/osra", 6758, " svg_punkt arg fehler\n");
             }
         }
     } else if (rarg->term_typ == VARIABLE) {
-        Var* v = var_von(rarg->lokal, rarg->izahl);
+        Var* v = ip.var_von(rarg->lokal, rarg->izahl);
         if (!v) return 1;
         if (v->typ != V_FVECTOR || !v->obj || v->obj_typ != FVECTOR)
-            return meldung(protokoll, "src/osra", 6768, " svg_punkt fehler\n");
+            return meldung(ip.protokoll, "src/osra", 6768, " svg_punkt fehler\n");
         if (v->fvector()->size() != 2)
-            return meldung(protokoll, "src/osra", 6764, " svg_punkt vektor fehler\n");
+            return meldung(ip.protokoll, "src/osra", 6764, " svg_punkt vektor fehler\n");
         xy[0] = (*v->fvector())[0];
         xy[1] = (*v->fvector())[1];
         n = 2;
     } else {
-        return meldung(protokoll, "src/osra", 6768, " svg_punkt fehler\n");
+        return meldung(ip.protokoll, "src/osra", 6768, " svg_punkt fehler\n");
     }
-    if (n != 2) return meldung(protokoll, "src/osra", 6770, " svg_punkt fehler\n");
-    std::string* d = svg_ziel(6739, "svg_punkt");
+    if (n != 2) return meldung(ip.protokoll, "src/osra", 6770, " svg_punkt fehler\n");
+    std::string* d = svg_ziel(ip, 6739, "svg_punkt");
     if (!d) return 1;
     const SvgKoord k;
     *d += "<circle cx='";
@@ -153,35 +162,35 @@ int32_t Interpreter::svg_punkt(Term* larg, Term* rarg, Term* result) {
 }
 
 // svg_strecke -> "svg_strecke" "(" item {"," item} ")"
-int32_t Interpreter::svg_strecke(Term* larg, Term* rarg, Term* result) {
+int32_t svg_strecke(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     TermListe* l = svg_liste(rarg);
     if (larg || !l)
-        return meldung(protokoll, "src/osra", 6795, " operanden fehler bei svg_strecke \n");
+        return meldung(ip.protokoll, "src/osra", 6795, " operanden fehler bei svg_strecke \n");
     SvgStil stil;
-    SvgListe liste(*this, l, O_SD | O_SF, stil);
+    SvgListe liste(ip, l, O_SD | O_SF, stil);
     double c[4] = {0, 0, 0, 0};
     int n = 0;
     SvgPosten p;
     for (int32_t st; (st = liste.weiter(p)) != 2;) {
         if (st != 0) return 1;
         if (p.art == SvgPosten::ZAHL) {
-            if (n == 4) return meldung(protokoll, "src/osra", 6808, " svg_strecke arg fehler\n");
+            if (n == 4) return meldung(ip.protokoll, "src/osra", 6808, " svg_strecke arg fehler\n");
             c[n++] = p.zahl;
         } else if (p.art == SvgPosten::VEKTOR && p.groesse() == 2) {
-            if (n > 2) return meldung(protokoll, "src/osra", 6808, " svg_strecke arg fehler\n");
+            if (n > 2) return meldung(ip.protokoll, "src/osra", 6808, " svg_strecke arg fehler\n");
             c[n++] = p.element(0);
             c[n++] = p.element(1);
         } else {
-            *protokoll << "src/osra" << 6816 << " svg_strecke arg fehler '" << p.wert.term_typ
-                       << "'\n";
+            *ip.protokoll << "src/osra" << 6816 << " svg_strecke arg fehler '" << p.wert.term_typ
+                          << "'\n";
             return 1;
         }
     }
     if (n != 4) {
-        *protokoll << "src/osra" << 6818 << " svg_strecke arg fehler " << n << "\n";
+        *ip.protokoll << "src/osra" << 6818 << " svg_strecke arg fehler " << n << "\n";
         return 1;
     }
-    std::string* d = svg_ziel(6796, "svg_strecke");
+    std::string* d = svg_ziel(ip, 6796, "svg_strecke");
     if (!d) return 1;
     const SvgKoord k;
     svg_linie(*d, k, k.x(c[0]), k.y(c[1]), k.x(c[2]), k.y(c[3]), stil.sd, stil.sf);
@@ -191,46 +200,46 @@ int32_t Interpreter::svg_strecke(Term* larg, Term* rarg, Term* result) {
 
 // svg_gerade -> "svg_gerade" fvector_var | "(" item {"," item} ")"
 // The line a * y = b * x + c; two values (m, c) stand for (1, m, c).
-int32_t Interpreter::svg_gerade(Term* larg, Term* rarg, Term* result) {
+int32_t svg_gerade(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     if (larg || !rarg)
-        return meldung(protokoll, "src/osra", 6833, " operanden fehler bei svg_gerade \n");
+        return meldung(ip.protokoll, "src/osra", 6833, " operanden fehler bei svg_gerade \n");
     SvgStil stil;
     double w[3] = {0, 0, 0};
     int n = 0;
     if (TermListe* l = svg_liste(rarg)) {
-        SvgListe liste(*this, l, O_SD | O_SF, stil);
+        SvgListe liste(ip, l, O_SD | O_SF, stil);
         SvgPosten p;
         for (int32_t st; (st = liste.weiter(p)) != 2;) {
             if (st != 0) return 1;
             if (p.art == SvgPosten::ZAHL) {
                 if (n == 3)
-                    return meldung(protokoll, "src/osra", 6846, " svg_gerade zu viele Zahlen\n");
+                    return meldung(ip.protokoll, "src/osra", 6846, " svg_gerade zu viele Zahlen\n");
                 w[n++] = p.zahl;
             } else if (p.art == SvgPosten::VEKTOR && p.groesse() == 3) {
                 for (int i = 0; i < 3; ++i) w[i] = p.element(static_cast<size_t>(i));
                 n = 3;
             } else {
-                *protokoll << "src/osra" << 6853 << " svg_gerade arg fehler '" << p.wert.term_typ
-                           << "'\n";
+                *ip.protokoll << "src/osra" << 6853 << " svg_gerade arg fehler '" << p.wert.term_typ
+                              << "'\n";
                 return 1;
             }
         }
     } else if (rarg->term_typ == VARIABLE) {
-        Var* v = var_von(rarg->lokal, rarg->izahl);
+        Var* v = ip.var_von(rarg->lokal, rarg->izahl);
         if (!v) return 1;
         if (v->typ != V_FVECTOR || !v->obj || v->obj_typ != FVECTOR || v->fvector()->size() < 3)
-            return meldung(protokoll, "src/osra", 6862, " svg_gerade fehler\n");
+            return meldung(ip.protokoll, "src/osra", 6862, " svg_gerade fehler\n");
         for (int i = 0; i < 3; ++i) w[i] = (*v->fvector())[static_cast<size_t>(i)];
         n = 3;
     } else {
-        return meldung(protokoll, "src/osra", 6862, " svg_gerade fehler\n");
+        return meldung(ip.protokoll, "src/osra", 6862, " svg_gerade fehler\n");
     }
     if (n == 2) {
         w[2] = w[1];
         w[1] = w[0];
         w[0] = 1.0;
     } else if (n != 3) {
-        *protokoll << "src/osra" << 6865 << " svg_gerade arg fehler " << n << "\n";
+        *ip.protokoll << "src/osra" << 6865 << " svg_gerade arg fehler " << n << "\n";
         return 1;
     }
     const double a = w[0], b = w[1], c = w[2];
@@ -244,14 +253,14 @@ int32_t Interpreter::svg_gerade(Term* larg, Term* rarg, Term* result) {
     } else {
         // 0 = b * x + c: with b = 0 as well there is no line to draw.
         if (b == 0.0) {
-            *protokoll << "src/osra" << 6865 << " svg_gerade arg fehler " << n << "\n";
+            *ip.protokoll << "src/osra" << 6865 << " svg_gerade arg fehler " << n << "\n";
             return 1;
         }
         x1 = x2 = -c / b;
         y1 = -k.hoch;
         y2 = k.hoehe - k.hoch;
     }
-    std::string* d = svg_ziel(6834, "svg_gerade");
+    std::string* d = svg_ziel(ip, 6834, "svg_gerade");
     if (!d) return 1;
     const double e = k.einheit;
     svg_linie(*d, k, k.x(e * x1), k.y(e * y1), k.x(e * x2), k.y(e * y2), stil.sd, stil.sf);
@@ -260,27 +269,27 @@ int32_t Interpreter::svg_gerade(Term* larg, Term* rarg, Term* result) {
 }
 
 // svg_rechteck -> "svg_rechteck" "(" x "," y "," breite "," hoehe {"," option} ")"
-int32_t Interpreter::svg_rechteck(Term* larg, Term* rarg, Term* result) {
+int32_t svg_rechteck(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     TermListe* l = svg_liste(rarg);
     if (larg || !l)
-        return meldung(protokoll, "src/osra", 6902, " operanden fehler bei svg_rechteck \n");
+        return meldung(ip.protokoll, "src/osra", 6902, " operanden fehler bei svg_rechteck \n");
     SvgStil stil;
-    SvgListe liste(*this, l, O_SD | O_SF | O_FF, stil);
+    SvgListe liste(ip, l, O_SD | O_SF | O_FF, stil);
     double c[4] = {0, 0, 0, 0};
     int n = 0;
     SvgPosten p;
     for (int32_t st; (st = liste.weiter(p)) != 2;) {
         if (st != 0) return 1;
         if (p.art != SvgPosten::ZAHL)
-            return meldung(protokoll, "src/osra", 6926, " svg_rechteck arg fehler\n");
-        if (n == 4) return meldung(protokoll, "src/osra", 6919, " svg_rechteck arg fehler\n");
+            return meldung(ip.protokoll, "src/osra", 6926, " svg_rechteck arg fehler\n");
+        if (n == 4) return meldung(ip.protokoll, "src/osra", 6919, " svg_rechteck arg fehler\n");
         c[n++] = p.zahl;
     }
     if (n != 4) {
-        *protokoll << "src/osra" << 6928 << " svg_rechteck arg fehler " << n << "\n";
+        *ip.protokoll << "src/osra" << 6928 << " svg_rechteck arg fehler " << n << "\n";
         return 1;
     }
-    std::string* d = svg_ziel(6903, "svg_rechteck");
+    std::string* d = svg_ziel(ip, 6903, "svg_rechteck");
     if (!d) return 1;
     const SvgKoord k;
     *d += "<rect x='";
@@ -298,12 +307,12 @@ int32_t Interpreter::svg_rechteck(Term* larg, Term* rarg, Term* result) {
 
 // svg_polygon -> "svg_polygon" "(" punkt {"," punkt | "," option} ")"
 // punkt -> x "," y | fvector
-int32_t Interpreter::svg_polygon(Term* larg, Term* rarg, Term* result) {
+int32_t svg_polygon(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     TermListe* l = svg_liste(rarg);
     if (larg || !l)
-        return meldung(protokoll, "src/osra", 6997, " operanden fehler1 bei svg_polygon \n");
+        return meldung(ip.protokoll, "src/osra", 6997, " operanden fehler1 bei svg_polygon \n");
     SvgStil stil;
-    SvgListe liste(*this, l, O_SD | O_SF | O_FF, stil);
+    SvgListe liste(ip, l, O_SD | O_SF | O_FF, stil);
     std::vector<double> punkte;
     SvgPosten p, y;
     for (int32_t st; (st = liste.weiter(p)) != 2;) {
@@ -312,10 +321,10 @@ int32_t Interpreter::svg_polygon(Term* larg, Term* rarg, Term* result) {
             int32_t sy = liste.roh(y);
             if (sy == 1) return 1;
             if (sy == 2)
-                return meldung(protokoll, "src/osra", 7016,
+                return meldung(ip.protokoll, "src/osra", 7016,
                                " operanden fehler2 bei svg_polygon \n");
             if (y.art != SvgPosten::ZAHL)
-                return meldung(protokoll, "src/osra", 7022,
+                return meldung(ip.protokoll, "src/osra", 7022,
                                " operanden fehler3 bei svg_polygon \n");
             punkte.push_back(p.zahl);
             punkte.push_back(y.zahl);
@@ -323,12 +332,12 @@ int32_t Interpreter::svg_polygon(Term* larg, Term* rarg, Term* result) {
             punkte.push_back(p.element(0));
             punkte.push_back(p.element(1));
         } else {
-            *protokoll << "src/osra" << 7045 << " svg_polygon arg fehler4 " << p.wert.term_typ
-                       << "\n";
+            *ip.protokoll << "src/osra" << 7045 << " svg_polygon arg fehler4 " << p.wert.term_typ
+                          << "\n";
             return 1;
         }
     }
-    std::string* d = svg_ziel(6998, "svg_polygon");
+    std::string* d = svg_ziel(ip, 6998, "svg_polygon");
     if (!d) return 1;
     const SvgKoord k;
     // The points alone are written in the short number form.
@@ -345,31 +354,31 @@ int32_t Interpreter::svg_polygon(Term* larg, Term* rarg, Term* result) {
 }
 
 // svg_winkel -> "svg_winkel" "(" x "," y "," laenge "," winkel {"," option} ")"
-int32_t Interpreter::svg_winkel(Term* larg, Term* rarg, Term* result) {
-    if (larg) return meldung(protokoll, "src/osra", 7060, " operanden fehler bei svg_winkel \n");
+int32_t svg_winkel(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+    if (larg) return meldung(ip.protokoll, "src/osra", 7060, " operanden fehler bei svg_winkel \n");
     TermListe* l = svg_liste(rarg);
     if (!l || l->size() < 4 || l->size() > 6)
-        return meldung(protokoll, "src/osra", 7063, " svg_winkel arg fehler\n");
+        return meldung(ip.protokoll, "src/osra", 7063, " svg_winkel arg fehler\n");
     SvgStil stil;
-    SvgListe liste(*this, l, O_SD | O_SF, stil);
+    SvgListe liste(ip, l, O_SD | O_SF, stil);
     double c[4] = {0, 0, 0, 0};
     int n = 0;
     SvgPosten p;
     for (int32_t st; (st = liste.weiter(p)) != 2;) {
         if (st != 0) return 1;
         if (p.art != SvgPosten::ZAHL) {
-            *protokoll << "src/osra" << 7080 << " svg_winkel arg fehler '" << p.wert.term_typ
-                       << "'\n";
+            *ip.protokoll << "src/osra" << 7080 << " svg_winkel arg fehler '" << p.wert.term_typ
+                          << "'\n";
             return 1;
         }
-        if (n == 4) return meldung(protokoll, "src/osra", 7074, " svg_winkel zu viele Zahlen\n");
+        if (n == 4) return meldung(ip.protokoll, "src/osra", 7074, " svg_winkel zu viele Zahlen\n");
         c[n++] = p.zahl;
     }
     if (n != 4) {
-        *protokoll << "src/osra" << 7082 << " svg_winkel arg fehler " << n << "\n";
+        *ip.protokoll << "src/osra" << 7082 << " svg_winkel arg fehler " << n << "\n";
         return 1;
     }
-    std::string* d = svg_ziel(7061, "svg_winkel");
+    std::string* d = svg_ziel(ip, 7061, "svg_winkel");
     if (!d) return 1;
     const SvgKoord k;
     const double x2 = k.pixel * (((k.rechts + c[0]) + std::cos(c[3]) * c[2]) * k.einheit);
@@ -381,18 +390,19 @@ int32_t Interpreter::svg_winkel(Term* larg, Term* rarg, Term* result) {
 
 // svg_kreis -> "svg_kreis" fvector_var | "(" mitte {"," option} ")"
 // mitte -> x "," y "," r | fvector3 | fvector2 "," r
-int32_t Interpreter::svg_kreis(Term* larg, Term* rarg, Term* result) {
-    if (larg || !rarg) return meldung(protokoll, "src/osra", 7097, " svg_kreis larg fehler \n");
+int32_t svg_kreis(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+    if (larg || !rarg) return meldung(ip.protokoll, "src/osra", 7097, " svg_kreis larg fehler \n");
     SvgStil stil;
     double c[3] = {0, 0, 0};
     int n = 0;
     if (TermListe* l = svg_liste(rarg)) {
-        SvgListe liste(*this, l, O_SD | O_SF | O_FF, stil);
+        SvgListe liste(ip, l, O_SD | O_SF | O_FF, stil);
         SvgPosten p;
         for (int32_t st; (st = liste.weiter(p)) != 2;) {
             if (st != 0) return 1;
             if (p.art == SvgPosten::ZAHL) {
-                if (n == 3) return meldung(protokoll, "src/osra", 7110, " svg_kreis arg fehler\n");
+                if (n == 3)
+                    return meldung(ip.protokoll, "src/osra", 7110, " svg_kreis arg fehler\n");
                 c[n++] = p.zahl;
             } else if (p.art == SvgPosten::VEKTOR && p.groesse() == 3) {
                 for (int i = 0; i < 3; ++i) c[i] = p.element(static_cast<size_t>(i));
@@ -404,29 +414,29 @@ int32_t Interpreter::svg_kreis(Term* larg, Term* rarg, Term* result) {
                 int32_t sr = liste.roh(r);
                 if (sr == 1) return 1;
                 if (sr == 2 || r.art != SvgPosten::ZAHL)
-                    return meldung(protokoll, "src/osra", 7118, " svg_kreis arg fehler\n");
+                    return meldung(ip.protokoll, "src/osra", 7118, " svg_kreis arg fehler\n");
                 c[2] = r.zahl;
                 n = 3;
             } else {
-                *protokoll << "src/osra" << 7127 << " svg_kreis arg fehler '" << p.wert.term_typ
-                           << "'\n";
+                *ip.protokoll << "src/osra" << 7127 << " svg_kreis arg fehler '" << p.wert.term_typ
+                              << "'\n";
                 return 1;
             }
         }
     } else if (rarg->term_typ == VARIABLE) {
-        Var* v = var_von(rarg->lokal, rarg->izahl);
+        Var* v = ip.var_von(rarg->lokal, rarg->izahl);
         if (!v) return 1;
         if (v->typ != V_FVECTOR || !v->obj || v->obj_typ != FVECTOR)
-            return meldung(protokoll, "src/osra", 7137, " svg_kreis operand fehler\n");
+            return meldung(ip.protokoll, "src/osra", 7137, " svg_kreis operand fehler\n");
         if (v->fvector()->size() != 3)
-            return meldung(protokoll, "src/osra", 7133, " svg_kreis fehler\n");
+            return meldung(ip.protokoll, "src/osra", 7133, " svg_kreis fehler\n");
         for (int i = 0; i < 3; ++i) c[i] = (*v->fvector())[static_cast<size_t>(i)];
         n = 3;
     } else {
-        return meldung(protokoll, "src/osra", 7137, " svg_kreis operand fehler\n");
+        return meldung(ip.protokoll, "src/osra", 7137, " svg_kreis operand fehler\n");
     }
-    if (n != 3) return meldung(protokoll, "src/osra", 7139, " svg_kreis unvollstaendig\n");
-    std::string* d = svg_ziel(7098, "svg_kreis");
+    if (n != 3) return meldung(ip.protokoll, "src/osra", 7139, " svg_kreis unvollstaendig\n");
+    std::string* d = svg_ziel(ip, 7098, "svg_kreis");
     if (!d) return 1;
     const SvgKoord k;
     *d += "<circle cx='";
@@ -441,16 +451,16 @@ int32_t Interpreter::svg_kreis(Term* larg, Term* rarg, Term* result) {
 }
 
 // svg_bogen -> "svg_bogen" "(" mitte ["," start ["," ende]] {"," option} ")"
-int32_t Interpreter::svg_bogen(Term* larg, Term* rarg, Term* result) {
-    if (larg) return meldung(protokoll, "src/osra", 7154, " svg_bogen larg fehler \n");
-    if (!rarg) return meldung(protokoll, "src/osra", 7156, " svg_bogen rarg fehler\n");
+int32_t svg_bogen(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+    if (larg) return meldung(ip.protokoll, "src/osra", 7154, " svg_bogen larg fehler \n");
+    if (!rarg) return meldung(ip.protokoll, "src/osra", 7156, " svg_bogen rarg fehler\n");
     TermListe* l = svg_liste(rarg);
     if (!l) {
-        *protokoll << "src/osra" << 7158 << " " << rarg->term_typ << " svg_bogen arg fehler\n";
+        *ip.protokoll << "src/osra" << 7158 << " " << rarg->term_typ << " svg_bogen arg fehler\n";
         return 1;
     }
     SvgStil stil;
-    SvgListe liste(*this, l, O_SD | O_SF, stil);
+    SvgListe liste(ip, l, O_SD | O_SF, stil);
     double x = 0, y = 0, r = 0;
     SvgPosten p, q;
     int32_t st = liste.roh(p);
@@ -460,9 +470,9 @@ int32_t Interpreter::svg_bogen(Term* larg, Term* rarg, Term* result) {
         for (double* ziel : {&y, &r}) {
             int32_t s2 = liste.roh(q);
             if (s2 == 1) return 1;
-            if (s2 == 2) return meldung(protokoll, "src/osra", 7174, " svg_bogen arg fehler\n");
+            if (s2 == 2) return meldung(ip.protokoll, "src/osra", 7174, " svg_bogen arg fehler\n");
             if (q.art != SvgPosten::ZAHL)
-                return meldung(protokoll, "src/osra", 7177, " svg_bogen arg fehler\n");
+                return meldung(ip.protokoll, "src/osra", 7177, " svg_bogen arg fehler\n");
             *ziel = q.zahl;
         }
     } else if (st == 0 && p.art == SvgPosten::VEKTOR && p.groesse() == 3) {
@@ -475,25 +485,25 @@ int32_t Interpreter::svg_bogen(Term* larg, Term* rarg, Term* result) {
         int32_t s2 = liste.roh(q);
         if (s2 == 1) return 1;
         if (s2 == 2 || q.art != SvgPosten::ZAHL)
-            return meldung(protokoll, "src/osra", 7186, " svg_bogen arg fehler\n");
+            return meldung(ip.protokoll, "src/osra", 7186, " svg_bogen arg fehler\n");
         r = q.zahl;
     } else {
-        return meldung(protokoll, "src/osra", 7191, " svg_bogen fehler\n");
+        return meldung(ip.protokoll, "src/osra", 7191, " svg_bogen fehler\n");
     }
     double winkel[2] = {0.0, SVG_PI};
     int n = 0;
     while ((st = liste.weiter(p)) != 2) {
         if (st != 0) return 1;
         if (p.art != SvgPosten::ZAHL)
-            return meldung(protokoll, "src/osra", 7204, " svg_bogen arg fehler\n");
-        if (n == 2) return meldung(protokoll, "src/osra", 7198, " svg_bogen arg fehler\n");
+            return meldung(ip.protokoll, "src/osra", 7204, " svg_bogen arg fehler\n");
+        if (n == 2) return meldung(ip.protokoll, "src/osra", 7198, " svg_bogen arg fehler\n");
         winkel[n++] = p.zahl;
     }
     for (double& w : winkel)
         if (w < 0) w += 2 * SVG_PI;
     const double start = winkel[0], ende = winkel[1];
     const double bogen = ende >= start ? ende - start : ende - start + 2 * SVG_PI;
-    std::string* d = svg_ziel(7155, "svg_bogen");
+    std::string* d = svg_ziel(ip, 7155, "svg_bogen");
     if (!d) return 1;
     const SvgKoord k;
     svg_bogen_pfad(
@@ -506,19 +516,19 @@ int32_t Interpreter::svg_bogen(Term* larg, Term* rarg, Term* result) {
 }
 
 // svg_kurve -> "svg_kurve" "(" fx "," fy "," start "," ende {"," option} ")"
-int32_t Interpreter::svg_kurve(Term* larg, Term* rarg, Term* result) {
-    if (larg) return meldung(protokoll, "src/osra", 7236, " operanden fehler bei svg_kurve \n");
+int32_t svg_kurve(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+    if (larg) return meldung(ip.protokoll, "src/osra", 7236, " operanden fehler bei svg_kurve \n");
     TermListe* l = svg_liste(rarg);
     if (!l || l->size() < 4 || l->size() > 8)
-        return meldung(protokoll, "src/osra", 7244, " svg_kurve arg fehler\n");
+        return meldung(ip.protokoll, "src/osra", 7244, " svg_kurve arg fehler\n");
     SvgStil stil;
-    SvgListe liste(*this, l, O_ZOOM | O_SD | O_SF, stil);
+    SvgListe liste(ip, l, O_ZOOM | O_SD | O_SF, stil);
     int64_t f[2] = {0, 0};
     SvgPosten p;
     for (int i = 0; i < 2; ++i) {
         if (liste.roh(p) != 0) return 1;
         if (p.wert.term_typ != FUNKTION)
-            return meldung(protokoll, "src/osra", i == 0 ? 7248 : 7249, " Kurve fehler\n");
+            return meldung(ip.protokoll, "src/osra", i == 0 ? 7248 : 7249, " Kurve fehler\n");
         f[i] = p.wert.izahl;
     }
     double bereich[2] = {0, 0};
@@ -526,18 +536,18 @@ int32_t Interpreter::svg_kurve(Term* larg, Term* rarg, Term* result) {
     for (int32_t st; (st = liste.weiter(p)) != 2;) {
         if (st != 0) return 1;
         if (p.art != SvgPosten::ZAHL)
-            return meldung(protokoll, "src/osra", 7263, " svg_kurve arg fehler\n");
-        if (n == 2) return meldung(protokoll, "src/osra", 7255, " svg_kurve arg_anz fehler\n");
+            return meldung(ip.protokoll, "src/osra", 7263, " svg_kurve arg fehler\n");
+        if (n == 2) return meldung(ip.protokoll, "src/osra", 7255, " svg_kurve arg_anz fehler\n");
         bereich[n++] = p.zahl;
     }
     if (n != 2) {
-        *protokoll << "src/osra" << 7266 << " svg_kurve arg fehler " << n << "\n";
+        *ip.protokoll << "src/osra" << 7266 << " svg_kurve arg fehler " << n << "\n";
         return 1;
     }
     // A curve of more points than a picture can show would only exhaust
     // the memory.
     if (stil.zp > MAX_ZWISCHENPUNKTE)
-        return meldung(protokoll, "src/osra", 7267, " svg_kurve zu viele Zwischenpunkte\n");
+        return meldung(ip.protokoll, "src/osra", 7267, " svg_kurve zu viele Zwischenpunkte\n");
 
     // One call node per function, its argument replaced for every point.
     Term aufruf_knoten[2];
@@ -557,11 +567,11 @@ int32_t Interpreter::svg_kurve(Term* larg, Term* rarg, Term* result) {
         double v[2];
         for (int i = 0; i < 2; ++i) {
             (*aufruf_knoten[i].termlist())[0].fzahl = t;
-            if (wert(&aufruf_knoten[i], &fw) != 0) return 1;
+            if (ip.wert(&aufruf_knoten[i], &fw) != 0) return 1;
             if (fw.term_typ != IZAHL && fw.term_typ != FZAHL)
-                return meldung(protokoll, "src/osra", 7268,
+                return meldung(ip.protokoll, "src/osra", 7268,
                                " svg_kurve Funktionswert keine Zahl\n");
-            zu_fzahl(fw);
+            ip.zu_fzahl(fw);
             v[i] = fw.fzahl;
         }
         svg_zahl(punkte, k.pixel * ((k.rechts + v[0] * stil.zoom) * k.einheit));
@@ -577,7 +587,7 @@ int32_t Interpreter::svg_kurve(Term* larg, Term* rarg, Term* result) {
         t += dt;
         if (punkt(t) != 0) return 1;
     }
-    std::string* d = svg_ziel(7237, "svg_kurve");
+    std::string* d = svg_ziel(ip, 7237, "svg_kurve");
     if (!d) return 1;
     *d += "<polyline fill='none";
     svg_strich(*d, k, stil.sd, stil.sf);
@@ -589,34 +599,34 @@ int32_t Interpreter::svg_kurve(Term* larg, Term* rarg, Term* result) {
 }
 
 // svg_fieber -> "svg_fieber" fvector_var | "(" fvector {"," option} ")"
-int32_t Interpreter::svg_fieber(Term* larg, Term* rarg, Term* result) {
-    if (larg) return meldung(protokoll, "src/osra", 7306, " operanden fehler bei svg_fieber \n");
+int32_t svg_fieber(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+    if (larg) return meldung(ip.protokoll, "src/osra", 7306, " operanden fehler bei svg_fieber \n");
     SvgStil stil;
     // Held by the value, so an option's evaluation cannot free the vector.
     Term werte;
     if (TermListe* l = svg_liste(rarg)) {
-        SvgListe liste(*this, l, O_SD | O_SF | O_DEHNEN, stil);
+        SvgListe liste(ip, l, O_SD | O_SF | O_DEHNEN, stil);
         SvgPosten p;
         int32_t st = liste.roh(p);
         if (st == 1) return 1;
         if (st == 2 || p.art != SvgPosten::VEKTOR)
-            return meldung(protokoll, "src/osra", 7325, " fieber fehler\n");
+            return meldung(ip.protokoll, "src/osra", 7325, " fieber fehler\n");
         werte = p.wert;
         // Every further item is an option; the first other one is refused.
         st = liste.weiter(p);
         if (st == 1) return 1;
-        if (st == 0) return meldung(protokoll, "src/osra", 7335, " svg_fieber arg fehler\n");
+        if (st == 0) return meldung(ip.protokoll, "src/osra", 7335, " svg_fieber arg fehler\n");
     } else if (rarg && rarg->term_typ == VARIABLE) {
-        Var* v = var_von(rarg->lokal, rarg->izahl);
+        Var* v = ip.var_von(rarg->lokal, rarg->izahl);
         if (!v) return 1;
         if (v->typ != V_FVECTOR || !v->obj || v->obj_typ != FVECTOR)
-            return meldung(protokoll, "src/osra", 7308, " svg_fieber arg fehler\n");
+            return meldung(ip.protokoll, "src/osra", 7308, " svg_fieber arg fehler\n");
         werte.term_typ = FVECTOR;
         werte.obj = v->obj;
     } else {
-        return meldung(protokoll, "src/osra", 7308, " svg_fieber arg fehler\n");
+        return meldung(ip.protokoll, "src/osra", 7308, " svg_fieber arg fehler\n");
     }
-    std::string* d = svg_ziel(7307, "svg_fieber");
+    std::string* d = svg_ziel(ip, 7307, "svg_fieber");
     if (!d) return 1;
     const SvgKoord k;
     *d += "<polyline fill='none";
@@ -636,12 +646,12 @@ int32_t Interpreter::svg_fieber(Term* larg, Term* rarg, Term* result) {
 }
 
 // svg_text -> "svg_text" "(" (x "," y | fvector) "," text ["," stil] ")"
-int32_t Interpreter::svg_text(Term* larg, Term* rarg, Term* result) {
+int32_t svg_text(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     TermListe* l = svg_liste(rarg);
     if (larg || !l || l->size() < 2)
-        return meldung(protokoll, "src/osra", 7361, " operanden fehler bei svg_text \n");
+        return meldung(ip.protokoll, "src/osra", 7361, " operanden fehler bei svg_text \n");
     SvgStil stil;
-    SvgListe liste(*this, l, 0, stil);
+    SvgListe liste(ip, l, 0, stil);
     double x = 0, y = 0;
     std::string text, stil_text;
     SvgPosten p, q;
@@ -654,7 +664,7 @@ int32_t Interpreter::svg_text(Term* larg, Term* rarg, Term* result) {
             int32_t s2 = liste.roh(q);
             if (s2 == 1) return 1;
             if (s2 == 2 || q.art != SvgPosten::ZAHL)
-                return meldung(protokoll, "src/osra", 7382, " svg_text arg fehler\n");
+                return meldung(ip.protokoll, "src/osra", 7382, " svg_text arg fehler\n");
             x = p.zahl;
             y = q.zahl;
         } else if (p.art == SvgPosten::TEXT) {
@@ -663,14 +673,14 @@ int32_t Interpreter::svg_text(Term* larg, Term* rarg, Term* result) {
                 int32_t s2 = liste.roh(q);
                 if (s2 == 1) return 1;
                 if (q.art != SvgPosten::TEXT)
-                    return meldung(protokoll, "src/osra", 7392, " svg_text arg fehler\n");
+                    return meldung(ip.protokoll, "src/osra", 7392, " svg_text arg fehler\n");
                 stil_text = q.wert.text;
             }
         } else {
-            return meldung(protokoll, "src/osra", 7395, " svg_text arg fehler\n");
+            return meldung(ip.protokoll, "src/osra", 7395, " svg_text arg fehler\n");
         }
     }
-    std::string* d = svg_ziel(7362, "svg_text");
+    std::string* d = svg_ziel(ip, 7362, "svg_text");
     if (!d) return 1;
     const SvgKoord k;
     *d += "<text x='";
@@ -685,3 +695,28 @@ int32_t Interpreter::svg_text(Term* larg, Term* rarg, Term* result) {
     svg_ergebnis_null(result);
     return 0;
 }
+
+} // namespace
+
+WortGruppe woerter_svg_zeichnen() {
+    // clang-format off
+    static constexpr WortZeile zeilen[] = {
+        // --- SVG drawing
+        {"svg_kreuz", &svg_kreuz, 0, 9},
+        {"svg_punkt", &svg_punkt, 0, 9},
+        {"svg_strecke", &svg_strecke, 0, 9},
+        {"svg_gerade", &svg_gerade, 0, 9},
+        {"svg_rechteck", &svg_rechteck, 0, 9},
+        {"svg_polygon", &svg_polygon, 0, 9},
+        {"svg_winkel", &svg_winkel, 0, 9},
+        {"svg_bogen", &svg_bogen, 0, 9},
+        {"svg_kreis", &svg_kreis, 0, 9},
+        {"svg_kurve", &svg_kurve, 0, 9},
+        {"svg_fieber", &svg_fieber, 0, 9},
+        {"svg_text", &svg_text, 0, 9},
+    };
+    // clang-format on
+    return {zeilen, std::size(zeilen)};
+}
+
+} // namespace wort

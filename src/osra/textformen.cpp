@@ -1,14 +1,17 @@
 // Text, Roman numeral, date and money conversions ("src/osra"): utf8, roem,
 // datum, wochentag and cent, each both ways between a number and a text.
+#include "kalender.h"
 #include "osra/dirreader.h"
 #include "osra/interpreter.h"
+#include "osra/kern.h"
 #include "osra/textformen_tabellen.h"
-#include "kalender.h"
+#include "osra/wortliste.h"
 #include "sort_roem.h"
 #include "speicherwache.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <ostream>
 
 namespace {
@@ -64,13 +67,17 @@ void wochentag_von(int64_t tag, std::string& out) {
 
 } // namespace
 
-int32_t Interpreter::utf8(Term* larg, Term* rarg, Term* result) {
+namespace wort {
+
+namespace {
+
+int32_t utf8(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     if (larg || !rarg)
-        return meldung(protokoll, "src/osra", 4382,
+        return meldung(ip.protokoll, "src/osra", 4382,
                        " utf bitte mit Recht- aber ohne Linkssargument aufrufen!\n");
     Term v;
-    if (wert(rarg, &v) != 0)
-        return meldung(protokoll, "src/osra", 4385, " utf Rechtsargument Fehler\n");
+    if (ip.wert(rarg, &v) != 0)
+        return meldung(ip.protokoll, "src/osra", 4385, " utf Rechtsargument Fehler\n");
     if (v.term_typ == IZAHL) {
         int32_t c = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v.izahl)));
         std::string s;
@@ -98,7 +105,7 @@ int32_t Interpreter::utf8(Term* larg, Term* rarg, Term* result) {
         return 0;
     }
     if (v.term_typ != TEXT || v.text.empty())
-        return meldung(protokoll, "src/osra", 4433,
+        return meldung(ip.protokoll, "src/osra", 4433,
                        " utf8 Rechtsargument int oder text mit len >=1 \n");
     const std::string& t = v.text;
     auto u = [&](size_t i) { return static_cast<int64_t>(static_cast<unsigned char>(t[i])); };
@@ -114,8 +121,8 @@ int32_t Interpreter::utf8(Term* larg, Term* rarg, Term* result) {
     else if (n == 4 && u(0) >= 0xF0 && u(0) <= 0xF4 && folge(1) && folge(2) && folge(3))
         cp = ((u(0) - 0xF0) << 18) + ((u(1) - 0x80) << 12) + ((u(2) - 0x80) << 6) + (u(3) - 0x80);
     if (cp < 0) {
-        *protokoll << "src/osra" << 4430 << " utf8 Rechtsargument ungueltiger utf8str" << n << u(0)
-                   << (n > 1 ? u(1) : 0) << "\n";
+        *ip.protokoll << "src/osra" << 4430 << " utf8 Rechtsargument ungueltiger utf8str" << n
+                      << u(0) << (n > 1 ? u(1) : 0) << "\n";
         return 1;
     }
     result->leeren();
@@ -124,16 +131,17 @@ int32_t Interpreter::utf8(Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t Interpreter::roemtoint(const std::string& text, int64_t& out) {
+int32_t roemtoint(Interpreter& ip, const std::string& text, int64_t& out) {
     for (char c : text)
-        if (roem_ziffer(c) == 0) return meldung(protokoll, "src/osra", 4593, " roemtoint fehler\n");
+        if (roem_ziffer(c) == 0)
+            return meldung(ip.protokoll, "src/osra", 4593, " roemtoint fehler\n");
     out = roemtoint_kern(text.data(), text.size());
     return 0;
 }
 
-int32_t Interpreter::inttoroem(int64_t n, std::string& out) {
+int32_t inttoroem(Interpreter& ip, int64_t n, std::string& out) {
     if (n > 3999 || n < 1)
-        return meldung(protokoll, "src/osra", 4639, " Operation roem int >=4000 oder <=0 \n");
+        return meldung(ip.protokoll, "src/osra", 4639, " Operation roem int >=4000 oder <=0 \n");
     out.clear();
     for (int k = 6; k >= 0 && n != 0; --k) {
         if (n < roem_wert[k]) continue;
@@ -151,23 +159,24 @@ int32_t Interpreter::inttoroem(int64_t n, std::string& out) {
     return 0;
 }
 
-int32_t Interpreter::roem(Term* larg, Term* rarg, Term* result) {
-    if (!rarg) return meldung(protokoll, "src/osra", 4666, " Operation roem ohne Rechtsargument\n");
+int32_t roem(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+    if (!rarg)
+        return meldung(ip.protokoll, "src/osra", 4666, " Operation roem ohne Rechtsargument\n");
     Term v;
-    if (wert(rarg, &v) != 0) return meldung(protokoll, "src/osra", 4667, "\n");
+    if (ip.wert(rarg, &v) != 0) return meldung(ip.protokoll, "src/osra", 4667, "\n");
     if (v.term_typ == TEXT) {
         int64_t n = 0;
-        if (roemtoint(v.text, n) != 0) return 1;
+        if (roemtoint(ip, v.text, n) != 0) return 1;
         result->leeren();
         result->term_typ = IZAHL;
         result->izahl = n;
         return 0;
     }
     if (v.term_typ != IZAHL)
-        return meldung(protokoll, "src/osra", 4668,
+        return meldung(ip.protokoll, "src/osra", 4668,
                        " Operation roem: Rechtsargument weder text noch int\n");
     std::string s;
-    inttoroem(v.izahl, s); // out of range: its message, and the empty numeral
+    inttoroem(ip, v.izahl, s); // out of range: its message, and the empty numeral
     result->leeren();
     result->term_typ = TEXT;
     // Only a width written as a number right-aligns the numeral; the width
@@ -177,8 +186,8 @@ int32_t Interpreter::roem(Term* larg, Term* rarg, Term* result) {
         const uint64_t breite = static_cast<uint64_t>(larg->izahl);
         if (zu_gross(breite, 1) ||
             !speicher_reicht([&] { result->text.assign(breite - s.size(), ' '); })) {
-            *protokoll << "src/osra" << 4669 << " Operation roem: Breite zu gross " << breite
-                       << "\n";
+            *ip.protokoll << "src/osra" << 4669 << " Operation roem: Breite zu gross " << breite
+                          << "\n";
             return 1;
         }
     }
@@ -186,21 +195,21 @@ int32_t Interpreter::roem(Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t Interpreter::datum(Term* larg, Term* rarg, Term* result) {
-    if (!rarg) return jetzt(larg, nullptr, result);
+int32_t datum(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+    if (!rarg) return jetzt(ip, larg, nullptr, result);
     std::string optionen;
     if (larg) {
         Term o;
-        if (wert(larg, &o) != 0) return 1;
+        if (ip.wert(larg, &o) != 0) return 1;
         if (o.term_typ == TEXT) optionen = o.text;
     }
     Term v;
-    if (wert(rarg, &v) != 0) return 1;
+    if (ip.wert(rarg, &v) != 0) return 1;
     Kalender kal;
     switch (v.term_typ) {
     case TEXT: {
         int64_t tag = 0;
-        kal.kal2int(v.text.c_str(), tag, optionen.c_str(), *protokoll);
+        kal.kal2int(v.text.c_str(), tag, optionen.c_str(), *ip.protokoll);
         result->leeren();
         result->term_typ = IZAHL;
         result->izahl = tag;
@@ -208,7 +217,7 @@ int32_t Interpreter::datum(Term* larg, Term* rarg, Term* result) {
     }
     case IZAHL: {
         std::string s;
-        kal.int2kal(v.izahl, s, optionen.c_str(), *protokoll);
+        kal.int2kal(v.izahl, s, optionen.c_str(), *ip.protokoll);
         result->leeren();
         result->term_typ = TEXT;
         result->text = std::move(s);
@@ -222,22 +231,23 @@ int32_t Interpreter::datum(Term* larg, Term* rarg, Term* result) {
         return 0;
     }
     default:
-        return meldung(protokoll, "src/osra", 4676,
+        return meldung(ip.protokoll, "src/osra", 4676,
                        " Operation datum: Rechtsargument weder text noch int noch Rdir\n");
     }
 }
 
-int32_t Interpreter::wochentag(Term* larg, Term* rarg, Term* result) {
-    if (larg || !rarg) return meldung(protokoll, "src/osra", 4687, " fehler bei wochentag\n");
+int32_t wochentag(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+    if (larg || !rarg) return meldung(ip.protokoll, "src/osra", 4687, " fehler bei wochentag\n");
     Term v;
-    if (wert(rarg, &v) != 0) return meldung(protokoll, "src/osra", 4691, " fehler bei wochentag\n");
+    if (ip.wert(rarg, &v) != 0)
+        return meldung(ip.protokoll, "src/osra", 4691, " fehler bei wochentag\n");
     int64_t tag = 0;
     if (v.term_typ == IZAHL) {
         tag = v.izahl;
     } else if (v.term_typ == TEXT) {
-        Kalender().kal2int(v.text.c_str(), tag, "", *protokoll);
+        Kalender().kal2int(v.text.c_str(), tag, "", *ip.protokoll);
     } else {
-        return meldung(protokoll, "src/osra", 4702, " fehler bei wochentag\n");
+        return meldung(ip.protokoll, "src/osra", 4702, " fehler bei wochentag\n");
     }
     result->leeren();
     result->term_typ = TEXT;
@@ -245,12 +255,12 @@ int32_t Interpreter::wochentag(Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t Interpreter::cent(Term* larg, Term* rarg, Term* result) {
+int32_t cent(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     if (larg || !rarg)
-        return meldung(protokoll, "src/osra", 4742,
+        return meldung(ip.protokoll, "src/osra", 4742,
                        " Operation cent: ohne Linksargument, mit Rechtsargument\n");
     Term v;
-    if (wert(rarg, &v) != 0) return 1;
+    if (ip.wert(rarg, &v) != 0) return 1;
     if (v.term_typ == TEXT) {
         const char* t = v.text.c_str();
         bool minus = false, egal = false;
@@ -262,7 +272,7 @@ int32_t Interpreter::cent(Term* larg, Term* rarg, Term* result) {
         ueber = ueber || (minus ? __builtin_sub_overflow(summe, cents, &summe)
                                 : __builtin_add_overflow(summe, cents, &summe));
         if (ueber)
-            return meldung(protokoll, "src/osra", 4744,
+            return meldung(ip.protokoll, "src/osra", 4744,
                            " Operation cent: Betrag ausserhalb des Zahlbereichs\n");
         result->leeren();
         result->term_typ = IZAHL;
@@ -270,7 +280,7 @@ int32_t Interpreter::cent(Term* larg, Term* rarg, Term* result) {
         return 0;
     }
     if (v.term_typ != IZAHL)
-        return meldung(protokoll, "src/osra", 4743,
+        return meldung(ip.protokoll, "src/osra", 4743,
                        " Operation cent: Rechtsargument weder text noch int\n");
     // The magnitude in 64 unsigned bits, so the smallest integer has one too.
     uint64_t betrag = static_cast<uint64_t>(v.izahl);
@@ -284,3 +294,21 @@ int32_t Interpreter::cent(Term* larg, Term* rarg, Term* result) {
     result->text = buf;
     return 0;
 }
+
+} // namespace
+
+WortGruppe woerter_textformen() {
+    // clang-format off
+    static constexpr WortZeile zeilen[] = {
+        // --- text, Roman numeral, date and money conversions
+        {"roem", &roem, 0, 9},
+        {"datum", &datum, 0, 9},
+        {"cent", &cent, 0, 9},
+        {"utf8", &utf8, 0, 9},
+        {"wochentag", &wochentag, 0, 9},
+    };
+    // clang-format on
+    return {zeilen, std::size(zeilen)};
+}
+
+} // namespace wort

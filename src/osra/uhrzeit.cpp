@@ -1,14 +1,19 @@
 // Clock values ("src/osra"): today's date, the time of day and the processor
 // clock behind TAG, UHR and CPUZEIT and the words tag and uhr.
 #include "osra/interpreter.h"
+#include "osra/kern.h"
 #include "osra/uhrquelle.h"
+#include "osra/wortliste.h"
 
 #include <cstdio>
 #include <ctime>
+#include <iterator>
 
-int32_t Interpreter::tag(Term* larg, Term* rarg, Term* result) {
+namespace wort {
+
+int32_t tag(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     if (larg || rarg)
-        return meldung(protokoll, "src/osra", 5692, " 'tag' benoetigt keine argumente !!!\n");
+        return meldung(ip.protokoll, "src/osra", 5692, " 'tag' benoetigt keine argumente !!!\n");
     std::tm tm{};
     ortszeit_lesen(tm);
     char buf[32];
@@ -19,9 +24,9 @@ int32_t Interpreter::tag(Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t Interpreter::uhr(Term* larg, Term* rarg, Term* result) {
+int32_t uhr(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     if (larg || rarg)
-        return meldung(protokoll, "src/osra", 5708, " 'uhr' benoetigt keine argumente !!!\n");
+        return meldung(ip.protokoll, "src/osra", 5708, " 'uhr' benoetigt keine argumente !!!\n");
     std::tm tm{};
     ortszeit_lesen(tm);
     char buf[32];
@@ -32,9 +37,9 @@ int32_t Interpreter::uhr(Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t Interpreter::cpuzeit(Term* larg, Term* rarg, Term* result) {
+int32_t cpuzeit(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     if (larg || rarg)
-        return meldung(protokoll, "src/osra", 5743, " cpuzeit benoetigt keine argumente !!!\n");
+        return meldung(ip.protokoll, "src/osra", 5743, " cpuzeit benoetigt keine argumente !!!\n");
     // The runtime's clock() is processor time here; the value counts from the
     // process start.
     double f = cpuzeit_sekunden(ms_seit_prozessstart());
@@ -43,3 +48,16 @@ int32_t Interpreter::cpuzeit(Term* larg, Term* rarg, Term* result) {
     result->fzahl = f;
     return 0;
 }
+
+WortGruppe woerter_uhrzeit() {
+    // clang-format off
+    static constexpr WortZeile zeilen[] = {
+        // --- clock values
+        {"tag", &tag, 0, 9},
+        {"uhr", &uhr, 0, 9},
+    };
+    // clang-format on
+    return {zeilen, std::size(zeilen)};
+}
+
+} // namespace wort

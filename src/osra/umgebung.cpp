@@ -2,11 +2,14 @@
 // clock, system, sommer, and jetzt behind datum without operands. The
 // process and the file system are reached through src/platform only.
 #include "osra/interpreter.h"
+#include "osra/kern.h"
 #include "osra/uhrquelle.h"
+#include "osra/wortliste.h"
 #include "platform/dateisystem.h"
 #include "platform/prozess.h"
 
 #include <cstdio>
+#include <iterator>
 #include <ostream>
 #include <vector>
 
@@ -51,14 +54,18 @@ void sommer_rek(std::string& pfad, int32_t verschiebung, int64_t& zaehler) {
 
 } // namespace
 
-int32_t Interpreter::getenv_op(Term* larg, Term* rarg, Term* result) {
+namespace wort {
+
+namespace {
+
+int32_t getenv_op(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     if (!rarg)
-        return meldung(protokoll, "src/osra", 5567,
+        return meldung(ip.protokoll, "src/osra", 5567,
                        " getenv benoetigt 1 rechtes textargument !!!\n");
     Term name;
-    if (wert(rarg, &name) != 0) return meldung(protokoll, "src/osra", 5568, "\n");
+    if (ip.wert(rarg, &name) != 0) return meldung(ip.protokoll, "src/osra", 5568, "\n");
     if (name.term_typ != TEXT)
-        return meldung(protokoll, "src/osra", 5570, " getenv rechtsarg muss text sein\n");
+        return meldung(ip.protokoll, "src/osra", 5570, " getenv rechtsarg muss text sein\n");
     std::string wert_text = umgebung_lesen(name.text);
     if (!larg) {
         result->leeren();
@@ -67,8 +74,8 @@ int32_t Interpreter::getenv_op(Term* larg, Term* rarg, Term* result) {
         return 0;
     }
     if (larg->term_typ != VARIABLE)
-        return meldung(protokoll, "src/osra", 5571, " getenv linksarg muss variable sein\n");
-    Var* v = var_von(larg->lokal, larg->izahl);
+        return meldung(ip.protokoll, "src/osra", 5571, " getenv linksarg muss variable sein\n");
+    Var* v = ip.var_von(larg->lokal, larg->izahl);
     if (!v) return 1;
     v->obj.reset();
     v->obj_typ = NONE;
@@ -79,41 +86,41 @@ int32_t Interpreter::getenv_op(Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t Interpreter::putenv_op(Term* larg, Term* rarg, Term* result) {
+int32_t putenv_op(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     if (larg || !rarg)
-        return meldung(protokoll, "src/osra", 5595,
+        return meldung(ip.protokoll, "src/osra", 5595,
                        " putenv benoetigt 1 rechtes textargument !!!\n");
     Term t;
-    if (wert(rarg, &t) != 0) return meldung(protokoll, "src/osra", 5596, "\n");
-    if (t.term_typ != TEXT) return meldung(protokoll, "src/osra", 5598, " putenv fehler\n");
+    if (ip.wert(rarg, &t) != 0) return meldung(ip.protokoll, "src/osra", 5596, "\n");
+    if (t.term_typ != TEXT) return meldung(ip.protokoll, "src/osra", 5598, " putenv fehler\n");
     umgebung_setzen(t.text);
     result->leeren();
     result->term_typ = IZAHL;
     return 0;
 }
 
-int32_t Interpreter::clock_op(Term* larg, Term* rarg, Term* result) {
+int32_t clock_op(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     if (larg || rarg)
-        return meldung(protokoll, "src/osra", 5751, " clock benoetigt keine argumente !!!\n");
+        return meldung(ip.protokoll, "src/osra", 5751, " clock benoetigt keine argumente !!!\n");
     result->leeren();
     result->term_typ = FZAHL;
     result->fzahl = cpuzeit_sekunden(ms_seit_prozessstart());
     return 0;
 }
 
-int32_t Interpreter::system_op(Term* larg, Term* rarg, Term* result) {
+int32_t system_op(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     if (larg || !rarg)
-        return meldung(protokoll, "src/osra", 5760,
+        return meldung(ip.protokoll, "src/osra", 5760,
                        " up system benoetigt 1 rechtes textargument !!!\n");
     Term befehl;
-    if (wert(rarg, &befehl) != 0) return meldung(protokoll, "src/osra", 5761, "\n");
+    if (ip.wert(rarg, &befehl) != 0) return meldung(ip.protokoll, "src/osra", 5761, "\n");
     if (befehl.term_typ != TEXT)
-        return meldung(protokoll, "src/osra", 5763,
+        return meldung(ip.protokoll, "src/osra", 5763,
                        " up system benoetigt 1 rechtes textargument !!!\n");
     // The command's output must follow what the program wrote before it,
     // and a command that reads the output file finds it there. A failed
     // write stays remembered for the end of the run.
-    senke_leeren();
+    ip.senke_leeren();
     int status = shell_ausfuehren(befehl.text);
     result->leeren();
     result->term_typ = IZAHL;
@@ -121,9 +128,11 @@ int32_t Interpreter::system_op(Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t Interpreter::jetzt(Term* larg, Term* rarg, Term* result) {
+} // namespace
+
+int32_t jetzt(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     if (larg || rarg)
-        return meldung(protokoll, "src/osra", 5724, " 'jetzt' benoetigt keine argumente !!!\n");
+        return meldung(ip.protokoll, "src/osra", 5724, " 'jetzt' benoetigt keine argumente !!!\n");
     std::tm tm{};
     ortszeit_lesen(tm);
     char buf[96];
@@ -135,29 +144,31 @@ int32_t Interpreter::jetzt(Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t Interpreter::sommer(Term* larg, Term* rarg, Term* result) {
-    if (!rarg) return meldung(protokoll, "src/osra", 7744, " sommer rarg fehlt\n");
+namespace {
+
+int32_t sommer(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+    if (!rarg) return meldung(ip.protokoll, "src/osra", 7744, " sommer rarg fehlt\n");
     std::string verzeichnis;
     int64_t verschiebung = 0;
     if (larg) {
         Term l, r;
-        if (wert(larg, &l) != 0 || l.term_typ != IZAHL)
-            return meldung(protokoll, "src/osra", 7750, " sommer braucht liarg\n");
-        if (wert(rarg, &r) != 0 || r.term_typ != TEXT)
-            return meldung(protokoll, "src/osra", 7755, " sommer braucht rearg\n");
+        if (ip.wert(larg, &l) != 0 || l.term_typ != IZAHL)
+            return meldung(ip.protokoll, "src/osra", 7750, " sommer braucht liarg\n");
+        if (ip.wert(rarg, &r) != 0 || r.term_typ != TEXT)
+            return meldung(ip.protokoll, "src/osra", 7755, " sommer braucht rearg\n");
         verschiebung = l.izahl;
         verzeichnis = r.text.c_str();
     } else {
         Term r;
-        if (wert(rarg, &r) != 0 || r.term_typ != TERMLIST || !r.termlist() ||
+        if (ip.wert(rarg, &r) != 0 || r.term_typ != TERMLIST || !r.termlist() ||
             r.termlist()->size() != 2)
-            return meldung(protokoll, "src/osra", 7761, " sommer arg fehler\n");
+            return meldung(ip.protokoll, "src/osra", 7761, " sommer arg fehler\n");
         TermListe& liste = *r.termlist();
         Term a, b;
-        if (wert(&liste[0], &a) != 0 || a.term_typ != TEXT)
-            return meldung(protokoll, "src/osra", 7765, " sommer arg fehler\n");
-        if (wert(&liste[1], &b) != 0 || b.term_typ != IZAHL)
-            return meldung(protokoll, "src/osra", 7769, " sommer arg fehler\n");
+        if (ip.wert(&liste[0], &a) != 0 || a.term_typ != TEXT)
+            return meldung(ip.protokoll, "src/osra", 7765, " sommer arg fehler\n");
+        if (ip.wert(&liste[1], &b) != 0 || b.term_typ != IZAHL)
+            return meldung(ip.protokoll, "src/osra", 7769, " sommer arg fehler\n");
         verzeichnis = a.text.c_str();
         verschiebung = b.izahl;
     }
@@ -170,3 +181,21 @@ int32_t Interpreter::sommer(Term* larg, Term* rarg, Term* result) {
     result->izahl = zaehler;
     return 0;
 }
+
+} // namespace
+
+WortGruppe woerter_umgebung() {
+    // clang-format off
+    static constexpr WortZeile zeilen[] = {
+        // --- environment, clock, shell, file times
+        {"getenv", &getenv_op, 0, 9},
+        {"putenv", &putenv_op, 0, 9},
+        {"clock", &clock_op, 0, 9},
+        {"system", &system_op, 0, 9},
+        {"sommer", &sommer, 0, 9},
+    };
+    // clang-format on
+    return {zeilen, std::size(zeilen)};
+}
+
+} // namespace wort

@@ -2,6 +2,8 @@
 // texts in bases 2, 8, 10 and 16, integer and float, the parts of a fraction,
 // and the little-endian byte images of integers and single floats.
 #include "osra/interpreter.h"
+#include "osra/kern.h"
+#include "osra/wortliste.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <ostream>
 
 namespace {
@@ -172,32 +175,37 @@ struct BildMeldungen {
 
 } // namespace
 
-int32_t Interpreter::typeofall(Term* larg, Term* rarg, Term* result) {
+namespace wort {
+
+namespace {
+
+int32_t typeofall(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     if (larg || rarg)
-        return meldung(protokoll, "src/osra", 4066, " operanden fehler bei typeofall \n");
+        return meldung(ip.protokoll, "src/osra", 4066, " operanden fehler bei typeofall \n");
     setze_text(result, "NONE\nIZAHL\nFZAHL\nRZAHL\nBOOL\nTEXT\nIZAHLPTR\nTEXTPTR");
     return 0;
 }
 
-int32_t Interpreter::typeof(Term * larg, Term* rarg, Term* result) {
-    if (larg) return meldung(protokoll, "src/osra", 4074, " operanden fehler bei typeof \n");
+int32_t typeof(Interpreter & ip, Term* larg, Term* rarg, Term* result) {
+    if (larg) return meldung(ip.protokoll, "src/osra", 4074, " operanden fehler bei typeof \n");
     Term v;
-    if (wert(rarg, &v) != 0) return 1;
+    if (ip.wert(rarg, &v) != 0) return 1;
     setze_text(result, typname(v.term_typ));
     return 0;
 }
 
-int32_t Interpreter::bin(Term* larg, Term* rarg, Term* result) {
-    if (!rarg) return meldung(protokoll, "src/osra", 4099, " Operation bin ohne Rechtsargument\n");
+int32_t bin(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+    if (!rarg)
+        return meldung(ip.protokoll, "src/osra", 4099, " Operation bin ohne Rechtsargument\n");
     Term v;
-    if (wert(rarg, &v) != 0) return meldung(protokoll, "src/osra", 4100, "\n");
+    if (ip.wert(rarg, &v) != 0) return meldung(ip.protokoll, "src/osra", 4100, "\n");
     if (v.term_typ == TEXT) {
         u64 s = 0;
         for (char c : v.text) s = s * 2 + (c != '0');
         setze_izahl(result, static_cast<int64_t>(s));
         return 0;
     }
-    if (v.term_typ != IZAHL) return falscher_typ(protokoll, 4101, "bin", v.term_typ);
+    if (v.term_typ != IZAHL) return falscher_typ(ip.protokoll, 4101, "bin", v.term_typ);
     std::string t(64, '0');
     const u64 x = static_cast<u64>(v.izahl);
     for (int i = 0; i < 64; ++i)
@@ -213,19 +221,20 @@ int32_t Interpreter::bin(Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t Interpreter::basis_wort(Term* larg, Term* rarg, Term* result, int basis) {
+int32_t basis_wort(Interpreter& ip, Term* larg, Term* rarg, Term* result, int basis) {
     const bool okt = basis == 8;
     if (!rarg)
-        return okt ? meldung(protokoll, "src/osra", 4141, " Operation oct ohne Rechtsargument\n")
-                   : meldung(protokoll, "src/osra", 4163, " Operation hex ohne Rechtsargument\n");
+        return okt ? meldung(ip.protokoll, "src/osra", 4141, " Operation oct ohne Rechtsargument\n")
+                   : meldung(ip.protokoll, "src/osra", 4163,
+                             " Operation hex ohne Rechtsargument\n");
     Term v;
-    if (wert(rarg, &v) != 0) return meldung(protokoll, "src/osra", okt ? 4142 : 4164, "\n");
+    if (ip.wert(rarg, &v) != 0) return meldung(ip.protokoll, "src/osra", okt ? 4142 : 4164, "\n");
     if (v.term_typ == TEXT) {
         setze_izahl(result, ganzzahl_lesen(v.text, basis));
         return 0;
     }
     if (v.term_typ != IZAHL)
-        return falscher_typ(protokoll, okt ? 4143 : 4165, okt ? "oct" : "hex", v.term_typ);
+        return falscher_typ(ip.protokoll, okt ? 4143 : 4165, okt ? "oct" : "hex", v.term_typ);
     std::string t;
     ziffern(t, v.izahl, basis);
     links_auffuellen(t, breite(larg, 32));
@@ -233,18 +242,19 @@ int32_t Interpreter::basis_wort(Term* larg, Term* rarg, Term* result, int basis)
     return 0;
 }
 
-int32_t Interpreter::oct(Term* larg, Term* rarg, Term* result) {
-    return basis_wort(larg, rarg, result, 8);
+int32_t oct(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+    return basis_wort(ip, larg, rarg, result, 8);
 }
 
-int32_t Interpreter::hex(Term* larg, Term* rarg, Term* result) {
-    return basis_wort(larg, rarg, result, 16);
+int32_t hex(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+    return basis_wort(ip, larg, rarg, result, 16);
 }
 
-int32_t Interpreter::dec(Term* larg, Term* rarg, Term* result) {
-    if (!rarg) return meldung(protokoll, "src/osra", 4202, " Operation dec ohne Rechtsargument\n");
+int32_t dec(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+    if (!rarg)
+        return meldung(ip.protokoll, "src/osra", 4202, " Operation dec ohne Rechtsargument\n");
     Term v;
-    if (wert(rarg, &v) != 0) return meldung(protokoll, "src/osra", 4203, "\n");
+    if (ip.wert(rarg, &v) != 0) return meldung(ip.protokoll, "src/osra", 4203, "\n");
     if (v.term_typ == TEXT) {
         const std::string& t = v.text;
         int basis = 0;
@@ -291,7 +301,7 @@ int32_t Interpreter::dec(Term* larg, Term* rarg, Term* result) {
         setze_izahl(result, v.byte - '0');
         return 0;
     }
-    if (v.term_typ != IZAHL) return falscher_typ(protokoll, 4204, "dec", v.term_typ);
+    if (v.term_typ != IZAHL) return falscher_typ(ip.protokoll, 4204, "dec", v.term_typ);
     std::string t;
     text_anhaengen(t, v.izahl);
     links_auffuellen(t, breite(larg, 16));
@@ -299,12 +309,14 @@ int32_t Interpreter::dec(Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t Interpreter::op_int(Term* larg, Term* rarg, Term* result) {
+} // namespace
+
+int32_t op_int(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     if (larg || !rarg)
-        return meldung(protokoll, "src/osra", 4306, " 'int'-Operation ohne Rechtsargument\n");
+        return meldung(ip.protokoll, "src/osra", 4306, " 'int'-Operation ohne Rechtsargument\n");
     Term v;
-    if (wert(rarg, &v) != 0)
-        return meldung(protokoll, "src/osra", 4309, " int Rechtsargument Fehler\n");
+    if (ip.wert(rarg, &v) != 0)
+        return meldung(ip.protokoll, "src/osra", 4309, " int Rechtsargument Fehler\n");
     switch (v.term_typ) {
     case IZAHL:
         setze_izahl(result, v.izahl);
@@ -331,21 +343,21 @@ int32_t Interpreter::op_int(Term* larg, Term* rarg, Term* result) {
     default:
         break;
     }
-    return meldung(protokoll, "src/osra", 4321,
+    return meldung(ip.protokoll, "src/osra", 4321,
                    " int benoetigt einen rechtsoperanden typ izahl oder fzahl\n");
 }
 
-int32_t Interpreter::op_float(Term* larg, Term* rarg, Term* result) {
+int32_t op_float(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     Term v;
-    if (wert(rarg, &v) != 0) return meldung(protokoll, "src/osra", 4326, "\n");
+    if (ip.wert(rarg, &v) != 0) return meldung(ip.protokoll, "src/osra", 4326, "\n");
     if (larg || !rarg)
-        return meldung(protokoll, "src/osra", 4328, " Operation float ohne Rechtsargument\n");
+        return meldung(ip.protokoll, "src/osra", 4328, " Operation float ohne Rechtsargument\n");
     double d;
     switch (v.term_typ) {
     case IZAHL:
     case RZAHL:
     case FZAHL:
-        zu_fzahl(v);
+        ip.zu_fzahl(v);
         d = v.fzahl;
         break;
     case TEXT:
@@ -353,7 +365,7 @@ int32_t Interpreter::op_float(Term* larg, Term* rarg, Term* result) {
         break;
     default:
         return meldung(
-            protokoll, "src/osra", 4334,
+            ip.protokoll, "src/osra", 4334,
             " float benoetigt einen rechtsoperanden typ izahl, rzahl, fzahl oder text\n");
     }
     result->term_typ = FZAHL;
@@ -361,11 +373,13 @@ int32_t Interpreter::op_float(Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t Interpreter::float32(Term* larg, Term* rarg, Term* result) {
+namespace {
+
+int32_t float32(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     Term v;
-    if (wert(rarg, &v) != 0) return meldung(protokoll, "src/osra", 4339, "\n");
+    if (ip.wert(rarg, &v) != 0) return meldung(ip.protokoll, "src/osra", 4339, "\n");
     if (larg || !rarg)
-        return meldung(protokoll, "src/osra", 4341, " Operation float ohne Rechtsargument\n");
+        return meldung(ip.protokoll, "src/osra", 4341, " Operation float ohne Rechtsargument\n");
     if (v.term_typ == FZAHL) {
         const float f = static_cast<float>(v.fzahl);
         uint32_t bits;
@@ -383,41 +397,41 @@ int32_t Interpreter::float32(Term* larg, Term* rarg, Term* result) {
         result->fzahl = static_cast<double>(f);
         return 0;
     }
-    return meldung(protokoll, "src/osra", 4356,
+    return meldung(ip.protokoll, "src/osra", 4356,
                    " float benoetigt einen rechtsoperanden typ fzahl oder text\n");
 }
 
-int32_t Interpreter::zaehler(Term* larg, Term* rarg, Term* result) {
+int32_t zaehler(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     if (larg || !rarg)
-        return meldung(protokoll, "src/osra", 4363, " Operation zaehler argument fehler\n");
+        return meldung(ip.protokoll, "src/osra", 4363, " Operation zaehler argument fehler\n");
     Term v;
-    if (wert(rarg, &v) != 0) return meldung(protokoll, "src/osra", 4361, "\n");
+    if (ip.wert(rarg, &v) != 0) return meldung(ip.protokoll, "src/osra", 4361, "\n");
     if (v.term_typ != RZAHL)
-        return meldung(protokoll, "src/osra", 4363, " Operation zaehler argument fehler\n");
-    normalize_rational(&v.rzahl);
+        return meldung(ip.protokoll, "src/osra", 4363, " Operation zaehler argument fehler\n");
+    ip.normalize_rational(&v.rzahl);
     setze_izahl(result, v.rzahl.zaehler);
     return 0;
 }
 
-int32_t Interpreter::nenner(Term* larg, Term* rarg, Term* result) {
+int32_t nenner(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     if (larg || !rarg)
-        return meldung(protokoll, "src/osra", 4372, " Operation nenner argument fehler\n");
+        return meldung(ip.protokoll, "src/osra", 4372, " Operation nenner argument fehler\n");
     Term v;
-    if (wert(rarg, &v) != 0) return meldung(protokoll, "src/osra", 4370, "\n");
+    if (ip.wert(rarg, &v) != 0) return meldung(ip.protokoll, "src/osra", 4370, "\n");
     if (v.term_typ != RZAHL)
-        return meldung(protokoll, "src/osra", 4372, " Operation nenner argument fehler\n");
-    normalize_rational(&v.rzahl);
+        return meldung(ip.protokoll, "src/osra", 4372, " Operation nenner argument fehler\n");
+    ip.normalize_rational(&v.rzahl);
     setze_izahl(result, v.rzahl.nenner);
     return 0;
 }
 
-int32_t Interpreter::int8(Term* larg, Term* rarg, Term* result) {
+int32_t int8(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     if (larg || !rarg)
-        return meldung(protokoll, "src/osra", 4439,
+        return meldung(ip.protokoll, "src/osra", 4439,
                        " int8 ohne Links- aber mit Rechtsargument aufrufen!\n");
     Term v;
-    if (wert(rarg, &v) != 0)
-        return meldung(protokoll, "src/osra", 4442, " int8 Rechtsargument Fehler\n");
+    if (ip.wert(rarg, &v) != 0)
+        return meldung(ip.protokoll, "src/osra", 4442, " int8 Rechtsargument Fehler\n");
     if (v.term_typ == IZAHL) {
         std::string t;
         text_le(t, static_cast<u64>(v.izahl), 1);
@@ -432,10 +446,11 @@ int32_t Interpreter::int8(Term* larg, Term* rarg, Term* result) {
         setze_izahl(result, v.byte);
         return 0;
     }
-    return meldung(protokoll, "src/osra", 4464, " int8 Rechtsargument int oder text mit len 1 !\n");
+    return meldung(ip.protokoll, "src/osra", 4464,
+                   " int8 Rechtsargument int oder text mit len 1 !\n");
 }
 
-int32_t Interpreter::int_bild(Term* larg, Term* rarg, Term* result, int bytes) {
+int32_t int_bild(Interpreter& ip, Term* larg, Term* rarg, Term* result, int bytes) {
     // Each word names itself when it refuses a left operand.
     static const BildMeldungen m16 = {
         4469, 4471, 4486, " Operation int16 benoetigt kein Linksargument\n",
@@ -445,8 +460,8 @@ int32_t Interpreter::int_bild(Term* larg, Term* rarg, Term* result, int bytes) {
         " int32 benoetigt einen rechtsoperanden typ izahl oder text\n"};
     const BildMeldungen& m = bytes == 2 ? m16 : m32;
     Term v;
-    if (wert(rarg, &v) != 0) return meldung(protokoll, "src/osra", m.auswertung, "\n");
-    if (larg) return meldung(protokoll, "src/osra", m.links, m.links_text);
+    if (ip.wert(rarg, &v) != 0) return meldung(ip.protokoll, "src/osra", m.auswertung, "\n");
+    if (larg) return meldung(ip.protokoll, "src/osra", m.links, m.links_text);
     if (rarg && v.term_typ == IZAHL) {
         std::string t;
         text_le(t, static_cast<u64>(v.izahl), bytes);
@@ -459,18 +474,18 @@ int32_t Interpreter::int_bild(Term* larg, Term* rarg, Term* result, int bytes) {
                                        : static_cast<int64_t>(static_cast<int32_t>(x)));
         return 0;
     }
-    return meldung(protokoll, "src/osra", m.fehler, m.fehler_text);
+    return meldung(ip.protokoll, "src/osra", m.fehler, m.fehler_text);
 }
 
-int32_t Interpreter::int16(Term* larg, Term* rarg, Term* result) {
-    return int_bild(larg, rarg, result, 2);
+int32_t int16(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+    return int_bild(ip, larg, rarg, result, 2);
 }
 
-int32_t Interpreter::int32(Term* larg, Term* rarg, Term* result) {
-    return int_bild(larg, rarg, result, 4);
+int32_t int32(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+    return int_bild(ip, larg, rarg, result, 4);
 }
 
-int32_t Interpreter::tausch(Term* larg, Term* rarg, Term* result, int bytes) {
+int32_t tausch(Interpreter& ip, Term* larg, Term* rarg, Term* result, int bytes) {
     static const BildMeldungen m16 = {4514, 4516, 4525,
                                       " swap16 Aufruf ohne Links- aber mit Rechtsargument!\n",
                                       " swap16 benoetigt rechtsoperanden typ text len 2!\n"};
@@ -479,19 +494,48 @@ int32_t Interpreter::tausch(Term* larg, Term* rarg, Term* result, int bytes) {
                                       " swap32 benoetigt rechtsoperanden typ text len 4!\n"};
     const BildMeldungen& m = bytes == 2 ? m16 : m32;
     Term v;
-    if (wert(rarg, &v) != 0) return meldung(protokoll, "src/osra", m.auswertung, "\n");
-    if (larg || !rarg) return meldung(protokoll, "src/osra", m.links, m.links_text);
+    if (ip.wert(rarg, &v) != 0) return meldung(ip.protokoll, "src/osra", m.auswertung, "\n");
+    if (larg || !rarg) return meldung(ip.protokoll, "src/osra", m.links, m.links_text);
     if (v.term_typ != TEXT || v.text.size() != static_cast<size_t>(bytes))
-        return meldung(protokoll, "src/osra", m.fehler, m.fehler_text);
+        return meldung(ip.protokoll, "src/osra", m.fehler, m.fehler_text);
     std::reverse(v.text.begin(), v.text.end());
     setze_text(result, std::move(v.text));
     return 0;
 }
 
-int32_t Interpreter::swap16(Term* larg, Term* rarg, Term* result) {
-    return tausch(larg, rarg, result, 2);
+int32_t swap16(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+    return tausch(ip, larg, rarg, result, 2);
 }
 
-int32_t Interpreter::swap32(Term* larg, Term* rarg, Term* result) {
-    return tausch(larg, rarg, result, 4);
+int32_t swap32(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+    return tausch(ip, larg, rarg, result, 4);
 }
+
+} // namespace
+
+WortGruppe woerter_umwandlung() {
+    // clang-format off
+    static constexpr WortZeile zeilen[] = {
+        // --- number and type conversions
+        {"typeofall", &typeofall, 0, 9},
+        {"typeof", &typeof, 0, 9},
+        {"hex", &hex, 0, 9},
+        {"oct", &oct, 0, 9},
+        {"bin", &bin, 0, 9},
+        {"dec", &dec, 0, 9},
+        {"int", &op_int, 0, 9},
+        {"float", &op_float, 0, 9},
+        {"zaehler", &zaehler, 0, 9},
+        {"nenner", &nenner, 0, 9},
+        {"float32", &float32, 0, 9},
+        {"int8", &int8, 0, 9},
+        {"int16", &int16, 0, 9},
+        {"int32", &int32, 0, 9},
+        {"swap16", &swap16, 0, 9},
+        {"swap32", &swap32, 0, 9},
+    };
+    // clang-format on
+    return {zeilen, std::size(zeilen)};
+}
+
+} // namespace wort

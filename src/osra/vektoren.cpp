@@ -4,8 +4,11 @@
 // Everything lives in the shared slot of the values, so a vector, a cell or a
 // list is freed by its last holder and never under another.
 #include "osra/interpreter.h"
+#include "osra/kern.h"
+#include "osra/wortliste.h"
 #include "speicherwache.h"
 
+#include <iterator>
 #include <ostream>
 #include <string_view>
 
@@ -99,6 +102,15 @@ bool element_setzen(void* vektor, int64_t art, size_t i, const Term& w) {
 
 } // namespace
 
+namespace wort {
+
+namespace {
+int32_t substr(Interpreter& ip, Term* larg, Term* rarg, Term* result);
+int32_t find(Interpreter& ip, Term* larg, Term* rarg, Term* result);
+} // namespace
+
+} // namespace wort
+
 bool Interpreter::ohne_schreibwirkung(const Term* t) {
     if (!t || t->term_typ == VARIABLE) return true;
     if (t->term_typ == AUFRUF) return false;
@@ -113,27 +125,28 @@ bool Interpreter::ohne_schreibwirkung(const Term* t) {
     // them (an item of a list runs when it is read), nor len of a list,
     // which cuts or pads its target.
     static const OpHandler rein[] = {
-        &Interpreter::plus,   &Interpreter::mal,      &Interpreter::hoch,
-        &Interpreter::mod,    &Interpreter::abs,      &Interpreter::sign,
-        &Interpreter::gleich, &Interpreter::ungleich, &Interpreter::kleiner,
-        &Interpreter::kl_gl,  &Interpreter::groesser, &Interpreter::gr_gl,
-        &Interpreter::UND,    &Interpreter::ODER,     &Interpreter::NICHT,
-        &Interpreter::op_int, &Interpreter::op_float, &Interpreter::substr,
-        &Interpreter::find,   &Interpreter::len,
+        &wort::plus,     &wort::mal,      &wort::hoch,     &wort::mod,     &wort::abs,
+        &wort::sign,     &wort::gleich,   &wort::ungleich, &wort::kleiner, &wort::kl_gl,
+        &wort::groesser, &wort::gr_gl,    &wort::UND,      &wort::ODER,    &wort::NICHT,
+        &wort::op_int,   &wort::op_float, &wort::substr,   &wort::find,    &wort::len,
     };
     bool gefunden = false;
     for (OpHandler h : rein) gefunden = gefunden || t->handler == h;
-    if (!gefunden || (t->handler == &Interpreter::len && t->rarg && t->rarg->term_typ == TERMLIST))
+    if (!gefunden || (t->handler == &wort::len && t->rarg && t->rarg->term_typ == TERMLIST))
         return false;
     return ohne_schreibwirkung(t->larg) && ohne_schreibwirkung(t->rarg);
 }
 
+namespace wort {
+
+namespace {
+
 // The variable a text word edits: the left operand's, or `&` without one;
 // null when it is not a variable holding a text (kind then says what it was).
-Var* Interpreter::text_ziel(Term* larg, uint32_t& kind) {
+Var* text_ziel(Interpreter& ip, Term* larg, uint32_t& kind) {
     kind = larg ? larg->term_typ : NONE;
     if (larg && larg->term_typ != VARIABLE) return nullptr;
-    Var* v = larg ? var_von(larg->lokal, larg->izahl) : var_von(0, VAR_ZEILE);
+    Var* v = larg ? ip.var_von(larg->lokal, larg->izahl) : ip.var_von(0, VAR_ZEILE);
     if (!v) return nullptr;
     kind = v->typ;
     return v->typ == V_TEXT ? v : nullptr;
@@ -144,26 +157,26 @@ Var* Interpreter::text_ziel(Term* larg, uint32_t& kind) {
 // cannot change it (a start such as p + 1 or len a - 1 cannot); otherwise
 // the value is taken first, as the order of evaluation says. Null after a
 // failed evaluation (fehler) or for a value that is no text.
-const std::string* Interpreter::text_lesen(Term* larg, const Term* anderer, Term& halter,
-                                           bool& fehler) {
+const std::string* text_lesen(Interpreter& ip, Term* larg, const Term* anderer, Term& halter,
+                              bool& fehler) {
     fehler = false;
     Var* v = nullptr;
     if (!larg) {
-        v = var_von(0, VAR_ZEILE);
+        v = ip.var_von(0, VAR_ZEILE);
         if (!v) fehler = true;
         if (!v || v->typ != V_TEXT) return nullptr;
     } else if (larg->term_typ == VARIABLE &&
                !(larg->lokal == 0 && larg->izahl >= VAR_TAG && larg->izahl <= VAR_CPUZEIT)) {
-        v = var_von(larg->lokal, larg->izahl);
+        v = ip.var_von(larg->lokal, larg->izahl);
         if (v && v->typ != V_TEXT) v = nullptr;
     }
     if (v) {
-        if (ohne_schreibwirkung(anderer)) return &v->text;
+        if (ip.ohne_schreibwirkung(anderer)) return &v->text;
         halter.term_typ = TEXT;
         halter.text = v->text;
         return &halter.text;
     }
-    if (wert(larg, &halter) != 0) {
+    if (ip.wert(larg, &halter) != 0) {
         fehler = true;
         return nullptr;
     }
@@ -172,24 +185,26 @@ const std::string* Interpreter::text_lesen(Term* larg, const Term* anderer, Term
     return nullptr;
 }
 
-int32_t Interpreter::vector_init(Term* larg, Term* rarg, Term* result) {
+int32_t vector_init(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     const int64_t art = result->izahl >= 0 && result->izahl <= 4 ? result->izahl : 4;
     if (!larg || larg->term_typ != VARIABLE || !rarg)
-        return meldung(protokoll, "src/osra", 5982, " Vector init err ( mit linksarg)\n");
+        return meldung(ip.protokoll, "src/osra", 5982, " Vector init err ( mit linksarg)\n");
     Term r;
-    if (wert(rarg, &r) != 0) {
-        *protokoll << "src/osra" << 5985 << " Vector Fehler bei rechtsarg " << r.term_typ << "\n";
+    if (ip.wert(rarg, &r) != 0) {
+        *ip.protokoll << "src/osra" << 5985 << " Vector Fehler bei rechtsarg " << r.term_typ
+                      << "\n";
         return 1;
     }
-    Var* v = var_von(larg->lokal, larg->izahl);
+    Var* v = ip.var_von(larg->lokal, larg->izahl);
     if (!v) return 1;
     if (v->typ != V_NONE) {
-        *protokoll << "src/osra" << 6072 << " vector init: typwechsel nicht kodiert " << v->typ
-                   << "\n";
+        *ip.protokoll << "src/osra" << 6072 << " vector init: typwechsel nicht kodiert " << v->typ
+                      << "\n";
         return 1;
     }
     auto groesse_fehler = [&] {
-        *protokoll << "src/osra" << 5987 << " Vector Fehler bei rechtsarg " << r.term_typ << "\n";
+        *ip.protokoll << "src/osra" << 5987 << " Vector Fehler bei rechtsarg " << r.term_typ
+                      << "\n";
         return 1;
     };
     size_t n;
@@ -200,7 +215,7 @@ int32_t Interpreter::vector_init(Term* larg, Term* rarg, Term* result) {
     } else if (r.term_typ == TERMLIST && r.obj) {
         n = r.termlist()->size();
     } else {
-        return meldung(protokoll, "src/osra", 6070,
+        return meldung(ip.protokoll, "src/osra", 6070,
                        " vector init: nur izahl oder termlist zulaessig\n");
     }
     std::shared_ptr<void> neu;
@@ -222,85 +237,91 @@ int32_t Interpreter::vector_init(Term* larg, Term* rarg, Term* result) {
     Term w;
     for (size_t i = 0; i < n; ++i) {
         w.leeren();
-        if (wert(&items[i], &w) != 0) return meldung(protokoll, "src/osra", f.auswertung, f.text);
-        if (!element_setzen(roh, art, i, w)) return meldung(protokoll, "src/osra", f.typ, f.text);
+        if (ip.wert(&items[i], &w) != 0)
+            return meldung(ip.protokoll, "src/osra", f.auswertung, f.text);
+        if (!element_setzen(roh, art, i, w))
+            return meldung(ip.protokoll, "src/osra", f.typ, f.text);
     }
     return 0;
 }
 
-int32_t Interpreter::push_back(Term* larg, Term* rarg, Term* result) {
-    if (!larg || !rarg) return meldung(protokoll, "src/osra", 6078, " push_back ohne Argumente\n");
+int32_t push_back(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+    if (!larg || !rarg)
+        return meldung(ip.protokoll, "src/osra", 6078, " push_back ohne Argumente\n");
     auto vektor = [&]() -> SVektor* {
         if (larg->term_typ != VARIABLE) return nullptr;
-        Var* v = var_von(larg->lokal, larg->izahl);
+        Var* v = ip.var_von(larg->lokal, larg->izahl);
         if (!v || v->typ != V_SVECTOR || !v->obj || v->obj_typ != SVECTOR) return nullptr;
         return v->svector();
     };
-    if (!vektor()) return meldung(protokoll, "src/osra", 6080, " push_back fehler !!!\n");
+    if (!vektor()) return meldung(ip.protokoll, "src/osra", 6080, " push_back fehler !!!\n");
     Term w;
     const Term* t = rarg;
     if (auszuwerten(rarg)) {
-        if (wert(rarg, &w) != 0) return meldung(protokoll, "src/osra", 6081, "\n");
+        if (ip.wert(rarg, &w) != 0) return meldung(ip.protokoll, "src/osra", 6081, "\n");
         t = &w;
     }
-    if (t->term_typ != TEXT) return meldung(protokoll, "src/osra", 6083, " push_back fehler !!!\n");
+    if (t->term_typ != TEXT)
+        return meldung(ip.protokoll, "src/osra", 6083, " push_back fehler !!!\n");
     // The evaluation may have run a function that deleted the vector.
     SVektor* sv = vektor();
-    if (!sv) return meldung(protokoll, "src/osra", 6080, " push_back fehler !!!\n");
+    if (!sv) return meldung(ip.protokoll, "src/osra", 6080, " push_back fehler !!!\n");
     if (!speicher_reicht([&] { sv->push_back(t->text); }))
-        return meldung(protokoll, "src/osra", 6084, " push_back: kein Speicher\n");
+        return meldung(ip.protokoll, "src/osra", 6084, " push_back: kein Speicher\n");
     result->term_typ = IZAHL;
     result->izahl = 0;
     return 0;
 }
 
-int32_t Interpreter::clear(Term* larg, Term* rarg, Term* result) {
+int32_t clear(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     Var* v = nullptr;
-    if (!larg && rarg && rarg->term_typ == VARIABLE) v = var_von(rarg->lokal, rarg->izahl);
+    if (!larg && rarg && rarg->term_typ == VARIABLE) v = ip.var_von(rarg->lokal, rarg->izahl);
     if (!v || v->typ != V_SVECTOR || !v->obj || v->obj_typ != SVECTOR)
-        return meldung(protokoll, "src/osra", 6280, " clear fehler !!!\n");
+        return meldung(ip.protokoll, "src/osra", 6280, " clear fehler !!!\n");
     v->svector()->clear();
     result->term_typ = IZAHL;
     result->izahl = 0;
     return 0;
 }
 
-int32_t Interpreter::Izahlptr(Term* larg, Term* rarg, Term* result) {
+int32_t Izahlptr(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     if (larg || rarg)
-        return meldung(protokoll, "src/osra", 5955, " operanden fehler bei Izahlptr \n");
+        return meldung(ip.protokoll, "src/osra", 5955, " operanden fehler bei Izahlptr \n");
     result->leeren();
     result->term_typ = IZAHLPTR;
     result->obj = std::make_shared<int64_t>(0);
     return 0;
 }
 
-int32_t Interpreter::Textptr(Term* larg, Term* rarg, Term* result) {
+int32_t Textptr(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     if (larg || rarg)
-        return meldung(protokoll, "src/osra", 5963, " operanden fehler bei Textptr \n");
+        return meldung(ip.protokoll, "src/osra", 5963, " operanden fehler bei Textptr \n");
     result->leeren();
     result->term_typ = TEXTPTR;
     result->obj = std::make_shared<std::string>();
     return 0;
 }
 
-int32_t Interpreter::String(Term* larg, Term* rarg, Term* result) {
+int32_t String(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     if (!larg || !rarg)
-        return meldung(protokoll, "src/osra", 6093, " String linkes oder rechtes Argument fehlt\n");
+        return meldung(ip.protokoll, "src/osra", 6093,
+                       " String linkes oder rechtes Argument fehlt\n");
     if (larg->term_typ != VARIABLE)
-        return meldung(protokoll, "src/osra", 6095, " String linkes arg keine Var\n");
+        return meldung(ip.protokoll, "src/osra", 6095, " String linkes arg keine Var\n");
     Term r;
-    if (wert(rarg, &r) != 0) {
-        *protokoll << "src/osra" << 6098 << " String Fehler bei rechtsarg " << r.term_typ << "\n";
+    if (ip.wert(rarg, &r) != 0) {
+        *ip.protokoll << "src/osra" << 6098 << " String Fehler bei rechtsarg " << r.term_typ
+                      << "\n";
         return 1;
     }
     if (r.term_typ != IZAHL || r.izahl < 0) {
-        *protokoll << "src/osra" << 6100 << " String rechtsarg < 0 " << r.izahl << "\n";
+        *ip.protokoll << "src/osra" << 6100 << " String rechtsarg < 0 " << r.izahl << "\n";
         return 1;
     }
-    Var* v = var_von(larg->lokal, larg->izahl);
+    Var* v = ip.var_von(larg->lokal, larg->izahl);
     if (!v) return 1;
     auto zu_lang = [&] {
-        *protokoll << "src/osra" << 6101 << " String zu lang " << r.izahl << "\n";
+        *ip.protokoll << "src/osra" << 6101 << " String zu lang " << r.izahl << "\n";
         return 1;
     };
     if (zu_gross(static_cast<uint64_t>(r.izahl), 1)) return zu_lang();
@@ -311,31 +332,32 @@ int32_t Interpreter::String(Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t Interpreter::substr(Term* larg, Term* rarg, Term* result) {
-    if (!rarg) return meldung(protokoll, "src/osra", 6132, " substr fehler\n");
+int32_t substr(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+    if (!rarg) return meldung(ip.protokoll, "src/osra", 6132, " substr fehler\n");
     Term halter;
     bool fehler;
     auto kein_text = [&] {
         if (fehler) return 1;
-        *protokoll << "src/osra" << 6130 << " substr linksarg kein text " << halter.term_typ
-                   << "\n";
+        *ip.protokoll << "src/osra" << 6130 << " substr linksarg kein text " << halter.term_typ
+                      << "\n";
         return 1;
     };
-    const std::string* text = text_lesen(larg, rarg, halter, fehler);
+    const std::string* text = text_lesen(ip, larg, rarg, halter, fehler);
     if (!text) return kein_text();
     int64_t start, laenge = -1;
     if (rarg->term_typ == TERMLIST && rarg->obj && rarg->termlist()->size() == 2) {
         Term a, b;
         TermListe& items = *rarg->termlist();
-        if (wert(&items[0], &a) != 0 || wert(&items[1], &b) != 0 || a.term_typ != IZAHL ||
+        if (ip.wert(&items[0], &a) != 0 || ip.wert(&items[1], &b) != 0 || a.term_typ != IZAHL ||
             b.term_typ != IZAHL)
-            return meldung(protokoll, "src/osra", 6146, " substr fehler !!!\n");
+            return meldung(ip.protokoll, "src/osra", 6146, " substr fehler !!!\n");
         start = a.izahl;
         laenge = b.izahl;
     } else {
         Term a;
-        if (wert(rarg, &a) != 0 || a.term_typ != IZAHL) {
-            *protokoll << "src/osra" << 6153 << " substr fehler kein wert " << a.term_typ << "\n";
+        if (ip.wert(rarg, &a) != 0 || a.term_typ != IZAHL) {
+            *ip.protokoll << "src/osra" << 6153 << " substr fehler kein wert " << a.term_typ
+                          << "\n";
             return 1;
         }
         start = a.izahl;
@@ -346,27 +368,27 @@ int32_t Interpreter::substr(Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t Interpreter::find(Term* larg, Term* rarg, Term* result) {
-    if (!rarg) return meldung(protokoll, "src/osra", 6165, " find fehler\n");
+int32_t find(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+    if (!rarg) return meldung(ip.protokoll, "src/osra", 6165, " find fehler\n");
     Term halter;
     bool fehler;
     auto kein_text = [&] {
-        *protokoll << "src/osra" << 6170 << " find kein wert " << halter.term_typ << "\n";
+        *ip.protokoll << "src/osra" << 6170 << " find kein wert " << halter.term_typ << "\n";
         return 1;
     };
-    const std::string* text = text_lesen(larg, rarg, halter, fehler);
+    const std::string* text = text_lesen(ip, larg, rarg, halter, fehler);
     if (!text) return kein_text();
     Term gesucht;
     int64_t start = 0;
     if (rarg->term_typ == TERMLIST && rarg->obj && rarg->termlist()->size() == 2) {
         Term s;
         TermListe& items = *rarg->termlist();
-        if (wert(&items[0], &gesucht) != 0 || wert(&items[1], &s) != 0 ||
+        if (ip.wert(&items[0], &gesucht) != 0 || ip.wert(&items[1], &s) != 0 ||
             gesucht.term_typ != TEXT || s.term_typ != IZAHL)
-            return meldung(protokoll, "src/osra", 6179, " find fehler !!!\n");
+            return meldung(ip.protokoll, "src/osra", 6179, " find fehler !!!\n");
         start = s.izahl;
-    } else if (wert(rarg, &gesucht) != 0 || gesucht.term_typ != TEXT) {
-        *protokoll << "src/osra" << 6186 << " find kein wert " << gesucht.term_typ << "\n";
+    } else if (ip.wert(rarg, &gesucht) != 0 || gesucht.term_typ != TEXT) {
+        *ip.protokoll << "src/osra" << 6186 << " find kein wert " << gesucht.term_typ << "\n";
         return 1;
     }
     // Only a start within the text is searched from, also for the empty text
@@ -381,23 +403,23 @@ int32_t Interpreter::find(Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t Interpreter::erase(Term* larg, Term* rarg, Term* result) {
+int32_t erase(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     uint32_t kind;
-    if (!text_ziel(larg, kind)) {
-        *protokoll << "src/osra" << 6204 << " linksarg fehler bei erase " << kind << "\n";
+    if (!text_ziel(ip, larg, kind)) {
+        *ip.protokoll << "src/osra" << 6204 << " linksarg fehler bei erase " << kind << "\n";
         return 1;
     }
     if (!rarg || rarg->term_typ != TERMLIST || !rarg->obj || rarg->termlist()->size() != 2)
-        return meldung(protokoll, "src/osra", 6208, " erase arg fehler \n");
+        return meldung(ip.protokoll, "src/osra", 6208, " erase arg fehler \n");
     TermListe& items = *rarg->termlist();
     Term a, b;
-    if (wert(&items[0], &a) != 0 || a.term_typ != IZAHL)
-        return meldung(protokoll, "src/osra", 6214, " erase arg fehler !!!\n");
-    if (wert(&items[1], &b) != 0 || b.term_typ != IZAHL)
-        return meldung(protokoll, "src/osra", 6216, " erase arg fehler !!!\n");
-    Var* v = text_ziel(larg, kind);
+    if (ip.wert(&items[0], &a) != 0 || a.term_typ != IZAHL)
+        return meldung(ip.protokoll, "src/osra", 6214, " erase arg fehler !!!\n");
+    if (ip.wert(&items[1], &b) != 0 || b.term_typ != IZAHL)
+        return meldung(ip.protokoll, "src/osra", 6216, " erase arg fehler !!!\n");
+    Var* v = text_ziel(ip, larg, kind);
     if (!v) {
-        *protokoll << "src/osra" << 6204 << " linksarg fehler bei erase " << kind << "\n";
+        *ip.protokoll << "src/osra" << 6204 << " linksarg fehler bei erase " << kind << "\n";
         return 1;
     }
     v->text.erase(klemme(a.izahl, v->text.size()), anzahl(b.izahl));
@@ -406,21 +428,21 @@ int32_t Interpreter::erase(Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t Interpreter::append(Term* larg, Term* rarg, Term* result) {
+int32_t append(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     uint32_t kind;
     auto kein_ziel = [&] {
-        *protokoll << "src/osra" << 6233 << " linksarg fehler bei apppend " << kind << "\n";
+        *ip.protokoll << "src/osra" << 6233 << " linksarg fehler bei apppend " << kind << "\n";
         return 1;
     };
-    if (!text_ziel(larg, kind)) return kein_ziel();
+    if (!text_ziel(ip, larg, kind)) return kein_ziel();
     Term w;
-    if (!rarg || wert(rarg, &w) != 0 ||
+    if (!rarg || ip.wert(rarg, &w) != 0 ||
         (w.term_typ != TEXT && w.term_typ != BYTE && w.term_typ != CHAR)) {
-        *protokoll << "src/osra" << 6238 << " rechtsarg von append kein text " << w.term_typ
-                   << "\n";
+        *ip.protokoll << "src/osra" << 6238 << " rechtsarg von append kein text " << w.term_typ
+                      << "\n";
         return 1;
     }
-    Var* v = text_ziel(larg, kind);
+    Var* v = text_ziel(ip, larg, kind);
     if (!v) return kein_ziel();
     const bool ok = speicher_reicht([&] {
         if (w.term_typ == TEXT)
@@ -429,41 +451,41 @@ int32_t Interpreter::append(Term* larg, Term* rarg, Term* result) {
             v->text.push_back(w.term_typ == BYTE ? static_cast<char>(w.byte)
                                                  : static_cast<char>(w.zeichen));
     });
-    if (!ok) return meldung(protokoll, "src/osra", 6240, " append: kein Speicher\n");
+    if (!ok) return meldung(ip.protokoll, "src/osra", 6240, " append: kein Speicher\n");
     result->term_typ = IZAHL;
     result->izahl = static_cast<int64_t>(v->text.size());
     return 0;
 }
 
-int32_t Interpreter::resize(Term* larg, Term* rarg, Term* result) {
+int32_t resize(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     uint32_t kind;
     auto kein_ziel = [&] {
-        *protokoll << "src/osra" << 6250 << " linksarg fehler bei resize " << kind << "\n";
+        *ip.protokoll << "src/osra" << 6250 << " linksarg fehler bei resize " << kind << "\n";
         return 1;
     };
-    if (!text_ziel(larg, kind)) return kein_ziel();
-    if (!rarg) return meldung(protokoll, "src/osra", 6252, " resize ohne rechtsarg\n");
+    if (!text_ziel(ip, larg, kind)) return kein_ziel();
+    if (!rarg) return meldung(ip.protokoll, "src/osra", 6252, " resize ohne rechtsarg\n");
     Term n, fuell;
     char fuellbyte = '\0';
     if (rarg->term_typ == TERMLIST && rarg->obj && rarg->termlist()->size() == 2) {
         TermListe& items = *rarg->termlist();
-        if (wert(&items[0], &n) != 0 || wert(&items[1], &fuell) != 0 || n.term_typ != IZAHL ||
+        if (ip.wert(&items[0], &n) != 0 || ip.wert(&items[1], &fuell) != 0 || n.term_typ != IZAHL ||
             fuell.term_typ != TEXT)
-            return meldung(protokoll, "src/osra", 6254, " resize arg fehler\n");
+            return meldung(ip.protokoll, "src/osra", 6254, " resize arg fehler\n");
         if (!fuell.text.empty()) fuellbyte = fuell.text[0];
-    } else if (wert(rarg, &n) != 0 || n.term_typ != IZAHL) {
-        return meldung(protokoll, "src/osra", 6254, " resize arg fehler\n");
+    } else if (ip.wert(rarg, &n) != 0 || n.term_typ != IZAHL) {
+        return meldung(ip.protokoll, "src/osra", 6254, " resize arg fehler\n");
     }
     if (n.izahl < 0) {
-        *protokoll << "src/osra" << 6256 << " resize laenge < 0 " << n.izahl << "\n";
+        *ip.protokoll << "src/osra" << 6256 << " resize laenge < 0 " << n.izahl << "\n";
         return 1;
     }
     auto zu_lang = [&] {
-        *protokoll << "src/osra" << 6258 << " resize laenge zu gross " << n.izahl << "\n";
+        *ip.protokoll << "src/osra" << 6258 << " resize laenge zu gross " << n.izahl << "\n";
         return 1;
     };
     if (zu_gross(static_cast<uint64_t>(n.izahl), 1)) return zu_lang();
-    Var* v = text_ziel(larg, kind);
+    Var* v = text_ziel(ip, larg, kind);
     if (!v) return kein_ziel();
     if (!speicher_reicht([&] { v->text.resize(static_cast<size_t>(n.izahl), fuellbyte); }))
         return zu_lang();
@@ -471,3 +493,34 @@ int32_t Interpreter::resize(Term* larg, Term* rarg, Term* result) {
     result->izahl = n.izahl;
     return 0;
 }
+
+} // namespace
+
+WortGruppe woerter_vektoren() {
+    // clang-format off
+    static constexpr WortZeile zeilen[] = {
+        // --- vectors, pointers and string objects
+        {"Textptr", &Textptr, 0, 9},
+        {"push_back", &push_back, 0, 9},
+        {"clear", &clear, 0, 9},
+        {"substr", &substr, 0, 9},
+        {"find", &find, 0, 9},
+        {"erase", &erase, 0, 9},
+        {"append", &append, 0, 9},
+        {"resize", &resize, 0, 9},
+        {"String", &String, 0, 9},
+        // --- family vector_init (one handler, the subcode tells the words apart)
+        {"Bvector", &vector_init, 0, 9},
+        {"Ivector", &vector_init, 1, 9},
+        {"Fvector", &vector_init, 2, 9},
+        {"Rvector", &vector_init, 3, 9},
+        {"Svector", &vector_init, 4, 9},
+        // --- family Izahlptr (one handler, the subcode tells the words apart)
+        {"Izahlptr", &Izahlptr, 0, 9},
+        {"Intptr", &Izahlptr, 0, 9},
+    };
+    // clang-format on
+    return {zeilen, std::size(zeilen)};
+}
+
+} // namespace wort

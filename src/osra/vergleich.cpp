@@ -2,6 +2,7 @@
 // ">=", "&&", "||" and "!". Results are BOOL; fractions are compared through
 // exact 128-bit cross products.
 #include "osra/interpreter.h"
+#include "osra/kern.h"
 
 #include <cmath>
 #include <cstring>
@@ -158,16 +159,18 @@ bool Interpreter::text_gleich(const std::string& l, const std::string& r) {
     return l == r;
 }
 
-int32_t Interpreter::gleich(Term* larg, Term* rarg, Term* result) {
+namespace wort {
+
+int32_t gleich(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     if (!larg || !rarg)
-        return meldung(protokoll, "src/osra", 2430, " operanden fehlen bei gleich \n");
+        return meldung(ip.protokoll, "src/osra", 2430, " operanden fehlen bei gleich \n");
     Term l, r;
     Leihe ll, lr;
-    if (!(ohne_wirkung(rarg) && leihe_text_von(*this, larg, l, ll)) && wert(larg, &l) != 0)
+    if (!(ohne_wirkung(rarg) && leihe_text_von(ip, larg, l, ll)) && ip.wert(larg, &l) != 0)
         return 1;
-    if (!leihe_text_von(*this, rarg, r, lr, &ll) && wert(rarg, &r) != 0) return 1;
+    if (!leihe_text_von(ip, rarg, r, lr, &ll) && ip.wert(rarg, &r) != 0) return 1;
     if (l.term_typ == TEXT && r.term_typ == TEXT) {
-        bool_ergebnis(result, text_gleich(l.text, r.text));
+        bool_ergebnis(result, ip.text_gleich(l.text, r.text));
         return 0;
     }
     normiere(l);
@@ -193,40 +196,42 @@ int32_t Interpreter::gleich(Term* larg, Term* rarg, Term* result) {
     else if (a == FZAHL && b == FZAHL)
         w = l.fzahl == r.fzahl;
     else
-        return meldung(protokoll, "src/osra", 2454, " Operanden fehler bei gleich \n");
+        return meldung(ip.protokoll, "src/osra", 2454, " Operanden fehler bei gleich \n");
     bool_ergebnis(result, w);
     return 0;
 }
 
-int32_t Interpreter::vergleich(Term* larg, Term* rarg, Term* result, int art) {
+namespace {
+
+int32_t vergleich(Interpreter& ip, Term* larg, Term* rarg, Term* result, int art) {
     const Meldungen& m = meldungen[art];
-    if (!larg || !rarg) return meldung(protokoll, "src/osra", m.fehlen, m.fehlen_text);
+    if (!larg || !rarg) return meldung(ip.protokoll, "src/osra", m.fehlen, m.fehlen_text);
     Term lw, rw;
     const Term* l = larg;
     const Term* r = rarg;
     Leihe ll, lr;
-    if (ohne_wirkung(rarg) && leihe_text_von(*this, larg, lw, ll)) {
+    if (ohne_wirkung(rarg) && leihe_text_von(ip, larg, lw, ll)) {
         l = &lw;
     } else if (ist_ausdruck(larg)) {
-        if (wert(larg, &lw) != 0) return meldung(protokoll, "src/osra", m.links, "\n");
+        if (ip.wert(larg, &lw) != 0) return meldung(ip.protokoll, "src/osra", m.links, "\n");
         l = &lw;
     }
-    if (leihe_text_von(*this, rarg, rw, lr, &ll)) {
+    if (leihe_text_von(ip, rarg, rw, lr, &ll)) {
         r = &rw;
     } else if (ist_ausdruck(rarg)) {
-        if (wert(rarg, &rw) != 0) return meldung(protokoll, "src/osra", m.rechts, "\n");
+        if (ip.wert(rarg, &rw) != 0) return meldung(ip.protokoll, "src/osra", m.rechts, "\n");
         r = &rw;
     }
     int cmp = 0;
     if (l->term_typ == TEXT && r->term_typ == TEXT) {
-        cmp = text_ordnung(l->text, r->text);
+        cmp = ip.text_ordnung(l->text, r->text);
     } else if (!vergleiche(*l, *r, art == UNGLEICH, cmp)) {
         if (art == KLEINER) {
-            *protokoll << "src/osra" << m.paar << m.paar_text << l->term_typ << " " << r->term_typ
-                       << "\n";
+            *ip.protokoll << "src/osra" << m.paar << m.paar_text << l->term_typ << " "
+                          << r->term_typ << "\n";
             return 1;
         }
-        return meldung(protokoll, "src/osra", m.paar, m.paar_text);
+        return meldung(ip.protokoll, "src/osra", m.paar, m.paar_text);
     }
     bool w = false;
     switch (art) {
@@ -250,37 +255,41 @@ int32_t Interpreter::vergleich(Term* larg, Term* rarg, Term* result, int art) {
     return 0;
 }
 
-int32_t Interpreter::ungleich(Term* l, Term* r, Term* e) {
-    return vergleich(l, r, e, UNGLEICH);
+} // namespace
+
+int32_t ungleich(Interpreter& ip, Term* l, Term* r, Term* e) {
+    return vergleich(ip, l, r, e, UNGLEICH);
 }
-int32_t Interpreter::kleiner(Term* l, Term* r, Term* e) {
-    return vergleich(l, r, e, KLEINER);
+int32_t kleiner(Interpreter& ip, Term* l, Term* r, Term* e) {
+    return vergleich(ip, l, r, e, KLEINER);
 }
-int32_t Interpreter::kl_gl(Term* l, Term* r, Term* e) {
-    return vergleich(l, r, e, KL_GL);
+int32_t kl_gl(Interpreter& ip, Term* l, Term* r, Term* e) {
+    return vergleich(ip, l, r, e, KL_GL);
 }
-int32_t Interpreter::groesser(Term* l, Term* r, Term* e) {
-    return vergleich(l, r, e, GROESSER);
+int32_t groesser(Interpreter& ip, Term* l, Term* r, Term* e) {
+    return vergleich(ip, l, r, e, GROESSER);
 }
-int32_t Interpreter::gr_gl(Term* l, Term* r, Term* e) {
-    return vergleich(l, r, e, GR_GL);
+int32_t gr_gl(Interpreter& ip, Term* l, Term* r, Term* e) {
+    return vergleich(ip, l, r, e, GR_GL);
 }
 
-int32_t Interpreter::logik(Term* larg, Term* rarg, Term* result, bool und) {
+namespace {
+
+int32_t logik(Interpreter& ip, Term* larg, Term* rarg, Term* result, bool und) {
     const long nr_fehlen = und ? 2605 : 2623, nr_l = und ? 2606 : 2624, nr_lt = und ? 2608 : 2626,
                nr_r = und ? 2611 : 2629, nr_rt = und ? 2613 : 2631;
     const char* typtext = und ? " Operanden fehler bei UND\n" : " Operanden fehler bei ODER\n";
     if (!larg || !rarg)
-        return meldung(protokoll, "src/osra", nr_fehlen,
+        return meldung(ip.protokoll, "src/osra", nr_fehlen,
                        und ? " operanden fehler bei UND \n" : " operanden fehler bei ODER\n");
     Term w;
     const Term* l = larg;
     if (ist_ausdruck(larg)) {
-        if (wert(larg, &w) != 0) return meldung(protokoll, "src/osra", nr_l, "\n");
+        if (ip.wert(larg, &w) != 0) return meldung(ip.protokoll, "src/osra", nr_l, "\n");
         l = &w;
     }
     if (l->term_typ != BOOL && l->term_typ != IZAHL)
-        return meldung(protokoll, "src/osra", nr_lt, typtext);
+        return meldung(ip.protokoll, "src/osra", nr_lt, typtext);
     bool links = l->izahl != 0;
     if (links != und) {
         // Short circuit: 0 && x is 0, 1 || x is 1, x not evaluated.
@@ -290,30 +299,34 @@ int32_t Interpreter::logik(Term* larg, Term* rarg, Term* result, bool und) {
     Term v;
     const Term* r = rarg;
     if (ist_ausdruck(rarg)) {
-        if (wert(rarg, &v) != 0) return meldung(protokoll, "src/osra", nr_r, "\n");
+        if (ip.wert(rarg, &v) != 0) return meldung(ip.protokoll, "src/osra", nr_r, "\n");
         r = &v;
     }
     if (r->term_typ != BOOL && r->term_typ != IZAHL)
-        return meldung(protokoll, "src/osra", nr_rt, typtext);
+        return meldung(ip.protokoll, "src/osra", nr_rt, typtext);
     bool_ergebnis(result, r->izahl != 0);
     return 0;
 }
 
-int32_t Interpreter::UND(Term* l, Term* r, Term* e) {
-    return logik(l, r, e, true);
+} // namespace
+
+int32_t UND(Interpreter& ip, Term* l, Term* r, Term* e) {
+    return logik(ip, l, r, e, true);
 }
-int32_t Interpreter::ODER(Term* l, Term* r, Term* e) {
-    return logik(l, r, e, false);
+int32_t ODER(Interpreter& ip, Term* l, Term* r, Term* e) {
+    return logik(ip, l, r, e, false);
 }
 
-int32_t Interpreter::NICHT(Term* larg, Term* rarg, Term* result) {
+int32_t NICHT(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     if (larg || !rarg)
-        return meldung(protokoll, "src/osra", 2641,
+        return meldung(ip.protokoll, "src/osra", 2641,
                        " logisches NICHT benoetigt rechts_operanden !!!\n");
     Term v;
-    if (wert(rarg, &v) != 0) return 1;
+    if (ip.wert(rarg, &v) != 0) return 1;
     if (v.term_typ != BOOL && v.term_typ != IZAHL)
-        return meldung(protokoll, "src/osra", 2646, " Operanden fehler bei NICHT\n");
+        return meldung(ip.protokoll, "src/osra", 2646, " Operanden fehler bei NICHT\n");
     bool_ergebnis(result, v.izahl == 0);
     return 0;
 }
+
+} // namespace wort

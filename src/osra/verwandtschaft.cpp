@@ -3,8 +3,11 @@
 // number or name, vkname the name of a person by number. A pedigree variable
 // may be a local; a copy of it shares the pedigree.
 #include "osra/interpreter.h"
+#include "osra/kern.h"
 #include "osra/stammbaum.h"
+#include "osra/wortliste.h"
 
+#include <iterator>
 #include <memory>
 #include <new>
 #include <ostream>
@@ -40,16 +43,20 @@ bool person_nummer(const Stammbaum& s, const Term& w, int64_t& nr) {
 
 } // namespace
 
-int32_t Interpreter::Veko(Term* larg, Term* rarg, Term* result) {
+namespace wort {
+
+namespace {
+
+int32_t Veko(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     if (!larg || larg->term_typ != VARIABLE || !rarg)
-        return meldung(protokoll, "src/osra", 5868,
+        return meldung(ip.protokoll, "src/osra", 5868,
                        " Veko braucht links eine Variable und rechts einen Dateinamen\n");
     Term name;
-    if (wert(rarg, &name) != 0)
-        return meldung(protokoll, "src/osra", 5871, " Veko: Dateiname nicht auswertbar\n");
+    if (ip.wert(rarg, &name) != 0)
+        return meldung(ip.protokoll, "src/osra", 5871, " Veko: Dateiname nicht auswertbar\n");
     if (name.term_typ != TEXT)
-        return meldung(protokoll, "src/osra", 5873, " Veko: Dateiname ist kein text\n");
-    Var* v = var_von(larg->lokal, larg->izahl);
+        return meldung(ip.protokoll, "src/osra", 5873, " Veko: Dateiname ist kein text\n");
+    Var* v = ip.var_von(larg->lokal, larg->izahl);
     if (!v) return 1;
     // A new pedigree each time: a copy of the variable keeps the old one.
     auto neu = std::make_shared<Stammbaum>();
@@ -57,36 +64,36 @@ int32_t Interpreter::Veko(Term* larg, Term* rarg, Term* result) {
     v->obj = std::shared_ptr<Handle>(neu);
     v->obj_typ = VEKOHANDLE;
     if (neu->load_file(name.text) != 0)
-        return meldung(protokoll, "src/osra", 5877, " fehler beim veko init\n");
+        return meldung(ip.protokoll, "src/osra", 5877, " fehler beim veko init\n");
     result->leeren();
     result->term_typ = IZAHL;
     result->izahl = neu->count();
     return 0;
 }
 
-int32_t Interpreter::veko(Term* larg, Term* rarg, Term* result) {
+int32_t veko(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     bool fehler;
-    Stammbaum* s = stammbaum_des_knotens(*this, larg, fehler);
+    Stammbaum* s = stammbaum_des_knotens(ip, larg, fehler);
     if (fehler) return 1;
     if (!s || !rarg || rarg->term_typ != TERMLIST || !rarg->obj || rarg->termlist()->size() != 2)
-        return meldung(protokoll, "src/osra", 5901, " veko fehler !!!\n");
+        return meldung(ip.protokoll, "src/osra", 5901, " veko fehler !!!\n");
     TermListe& items = *rarg->termlist();
     int64_t nr[2];
     for (int k = 0; k < 2; ++k) {
         Term w;
-        if (wert(&items[static_cast<size_t>(k)], &w) != 0) return 1;
+        if (ip.wert(&items[static_cast<size_t>(k)], &w) != 0) return 1;
         if (!person_nummer(*s, w, nr[k]))
-            return meldung(protokoll, "src/osra", k == 0 ? 5908 : 5911, " veko fehler !!!\n");
+            return meldung(ip.protokoll, "src/osra", k == 0 ? 5908 : 5911, " veko fehler !!!\n");
     }
     Bruch r;
     int32_t status;
     try {
         status = relationship(*s, nr[0], nr[1], r);
     } catch (const std::bad_alloc&) {
-        return meldung(protokoll, "src/osra", 5914, " veko: zu wenig Speicher\n");
+        return meldung(ip.protokoll, "src/osra", 5914, " veko: zu wenig Speicher\n");
     }
     if (status != 0)
-        return meldung(protokoll, "src/osra", 5913,
+        return meldung(ip.protokoll, "src/osra", 5913,
                        " veko: Koeffizient passt in keinen 64-bit-Bruch\n");
     result->leeren();
     result->term_typ = RZAHL;
@@ -94,16 +101,17 @@ int32_t Interpreter::veko(Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t Interpreter::vkname(Term* larg, Term* rarg, Term* result) {
+int32_t vkname(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     bool fehler;
-    Stammbaum* s = stammbaum_des_knotens(*this, larg, fehler);
+    Stammbaum* s = stammbaum_des_knotens(ip, larg, fehler);
     if (fehler) return 1;
-    if (!s || !rarg) return meldung(protokoll, "src/osra", 5929, " operanden fehler bei vkname \n");
+    if (!s || !rarg)
+        return meldung(ip.protokoll, "src/osra", 5929, " operanden fehler bei vkname \n");
     Term w;
-    if (wert(rarg, &w) != 0)
-        return meldung(protokoll, "src/osra", 5932, " operanden fehlen bei vkname \n");
+    if (ip.wert(rarg, &w) != 0)
+        return meldung(ip.protokoll, "src/osra", 5932, " operanden fehlen bei vkname \n");
     if (w.term_typ != IZAHL)
-        return meldung(protokoll, "src/osra", 5934, " operanden fehlen bei vkname \n");
+        return meldung(ip.protokoll, "src/osra", 5934, " operanden fehlen bei vkname \n");
     result->leeren();
     result->term_typ = TEXT;
     result->text = s->name_of(w.izahl);
@@ -113,9 +121,26 @@ int32_t Interpreter::vkname(Term* larg, Term* rarg, Term* result) {
 // The word is bound, but a pedigree to reload has no way to be named: it
 // would have to stand as a handle value in the program itself, which no
 // parsed node is. So it always ends here, with or without a left operand.
-int32_t Interpreter::vkinit(Term*, Term*, Term* result) {
+int32_t vkinit(Interpreter& ip, Term*, Term*, Term* result) {
     result->leeren();
     result->term_typ = IZAHL;
     result->izahl = 1;
-    return meldung(protokoll, "src/osra", 5920, " fehler beim veko init\n");
+    return meldung(ip.protokoll, "src/osra", 5920, " fehler beim veko init\n");
 }
+
+} // namespace
+
+WortGruppe woerter_verwandtschaft() {
+    // clang-format off
+    static constexpr WortZeile zeilen[] = {
+        // --- kinship
+        {"Veko", &Veko, 0, 9},
+        {"veko", &veko, 0, 9},
+        {"vkinit", &vkinit, 0, 9},
+        {"vkname", &vkname, 0, 9},
+    };
+    // clang-format on
+    return {zeilen, std::size(zeilen)};
+}
+
+} // namespace wort

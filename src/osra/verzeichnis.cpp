@@ -2,8 +2,11 @@
 // steps it into a text cell, delete ends a variable's use of what it holds.
 #include "osra/dirreader.h"
 #include "osra/interpreter.h"
+#include "osra/kern.h"
+#include "osra/wortliste.h"
 
 #include <cstdio>
+#include <iterator>
 #include <ostream>
 
 DirReader::DirReader(const std::string& path) : pfad(path.c_str()) {
@@ -35,38 +38,42 @@ uint32_t DirReader::next() {
     return art;
 }
 
-int32_t Interpreter::Rdir(Term* larg, Term* rarg, Term* result) {
-    if (larg) return meldung(protokoll, "src/osra", 6289, " operanden fehler bei rdir \n");
+namespace wort {
+
+namespace {
+
+int32_t Rdir(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+    if (larg) return meldung(ip.protokoll, "src/osra", 6289, " operanden fehler bei rdir \n");
     Term pfad;
-    if (!rarg || wert(rarg, &pfad) != 0 || pfad.term_typ != TEXT)
-        return meldung(protokoll, "src/osra", 6295, "Rdir init1 fehler\n");
+    if (!rarg || ip.wert(rarg, &pfad) != 0 || pfad.term_typ != TEXT)
+        return meldung(ip.protokoll, "src/osra", 6295, "Rdir init1 fehler\n");
     auto leser = std::make_shared<DirReader>(pfad.text);
-    if (!leser->dir.offen()) return meldung(protokoll, "src/osra", 6297, "Rdir init2 fehler\n");
+    if (!leser->dir.offen()) return meldung(ip.protokoll, "src/osra", 6297, "Rdir init2 fehler\n");
     result->leeren();
     result->term_typ = RDIRHANDLE;
     result->obj = std::move(leser);
     return 0;
 }
 
-int32_t Interpreter::read_op(Term* larg, Term* rarg, Term* result) {
-    if (larg || !rarg) return meldung(protokoll, "src/osra", 6303, " read fehler1 !!!\n");
+int32_t read_op(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+    if (larg || !rarg) return meldung(ip.protokoll, "src/osra", 6303, " read fehler1 !!!\n");
     if (rarg->term_typ != TERMLIST || !rarg->termlist())
-        return meldung(protokoll, "src/osra", 6305, " read fehler2 !!!\n");
+        return meldung(ip.protokoll, "src/osra", 6305, " read fehler2 !!!\n");
     TermListe& liste = *rarg->termlist();
     if (liste.size() != 2) {
-        *protokoll << "src/osra" << 6307 << " read fehler3 !!!" << liste.size() << "\n";
+        *ip.protokoll << "src/osra" << 6307 << " read fehler3 !!!" << liste.size() << "\n";
         return 1;
     }
     if (liste[0].term_typ != VARIABLE || liste[1].term_typ != VARIABLE) {
-        *protokoll << "src/osra" << 6311 << " read fehler4 !!!" << liste[0].term_typ << "\n";
+        *ip.protokoll << "src/osra" << 6311 << " read fehler4 !!!" << liste[0].term_typ << "\n";
         return 1;
     }
-    Var* h = var_von(liste[0].lokal, liste[0].izahl);
+    Var* h = ip.var_von(liste[0].lokal, liste[0].izahl);
     if (!h) return 1;
-    Var* p = var_von(liste[1].lokal, liste[1].izahl);
+    Var* p = ip.var_von(liste[1].lokal, liste[1].izahl);
     if (!p) return 1;
     if (h->typ != V_RDIR || !h->obj || h->obj_typ != RDIRHANDLE || p->typ != V_TEXTPTR || !p->obj) {
-        *protokoll << "src/osra" << 6315 << " read fehler4 !!!" << liste[0].term_typ << "\n";
+        *ip.protokoll << "src/osra" << 6315 << " read fehler4 !!!" << liste[0].term_typ << "\n";
         return 1;
     }
     DirReader& leser = *static_cast<DirReader*>(h->obj.get());
@@ -78,10 +85,10 @@ int32_t Interpreter::read_op(Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t Interpreter::delete_op(Term* larg, Term* rarg, Term* result) {
+int32_t delete_op(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     if (larg || !rarg || rarg->term_typ != VARIABLE)
-        return meldung(protokoll, "src/osra", 6363, " operanden fehlen bei delete \n");
-    Var* v = var_von(rarg->lokal, rarg->izahl);
+        return meldung(ip.protokoll, "src/osra", 6363, " operanden fehlen bei delete \n");
+    Var* v = ip.var_von(rarg->lokal, rarg->izahl);
     if (!v) return 1;
     // Only this variable's share goes: a vector, reader or reload file that
     // another variable still holds stays alive for it.
@@ -92,3 +99,19 @@ int32_t Interpreter::delete_op(Term* larg, Term* rarg, Term* result) {
     result->term_typ = IZAHL;
     return 0;
 }
+
+} // namespace
+
+WortGruppe woerter_verzeichnis() {
+    // clang-format off
+    static constexpr WortZeile zeilen[] = {
+        // --- directories
+        {"Rdir", &Rdir, 0, 9},
+        {"read", &read_op, 0, 9},
+        {"delete", &delete_op, 0, 9},
+    };
+    // clang-format on
+    return {zeilen, std::size(zeilen)};
+}
+
+} // namespace wort

@@ -1,20 +1,43 @@
 // The word zins ("src/osra"): hands the payment text to the solver of
 // src/zins and gives its factor, or 1.0 when the solver could not find one.
 #include "osra/interpreter.h"
+#include "osra/kern.h"
+#include "osra/wortliste.h"
 #include "zins.h"
 
-int32_t Interpreter::zins(Term* larg, Term* rarg, Term* result) {
-    if (larg || !rarg) return meldung(protokoll, "src/osra", 4767, " kein gueltiger zinsaufruf\n");
+#include <iterator>
+
+namespace wort {
+
+namespace {
+
+int32_t zins(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+    if (larg || !rarg)
+        return meldung(ip.protokoll, "src/osra", 4767, " kein gueltiger zinsaufruf\n");
     Term v;
-    if (wert(rarg, &v) != 0) return meldung(protokoll, "src/osra", 4768, "\n");
+    if (ip.wert(rarg, &v) != 0) return meldung(ip.protokoll, "src/osra", 4768, "\n");
     if (v.term_typ != TEXT)
-        return meldung(protokoll, "src/osra", 4770, " kein gueltiger zinsaufruf\n");
+        return meldung(ip.protokoll, "src/osra", 4770, " kein gueltiger zinsaufruf\n");
     // A text the solver cannot use has been reported; the word still yields
     // a factor, the neutral one.
     double q = 1.0;
-    if (Zins().zins_solve(v.text, q, *protokoll) != 0) q = 1.0;
+    if (Zins().zins_solve(v.text, q, *ip.protokoll) != 0) q = 1.0;
     result->leeren();
     result->term_typ = FZAHL;
     result->fzahl = q;
     return 0;
 }
+
+} // namespace
+
+WortGruppe woerter_zinswort() {
+    // clang-format off
+    static constexpr WortZeile zeilen[] = {
+        // --- interest rates
+        {"zins", &zins, 0, 9},
+    };
+    // clang-format on
+    return {zeilen, std::size(zeilen)};
+}
+
+} // namespace wort

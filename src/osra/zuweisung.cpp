@@ -2,6 +2,7 @@
 // elements, repositioning through POS, indexing of texts, vectors and lists,
 // and the three number coercions. What "$" and "$$" write is in ausgabe.cpp.
 #include "osra/interpreter.h"
+#include "osra/kern.h"
 
 #include <cmath>
 #include <cstring>
@@ -17,49 +18,8 @@ int64_t gekappt(double d) {
     return static_cast<int64_t>(d);
 }
 
-
 bool ist_index(const Term* t) {
-    return t && t->term_typ == OPERATION && t->handler == &Interpreter::indizierung;
-}
-
-// Stores a value by the plain assignment's table; false for a refused kind.
-// The value is a temporary, so its text is moved.
-bool speichere(Var& v, Term& t) {
-    switch (t.term_typ) {
-    case IZAHL:
-        v.typ = V_IZAHL;
-        v.izahl = t.izahl;
-        return true;
-    case RZAHL:
-        v.typ = V_RZAHL;
-        v.rzahl = t.rzahl;
-        return true;
-    case FZAHL:
-        v.typ = V_FZAHL;
-        v.fzahl = t.fzahl;
-        return true;
-    case BOOL:
-        v.typ = V_BOOL;
-        v.izahl = t.izahl != 0;
-        return true;
-    case BYTE:
-        v.typ = V_BYTE;
-        v.byte = t.byte;
-        return true;
-    case TEXT:
-        v.typ = V_TEXT;
-        v.text.swap(t.text);
-        return true;
-    default:
-        break;
-    }
-    // The kinds held through obj.
-    const uint32_t vt = var_art(t.term_typ);
-    if (vt < V_IZAHLPTR || !t.obj) return false;
-    v.typ = vt;
-    v.obj = std::move(t.obj);
-    v.obj_typ = t.term_typ;
-    return true;
+    return t && t->term_typ == OPERATION && t->handler == &wort::indizierung;
 }
 
 } // namespace
@@ -107,28 +67,30 @@ int32_t Interpreter::pos_zuweisung(Term& v) {
     return 0;
 }
 
-int32_t Interpreter::zuweisung(Term* larg, Term* rarg, Term* result) {
+namespace wort {
+
+int32_t zuweisung(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     if (!larg || !rarg)
-        return meldung(protokoll, "src/osra", 1988, "Zuweisung benoetigt 2 Operanden\n");
+        return meldung(ip.protokoll, "src/osra", 1988, "Zuweisung benoetigt 2 Operanden\n");
     const int64_t subcode = result->izahl;
     const bool global = larg->term_typ == VARIABLE && larg->lokal == 0;
 
     // "$ = &;" and its kin write a text variable without copying it.
     if (global && larg->izahl == VD_AUSGABE && rarg->term_typ == VARIABLE) {
-        Var* q = var_von(rarg->lokal, rarg->izahl);
+        Var* q = ip.var_von(rarg->lokal, rarg->izahl);
         if (q && q->typ == V_TEXT &&
             !ist_uhrvariable(rarg)) {
-            schreibe_ausgabe(q->text.data(), q->text.size());
+            ip.schreibe_ausgabe(q->text.data(), q->text.size());
             return 0;
         }
     }
 
-    if (subcode == 0 && larg->term_typ == VARIABLE && kette_laenge(rarg))
-        return kette(larg, rarg, result);
+    if (subcode == 0 && larg->term_typ == VARIABLE && ip.kette_laenge(rarg))
+        return ip.kette(larg, rarg, result);
 
     Term v;
-    if (wert(rarg, &v) != 0)
-        return meldung(protokoll, "src/osra", 1991, " zuweisungslieferant fehler\n");
+    if (ip.wert(rarg, &v) != 0)
+        return meldung(ip.protokoll, "src/osra", 1991, " zuweisungslieferant fehler\n");
 
     if ((subcode == 2 || subcode == 3) && global && larg->izahl >= 0 &&
         static_cast<uint64_t>(larg->izahl) < variablen.size()) {
@@ -138,12 +100,14 @@ int32_t Interpreter::zuweisung(Term* larg, Term* rarg, Term* result) {
                          (v.term_typ == FVECTOR && v.fvector()->size() == 2) ||
                          (v.term_typ == TERMLIST && v.termlist()->size() == 2);
             // The piece is handed over evaluated, so its side effects run once.
-            if (passt) return gleis_schritt(larg, v, subcode == 3, result);
+            if (passt) return gleis_schritt(ip, larg, v, subcode == 3, result);
         }
     }
 
-    return zuweisung_speichern(larg, v, subcode, result);
+    return ip.zuweisung_speichern(larg, v, subcode, result);
 }
+
+} // namespace wort
 
 // The value in place: into an element, to the output, the protocol, POS or
 // a variable.
@@ -170,7 +134,7 @@ int32_t Interpreter::zuweisung_speichern(Term* larg, Term& v, int64_t subcode, T
         return 1;
     }
     if (subcode == 0) {
-        if (!speichere(*z, v)) {
+        if (!in_variable<ablage_zuweisung>(*z, v)) {
             *protokoll << "src/osra" << 2223 << " fehler " << v.term_typ << "\n";
             return 1;
         }
@@ -298,9 +262,11 @@ int32_t Interpreter::element_zuweisung(Term* larg, Term& v, int64_t subcode) {
     }
 }
 
-int32_t Interpreter::indizierung(Term* larg, Term* rarg, Term* result) {
+namespace wort {
+
+int32_t indizierung(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     if (!larg || !rarg)
-        return meldung(protokoll, "src/osra", 2253,
+        return meldung(ip.protokoll, "src/osra", 2253,
                        "indizierung benoetigt linken und rechten operanden\n");
     // Indexing a text variable reads the byte in place, without copying the
     // text (the main loop indexes the input line). A vector variable is read
@@ -312,9 +278,9 @@ int32_t Interpreter::indizierung(Term* larg, Term* rarg, Term* result) {
     Term l;
     if (larg->term_typ == VARIABLE &&
         !ist_uhrvariable(larg)) {
-        Var* q = var_von(larg->lokal, larg->izahl);
+        Var* q = ip.var_von(larg->lokal, larg->izahl);
         // Unless the index may change the text first (a call, an assignment).
-        if (q && q->typ == V_TEXT && ohne_schreibwirkung(rarg)) text_direkt = &q->text;
+        if (q && q->typ == V_TEXT && ip.ohne_schreibwirkung(rarg)) text_direkt = &q->text;
         const bool index_still =
             rarg->term_typ == IZAHL || (rarg->term_typ == VARIABLE && !ist_uhrvariable(rarg));
         if (q && index_still && q->typ >= V_BVECTOR && q->typ <= V_SVECTOR && q->obj &&
@@ -323,28 +289,28 @@ int32_t Interpreter::indizierung(Term* larg, Term* rarg, Term* result) {
             vektor_art = q->obj_typ;
         }
     }
-    if (!text_direkt && !vektor_direkt && wert(larg, &l) != 0) {
-        *protokoll << "src/osra" << 2256 << " larg kein wert " << l.term_typ << "\n";
+    if (!text_direkt && !vektor_direkt && ip.wert(larg, &l) != 0) {
+        *ip.protokoll << "src/osra" << 2256 << " larg kein wert " << l.term_typ << "\n";
         return 1;
     }
     Term r;
-    if (wert(rarg, &r) != 0) {
-        *protokoll << "src/osra" << 2258 << " rarg kein wert " << r.term_typ << "\n";
+    if (ip.wert(rarg, &r) != 0) {
+        *ip.protokoll << "src/osra" << 2258 << " rarg kein wert " << r.term_typ << "\n";
         return 1;
     }
     if (r.term_typ != IZAHL) {
-        *protokoll << "src/osra" << 2260 << " rarg kein wert " << r.term_typ << "\n";
+        *ip.protokoll << "src/osra" << 2260 << " rarg kein wert " << r.term_typ << "\n";
         return 1;
     }
     const int64_t i = r.izahl;
-        auto zu_gross = [&](long nr, size_t n) {
-        *protokoll << "src/osra" << nr << " indexfehler " << i << " >= " << n << "\n";
+    auto zu_gross = [&](long nr, size_t n) {
+        *ip.protokoll << "src/osra" << nr << " indexfehler " << i << " >= " << n << "\n";
         return 1;
     };
     const uint32_t art = text_direkt ? TEXT : vektor_direkt ? vektor_art : l.term_typ;
     const void* objekt = vektor_direkt ? vektor_direkt : l.obj.get();
     if (art >= TEXTPTR && !objekt) {
-        *protokoll << "src/osra" << 2269 << " larg keine variable " << art << "\n";
+        *ip.protokoll << "src/osra" << 2269 << " larg keine variable " << art << "\n";
         return 1;
     }
     switch (art) {
@@ -353,10 +319,10 @@ int32_t Interpreter::indizierung(Term* larg, Term* rarg, Term* result) {
         const std::string* s = text_direkt ? text_direkt : art == TEXT ? &l.text : l.textptr();
         if (!s || ausserhalb(i, s->size())) {
             if (art == TEXT) {
-                *protokoll << "src/osra" << 2261 << " indexfehler " << i << " " << *s << "\n";
+                *ip.protokoll << "src/osra" << 2261 << " indexfehler " << i << " " << *s << "\n";
                 return 1;
             }
-            return meldung(protokoll, "src/osra", 2262, " indexfehler2\n");
+            return meldung(ip.protokoll, "src/osra", 2262, " indexfehler2\n");
         }
         unsigned char b = static_cast<unsigned char>((*s)[static_cast<size_t>(i)]);
         result->term_typ = BYTE;
@@ -401,14 +367,16 @@ int32_t Interpreter::indizierung(Term* larg, Term* rarg, Term* result) {
     case TERMLIST: {
         TermListe& b = *l.termlist();
         if (ausserhalb(i, b.size())) return zu_gross(2268, b.size());
-        if (wert(&b[static_cast<size_t>(i)], result) != 0) return 1;
+        if (ip.wert(&b[static_cast<size_t>(i)], result) != 0) return 1;
         uint32_t k = result->term_typ;
         if (k == IZAHL || k == BOOL || k == FZAHL || k == TEXT || k == TERMLIST) return 0;
-        *protokoll << "src/osra" << 2287 << " larg kein wert " << TERMLIST << "\n";
+        *ip.protokoll << "src/osra" << 2287 << " larg kein wert " << TERMLIST << "\n";
         return 1;
     }
     default:
-        *protokoll << "src/osra" << 2269 << " larg keine variable " << art << "\n";
+        *ip.protokoll << "src/osra" << 2269 << " larg keine variable " << art << "\n";
         return 1;
     }
 }
+
+} // namespace wort

@@ -10,6 +10,7 @@
 #include "convert.h"
 #include "hexdump.h"
 #include "osra/interpreter.h"
+#include "osra/kern.h"
 #include "osra/wortliste.h"
 #include "recsta.h"
 #include "select.h"
@@ -208,9 +209,8 @@ bool ist_wortzeichen(char c) {
 // literal only delays the check until the word is bound.
 std::vector<std::string> ungebunden(const std::string& programm) {
     std::vector<std::string> v;
-    for (size_t i = 0; i < wort_tabelle_laenge; ++i) {
-        const WortZeile& z = wort_tabelle[i];
-        if (z.handler != &Interpreter::nicht_gebunden) continue;
+    for (const WortZeile& z : wort_tabelle()) {
+        if (z.handler != &wort::nicht_gebunden) continue;
         bool wort = std::isalpha(static_cast<unsigned char>(z.wort[0]));
         size_t n = std::strlen(z.wort);
         for (size_t p = programm.find(z.wort); p != std::string::npos;
@@ -315,8 +315,8 @@ TEST(HandbuchSeiten, OstrivoSeiteBeschreibtJedesWort) {
     std::string programme;
     for (const Beispiel& b : beispiele())
         if (b.modul == 2) programme += b.steuer + "\n";
-    for (size_t i = 0; i < wort_tabelle_laenge; ++i) {
-        std::string w = wort_tabelle[i].wort;
+    for (const WortZeile& z : wort_tabelle()) {
+        std::string w = z.wort;
         if (!std::isalpha(static_cast<unsigned char>(w[0]))) continue;
         EXPECT_NE(html.find("<code class=\"wort\">" + w + "</code>"), std::string::npos)
             << w << " is not described in osra.html";
@@ -328,6 +328,17 @@ TEST(HandbuchSeiten, OstrivoSeiteBeschreibtJedesWort) {
                 (p == 0 || !ist_wortzeichen(programme[p - 1])) &&
                 (p + w.size() >= programme.size() || !ist_wortzeichen(programme[p + w.size()]));
         EXPECT_TRUE(benutzt) << w << " has no example in osra.html";
+    }
+    // And the other way: a described word that no group's table brings into
+    // the join (a group left out of it) would fail as an unknown variable.
+    const std::string auf = "<code class=\"wort\">";
+    for (size_t p = html.find(auf); p != std::string::npos; p = html.find(auf, p + 1)) {
+        size_t a = p + auf.size();
+        size_t e = html.find("</code>", a);
+        ASSERT_NE(e, std::string::npos);
+        std::string w = html.substr(a, e - a);
+        EXPECT_NE(finde_wort(w.data(), w.size()), nullptr)
+            << w << " is in osra.html, not in the table";
     }
 }
 

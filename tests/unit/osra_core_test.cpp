@@ -1,8 +1,10 @@
 // The interpreter's tables and error chains: fraction arithmetic, the word
-// table (rows, duplicates, handlers), scanner and parser messages whose text
-// quotes the program, and the variable table between runs.
+// table (rows, duplicates, handlers), the conversions between values and
+// variables, scanner and parser messages whose text quotes the program, and
+// the variable table between runs.
 #include "osra/bruch.h"
 #include "osra/interpreter.h"
+#include "osra/kern.h"
 #include "osra/wortliste.h"
 #include "tool_fixture.h"
 
@@ -48,8 +50,7 @@ TEST(Bruch, ArithmetikKuerztUndSetztVorzeichenNachOben) {
 
 TEST(Wortliste, JedesWortEinmalMitHandlerUndRang) {
     std::set<std::string> gesehen;
-    for (size_t i = 0; i < wort_tabelle_laenge; ++i) {
-        const WortZeile& z = wort_tabelle[i];
+    for (const WortZeile& z : wort_tabelle()) {
         ASSERT_NE(z.wort, nullptr);
         EXPECT_TRUE(gesehen.insert(z.wort).second) << "doppelt: " << z.wort;
         bool wort = std::isalpha(static_cast<unsigned char>(z.wort[0]));
@@ -62,19 +63,220 @@ TEST(Wortliste, JedesWortEinmalMitHandlerUndRang) {
     }
     // The symbols are tried in row order: a two-character operator must come
     // before its one-character prefix.
-    for (size_t i = 0; i < wort_tabelle_laenge; ++i)
-        for (size_t j = i + 1; j < wort_tabelle_laenge; ++j) {
-            std::string a = wort_tabelle[i].wort, b = wort_tabelle[j].wort;
+    const std::vector<WortZeile>& tabelle = wort_tabelle();
+    for (size_t i = 0; i < tabelle.size(); ++i)
+        for (size_t j = i + 1; j < tabelle.size(); ++j) {
+            std::string a = tabelle[i].wort, b = tabelle[j].wort;
             if (!std::isalpha(static_cast<unsigned char>(a[0])) && b.size() > a.size()) {
                 EXPECT_NE(b.compare(0, a.size(), a), 0) << a << " vor " << b;
             }
         }
+    // The scanner stops trying symbols at the first word: a symbol joined
+    // after it would never match.
+    bool wort_gesehen = false;
+    for (const WortZeile& z : tabelle) {
+        bool wort = std::isalpha(static_cast<unsigned char>(z.wort[0]));
+        EXPECT_TRUE(wort || !wort_gesehen) << z.wort << " steht hinter einem Wort";
+        wort_gesehen = wort_gesehen || wort;
+    }
     const WortZeile* z = finde_wort("bl_a", 4);
     ASSERT_NE(z, nullptr);
     EXPECT_EQ(z->subcode, 10);
     EXPECT_EQ(finde_wort("tief", 4)->subcode, 1);
-    EXPECT_EQ(finde_wort("tag", 3)->handler, &Interpreter::tag);
+    EXPECT_EQ(finde_wort("tag", 3)->handler, &wort::tag);
     EXPECT_EQ(finde_wort("Sin", 3), nullptr);
+}
+
+struct TestHandle : Handle {};
+
+// A value of the kind, every field it reads distinct from a fresh record's.
+Term wert_der_art(uint32_t term_typ) {
+    Term t;
+    t.term_typ = term_typ;
+    switch (wert_ort(term_typ)) {
+    case O_IZAHL:
+        t.izahl = -7;
+        break;
+    case O_BOOL:
+        t.izahl = 5; // true, but not 1
+        break;
+    case O_RZAHL:
+        t.rzahl = Bruch(3, 4);
+        break;
+    case O_FZAHL:
+        t.fzahl = 2.5;
+        break;
+    case O_BYTE:
+        t.byte = 0xE4;
+        break;
+    case O_TEXT:
+        t.text = "ein Text, laenger als jeder kurze Puffer";
+        break;
+    case O_IZAHLPTR:
+        t.obj = std::make_shared<int64_t>(42);
+        break;
+    case O_TEXTPTR:
+        t.obj = std::make_shared<std::string>("zelle");
+        break;
+    default:
+        if (term_typ == NLHANDLE || term_typ == VEKOHANDLE || term_typ == RDIRHANDLE)
+            t.obj = std::make_shared<TestHandle>();
+        else
+            t.obj = std::make_shared<IVektor>(3, 1);
+        break;
+    }
+    return t;
+}
+
+// The field the kind keeps its value in, equal in both.
+void gleicher_wert(const Term& a, const Term& b, uint32_t term_typ) {
+    switch (wert_ort(term_typ)) {
+    case O_IZAHL:
+    case O_BOOL:
+        EXPECT_EQ(a.izahl, b.izahl) << term_typ;
+        break;
+    case O_RZAHL:
+        EXPECT_EQ(a.rzahl.zaehler, b.rzahl.zaehler) << term_typ;
+        EXPECT_EQ(a.rzahl.nenner, b.rzahl.nenner) << term_typ;
+        break;
+    case O_FZAHL:
+        EXPECT_EQ(a.fzahl, b.fzahl) << term_typ;
+        break;
+    case O_BYTE:
+        EXPECT_EQ(a.byte, b.byte) << term_typ;
+        break;
+    case O_TEXT:
+        EXPECT_EQ(a.text, b.text) << term_typ;
+        break;
+    default:
+        EXPECT_EQ(a.obj.get(), b.obj.get()) << term_typ;
+        break;
+    }
+}
+
+// Every kind a variable holds goes in by assignment and comes out by a
+// read with its value; a read lends (the variable keeps its text and obj),
+// a truth value is stored as 1 and read as an integer, a cell is read
+// through.
+TEST(WertUndVariable, ZuweisungUndLesenJederArt) {
+    for (const ArtPaar& p : art_paare) {
+        const Term quelle = wert_der_art(p.term_typ);
+        Term t = quelle;
+        Var v;
+        ASSERT_TRUE(in_variable<ablage_zuweisung>(v, t)) << p.term_typ;
+        EXPECT_EQ(v.typ, p.var_typ);
+        if (p.ort >= O_OBJ) {
+            EXPECT_EQ(v.obj_typ, p.term_typ);
+        }
+        Term gelesen;
+        ASSERT_TRUE(als_wert<lesart_variable>(gelesen, v)) << p.term_typ;
+        switch (p.ort) {
+        case O_BOOL:
+            EXPECT_EQ(gelesen.term_typ, static_cast<uint32_t>(IZAHL));
+            EXPECT_EQ(gelesen.izahl, 1);
+            break;
+        case O_IZAHLPTR:
+            EXPECT_EQ(gelesen.term_typ, static_cast<uint32_t>(IZAHL));
+            EXPECT_EQ(gelesen.izahl, 42);
+            break;
+        case O_TEXTPTR:
+            EXPECT_EQ(gelesen.term_typ, static_cast<uint32_t>(TEXT));
+            EXPECT_EQ(gelesen.text, "zelle");
+            break;
+        default:
+            EXPECT_EQ(gelesen.term_typ, p.term_typ);
+            gleicher_wert(gelesen, quelle, p.term_typ);
+            break;
+        }
+        Term nochmal;
+        ASSERT_TRUE(als_wert<lesart_variable>(nochmal, v));
+        EXPECT_EQ(nochmal.text, gelesen.text) << p.term_typ;
+        EXPECT_EQ(nochmal.obj.get(), gelesen.obj.get()) << p.term_typ;
+        EXPECT_EQ(v.obj.get(), quelle.obj.get()) << p.term_typ;
+    }
+}
+
+// A call's argument into its slot and the slot handed back as the call's
+// value give every kind the way lets through unchanged, a truth value as it
+// was; a kind it refuses leaves the slot as it was.
+TEST(WertUndVariable, ArgumentUndRueckgabeGebenJedeArtZurueck) {
+    for (const ArtPaar& p : art_paare) {
+        const Term quelle = wert_der_art(p.term_typ);
+        for (bool rueckgabe : {false, true}) {
+            Term t = quelle;
+            Var slot;
+            slot.typ = V_IZAHL;
+            slot.izahl = 9;
+            const bool genommen = rueckgabe ? in_variable<ablage_rueckgabe>(slot, t)
+                                            : in_variable<ablage_argument>(slot, t);
+            const uint32_t arten = rueckgabe ? ablage_rueckgabe.arten : ablage_argument.arten;
+            EXPECT_EQ(genommen, (arten >> p.term_typ & 1u) != 0) << p.term_typ;
+            if (!genommen) {
+                EXPECT_EQ(slot.typ, static_cast<uint32_t>(V_IZAHL)) << p.term_typ;
+                EXPECT_EQ(slot.izahl, 9) << p.term_typ;
+                EXPECT_EQ(t.obj.get(), quelle.obj.get()) << p.term_typ;
+                continue;
+            }
+            Term zurueck;
+            ASSERT_TRUE(als_wert<lesart_rueckgabe>(zurueck, slot)) << p.term_typ;
+            EXPECT_EQ(zurueck.term_typ, p.term_typ);
+            gleicher_wert(zurueck, quelle, p.term_typ);
+            // Handed over, not shared: the ended call keeps nothing.
+            EXPECT_EQ(slot.obj.get(), nullptr) << p.term_typ;
+        }
+    }
+}
+
+// The edges of both ways: kinds no variable holds (also numbers past the
+// last kind), an unset variable, a cell or vector that is not there.
+TEST(WertUndVariable, VerweigerteArtenLassenBeideSeitenStehen) {
+    for (uint32_t k : {static_cast<uint32_t>(NONE), static_cast<uint32_t>(CHAR),
+                       static_cast<uint32_t>(OPERATION), static_cast<uint32_t>(AUFRUF),
+                       static_cast<uint32_t>(FUNKTION), static_cast<uint32_t>(VARIABLE),
+                       static_cast<uint32_t>(SCANMUSTER), 30u, 31u, 32u, 1000u}) {
+        Term t;
+        t.term_typ = k;
+        t.text = "bleibt";
+        Var v;
+        v.typ = V_TEXT;
+        v.text = "alt";
+        EXPECT_FALSE(in_variable<ablage_zuweisung>(v, t)) << k;
+        EXPECT_FALSE(in_variable<ablage_argument>(v, t)) << k;
+        EXPECT_FALSE(in_variable<ablage_rueckgabe>(v, t)) << k;
+        EXPECT_EQ(v.text, "alt");
+        EXPECT_EQ(t.text, "bleibt");
+    }
+    // An assignment needs the vector or cell it is to hold.
+    for (uint32_t k : {static_cast<uint32_t>(SVECTOR), static_cast<uint32_t>(TEXTPTR),
+                       static_cast<uint32_t>(TERMLIST)}) {
+        Term t;
+        t.term_typ = k;
+        Var v;
+        v.typ = V_IZAHL;
+        v.izahl = 9;
+        EXPECT_FALSE(in_variable<ablage_zuweisung>(v, t)) << k;
+        EXPECT_EQ(v.typ, static_cast<uint32_t>(V_IZAHL));
+        EXPECT_EQ(v.izahl, 9);
+    }
+    for (uint32_t vt : {static_cast<uint32_t>(V_NONE), static_cast<uint32_t>(V_IZAHLPTR),
+                        static_cast<uint32_t>(V_TEXTPTR), 9u, 19u, 1000u}) {
+        Var v;
+        v.typ = vt;
+        Term t;
+        t.term_typ = BYTE;
+        EXPECT_FALSE(als_wert<lesart_variable>(t, v)) << vt;
+        EXPECT_FALSE(als_wert<lesart_rueckgabe>(t, v)) << vt;
+        EXPECT_EQ(t.term_typ, static_cast<uint32_t>(BYTE));
+    }
+    // A cell or handle is no call's value.
+    for (uint32_t vt : {static_cast<uint32_t>(V_NL), static_cast<uint32_t>(V_IZAHLPTR)}) {
+        Var v;
+        v.typ = vt;
+        v.obj = std::make_shared<int64_t>(1);
+        Term t;
+        EXPECT_FALSE(als_wert<lesart_rueckgabe>(t, v)) << vt;
+        EXPECT_NE(v.obj.get(), nullptr);
+    }
 }
 
 ToolResult lauf(const std::string& programm, const ToolInput& ein = ToolInput::none()) {

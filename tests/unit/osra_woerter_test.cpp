@@ -2,6 +2,7 @@
 // their exact protocol lines, the random generator's state between runs, and
 // pointer cells freed by their last holder.
 #include "osra/interpreter.h"
+#include "osra/kern.h"
 #include "osra/wortliste.h"
 #include "tool_fixture.h"
 
@@ -285,10 +286,10 @@ TEST(OsraWoerter, AlleGebunden) {
     };
     for (const char* w : woerter) {
         const WortZeile* z = nullptr;
-        for (size_t i = 0; i < wort_tabelle_laenge; ++i)
-            if (std::strcmp(wort_tabelle[i].wort, w) == 0) z = &wort_tabelle[i];
+        for (const WortZeile& zeile : wort_tabelle())
+            if (std::strcmp(zeile.wort, w) == 0) z = &zeile;
         ASSERT_NE(z, nullptr) << w;
-        EXPECT_NE(z->handler, &Interpreter::nicht_gebunden) << w;
+        EXPECT_NE(z->handler, &wort::nicht_gebunden) << w;
     }
 }
 

@@ -1,0 +1,60 @@
+// The handlers that are named outside their own group file ("src/osra"): the
+// operators the parser, the binder and the evaluator recognise by identity,
+// the words that stand for system variables, and the few that one group
+// hands on to another. Every other handler is file-local to its group.
+#pragma once
+
+#include "osra/interpreter.h"
+
+namespace wort {
+
+// --- assignment and indexing (zuweisung.cpp)
+int32_t zuweisung(Interpreter& ip, Term* larg, Term* rarg, Term* result);
+int32_t indizierung(Interpreter& ip, Term* larg, Term* rarg, Term* result);
+
+// --- comparisons and logic (vergleich.cpp)
+int32_t gleich(Interpreter& ip, Term* larg, Term* rarg, Term* result);
+int32_t ungleich(Interpreter& ip, Term* larg, Term* rarg, Term* result);
+int32_t kleiner(Interpreter& ip, Term* larg, Term* rarg, Term* result);
+int32_t kl_gl(Interpreter& ip, Term* larg, Term* rarg, Term* result);
+int32_t groesser(Interpreter& ip, Term* larg, Term* rarg, Term* result);
+int32_t gr_gl(Interpreter& ip, Term* larg, Term* rarg, Term* result);
+int32_t UND(Interpreter& ip, Term* larg, Term* rarg, Term* result);
+int32_t ODER(Interpreter& ip, Term* larg, Term* rarg, Term* result);
+int32_t NICHT(Interpreter& ip, Term* larg, Term* rarg, Term* result);
+
+// --- arithmetic (arithmetik.cpp)
+int32_t plus(Interpreter& ip, Term* larg, Term* rarg, Term* result);
+int32_t mal(Interpreter& ip, Term* larg, Term* rarg, Term* result);
+int32_t inkrement(Interpreter& ip, Term* larg, Term* rarg, Term* result);
+
+// --- mathematics and conversions that work element-wise on vectors
+// (mathe.cpp, umwandlung.cpp)
+int32_t hoch(Interpreter& ip, Term* larg, Term* rarg, Term* result);
+int32_t mod(Interpreter& ip, Term* larg, Term* rarg, Term* result);
+int32_t abs(Interpreter& ip, Term* larg, Term* rarg, Term* result);
+int32_t sign(Interpreter& ip, Term* larg, Term* rarg, Term* result);
+int32_t op_int(Interpreter& ip, Term* larg, Term* rarg, Term* result);
+int32_t op_float(Interpreter& ip, Term* larg, Term* rarg, Term* result);
+
+// --- len (len_summe.cpp); printf and scanf (formatiert.cpp)
+int32_t len(Interpreter& ip, Term* larg, Term* rarg, Term* result);
+int32_t printf(Interpreter& ip, Term* larg, Term* rarg, Term* result);
+int32_t scanf(Interpreter& ip, Term* larg, Term* rarg, Term* result);
+
+// --- the clock values behind TAG, UHR and CPUZEIT (uhrzeit.cpp) and the
+// moment that datum without operand reads (umgebung.cpp)
+int32_t tag(Interpreter& ip, Term* larg, Term* rarg, Term* result);
+int32_t uhr(Interpreter& ip, Term* larg, Term* rarg, Term* result);
+int32_t cpuzeit(Interpreter& ip, Term* larg, Term* rarg, Term* result);
+int32_t jetzt(Interpreter& ip, Term* larg, Term* rarg, Term* result);
+
+// --- a track step (gleisbau.cpp) on the evaluated piece v; "-=" hands it
+// over mirrored
+int32_t gleis_schritt(Interpreter& ip, Term* larg, Term& v, bool gespiegelt, Term* result);
+
+// Stands in the word table for a word whose operation is not built in
+// yet; the evaluator names the word instead of calling it (evaluator.cpp).
+int32_t nicht_gebunden(Interpreter& ip, Term* larg, Term* rarg, Term* result);
+
+} // namespace wort
