@@ -252,10 +252,15 @@ template <class Z> struct TextVariable {
 struct TextKnoten {
     static const std::string* text(Interpreter& ip, Term* t) { return ip.text_direkt(t); }
 };
+// An element of a string vector.
+struct TextElement {
+    static const std::string* text(Interpreter& ip, Term* t) { return ip.element_direkt(t); }
+};
 
 template <class F> const Bindung* nach_textleser(const Term* t, F f) {
     if (t->term_typ == VARIABLE && t->lokal) return f(TextVariable<Lokal>{});
     if (t->term_typ == VARIABLE && !ist_uhrvariable(t)) return f(TextVariable<Global>{});
+    if (t->term_typ == OPERATION) return f(TextElement{});
     return f(TextKnoten{});
 }
 
@@ -574,46 +579,52 @@ const Bindung* plus_aufruf_bindung(const Term* t) {
 
 constexpr Bindung kette_bindung = grund(&kette_gebunden);
 
-// printf by its plan, the value read in place, into buf (printf_puffer
-// bytes): the length, or -1 where the handler must decide.
-int printf_direkt(Interpreter& ip, Term* t, char* buf) {
-    const auto* plan = static_cast<const PrintfPlan*>(t->larg->obj.get());
-    PrintfWert w;
-    if (plan->zeichen == 's') {
-        const std::string* s = ip.text_direkt(t->rarg);
-        if (!s) return -1;
-        w.art = PrintfWert::kette;
-        w.text = s->c_str();
-    } else {
-        w.art = PrintfWert::ganz;
-        if (!ganz_lesen(ip, t->rarg, w.izahl)) return -1;
+// printf by its plan, the value read by the way its kind names (a text
+// through T, an integer through L), into buf (printf_puffer bytes): the
+// length, or -1 where the handler must decide.
+template <class T, class L> struct Printf {
+    static int direkt(Interpreter& ip, Term* t, char* buf) {
+        const auto* plan = static_cast<const PrintfPlan*>(t->larg->obj.get());
+        PrintfWert w;
+        if constexpr (!std::is_void_v<T>) {
+            const std::string* s = T::text(ip, t->rarg);
+            if (!s) return -1;
+            w.art = PrintfWert::kette;
+            w.text = s->c_str();
+        } else {
+            w.art = PrintfWert::ganz;
+            if (!L::lesen(ip, t->rarg, w.izahl)) return -1;
+        }
+        return printf_eigen(*plan, w, buf);
     }
-    return printf_eigen(*plan, w, buf);
-}
+    static int32_t wert(Interpreter& ip, Term* node, Term* result) {
+        char buf[printf_puffer];
+        const int n = direkt(ip, node, buf);
+        if (n < 0) return Interpreter::wert_operation(ip, node, result);
+        result->term_typ = TEXT;
+        result->text.assign(buf, static_cast<size_t>(n));
+        return 0;
+    }
+    static bool stueck(Interpreter& ip, Term* t, Stueck& s, char*& frei) {
+        const int n = direkt(ip, t, frei);
+        if (n < 0) return false;
+        s.p = frei;
+        s.n = static_cast<size_t>(n);
+        frei += n;
+        return true;
+    }
+    static constexpr Bindung bindung = [] {
+        Bindung b = grund(&wert);
+        b.stueck = &stueck;
+        return b;
+    }();
+};
 
-int32_t printf_gebunden(Interpreter& ip, Term* node, Term* result) {
-    char buf[printf_puffer];
-    const int n = printf_direkt(ip, node, buf);
-    if (n < 0) return Interpreter::wert_operation(ip, node, result);
-    result->term_typ = TEXT;
-    result->text.assign(buf, static_cast<size_t>(n));
-    return 0;
+const Bindung* printf_bindung(const Term* t, bool text) {
+    if (text)
+        return nach_textleser(t->rarg, [](auto r) { return &Printf<decltype(r), void>::bindung; });
+    return nach_leser(t->rarg, [](auto r) { return &Printf<void, decltype(r)>::bindung; });
 }
-
-bool printf_stueck(Interpreter& ip, Term* t, Stueck& s, char*& frei) {
-    const int n = printf_direkt(ip, t, frei);
-    if (n < 0) return false;
-    s.p = frei;
-    s.n = static_cast<size_t>(n);
-    frei += n;
-    return true;
-}
-
-constexpr Bindung printf_bindung = [] {
-    Bindung b = grund(&printf_gebunden);
-    b.stueck = &printf_stueck;
-    return b;
-}();
 
 void anhaengen(std::string& out, const Stueck& s) {
     if (s.p)
@@ -659,7 +670,7 @@ const Bindung* form_finden(const Term* t) {
         const auto* plan = static_cast<const PrintfPlan*>(t->larg->obj.get());
         if (plan && plan->eigen && t->rarg &&
             (plan->zeichen == 's' ? text_form(t->rarg) : ganz_form(t->rarg)))
-            return &printf_bindung;
+            return printf_bindung(t, plan->zeichen == 's');
     }
     return nullptr;
 }
