@@ -166,6 +166,12 @@ int Interpreter::run(Parameter& p) try {
                 return meldung(protokoll, "src/osra", 352, " Lesefehler Eingabe\n");
             }
             if (st != Quelle::GELESEN) break;
+            // A program that sets POS back reads its input for ever: under a
+            // step limit every line counts as one round.
+            if (!schritt_ok()) {
+                senke_leeren();
+                return meldung(protokoll, "src/osra", 349, " fehler\n");
+            }
             zeile.typ = V_TEXT;
             for (Anw& a : programm) {
                 if (work_anw(&a, brk, cont, ret) != 0) {
