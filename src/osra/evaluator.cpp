@@ -82,7 +82,7 @@ int32_t Interpreter::wert_operation(Interpreter& ip, Term* node, Term* result) {
 }
 
 int32_t Interpreter::wert_aufruf(Interpreter& ip, Term* node, Term* result) {
-    return ip.aufruf_in(node, result, nullptr, nullptr);
+    return ip.aufruf_in(node, result);
 }
 
 int32_t Interpreter::wert_var(Interpreter& ip, Term* node, Term* result) {
@@ -162,68 +162,62 @@ int32_t Interpreter::wert_variable(Term* node, Term* result) {
     return 1;
 }
 
-int32_t Interpreter::ganz_ausgewertet(Term* node, int64_t& out, Halter& halter) {
-    const bool ist_aufruf = node->term_typ == AUFRUF;
-    if (schnellwege &&
-        (ist_aufruf || (node->term_typ == OPERATION && node->schnell == S_PLUS_AUFRUF))) {
-        // What wert would say around the call or the sum.
-        const int32_t st = ist_aufruf ? aufruf_in(node, nullptr, &out, &halter)
-                                      : plus_aufruf(node, nullptr, &out, &halter);
-        if (st == 2) return 0;
-        if (st != 0)
-            return ist_aufruf ? 1 : meldung(protokoll, "src/osra", 702, " fehler bei wert\n");
-    } else if (wert(node, &halter.machen()) != 0) {
-        return 1;
+namespace {
+
+// The frame of a call: reserved before the arguments are evaluated, so
+// calls inside the arguments stack above it; it becomes the current frame
+// only when the body runs, and is left as new on every way out. The slots
+// stay from call to call with their text capacity, so a call only writes
+// what it sets.
+struct Rahmen {
+    Interpreter& ip;
+    Frame* vorher;
+    Frame& fr;
+    Rahmen(Interpreter& ip, size_t slots) : ip(ip), vorher(ip.akt_frame), fr(reservieren(ip)) {
+        if (fr.size() != slots) fr.resize(slots);
     }
-    if (halter->term_typ != IZAHL) return 2;
-    out = halter->izahl;
-    return 0;
+    // nargs + 1 is more only when the call is refused after its arguments.
+    Rahmen(Interpreter& ip, const FunctionDef& f, size_t nargs)
+        : Rahmen(ip, std::max(nargs + 1, f.lokale.size())) {}
+    ~Rahmen() {
+        for (Var& v : fr) v.leeren();
+        --ip.frame_belegt;
+        ip.akt_frame = vorher;
+    }
+    Rahmen(const Rahmen&) = delete;
+    Rahmen& operator=(const Rahmen&) = delete;
+    static Frame& reservieren(Interpreter& ip) {
+        if (ip.frame_belegt == ip.frames.size()) ip.frames.push_back(std::make_unique<Frame>());
+        return *ip.frames[ip.frame_belegt++];
+    }
+};
+
+size_t argumente(const Term* node) {
+    const TermListe* args = node->termlist();
+    return args ? args->size() : 0;
 }
 
-int32_t Interpreter::aufruf_ganz(Term* node, int64_t& out, Halter& halter) {
-    const int32_t st = aufruf_in(node, nullptr, &out, &halter);
-    if (st == 2) return 0;
-    if (st != 0) return 1;
-    if (halter->term_typ != IZAHL) return 2;
-    out = halter->izahl;
-    return 0;
+} // namespace
+
+inline bool Interpreter::aufruf_ok(const Term* node) {
+    if (!stapel_ok() || !schritt_ok()) return false;
+    if (node->izahl < 0 || static_cast<uint64_t>(node->izahl) >= funktionen.size()) {
+        meldung(protokoll, "src/osra", 657, " unbekannte function\n");
+        return false;
+    }
+    return true;
 }
 
-int32_t Interpreter::aufruf_in(Term* node, Term* result, int64_t* ganz, Halter* halter) {
-    if (!stapel_ok() || !schritt_ok()) return 1;
-    if (node->izahl < 0 || static_cast<uint64_t>(node->izahl) >= funktionen.size())
-        return meldung(protokoll, "src/osra", 657, " unbekannte function\n");
-    const FunctionDef& f = funktionen[static_cast<size_t>(node->izahl)];
-    TermListe* args = node->termlist();
-    const size_t nargs = args ? args->size() : 0;
-
-    // The frame is reserved before the arguments are evaluated, so calls
-    // inside the arguments stack above it; it becomes the current frame only
-    // when the body runs, and is released on every way out.
-    if (frame_belegt == frames.size()) frames.push_back(std::make_unique<Frame>());
-    Frame& fr = *frames[frame_belegt++];
-    // The slots stay from call to call with their text capacity: a frame is
-    // left as new when its call ends, so a call only writes what it sets.
-    struct Freigabe {
-        Interpreter& ip;
-        Frame& fr;
-        Frame* vorher;
-        ~Freigabe() {
-            for (Var& v : fr) v.leeren();
-            --ip.frame_belegt;
-            ip.akt_frame = vorher;
-        }
-    } freigabe{*this, fr, akt_frame};
-    const size_t slots = std::max(nargs + 1, f.lokale.size());
-    if (fr.size() != slots) fr.resize(slots);
-
-    for (size_t i = 0; i < nargs; ++i) {
-        Term* arg = &(*args)[i];
-        // Nothing holds a reference into the frame while it fills.
-        Var& slot = fr[i + 1];
+// The arguments into the slots after slot 0; nothing holds a reference into
+// the frame while it fills.
+[[gnu::always_inline]] inline int32_t Interpreter::argumente_fuellen(TermListe* args, size_t n,
+                                                                     Frame& fr) {
+    Var* slots = fr.data() + 1;
+    for (size_t i = 0; i < n; ++i) {
+        Var& slot = slots[i];
         int64_t g;
         Halter v;
-        const int32_t st = ganz_wert(*this, arg, g, v);
+        const int32_t st = ganz_wert(*this, args->data() + i, g, v);
         if (st == 1) return 1;
         if (st == 0) {
             slot.typ = V_IZAHL;
@@ -233,6 +227,14 @@ int32_t Interpreter::aufruf_in(Term* node, Term* result, int64_t* ganz, Halter* 
             return 1;
         }
     }
+    return 0;
+}
+
+[[gnu::always_inline]] inline int32_t Interpreter::aufruf_rumpf(Term* node, Frame& fr) {
+    const FunctionDef& f = funktionen[static_cast<size_t>(node->izahl)];
+    TermListe* args = node->termlist();
+    const size_t nargs = args ? args->size() : 0;
+    if (argumente_fuellen(args, nargs, fr) != 0) return 1;
     if (nargs != f.nparam) {
         *protokoll << "function " << f.name << " definiert mit " << f.nparam << " Argumenten"
                    << "\n        aber aufgerufen mit " << nargs << " Argumenten\n";
@@ -243,19 +245,52 @@ int32_t Interpreter::aufruf_in(Term* node, Term* result, int64_t* ganz, Halter* 
                    << " ist deklariert, aber nicht definiert\n";
         return 1;
     }
-
     akt_frame = &fr;
-    uint32_t b = 0, c = 0, r = 0;
-    if (work_anw(f.rumpf, b, c, r) != 0) return 1;
+    return rumpf_ausfuehren(f.rumpf);
+}
 
-    Var& slot0 = fr[0];
-    if (!result) {
-        if (slot0.typ == V_IZAHL) {
-            *ganz = slot0.izahl;
-            return 2;
-        }
-        result = &halter->machen();
+int32_t Interpreter::aufruf_in(Term* node, Term* result) {
+    if (!aufruf_ok(node)) return 1;
+    Rahmen rahmen(*this, funktionen[static_cast<size_t>(node->izahl)], argumente(node));
+    if (aufruf_rumpf(node, rahmen.fr) != 0) return 1;
+    return rueckgabe(rahmen.fr[0], result);
+}
+
+// The returned value as an integer, else into halter.
+[[gnu::always_inline]] inline int32_t Interpreter::rueckgabe_ganz(Var& slot0, int64_t& out,
+                                                                  Halter& halter) {
+    if (slot0.typ == V_IZAHL) {
+        out = slot0.izahl;
+        return 0;
     }
+    if (rueckgabe(slot0, &halter.machen()) != 0) return 1;
+    return 2;
+}
+
+int32_t Interpreter::aufruf_ganz(Interpreter& ip, Term* node, int64_t& out, Halter& halter) {
+    if (!ip.aufruf_ok(node)) return 1;
+    Rahmen rahmen(ip, ip.funktionen[static_cast<size_t>(node->izahl)], argumente(node));
+    if (ip.aufruf_rumpf(node, rahmen.fr) != 0) return 1;
+    return ip.rueckgabe_ganz(rahmen.fr[0], out, halter);
+}
+
+bool Interpreter::aufruf_fest(const Term* node) const {
+    if (node->izahl < 0 || static_cast<uint64_t>(node->izahl) >= funktionen.size()) return false;
+    const FunctionDef& f = funktionen[static_cast<size_t>(node->izahl)];
+    return f.rumpf && argumente(node) == f.nparam;
+}
+
+int32_t Interpreter::aufruf_fest_ganz(Interpreter& ip, Term* node, int64_t& out, Halter& halter) {
+    if (!ip.stapel_ok() || !ip.schritt_ok()) return 1;
+    const FunctionDef& f = ip.funktionen[static_cast<size_t>(node->izahl)];
+    Rahmen rahmen(ip, f.rahmen_groesse);
+    if (ip.argumente_fuellen(node->termlist(), f.nparam, rahmen.fr) != 0) return 1;
+    ip.akt_frame = &rahmen.fr;
+    if (ip.rumpf_ausfuehren(f.rumpf) != 0) return 1;
+    return ip.rueckgabe_ganz(rahmen.fr[0], out, halter);
+}
+
+int32_t Interpreter::rueckgabe(Var& slot0, Term* result) {
     // Only the fields of the returned kind are written; nothing else of
     // the result may hold a value on.
     if (result->obj) result->obj.reset();
@@ -313,6 +348,42 @@ int32_t Interpreter::anw_return(Anw* anw, uint32_t& brk, uint32_t& ret, bool im_
     return 0;
 }
 
+int32_t Interpreter::block_ausfuehren(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t& ret) {
+    uint32_t b = 0, c = 0, r = 0;
+    for (Anw* s : anw->block) {
+        if (s->anw_typ == A_RETURN) return anw_return(s, brk, ret, true);
+        if (s->anw_typ == A_BREAK) {
+            brk = 1;
+            return 0;
+        }
+        if (s->anw_typ == A_CONTINUE) {
+            cont = 1;
+            return 0;
+        }
+        // "if (a < b) return x;", the guard of most recursions, without
+        // a statement level of its own; the messages stay those of
+        // both levels.
+        if (s->anw_typ == A_IF) {
+            const int32_t w = bedingung(*this, s->term);
+            if (w == 0 && !s->anw2) continue;
+            Anw* zweig = w == 1 ? s->anw1 : w == 0 ? s->anw2 : nullptr;
+            if (zweig && zweig->anw_typ == A_RETURN) {
+                if (anw_return(zweig, brk, ret, false) == 0) return 0;
+                meldung(protokoll, "src/osra", w ? 518 : 523, " fehler\n");
+                return meldung(protokoll, "src/osra", 466, " fehler\n");
+            }
+        }
+        if (work_anw(s, b, c, r) != 0) return meldung(protokoll, "src/osra", 466, " fehler\n");
+        if (b | c | r) {
+            if (b) brk = 1;
+            if (c) cont = 1;
+            if (r) ret = 1;
+            return 0;
+        }
+    }
+    return 0;
+}
+
 int32_t Interpreter::work_anw(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t& ret) {
     switch (anw->anw_typ) {
     case A_LEER:
@@ -325,47 +396,14 @@ int32_t Interpreter::work_anw(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t&
         return 0;
     case A_RETURN:
         return anw_return(anw, brk, ret, false);
-    case A_BLOCK: {
-        uint32_t b = 0, c = 0, r = 0;
-        for (Anw* s : anw->block) {
-            if (s->anw_typ == A_RETURN) return anw_return(s, brk, ret, true);
-            if (s->anw_typ == A_BREAK) {
-                brk = 1;
-                return 0;
-            }
-            if (s->anw_typ == A_CONTINUE) {
-                cont = 1;
-                return 0;
-            }
-            // "if (a < b) return x;", the guard of most recursions, without
-            // a statement level of its own; the messages stay those of
-            // both levels.
-            if (s->anw_typ == A_IF) {
-                const int32_t w = bedingung_ganz(*this, s->term);
-                if (w == 0 && !s->anw2) continue;
-                Anw* zweig = w == 1 ? s->anw1 : w == 0 ? s->anw2 : nullptr;
-                if (zweig && zweig->anw_typ == A_RETURN) {
-                    if (anw_return(zweig, brk, ret, false) == 0) return 0;
-                    meldung(protokoll, "src/osra", w ? 518 : 523, " fehler\n");
-                    return meldung(protokoll, "src/osra", 466, " fehler\n");
-                }
-            }
-            if (work_anw(s, b, c, r) != 0) return meldung(protokoll, "src/osra", 466, " fehler\n");
-            if (b | c | r) {
-                if (b) brk = 1;
-                if (c) cont = 1;
-                if (r) ret = 1;
-                return 0;
-            }
-        }
-        return 0;
-    }
+    case A_BLOCK:
+        return block_ausfuehren(anw, brk, cont, ret);
     case A_FOR: {
         uint32_t b = 0, c = 0, r = 0;
         Term v;
         if (wert(anw->init, &v) != 0) return meldung(protokoll, "src/osra", 482, " fehler\n");
         for (;;) {
-            const int32_t w = bedingung_ganz(*this, anw->term);
+            const int32_t w = bedingung(*this, anw->term);
             if (w == 0) break;
             if (w == GENERISCH) {
                 if (wert(anw->term, &v) != 0)
@@ -378,7 +416,7 @@ int32_t Interpreter::work_anw(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t&
             }
             // A body of one "+=" or "++" runs as its statement would run it.
             Anw* rumpf = anw->anw1;
-            if (!(rumpf->anw_typ == A_AUSDRUCK && schritt_schnell(rumpf->term))) {
+            if (!(rumpf->anw_typ == A_AUSDRUCK && verworfen(*this, rumpf->term))) {
                 if (work_anw(rumpf, b, c, r) != 0)
                     return meldung(protokoll, "src/osra", 492, " fehler\n");
                 if (r) {
@@ -389,7 +427,7 @@ int32_t Interpreter::work_anw(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t&
             }
             // Every round counts once, before its step.
             if (!schritt_ok()) return meldung(protokoll, "src/osra", 500, " fehler\n");
-            if (schritt_schnell(anw->schritt)) continue;
+            if (verworfen(*this, anw->schritt)) continue;
             if (wert(anw->schritt, &v) != 0)
                 return meldung(protokoll, "src/osra", 500, " fehler\n");
         }
@@ -397,7 +435,7 @@ int32_t Interpreter::work_anw(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t&
     }
     case A_IF: {
         // A comparison of two integers decides without a value of its own.
-        int32_t w = bedingung_ganz(*this, anw->term);
+        int32_t w = bedingung(*this, anw->term);
         if (w == GENERISCH) {
             Term v;
             if (wert(anw->term, &v) != 0) return meldung(protokoll, "src/osra", 507, " fehler\n");
@@ -428,9 +466,8 @@ int32_t Interpreter::work_anw(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t&
         return 0;
     }
     case A_AUSDRUCK: {
-        // "+=" and "++" on an integer variable need no value of their own:
-        // their fast path evaluates nothing else, so one scratch serves.
-        if (schritt_schnell(anw->term)) return 0;
+        // "+=" and "++" on an integer variable need no value of their own.
+        if (verworfen(*this, anw->term)) return 0;
         Term v;
         if (wert(anw->term, &v) != 0) return meldung(protokoll, "src/osra", 533, " fehler\n");
         return 0;

@@ -107,6 +107,14 @@ public:
     // a word through its handler, a call, a variable, a literal.
     static int32_t wert_operation(Interpreter& ip, Term* node, Term* result);
     static int32_t wert_aufruf(Interpreter& ip, Term* node, Term* result);
+    // A call whose value is wanted as an integer: an integer returned goes
+    // to out (0) without a value record, any other value into halter (2).
+    static int32_t aufruf_ganz(Interpreter& ip, Term* node, int64_t& out, Halter& halter);
+    // Whether a call needs none of the checks before its body: its function
+    // exists, has a body and takes as many parameters as the call gives.
+    bool aufruf_fest(const Term* node) const;
+    // aufruf_ganz of such a call.
+    static int32_t aufruf_fest_ganz(Interpreter& ip, Term* node, int64_t& out, Halter& halter);
     static int32_t wert_var(Interpreter& ip, Term* node, Term* result);
     // The variable a VARIABLE node (or index/lokal pair) names; null after a
     // message when the slot does not exist.
@@ -133,17 +141,13 @@ public:
     std::string* element_direkt(Term* node);
 
     // --- fast paths (schnellwege.cpp)
-    // Puts the fast paths and the prepared printf formats on the parsed trees.
+    // Binds an evaluation to every node of the parsed trees (the fast ones
+    // where the node's shape allows, all generic without schnellwege) and
+    // prepares the literal printf formats.
     void binden();
     // What a fast path answers when the node must take its generic
     // evaluation (it has then done nothing).
     static constexpr int32_t GENERISCH = -1;
-    // "+=", "-=" of an integer and "++", "--" of an integer variable: 0
-    // done, else GENERISCH.
-    int32_t plusgleich_versuch(Term* node, Term* result);
-    int32_t inkrement_versuch(Term* node, Term* result);
-    // A condition bound as a comparison of two integers: 0 or 1, else GENERISCH.
-    int32_t bedingung_schnell(Term* t);
     // The text a literal, a text variable or a vector element holds, in
     // place; null for anything else (then the handler decides).
     const std::string* text_direkt(Term* t);
@@ -153,17 +157,6 @@ public:
     static constexpr size_t max_glieder = 8;
     // The links of such a join, 0 for another shape or a longer join.
     static size_t kette_laenge(const Term* rarg);
-    // "+" or "-" bound as S_PLUS_AUFRUF into result; with result null, an
-    // integer goes to *ganz (then 2) and any other value into *halter.
-    int32_t plus_aufruf(Term* node, Term* result, int64_t* ganz, Halter* halter);
-    // A value that is most often an integer (a call argument, a returned
-    // value, an operand of a sum of calls) and that ganz_direkt could not
-    // read, the way ganz_operand answers: 0 an integer in out, 1 failed, 2
-    // another value in halter. Calls and sums of calls hand their integer
-    // over without a value record. Callers go through ganz_wert.
-    int32_t ganz_ausgewertet(Term* node, int64_t& out, Halter& halter);
-    // A call, the way ganz_ausgewertet answers for it.
-    int32_t aufruf_ganz(Term* node, int64_t& out, Halter& halter);
     // The join of kette when every operand is read in place; else GENERISCH.
     [[gnu::noinline]] int32_t kette_direkt(Term* ziel, Term* blatt, Term** glieder, size_t k,
                                            Term* result);
@@ -204,15 +197,26 @@ public:
     static bool ohne_schreibwirkung(const Term* t);
 
 private:
-    // A call into result; with result null, an integer returned goes to
-    // *ganz (then 2) and any other value into *halter.
-    int32_t aufruf_in(Term* node, Term* result, int64_t* ganz, Halter* halter);
+    // A call into result.
+    int32_t aufruf_in(Term* node, Term* result);
+    // The checks before a call's frame is reserved: false after the message.
+    bool aufruf_ok(const Term* node);
+    // The arguments into the call's reserved frame fr and the body run: 0
+    // with the returned value in slot 0.
+    int32_t aufruf_rumpf(Term* node, Frame& fr);
+    int32_t argumente_fuellen(TermListe* args, size_t n, Frame& fr);
+    // The returned value of slot 0 into result.
+    int32_t rueckgabe(Var& slot0, Term* result);
+    int32_t rueckgabe_ganz(Var& slot0, int64_t& out, Halter& halter);
     int32_t wert_variable(Term* node, Term* result);
     int32_t anw_return(Anw* anw, uint32_t& brk, uint32_t& ret, bool im_block);
-    // "+=" and "++" whose value nobody takes, done on their fast path: true
-    // when done (they evaluate nothing else, so one scratch serves), false
-    // when the node must be evaluated as it stands.
-    bool schritt_schnell(Term* t);
+    int32_t block_ausfuehren(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t& ret);
+    // A function's body; most are a block, run without the statement switch.
+    int32_t rumpf_ausfuehren(Anw* rumpf) {
+        uint32_t b = 0, c = 0, r = 0;
+        return rumpf->anw_typ == A_BLOCK ? block_ausfuehren(rumpf, b, c, r)
+                                         : work_anw(rumpf, b, c, r);
+    }
     // Appends v as text by the rules of "$" (fuer_protokoll false) or "$$";
     // 0, 1 for a value kind that cannot be written, 2 for a list item
     // (kind in fehl_typ; the items before it are in out).
@@ -239,7 +243,6 @@ private:
     // Values of the joins in flight, kept with their text capacity; a join
     // inside a join takes the terms above the outer one's.
     std::vector<std::unique_ptr<Term>> halde;
-    Term wegwerf; // the dropped value of an integer step
     size_t halde_belegt = 0;
     std::string zeilen_puffer; // the next line, read beside "&"
     std::string zeile_neu;

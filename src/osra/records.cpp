@@ -12,10 +12,10 @@ void Term::leeren() {
     term_typ = NONE;
     lokal = 0;
     zeichen = 0;
-    schnell = S_KEINER;
     wert_leeren();
     larg = rarg = nullptr;
     handler = nullptr;
+    bindung = &bindung_generisch;
 }
 
 SVektor& als_svektor(Var& v) {

@@ -231,28 +231,6 @@ enum AnwTyp : uint32_t {
     A_LEER = 9,
 };
 
-// Fast paths the binder puts on parse nodes whose shape it knows (schnell);
-// each checks the kinds it needs at run time and leaves everything else to
-// the node's generic handler. ORDER SCHNELL: schnellwege.cpp switches on them.
-enum SchnellArt : uint8_t {
-    S_KEINER = 0,
-    S_KLEINER_GANZ,  // "<" of two integers, or of two texts read in place
-    S_KL_GL_GANZ,    // "<="
-    S_GROESSER_GANZ, // ">"
-    S_GR_GL_GANZ,    // ">="
-    S_GLEICH_GANZ,   // "=="
-    S_UNGLEICH_GANZ, // "!="
-    S_PLUS_GANZ,     // "+" of two integer operands
-    S_MINUS_GANZ,    // "-" of two integer operands
-    S_PLUSGLEICH,    // "+=" of an integer operand into a variable
-    S_MINUSGLEICH,   // "-="
-    S_INKREMENT,     // "++" and "--" of a variable
-    S_KETTE,         // "v = a + b + ...": the join evaluated once, in place
-    S_PLUS_AUFRUF,   // "+" and "-" with a user call as an operand
-    S_LEN,           // "len" of a text read in place
-    S_PRINTF,        // printf of a literal format it formats itself, value read in place
-};
-
 // Every operator and builtin: the running interpreter, left node, right node
 // (unevaluated, may be absent) and the caller's result; 0 done, 1 after its
 // message.
@@ -264,6 +242,42 @@ using Auswerter = int32_t (*)(Interpreter& ip, Term* node, Term* result);
 // The evaluation by kind, of every node not bound (a value, a list item
 // made at run time).
 int32_t wert_nach_art(Interpreter& ip, Term* node, Term* result);
+
+class Halter;
+
+// One operand of a join read without evaluating it: a text (p set) or an
+// integer.
+struct Stueck {
+    const char* p;
+    size_t n;
+    int64_t zahl;
+};
+
+// The other evaluations bound to a node with its auswerter: one table per
+// shape the binder knows, so a caller asks the node and never looks at its
+// shape. Each one that finds kinds it does not take has done nothing yet,
+// and its caller takes the generic way; bindung_generisch is that way.
+struct Bindung {
+    // The value; the node's auswerter is this one.
+    Auswerter wert;
+    // The integer the node holds, read in place: nothing evaluated, nothing
+    // written; false where the node must be evaluated.
+    bool (*lesen)(Interpreter& ip, Term* node, int64_t& out);
+    // The value wanted as an integer (a call argument, a returned value, an
+    // operand of a sum of calls): 0 an integer in out, 1 failed after its
+    // messages, 2 another value in halter.
+    int32_t (*ganz)(Interpreter& ip, Term* node, int64_t& out, Halter& halter);
+    // A condition of if or for decided in place: 0 or 1, or -1 where the
+    // statement must evaluate it.
+    int32_t (*bedingung)(Interpreter& ip, Term* node);
+    // The value dropped (a statement, a loop step): true when done, false
+    // with nothing done.
+    bool (*verworfen)(Interpreter& ip, Term* node);
+    // An operand of a join read in place; a printf result is formatted into
+    // frei, which moves on behind it. False where it must be evaluated.
+    bool (*stueck)(Interpreter& ip, Term* node, Stueck& s, char*& frei);
+};
+extern const Bindung bindung_generisch;
 
 // Objects behind NLHANDLE, VEKOHANDLE and RDIRHANDLE derive from this, so the
 // last sharer's release runs the right destructor.
@@ -326,7 +340,6 @@ protected:
 // Value and parse node at once.
 struct Term : Wert {
     int8_t zeichen = 0;
-    uint8_t schnell = S_KEINER; // parse nodes only: the shape the binder found
     // Kind and scope in one aligned word: "a global variable" is one test.
     alignas(8) uint32_t term_typ = NONE;
     uint32_t lokal = 0;
@@ -334,6 +347,7 @@ struct Term : Wert {
     Term* rarg = nullptr;
     OpHandler handler = nullptr;
     Auswerter auswerter = &wert_nach_art;
+    const Bindung* bindung = &bindung_generisch;
     // A bound node naming a global variable: its slot (the table does not
     // move once the program is parsed).
     Var* global = nullptr;
@@ -595,6 +609,9 @@ struct FunctionDef {
     uint32_t nparam = 0;
     std::vector<std::string> lokale;
     Anw* rumpf = nullptr;
+    // The slots of a frame of a call with nparam arguments; set when the
+    // program is bound.
+    size_t rahmen_groesse = 0;
 };
 
 // One running call: slot 0 the return value, then the arguments, then the

@@ -451,6 +451,9 @@ TEST(OsraLauf, SchrittgrenzeZaehltRundenAufrufeUndSummen) {
              "for (i = 0; i >= 0; ) { }",
              "function f(n) return f(n + 1); x = f(1);",
              "function f(n) return f(n) + f(n); x = f(1);",
+             "function f(n) return f(f(n + 1)); x = f(1);",
+             "function f(n) return n; for (i = 0; f(i) >= 0; i++) ;",
+             "function f(n) { n++; return f(n) - 1; } $ = f(1);",
              "x = summe(i = 0, i >= 0, i);",
              "x = summe(i, 2000000000, i);",
          }) {
@@ -471,6 +474,96 @@ TEST(OsraLauf, SchrittgrenzeZaehltRundenAufrufeUndSummen) {
         EXPECT_EQ(r[0].ausgabe, r[1].ausgabe) << programm;
         EXPECT_EQ(r[0].status, r[1].status) << programm;
     }
+}
+
+// One run with the fast paths on or off.
+ToolResult auf_dem_weg(const char* programm, bool schnell) {
+    return run_tool(
+        [schnell](Parameter& p) {
+            Interpreter ip;
+            ip.schnellwege = schnell;
+            return ip.run(p);
+        },
+        programm, ToolInput::none(), false);
+}
+
+// Recursion without end through calls bound as integer calls (an argument,
+// a sum of calls, a call returned) ends at the stack guard on both ways; the
+// depth it reaches depends on the way's own frames, so only the head of the
+// protocol is compared.
+TEST(OsraLauf, RekursionOhneEndeHaeltAmStapelBeideWege) {
+    for (const char* programm : {
+             "function f(n) return f(f(n + 1)); x = f(1);",
+             "function f(n) { if (n < 0) return 0; return f(n + 1) - f(n); } $ = f(1);",
+             "function f; function g(n) return f(n); function f(n) return g(n + 1) + 1; x = f(1);",
+         })
+        for (bool schnell : {false, true}) {
+            auto r = auf_dem_weg(programm, schnell);
+            EXPECT_EQ(r.status, 1) << programm << " schnell " << schnell;
+            EXPECT_EQ(
+                r.protokoll.rfind("src/osra708 Verschachtelung zu tief, Stapel erschoepft\n", 0),
+                0u)
+                << programm << " schnell " << schnell;
+            EXPECT_EQ(r.ausgabe, "") << programm;
+        }
+}
+
+// The ways bound on statements, conditions and calls hand a node whose kinds
+// or checks they do not take to its generic evaluation: the messages and
+// their chains are the handler's, on both ways through the evaluator.
+TEST(OsraLauf, GebundeneWegeGebenAnDenHandlerAb) {
+    struct Fall {
+        const char* programm;
+        const char* ausgabe;
+        const char* protokoll;
+        int status;
+    };
+    const Fall faelle[] = {
+        // "+=" dropped as a statement, as a loop body; "++" as a loop step.
+        {"s = 'x'; s += 1;", "",
+         "src/osra2242 plusgleich nur mit I- oder FZAHL \nsrc/osra702 fehler bei wert\n"
+         "src/osra533 fehler\nsrc/osra362 fehler\n",
+         1},
+        {"s = 'x'; for (i = 0; i < 2; i++) s -= 1;", "",
+         "src/osra2242 plusgleich nur mit I- oder FZAHL \nsrc/osra702 fehler bei wert\n"
+         "src/osra533 fehler\nsrc/osra492 fehler\nsrc/osra362 fehler\n",
+         1},
+        {"f = 1.5; for (i = 0; i < 2; f++) $ = i;", "0",
+         "src/osra2729 f ist keine izahl\nsrc/osra702 fehler bei wert\nsrc/osra500 fehler\n"
+         "src/osra362 fehler\n",
+         1},
+        // A condition bound as a comparison meeting a text and an integer,
+        // an element outside its vector, and texts it reads in place.
+        {"v = 'ab'; if (v < 1) $ = 'j';", "",
+         "src/osra2510 Operanden fehler bei kleiner 7 2\nsrc/osra702 fehler bei wert\n"
+         "src/osra507 fehler\nsrc/osra362 fehler\n",
+         1},
+        {"n = w split (',', 'a,b'); if (w[5] == 'b') $ = 'j';", "",
+         "src/osra2267 indexfehler 5 >= 2\nsrc/osra702 fehler bei wert\n"
+         "src/osra702 fehler bei wert\nsrc/osra507 fehler\nsrc/osra362 fehler\n",
+         1},
+        {"n = w split (',', 'a,b'); for (i = 0; w[i] != 'b'; i++) $ = w[i];", "a", "", 0},
+        // A call of a function without a body is not bound as a checked
+        // call, wanted as an integer or as a value; a call's value dropped.
+        {"function leer; $ = 1 + leer();", "",
+         "src/osra656 function leer ist deklariert, aber nicht definiert\n"
+         "src/osra702 fehler bei wert\nsrc/osra1991 zuweisungslieferant fehler\n"
+         "src/osra702 fehler bei wert\nsrc/osra533 fehler\nsrc/osra362 fehler\n",
+         1},
+        {"function leer; x = leer();", "",
+         "src/osra656 function leer ist deklariert, aber nicht definiert\n"
+         "src/osra1991 zuweisungslieferant fehler\nsrc/osra702 fehler bei wert\n"
+         "src/osra533 fehler\nsrc/osra362 fehler\n",
+         1},
+        {"function id(x) return x; id(2); id('a'); $ = 'ok';", "ok", "", 0},
+    };
+    for (const Fall& f : faelle)
+        for (bool schnell : {false, true}) {
+            auto r = auf_dem_weg(f.programm, schnell);
+            EXPECT_EQ(r.ausgabe, f.ausgabe) << f.programm << " schnell " << schnell;
+            EXPECT_EQ(r.protokoll, f.protokoll) << f.programm << " schnell " << schnell;
+            EXPECT_EQ(r.status, f.status) << f.programm << " schnell " << schnell;
+        }
 }
 
 TEST(OsraLauf, OhneAusgabeZielNichts) {
