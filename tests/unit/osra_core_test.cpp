@@ -556,6 +556,15 @@ TEST(OsraLauf, GebundeneWegeGebenAnDenHandlerAb) {
          "src/osra533 fehler\nsrc/osra362 fehler\n",
          1},
         {"function id(x) return x; id(2); id('a'); $ = 'ok';", "ok", "", 0},
+        // A plain assignment bound to store integers meets a vector in its
+        // target, and other kinds after an integer, in a global and a local.
+        {"n = v split (',', 'a'); v = n;", "",
+         "src/osra2203 var v vor erneutem Allokieren loeschen \nsrc/osra702 fehler bei wert\n"
+         "src/osra533 fehler\nsrc/osra362 fehler\n",
+         1},
+        {"function f(a) { b = a; $ = b; b = 'x' + a; $ = b; b = a < 2; $ = b; b = 1.5; $ = b; "
+         "return b; } $ = f(1); g = 2; g = 'y'; $ = g;",
+         "1x111.51.5y", "", 0},
     };
     for (const Fall& f : faelle)
         for (bool schnell : {false, true}) {
