@@ -472,44 +472,6 @@ template <class Z> struct Inkrement {
     }();
 };
 
-// "v = x" into a plain variable: the value wanted as an integer, which a
-// word's or a call's result most often is, goes into the slot without a
-// value record; any other value, and a slot the generic path must report,
-// take the generic store. Messages and chains are those of the handler.
-template <class Z> struct Zuweisen {
-    static int32_t wert(Interpreter& ip, Term* node, Term* result) {
-        Term* rarg = node->rarg;
-        int64_t g;
-        Halter h;
-        const int32_t st = rarg->bindung->ganz(ip, rarg, g, h);
-        if (st == 1) {
-            meldung(ip.protokoll, "src/osra", 1991, " zuweisungslieferant fehler\n");
-            return meldung(ip.protokoll, "src/osra", 702, " fehler bei wert\n");
-        }
-        Var* z = st == 0 ? Z::slot(ip, node->larg) : nullptr;
-        if (z && !z->hat_vektor()) {
-            z->typ = V_IZAHL;
-            z->izahl = g;
-        } else {
-            if (st == 0) {
-                Term& v = h.machen();
-                v.term_typ = IZAHL;
-                v.izahl = g;
-            }
-            if (ip.zuweisung_speichern(node->larg, *h, 0, result) != 0)
-                return meldung(ip.protokoll, "src/osra", 702, " fehler bei wert\n");
-        }
-        result->term_typ = IZAHL;
-        result->izahl = 0;
-        return 0;
-    }
-    static constexpr Bindung bindung = grund(&wert);
-};
-
-const Bindung* zuweisen_bindung(const Term* t) {
-    return nach_ziel(t->larg, [](auto z) { return &Zuweisen<decltype(z)>::bindung; });
-}
-
 const Bindung* inkrement_bindung(const Term* t) {
     return nach_ziel(t->larg ? t->larg : t->rarg,
                      [](auto z) { return &Inkrement<decltype(z)>::bindung; });
@@ -698,7 +660,6 @@ const Bindung* form_finden(const Term* t) {
         if ((t->izahl == 2 || t->izahl == 3) && ganz_form(t->rarg) && !vordefiniert)
             return t->izahl == 2 ? plusgleich_bindung<false>(t) : plusgleich_bindung<true>(t);
         if (t->izahl == 0 && Interpreter::kette_laenge(t->rarg)) return &kette_bindung;
-        if (t->izahl == 0 && !vordefiniert && t->larg->izahl >= 0) return zuweisen_bindung(t);
     }
     if (h == &wort::inkrement && (t->larg != nullptr) != (t->rarg != nullptr)) {
         const Term* op = t->larg ? t->larg : t->rarg;
