@@ -119,7 +119,6 @@ public:
     // The variable a VARIABLE node (or index/lokal pair) names; null after a
     // message when the slot does not exist.
     Var* var_von(uint32_t lokal, int64_t index);
-    Frame* top_frame() { return akt_frame; }
     // False after a message when the machine stack is nearly used up.
     bool stapel_ok();
 
@@ -132,9 +131,6 @@ public:
     // variable, an element of a string vector): valid until the next
     // operand is evaluated or anything is assigned.
     int32_t text_operand(Term* node, const std::string*& out, Term& halter);
-    // The variable a VARIABLE node names; null for another node, and after
-    // the message when the slot does not exist.
-    Var* ziel_variable(Term* node);
     // An element of a string vector named by "v[i]" with a literal or a
     // variable as index, in place; null when the node has another shape or
     // the index is not inside (the generic path then says why).

@@ -100,8 +100,3 @@ int32_t Interpreter::text_operand(Term* node, const std::string*& out, Term& hal
     out = &halter.text;
     return 0;
 }
-
-Var* Interpreter::ziel_variable(Term* node) {
-    if (!node || node->term_typ != VARIABLE) return nullptr;
-    return var_von(node->lokal, node->izahl);
-}

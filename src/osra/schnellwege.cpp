@@ -208,19 +208,12 @@ template <class Z> bool stueck_variable(Interpreter& ip, Term* t, Stueck& s, cha
     return slot_ganz(v, s.zahl);
 }
 
-constexpr Bindung global_bindung = [] {
+// A global or a local, read by the slot its kind names.
+template <class Z> constexpr Bindung variable_bindung = [] {
     Bindung b = grund(&Interpreter::wert_var);
-    b.lesen = &Global::lesen;
-    b.ganz = &ganz_oder_ausgewertet<&Global::lesen>;
-    b.stueck = &stueck_variable<Global>;
-    return b;
-}();
-
-constexpr Bindung lokal_bindung = [] {
-    Bindung b = grund(&Interpreter::wert_var);
-    b.lesen = &Lokal::lesen;
-    b.ganz = &ganz_oder_ausgewertet<&Lokal::lesen>;
-    b.stueck = &stueck_variable<Lokal>;
+    b.lesen = &Z::lesen;
+    b.ganz = &ganz_oder_ausgewertet<&Z::lesen>;
+    b.stueck = &stueck_variable<Z>;
     return b;
 }();
 
@@ -687,7 +680,7 @@ const Bindung* bindung_von(const Term* t, const Interpreter& ip) {
         return &text_bindung;
     case VARIABLE:
         if (!schnell || ist_uhrvariable(t)) return &variable_generisch;
-        return t->lokal ? &lokal_bindung : &global_bindung;
+        return t->lokal ? &variable_bindung<Lokal> : &variable_bindung<Global>;
     case AUFRUF:
         if (!schnell) return &aufruf_generisch;
         return ip.aufruf_fest(t) ? &aufruf_fest_bindung : &aufruf_bindung;
