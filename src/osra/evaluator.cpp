@@ -318,7 +318,7 @@ int32_t Interpreter::aufruf_fest_ganz(Interpreter& ip, Term* node, int64_t& out,
     if (ip.argumente_fuellen(node->termlist(), f.nparam, rahmen.fr, rahmen.gemischt) != 0)
         return 1;
     rahmen.betreten();
-    if (ip.rumpf_ausfuehren(f.rumpf) != 0) return 1;
+    if (ip.rumpf_lauf(f.rumpf) != 0) return 1;
     return ip.rueckgabe_ganz(rahmen.fr[0], out, halter);
 }
 
@@ -430,9 +430,13 @@ int32_t Interpreter::block_ausfuehren(Anw* anw, uint32_t& brk, uint32_t& cont, u
     return block_lauf(anw, brk, cont, ret);
 }
 
-int32_t Interpreter::rumpf_ausfuehren(Anw* rumpf) {
+[[gnu::always_inline]] inline int32_t Interpreter::rumpf_lauf(Anw* rumpf) {
     uint32_t b = 0, c = 0, r = 0;
     return rumpf->anw_typ == A_BLOCK ? block_lauf(rumpf, b, c, r) : work_anw(rumpf, b, c, r);
+}
+
+int32_t Interpreter::rumpf_ausfuehren(Anw* rumpf) {
+    return rumpf_lauf(rumpf);
 }
 
 int32_t Interpreter::work_anw(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t& ret) {

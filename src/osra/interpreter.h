@@ -219,6 +219,7 @@ private:
     int32_t block_lauf(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t& ret);
     // A function's body; most are a block, run without the statement switch.
     int32_t rumpf_ausfuehren(Anw* rumpf);
+    int32_t rumpf_lauf(Anw* rumpf);
     // Appends v as text by the rules of "$" (fuer_protokoll false) or "$$";
     // 0, 1 for a value kind that cannot be written, 2 for a list item
     // (kind in fehl_typ; the items before it are in out).

@@ -367,8 +367,10 @@ static_assert(sizeof(Term) <= 144);
 class Halter {
 public:
     Halter() {}
+    // The test in line, the record's release out of it: the integer paths
+    // that own a Halter never make one.
     ~Halter() {
-        if (da) t.~Term();
+        if (da) abbauen();
     }
     Halter(const Halter&) = delete;
     Halter& operator=(const Halter&) = delete;
@@ -384,6 +386,7 @@ public:
     Term* operator->() { return &t; }
 
 private:
+    [[gnu::noinline]] void abbauen() { t.~Term(); }
     bool da = false;
     union {
         Term t;
