@@ -342,7 +342,7 @@ int32_t Interpreter::rueckgabe(Var& slot0, Term* result) {
     int64_t g = 0;
     Halter h;
     const int32_t st = anw->term ? ganz_wert(*this, anw->term, g, h) : 0;
-    if (st != 0) return rueckgabe_ablegen(st, *h, brk, ret, im_block);
+    if (st != 0) return rueckgabe_ablegen(st, h, brk, ret, im_block);
     if (!akt_frame) {
         exit_code = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(g)));
         ret = 1;
@@ -356,12 +356,13 @@ int32_t Interpreter::rueckgabe(Var& slot0, Term* result) {
     return 0;
 }
 
-int32_t Interpreter::rueckgabe_ablegen(int32_t st, Term& v, uint32_t& brk, uint32_t& ret,
+int32_t Interpreter::rueckgabe_ablegen(int32_t st, Halter& h, uint32_t& brk, uint32_t& ret,
                                        bool im_block) {
     if (st == 1)
         return im_block ? meldung(protokoll, "src/osra", 438, " fehler\n")
                         : meldung(protokoll, "src/osra", 399,
                                   " fehler in work_anw bei return bei wert\n");
+    Term& v = *h;
     if (!akt_frame) {
         if (v.term_typ != IZAHL)
             return meldung(protokoll, "src/osra", im_block ? 455 : 420,
@@ -370,8 +371,8 @@ int32_t Interpreter::rueckgabe_ablegen(int32_t st, Term& v, uint32_t& brk, uint3
         ret = 1;
         return 0;
     }
-    // A refused kind leaves the slot untouched.
     akt_gemischt = true;
+    // A refused kind leaves the slot untouched.
     if (!in_variable<ablage_rueckgabe>((*akt_frame)[0], v)) {
         if (im_block) {
             *protokoll << "src/osra" << 450 << " fehler in work_anw bei return mit typ "

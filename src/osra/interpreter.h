@@ -211,14 +211,15 @@ private:
     int32_t rueckgabe_ganz(Var& slot0, int64_t& out, Halter& halter);
     int32_t wert_variable(Term* node, Term* result);
     int32_t anw_return(Anw* anw, uint32_t& brk, uint32_t& ret, bool im_block);
-    // The rest of a return once its value was not an integer (st 2, v the
-    // value) or failed (st 1).
-    [[gnu::noinline]] int32_t rueckgabe_ablegen(int32_t st, Term& v, uint32_t& brk, uint32_t& ret,
-                                                bool im_block);
+    // The rest of a return once its value was not an integer (st 2, the
+    // value in h) or failed (st 1).
+    [[gnu::noinline]] int32_t rueckgabe_ablegen(int32_t st, Halter& h, uint32_t& brk,
+                                                uint32_t& ret, bool im_block);
     int32_t block_ausfuehren(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t& ret);
-    int32_t block_lauf(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t& ret);
     // A function's body; most are a block, run without the statement switch.
     int32_t rumpf_ausfuehren(Anw* rumpf);
+    // The two above in line, for the call that runs most bodies.
+    int32_t block_lauf(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t& ret);
     int32_t rumpf_lauf(Anw* rumpf);
     // Appends v as text by the rules of "$" (fuer_protokoll false) or "$$";
     // 0, 1 for a value kind that cannot be written, 2 for a list item
