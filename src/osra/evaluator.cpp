@@ -180,7 +180,7 @@ struct Rahmen {
     // What akt_gemischt says for fr, until the body runs; the caller's own
     // flag while it does.
     bool gemischt = false;
-    bool betreten_ = false;
+    bool laeuft = false;
     Rahmen(Interpreter& ip, size_t slots) : ip(ip), vorher(ip.akt_frame), fr(reservieren(ip)) {
         if (fr.size() != slots) fr.resize(slots);
     }
@@ -189,11 +189,11 @@ struct Rahmen {
         : Rahmen(ip, std::max(nargs + 1, f.lokale.size())) {}
     void betreten() {
         std::swap(gemischt, ip.akt_gemischt);
-        betreten_ = true;
+        laeuft = true;
         ip.akt_frame = &fr;
     }
     ~Rahmen() {
-        if (betreten_) std::swap(gemischt, ip.akt_gemischt);
+        if (laeuft) std::swap(gemischt, ip.akt_gemischt);
         if (gemischt) {
             for (Var& v : fr) v.leeren();
         } else {
@@ -315,8 +315,7 @@ int32_t Interpreter::aufruf_fest_ganz(Interpreter& ip, Term* node, int64_t& out,
     if (!ip.stapel_ok() || !ip.schritt_ok()) return 1;
     const FunctionDef& f = ip.funktionen[static_cast<size_t>(node->izahl)];
     Rahmen rahmen(ip, f.rahmen_groesse);
-    if (ip.argumente_fuellen(node->termlist(), f.nparam, rahmen.fr, rahmen.gemischt) != 0)
-        return 1;
+    if (ip.argumente_fuellen(node->termlist(), f.nparam, rahmen.fr, rahmen.gemischt) != 0) return 1;
     rahmen.betreten();
     if (ip.rumpf_lauf(f.rumpf) != 0) return 1;
     return ip.rueckgabe_ganz(rahmen.fr[0], out, halter);

@@ -181,6 +181,8 @@ public:
     int32_t checked_add(int64_t a, int64_t b, int64_t& out) {
         return __builtin_add_overflow(a, b, &out) ? ueberlauf_plus(a, b, out) : 0;
     }
+    // Out of line but not cold: a cold callee made the compiler move the
+    // whole integer path of the bound sums into a far-away clone.
     [[gnu::noinline]] int32_t ueberlauf_plus(int64_t a, int64_t b, int64_t& out);
     int32_t checked_mul(int64_t a, int64_t b, int64_t& out);
     // Three-way order of two texts as the comparison operators take them
@@ -213,8 +215,8 @@ private:
     int32_t anw_return(Anw* anw, uint32_t& brk, uint32_t& ret, bool im_block);
     // The rest of a return once its value was not an integer (st 2, the
     // value in h) or failed (st 1).
-    [[gnu::noinline]] int32_t rueckgabe_ablegen(int32_t st, Halter& h, uint32_t& brk,
-                                                uint32_t& ret, bool im_block);
+    [[gnu::noinline]] int32_t rueckgabe_ablegen(int32_t st, Halter& h, uint32_t& brk, uint32_t& ret,
+                                                bool im_block);
     int32_t block_ausfuehren(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t& ret);
     // A function's body; most are a block, run without the statement switch.
     int32_t rumpf_ausfuehren(Anw* rumpf);
