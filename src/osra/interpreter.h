@@ -81,6 +81,9 @@ public:
     // The fast paths bound to nodes of known shape; false binds every node
     // to its generic handler. The tests run both ways and compare the bytes.
     bool schnellwege = true;
+    // Fields a split no longer needs, with their storage, for the next
+    // split that needs more (formatiert.cpp).
+    std::vector<std::string> feld_vorrat;
 
     // --- scanner
     int32_t get_tok(const char*& cursor, Token& token);

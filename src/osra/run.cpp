@@ -62,6 +62,7 @@ void Interpreter::aufraeumen() {
     // Shared ownership frees each vector, list and cell once, whoever shared it.
     std::vector<Var>().swap(variablen);
     std::vector<Anw>().swap(programm);
+    std::vector<std::string>().swap(feld_vorrat);
     funktionen.clear();
     prolog_anw = epilog_anw = nullptr;
     programmspeicher.freigeben();

@@ -406,6 +406,22 @@ template <class F> const Bindung* nach_ziel(const Term* t, F f) {
     return f(Global{});
 }
 
+// An assignment that tun makes in place, its value the 0 that the handler
+// gives; the handler's way where tun has found kinds it does not take.
+template <bool (*tun)(Interpreter&, Term*)> struct ZuweisungGebunden {
+    static int32_t wert(Interpreter& ip, Term* node, Term* result) {
+        if (!tun(ip, node)) return Interpreter::wert_operation(ip, node, result);
+        result->term_typ = IZAHL;
+        result->izahl = 0;
+        return 0;
+    }
+    static constexpr Bindung bindung = [] {
+        Bindung b = grund(&wert);
+        b.verworfen = tun;
+        return b;
+    }();
+};
+
 template <bool minus, class Z, class R> struct PlusGleich {
     // A float vector of three in the target takes the track-point step.
     static bool tun(Interpreter& ip, Term* node) {
@@ -417,23 +433,13 @@ template <bool minus, class Z, class R> struct PlusGleich {
         z->izahl = umlauf_plus(z->izahl, b);
         return true;
     }
-    static int32_t wert(Interpreter& ip, Term* node, Term* result) {
-        if (!tun(ip, node)) return Interpreter::wert_operation(ip, node, result);
-        result->term_typ = IZAHL;
-        result->izahl = 0;
-        return 0;
-    }
-    static constexpr Bindung bindung = [] {
-        Bindung b = grund(&wert);
-        b.verworfen = &tun;
-        return b;
-    }();
 };
 
 template <bool minus> const Bindung* plusgleich_bindung(const Term* t) {
     return nach_ziel(t->larg, [t](auto z) {
-        return nach_leser(
-            t->rarg, [](auto r) { return &PlusGleich<minus, decltype(z), decltype(r)>::bindung; });
+        return nach_leser(t->rarg, [](auto r) {
+            return &ZuweisungGebunden<&PlusGleich<minus, decltype(z), decltype(r)>::tun>::bindung;
+        });
     });
 }
 
@@ -468,6 +474,43 @@ template <class Z> struct Inkrement {
 const Bindung* inkrement_bindung(const Term* t) {
     return nach_ziel(t->larg ? t->larg : t->rarg,
                      [](auto z) { return &Inkrement<decltype(z)>::bindung; });
+}
+
+// --- the count of a split of the line assigned to a variable
+
+template <class Z, class S> struct SplitZuweisung {
+    static bool tun(Interpreter& ip, Term* node) {
+        Term* sp = node->rarg;
+        Var* z = Z::slot(ip, node->larg);
+        Var* v = S::slot(ip, sp->larg);
+        // A target that cannot take the count is the generic way's to
+        // report, after its split.
+        if (!z || !v || z->hat_vektor()) return false;
+        const std::string& sep = sp->rarg->text;
+        const int64_t k =
+            wort::split_schneiden(ip, *v, variablen[VD_ZEILE].text, sep.empty() ? 0 : sep[0]);
+        z->typ = V_IZAHL;
+        z->izahl = k;
+        return true;
+    }
+};
+
+// "n = v split sep" with a literal separator, n not v: the split cannot
+// change the slot the count goes to.
+bool split_zuweisung_form(const Term* t) {
+    const Term* sp = t->rarg;
+    if (!ist_op(sp, &wort::split) || !sp->larg || sp->larg->term_typ != VARIABLE || !sp->rarg ||
+        sp->rarg->term_typ != TEXT)
+        return false;
+    return sp->larg->lokal != t->larg->lokal || sp->larg->izahl != t->larg->izahl;
+}
+
+const Bindung* split_zuweisung_bindung(const Term* t) {
+    return nach_ziel(t->larg, [t](auto z) {
+        return nach_ziel(t->rarg->larg, [](auto s) {
+            return &ZuweisungGebunden<&SplitZuweisung<decltype(z), decltype(s)>::tun>::bindung;
+        });
+    });
 }
 
 // --- joins, sums of calls, printf
@@ -653,6 +696,8 @@ const Bindung* form_finden(const Term* t) {
         if ((t->izahl == 2 || t->izahl == 3) && ganz_form(t->rarg) && !vordefiniert)
             return t->izahl == 2 ? plusgleich_bindung<false>(t) : plusgleich_bindung<true>(t);
         if (t->izahl == 0 && Interpreter::kette_laenge(t->rarg)) return &kette_bindung;
+        if (t->izahl == 0 && !vordefiniert && split_zuweisung_form(t))
+            return split_zuweisung_bindung(t);
     }
     if (h == &wort::inkrement && (t->larg != nullptr) != (t->rarg != nullptr)) {
         const Term* op = t->larg ? t->larg : t->rarg;
