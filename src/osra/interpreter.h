@@ -99,6 +99,11 @@ public:
 
     // --- evaluator
     int32_t work_anw(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t& ret);
+    // An expression statement: "+=", "++" on an integer variable and the
+    // like done in place without a value of their own (ganz_lesen.h), any
+    // other evaluated. It never breaks, continues or returns.
+    inline int32_t ausdruck_anw(Anw* anw);
+    int32_t ausdruck_werten(Term* t);
     int32_t wert(Term* node, Term* result) {
         if (!node) {
             result->leeren();

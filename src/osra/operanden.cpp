@@ -70,11 +70,7 @@ std::string* Interpreter::element_direkt(Term* node) {
     } else {
         return nullptr;
     }
-    Var* v = slot_von(*this, basis);
-    if (!v || v->typ != V_SVECTOR || !v->obj || v->obj_typ != SVECTOR) return nullptr;
-    SVektor& sv = *v->svector();
-    if (ausserhalb(i, sv.size())) return nullptr;
-    return &sv[static_cast<size_t>(i)];
+    return svektor_element(slot_von(*this, basis), i);
 }
 
 int32_t Interpreter::text_operand(Term* node, const std::string*& out, Term& halter) {

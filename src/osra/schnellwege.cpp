@@ -249,11 +249,50 @@ struct TextKnoten {
 struct TextElement {
     static const std::string* text(Interpreter& ip, Term* t) { return ip.element_direkt(t); }
 };
+// The index of an element read as element_direkt reads it: a literal, or a
+// variable that holds an integer.
+struct IndexLiteral {
+    static bool lesen(Interpreter&, const Term* t, int64_t& i) {
+        i = t->izahl;
+        return true;
+    }
+};
+template <class Z> struct IndexVariable {
+    static bool lesen(Interpreter& ip, const Term* t, int64_t& i) {
+        const Var* v = Z::slot(ip, t);
+        if (!v || v->typ != V_IZAHL) return false;
+        i = v->izahl;
+        return true;
+    }
+};
+// An element whose vector and index are read by the ways their kinds name.
+template <class B, class I> struct TextElementGebunden {
+    static const std::string* text(Interpreter& ip, Term* t) {
+        int64_t i;
+        if (!I::lesen(ip, t->rarg, i)) return nullptr;
+        return svektor_element(B::slot(ip, t->larg), i);
+    }
+};
+
+// An element of a vector that a variable names, by an index of integer
+// shape (text_form has made sure of both).
+template <class F> const Bindung* nach_element(const Term* t, F f) {
+    const bool lokal = t->larg->lokal != 0;
+    auto mit_index = [&](auto i) {
+        return lokal ? f(TextElementGebunden<Lokal, decltype(i)>{})
+                     : f(TextElementGebunden<Global, decltype(i)>{});
+    };
+    const Term* i = t->rarg;
+    if (i->term_typ == IZAHL) return mit_index(IndexLiteral{});
+    if (i->term_typ == VARIABLE && i->lokal) return mit_index(IndexVariable<Lokal>{});
+    if (i->term_typ == VARIABLE && !ist_uhrvariable(i)) return mit_index(IndexVariable<Global>{});
+    return f(TextElement{});
+}
 
 template <class F> const Bindung* nach_textleser(const Term* t, F f) {
     if (t->term_typ == VARIABLE && t->lokal) return f(TextVariable<Lokal>{});
     if (t->term_typ == VARIABLE && !ist_uhrvariable(t)) return f(TextVariable<Global>{});
-    if (t->term_typ == OPERATION) return f(TextElement{});
+    if (t->term_typ == OPERATION) return nach_element(t, f);
     return f(TextKnoten{});
 }
 
