@@ -22,6 +22,14 @@ inline Var* slot_von(const Interpreter& ip, const Term* t) {
     return i < variablen.size() ? &variablen[i] : nullptr;
 }
 
+// The index of an element read in place from a variable: only an integer
+// (a truth value is the indexing handler's to take).
+inline bool slot_index(const Var* v, int64_t& i) {
+    if (!v || v->typ != V_IZAHL) return false;
+    i = v->izahl;
+    return true;
+}
+
 // Element i of the string vector slot v holds; null for no slot, another
 // kind, or an index outside (the indexing handler then says why).
 inline std::string* svektor_element(const Var* v, int64_t i) {

@@ -64,9 +64,7 @@ std::string* Interpreter::element_direkt(Term* node) {
         i = index->izahl;
     } else if (index->term_typ == VARIABLE && !ist_uhrvariable(index)) {
         // A slot that does not exist is the generic path's to report.
-        const Var* iv = slot_von(*this, index);
-        if (!iv || iv->typ != V_IZAHL) return nullptr;
-        i = iv->izahl;
+        if (!slot_index(slot_von(*this, index), i)) return nullptr;
     } else {
         return nullptr;
     }

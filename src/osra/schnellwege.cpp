@@ -259,10 +259,7 @@ struct IndexLiteral {
 };
 template <class Z> struct IndexVariable {
     static bool lesen(Interpreter& ip, const Term* t, int64_t& i) {
-        const Var* v = Z::slot(ip, t);
-        if (!v || v->typ != V_IZAHL) return false;
-        i = v->izahl;
-        return true;
+        return slot_index(Z::slot(ip, t), i);
     }
 };
 // An element whose vector and index are read by the ways their kinds name.
