@@ -1,5 +1,6 @@
 // The one input source: a reused buffer refilled behind the bytes a caller
-// keeps, lines found with memchr, the whole file mapped where it can be.
+// keeps, line ends found sixteen bytes a step or by memchr, the whole file
+// mapped where it can be.
 #include "quelle.h"
 
 #include <algorithm>
@@ -9,9 +10,31 @@
 #include <new>
 #include <utility>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 size_t gesetzt = 0;
+
+// The first "\n" in [p, p + n), or null. Most lines of a text file are
+// shorter than 64 bytes: their end is found in line, and only a longer one
+// pays for the call of memchr.
+const char* zeilenende(const char* p, size_t n) {
+#ifdef __SSE2__
+    if (n >= 64) {
+        const __m128i lf = _mm_set1_epi8('\n');
+        for (size_t i = 0; i < 64; i += 16) {
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, lf)));
+            if (m) return p + i + __builtin_ctz(m);
+        }
+        return static_cast<const char*>(std::memchr(p + 64, '\n', n - 64));
+    }
+#endif
+    return static_cast<const char*>(std::memchr(p, '\n', n));
+}
 
 } // namespace
 
@@ -151,7 +174,7 @@ bool Quelle::mehr(const char* behalten) {
 bool Quelle::ganze_zeile(std::string& out) {
     if (lese == fuell) return false;
     const char* p = puffer + lese;
-    const char* lf = static_cast<const char*>(std::memchr(p, '\n', fuell - lese));
+    const char* lf = zeilenende(p, fuell - lese);
     if (!lf) return false;
     const size_t n = static_cast<size_t>(lf - p);
     // clear and append: assign would check whether the bytes overlap the

@@ -206,7 +206,7 @@ FILE* oeffne_schluesseldatei(const Parameter& p) {
     if (name.empty()) return nullptr;
     for (FILE* f : {p.ein, p.aus})
         if (gleiche_datei(f, name)) return nullptr;
-    return std::fopen(name.c_str(), "wbe");
+    return zum_schreiben_oeffnen(name);
 }
 
 // What stood behind the cut end of field f, whose cut key begins at key: a

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "parameter.h"
+#include "platform/dateisystem.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -133,7 +134,7 @@ inline FILE* vgl_zweite_datei(Parameter& p) {
         *p.protokoll << "zweite datei fehlt\n";
         return nullptr;
     }
-    FILE* zweite = std::fopen(p.zweite_datei, "rbe");
+    FILE* zweite = zum_lesen_oeffnen(p.zweite_datei, false);
     if (!zweite) *p.protokoll << "zweite datei open fehler\n";
     return zweite;
 }

@@ -5,6 +5,7 @@
 #include "osra/interpreter.h"
 #include "osra/kern.h"
 #include "osra/wortliste.h"
+#include "platform/dateisystem.h"
 #include "speicherwache.h"
 #include "up.h"
 
@@ -31,9 +32,11 @@ void leere_zeile(Var& z) {
 }
 
 // Opens exactly the file named: a name holding a NUL byte would open another.
-FILE* oeffne(const std::string& name, const char* modus) {
-    if (std::memchr(name.data(), 0, name.size())) return nullptr;
-    return std::fopen(name.c_str(), modus);
+// A FIFO without a writer reads as ended instead of holding the run; a
+// directory, which opens but cannot be read, counts as not opened.
+FILE* zum_lesen(const std::string& name) {
+    if (std::memchr(name.data(), 0, name.size()) || ist_verzeichnis(name)) return nullptr;
+    return zum_lesen_oeffnen(name, false);
 }
 
 // A file read into memory is closed however the word ends, also when the
@@ -41,19 +44,25 @@ FILE* oeffne(const std::string& name, const char* modus) {
 using Lesedatei = std::unique_ptr<FILE, int (*)(FILE*)>;
 
 // The whole file, CR LF turned into LF; a file that does not open is empty.
-// False, and empty, when the file holds more than the machine's memory.
-bool datei_lesen(const std::string& name, std::string& out) {
+// ZU_GROSS, and empty, when the file holds more than the machine's memory;
+// LESEFEHLER, and empty, when a read failed.
+enum Gelesen { GANZ, ZU_GROSS, LESEFEHLER };
+Gelesen datei_lesen(const std::string& name, std::string& out) {
     out.clear();
-    Lesedatei f(oeffne(name, "rbe"), std::fclose);
-    if (!f) return true;
+    Lesedatei f(zum_lesen(name), std::fclose);
+    if (!f) return GANZ;
     Quelle q(f.get(), size_t(1) << 16);
     while (q.mehr()) {
         const size_t n = static_cast<size_t>(q.datenende() - q.daten());
         if (zu_gross(out.size() + n, 1)) {
             std::string().swap(out);
-            return false;
+            return ZU_GROSS;
         }
         out.append(q.daten(), n);
+    }
+    if (q.fehler()) {
+        std::string().swap(out);
+        return LESEFEHLER;
     }
     f.reset();
     size_t z = 0;
@@ -63,7 +72,7 @@ bool datei_lesen(const std::string& name, std::string& out) {
         out[z++] = out[i];
     }
     out.resize(z);
-    return true;
+    return GANZ;
 }
 
 } // namespace
@@ -173,17 +182,15 @@ int32_t putfile(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     } else if (!teile) {
         return meldung(ip.protokoll, "src/osra", 5347, " operanden fehlen bei putfile \n");
     }
-    FILE* f = oeffne(name.text, "wbe");
-    if (!f) return meldung(ip.protokoll, "src/osra", 5330, " openfehler bei putfile \n");
-    bool gut = true;
-    if (teile) {
+    const int st = inhalt_schreiben(name.text, [&](FILE* f) {
+        if (!teile)
+            return std::fwrite(inhalt.text.data(), 1, inhalt.text.size(), f) == inhalt.text.size();
         for (const std::string& s : *teile)
-            gut = gut && std::fwrite(s.data(), 1, s.size(), f) == s.size();
-    } else {
-        gut = std::fwrite(inhalt.text.data(), 1, inhalt.text.size(), f) == inhalt.text.size();
-    }
-    if (std::fclose(f) != 0) gut = false;
-    if (!gut) return meldung(ip.protokoll, "src/osra", 5331, " schreibfehler bei putfile \n");
+            if (std::fwrite(s.data(), 1, s.size(), f) != s.size()) return false;
+        return true;
+    });
+    if (st == 1) return meldung(ip.protokoll, "src/osra", 5330, " openfehler bei putfile \n");
+    if (st == 2) return meldung(ip.protokoll, "src/osra", 5331, " schreibfehler bei putfile \n");
     result->leeren();
     result->term_typ = IZAHL;
     return 0;
@@ -199,7 +206,8 @@ int32_t getta(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
 
 // getfile and getta: one operation under two words with their own numbers.
 int32_t datei_holen(Interpreter& ip, Term* larg, Term* rarg, Term* result, int wort) {
-    static const long nr[2][5] = {{5355, 5356, 5357, 5363, 5358}, {5606, 5607, 5608, 5614, 5609}};
+    static const long nr[2][6] = {{5355, 5356, 5357, 5363, 5358, 5359},
+                                  {5606, 5607, 5608, 5614, 5609, 5610}};
     const long* m = nr[wort];
     if (!rarg) return meldung(ip.protokoll, "src/osra", m[0], " operanden fehlen bei iarray \n");
     Term name;
@@ -208,19 +216,26 @@ int32_t datei_holen(Interpreter& ip, Term* larg, Term* rarg, Term* result, int w
         return meldung(ip.protokoll, "src/osra", m[2], " operanden fehlen bei getfile1 \n");
     if (larg && larg->term_typ != VARIABLE)
         return meldung(ip.protokoll, "src/osra", m[3], " operanden fehlen bei getfile2 \n");
-    auto zu_viel = [&] {
-        return meldung(ip.protokoll, "src/osra", m[4],
-                       " getfile: Datei zu gross fuer den Speicher\n");
+    const auto gelesen = [&](std::string& ziel) {
+        switch (datei_lesen(name.text, ziel)) {
+        case ZU_GROSS:
+            return meldung(ip.protokoll, "src/osra", m[4],
+                           " getfile: Datei zu gross fuer den Speicher\n");
+        case LESEFEHLER:
+            return meldung(ip.protokoll, "src/osra", m[5], " lesefehler bei getfile \n");
+        default:
+            return 0;
+        }
     };
     result->leeren();
     if (!larg) {
         result->term_typ = TEXT;
-        return datei_lesen(name.text, result->text) ? 0 : zu_viel();
+        return gelesen(result->text);
     }
     Var* v = ip.var_von(larg->lokal, larg->izahl);
     if (!v) return 1;
     v->typ = V_TEXT;
-    return datei_lesen(name.text, v->text) ? 0 : zu_viel();
+    return gelesen(v->text);
 }
 
 int32_t agetfile(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
@@ -231,7 +246,7 @@ int32_t agetfile(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
         return meldung(ip.protokoll, "src/osra", 5407, " operanden fehlen bei agetfile \n");
     if (name.term_typ != TEXT)
         return meldung(ip.protokoll, "src/osra", 5409, " operanden fehlen bei agetfile \n");
-    Lesedatei f(oeffne(name.text, "rbe"), std::fclose);
+    Lesedatei f(zum_lesen(name.text), std::fclose);
     if (!f) return meldung(ip.protokoll, "src/osra", 5412, " openfehler bei agetfile \n");
     Var* v = larg->term_typ == VARIABLE ? ip.var_von(larg->lokal, larg->izahl) : nullptr;
     if (!v) {
@@ -241,14 +256,18 @@ int32_t agetfile(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     SVektor& sv = als_svektor(*v);
     size_t k = 0;
     Quelle datei(f.get());
+    Quelle::Status st;
     for (;;) {
         if (k == sv.size()) sv.emplace_back();
-        if (datei.zeile(sv[k]) != Quelle::GELESEN) break;
+        st = datei.zeile(sv[k]);
+        if (st != Quelle::GELESEN) break;
         ++k;
     }
     sv.resize(k);
     f.reset();
     v->izahl = static_cast<int64_t>(k);
+    if (st == Quelle::FEHLER)
+        return meldung(ip.protokoll, "src/osra", 5416, " lesefehler bei agetfile \n");
     result->leeren();
     result->term_typ = IZAHL;
     return 0;

@@ -439,6 +439,12 @@ int32_t Interpreter::rumpf_ausfuehren(Anw* rumpf) {
     return rumpf_lauf(rumpf);
 }
 
+int32_t Interpreter::ausdruck_werten(Term* t) {
+    Term v;
+    if (wert(t, &v) != 0) return meldung(protokoll, "src/osra", 533, " fehler\n");
+    return 0;
+}
+
 int32_t Interpreter::work_anw(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t& ret) {
     switch (anw->anw_typ) {
     case A_LEER:
@@ -520,13 +526,8 @@ int32_t Interpreter::work_anw(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t&
         ret = r;
         return 0;
     }
-    case A_AUSDRUCK: {
-        // "+=" and "++" on an integer variable need no value of their own.
-        if (verworfen(*this, anw->term)) return 0;
-        Term v;
-        if (wert(anw->term, &v) != 0) return meldung(protokoll, "src/osra", 533, " fehler\n");
-        return 0;
-    }
+    case A_AUSDRUCK:
+        return ausdruck_anw(anw);
     default:
         *protokoll << "src/osra" << 535 << " anw_typ fehler " << anw->anw_typ << " \n";
         return 1;

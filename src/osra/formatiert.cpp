@@ -12,6 +12,9 @@
 #include <cstring>
 #include <iterator>
 #include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -192,6 +195,68 @@ int32_t printf(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
 
 namespace {
 
+constexpr size_t vorrat_max = 64;
+constexpr size_t vorrat_feld_max = 1024;
+
+// Fields beyond the count of the newest split keep their storage in the
+// interpreter's stash, so a line with more fields than the one before takes
+// them back instead of asking for memory. A few small ones are enough for
+// the lines of a file; a vector of huge fields is not held on to.
+void rest_ablegen(SVektor& sv, size_t k, std::vector<std::string>& vorrat) {
+    const size_t kurz = std::string().capacity();
+    for (size_t i = k; i < sv.size() && vorrat.size() < vorrat_max; ++i) {
+        const size_t kap = sv[i].capacity();
+        if (kap > kurz && kap <= vorrat_feld_max) vorrat.push_back(std::move(sv[i]));
+    }
+    sv.resize(k);
+}
+
+} // namespace
+
+int64_t split_schneiden(Interpreter& ip, Var& v, const std::string& text, char sep) {
+    ip.bytes_zaehlen(text.size());
+    // The pieces go into the elements already there, so a split per line
+    // reuses their storage.
+    SVektor& sv = als_svektor(v);
+    // A text that is one of the elements about to be overwritten is copied.
+    const std::string* t = &text;
+    std::string kopie;
+    const auto adr = [](const void* p) { return reinterpret_cast<uintptr_t>(p); };
+    if (adr(t) >= adr(sv.data()) && adr(t) < adr(sv.data() + sv.size())) {
+        kopie = text;
+        t = &kopie;
+    }
+    std::vector<std::string>& vorrat = ip.feld_vorrat;
+    size_t k = 0;
+    zerteilen(t->data(), t->data() + t->size(), sep, [&](const char* a, const char* e) {
+        const size_t n = static_cast<size_t>(e - a);
+        if (k < sv.size()) {
+            // Overwritten in place; only a longer field asks for more.
+            std::string& f = sv[k];
+            const size_t alt = f.size();
+            if (n <= alt) {
+                kurz_kopieren(&f[0], a, n);
+                f.resize(n);
+            } else {
+                kurz_kopieren(&f[0], a, alt);
+                f.append(a + alt, n - alt);
+            }
+        } else if (!vorrat.empty()) {
+            sv.push_back(std::move(vorrat.back()));
+            vorrat.pop_back();
+            std::string& f = sv.back();
+            f.clear();
+            f.append(a, n);
+        } else {
+            sv.emplace_back(a, n);
+        }
+        ++k;
+    });
+    if (k < sv.size()) rest_ablegen(sv, k, vorrat);
+    v.izahl = static_cast<int64_t>(k);
+    return static_cast<int64_t>(k);
+}
+
 int32_t split(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     if (!larg || larg->term_typ != VARIABLE || !rarg ||
         (rarg->term_typ == TERMLIST && rarg->termlist()->size() != 2))
@@ -227,47 +292,14 @@ int32_t split(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
         sep = s && !s->empty() ? (*s)[0] : 0;
         text = &variablen[VD_ZEILE].text;
     }
-    ip.bytes_zaehlen(text->size());
     Var* v = ip.var_von(larg->lokal, larg->izahl);
     if (!v) return 1;
-    // The pieces go into the elements already there, so a split per line
-    // reuses their storage.
-    SVektor& sv = als_svektor(*v);
-    // A text that is one of the elements about to be overwritten is copied.
-    const auto adr = [](const void* p) { return reinterpret_cast<uintptr_t>(p); };
-    if (adr(text) >= adr(sv.data()) && adr(text) < adr(sv.data() + sv.size())) {
-        Term& kopie = h.machen();
-        kopie.text = *text;
-        text = &kopie.text;
-    }
-    size_t k = 0;
-    zerteilen(text->data(), text->data() + text->size(), sep, [&](const char* a, const char* e) {
-        const size_t n = static_cast<size_t>(e - a);
-        if (k < sv.size()) {
-            // Overwritten in place; only a longer field asks for more.
-            std::string& f = sv[k];
-            const size_t alt = f.size();
-            if (n <= alt) {
-                kurz_kopieren(&f[0], a, n);
-                f.resize(n);
-            } else {
-                kurz_kopieren(&f[0], a, alt);
-                f.append(a + alt, n - alt);
-            }
-        } else {
-            sv.emplace_back(a, n);
-        }
-        ++k;
-    });
-    sv.resize(k);
-    v->izahl = static_cast<int64_t>(k);
+    const int64_t k = split_schneiden(ip, *v, *text, sep);
     result->leeren();
     result->term_typ = IZAHL;
-    result->izahl = static_cast<int64_t>(k);
+    result->izahl = k;
     return 0;
 }
-
-} // namespace
 
 int32_t scanf(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     if (!rarg || rarg->term_typ != SCANMUSTER || !rarg->obj)

@@ -22,6 +22,22 @@ inline Var* slot_von(const Interpreter& ip, const Term* t) {
     return i < variablen.size() ? &variablen[i] : nullptr;
 }
 
+// The index of an element read in place from a variable: only an integer
+// (a truth value is the indexing handler's to take).
+inline bool slot_index(const Var* v, int64_t& i) {
+    if (!v || v->typ != V_IZAHL) return false;
+    i = v->izahl;
+    return true;
+}
+
+// Element i of the string vector slot v holds; null for no slot, another
+// kind, or an index outside (the indexing handler then says why).
+inline std::string* svektor_element(const Var* v, int64_t i) {
+    if (!v || v->typ != V_SVECTOR || !v->obj || v->obj_typ != SVECTOR) return nullptr;
+    SVektor& sv = *v->svector();
+    return ausserhalb(i, sv.size()) ? nullptr : &sv[static_cast<size_t>(i)];
+}
+
 // The integer a slot holds; false for another kind, and for no slot.
 inline bool slot_ganz(const Var* v, int64_t& out) {
     if (!v || (v->typ != V_IZAHL && v->typ != V_BOOL)) return false;
@@ -53,4 +69,9 @@ inline int32_t bedingung(Interpreter& ip, Term* t) {
 // when done, false when the node must be evaluated as it stands.
 inline bool verworfen(Interpreter& ip, Term* t) {
     return t && t->bindung->verworfen(ip, t);
+}
+
+inline int32_t Interpreter::ausdruck_anw(Anw* anw) {
+    if (verworfen(*this, anw->term)) return 0;
+    return ausdruck_werten(anw->term);
 }

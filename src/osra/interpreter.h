@@ -86,6 +86,9 @@ public:
     // The fast paths bound to nodes of known shape; false binds every node
     // to its generic handler. The tests run both ways and compare the bytes.
     bool schnellwege = true;
+    // Fields a split no longer needs, with their storage, for the next
+    // split that needs more (formatiert.cpp).
+    std::vector<std::string> feld_vorrat;
 
     // --- scanner
     int32_t get_tok(const char*& cursor, Token& token);
@@ -101,6 +104,11 @@ public:
 
     // --- evaluator
     int32_t work_anw(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t& ret);
+    // An expression statement: "+=", "++" on an integer variable and the
+    // like done in place without a value of their own (ganz_lesen.h), any
+    // other evaluated. It never breaks, continues or returns.
+    inline int32_t ausdruck_anw(Anw* anw);
+    int32_t ausdruck_werten(Term* t);
     int32_t wert(Term* node, Term* result) {
         if (!node) {
             result->leeren();

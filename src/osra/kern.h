@@ -41,6 +41,11 @@ int32_t op_float(Interpreter& ip, Term* larg, Term* rarg, Term* result);
 int32_t len(Interpreter& ip, Term* larg, Term* rarg, Term* result);
 int32_t printf(Interpreter& ip, Term* larg, Term* rarg, Term* result);
 int32_t scanf(Interpreter& ip, Term* larg, Term* rarg, Term* result);
+int32_t split(Interpreter& ip, Term* larg, Term* rarg, Term* result);
+// The cut of split: text into the string vector v at every byte sep, the
+// count also into v's integer slot; the count. The handler and the bound
+// assignment of a split's count share it.
+int64_t split_schneiden(Interpreter& ip, Var& v, const std::string& text, char sep);
 
 // --- the clock values behind TAG, UHR and CPUZEIT (uhrzeit.cpp) and the
 // moment that datum without operand reads (umgebung.cpp)

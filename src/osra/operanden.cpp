@@ -64,17 +64,11 @@ std::string* Interpreter::element_direkt(Term* node) {
         i = index->izahl;
     } else if (index->term_typ == VARIABLE && !ist_uhrvariable(index)) {
         // A slot that does not exist is the generic path's to report.
-        const Var* iv = slot_von(*this, index);
-        if (!iv || iv->typ != V_IZAHL) return nullptr;
-        i = iv->izahl;
+        if (!slot_index(slot_von(*this, index), i)) return nullptr;
     } else {
         return nullptr;
     }
-    Var* v = slot_von(*this, basis);
-    if (!v || v->typ != V_SVECTOR || !v->obj || v->obj_typ != SVECTOR) return nullptr;
-    SVektor& sv = *v->svector();
-    if (ausserhalb(i, sv.size())) return nullptr;
-    return &sv[static_cast<size_t>(i)];
+    return svektor_element(slot_von(*this, basis), i);
 }
 
 int32_t Interpreter::text_operand(Term* node, const std::string*& out, Term& halter) {

@@ -4,6 +4,7 @@
 #include "osra/interpreter.h"
 #include "osra/kern.h"
 #include "osra/scanmuster.h"
+#include "platform/dateisystem.h"
 #include "up.h"
 
 #include <cstdio>
@@ -267,7 +268,11 @@ int32_t Interpreter::include_anw(const char*& cursor) {
     cursor = p;
     if (include_tiefe >= 32)
         return meldung(protokoll, "src/osra", 887, " include zu tief verschachtelt\n");
-    FILE* f = std::fopen(name.text.c_str(), "rbe");
+    // A name holding a NUL byte would open another file; a FIFO without a
+    // writer reads as ended instead of holding the parse.
+    FILE* f = std::memchr(name.text.data(), 0, name.text.size())
+                  ? nullptr
+                  : zum_lesen_oeffnen(name.text, false);
     if (!f) {
         *protokoll << "src/osra" << 899 << " fehler bei Include-Datei" << p << "\n";
         return 1;

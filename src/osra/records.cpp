@@ -18,12 +18,10 @@ void Term::leeren() {
     bindung = &bindung_generisch;
 }
 
-SVektor& als_svektor(Var& v) {
-    if (v.typ != V_SVECTOR || !v.obj || v.obj_typ != SVECTOR) {
-        v.obj = std::make_shared<SVektor>();
-        v.obj_typ = SVECTOR;
-        v.typ = V_SVECTOR;
-    }
+SVektor& neuer_svektor(Var& v) {
+    v.obj = std::make_shared<SVektor>();
+    v.obj_typ = SVECTOR;
+    v.typ = V_SVECTOR;
     return *v.svector();
 }
 

@@ -584,7 +584,11 @@ template <const Lesart& l> [[gnu::always_inline]] inline bool als_wert(Term& t, 
 
 // Makes v a string vector. One it already is keeps its elements, so the
 // words that fill it line by line reuse their storage.
-SVektor& als_svektor(Var& v);
+SVektor& neuer_svektor(Var& v);
+inline SVektor& als_svektor(Var& v) {
+    if (v.typ == V_SVECTOR && v.obj && v.obj_typ == SVECTOR) return *v.svector();
+    return neuer_svektor(v);
+}
 
 struct Token {
     uint32_t tok_typ = T_ENDE;

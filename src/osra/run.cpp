@@ -1,6 +1,7 @@
 // The interpreter's entry ("src/osra"): parse the whole program, run the
 // prolog, switch to the files named by EIN and AUS, run the main statements
 // once per input line or record, report the line count, run the epilog.
+#include "osra/ganz_lesen.h"
 #include "osra/interpreter.h"
 #include "blockausgabe.h"
 #include "platform/dateisystem.h"
@@ -62,6 +63,7 @@ void Interpreter::aufraeumen() {
     // Shared ownership frees each vector, list and cell once, whoever shared it.
     std::vector<Var>().swap(variablen);
     std::vector<Anw>().swap(programm);
+    std::vector<std::string>().swap(feld_vorrat);
     funktionen.clear();
     prolog_anw = epilog_anw = nullptr;
     programmspeicher.freigeben();
@@ -132,9 +134,14 @@ int Interpreter::run(Parameter& p) try {
         if (dateien_umstellen(p) != 0) return 1;
     }
 
+    // The main statements: most are expressions, run without the statement
+    // switch.
+    auto anweisung = [&](Anw& a) {
+        return a.anw_typ == A_AUSDRUCK ? ausdruck_anw(&a) : work_anw(&a, brk, cont, ret);
+    };
     if (hauptschleife && !ein && !ein_stream) {
         for (Anw& a : programm) {
-            if (work_anw(&a, brk, cont, ret) != 0) {
+            if (anweisung(a) != 0) {
                 senke_leeren();
                 return meldung(protokoll, "src/osra", 362, " fehler\n");
             }
@@ -174,7 +181,7 @@ int Interpreter::run(Parameter& p) try {
             }
             zeile.typ = V_TEXT;
             for (Anw& a : programm) {
-                if (work_anw(&a, brk, cont, ret) != 0) {
+                if (anweisung(a) != 0) {
                     senke_leeren();
                     return meldung(protokoll, "src/osra", 349, " fehler\n");
                 }

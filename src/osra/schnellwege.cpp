@@ -249,11 +249,47 @@ struct TextKnoten {
 struct TextElement {
     static const std::string* text(Interpreter& ip, Term* t) { return ip.element_direkt(t); }
 };
+// The index of an element read as element_direkt reads it: a literal, or a
+// variable that holds an integer.
+struct IndexLiteral {
+    static bool lesen(Interpreter&, const Term* t, int64_t& i) {
+        i = t->izahl;
+        return true;
+    }
+};
+template <class Z> struct IndexVariable {
+    static bool lesen(Interpreter& ip, const Term* t, int64_t& i) {
+        return slot_index(Z::slot(ip, t), i);
+    }
+};
+// An element whose vector and index are read by the ways their kinds name.
+template <class B, class I> struct TextElementGebunden {
+    static const std::string* text(Interpreter& ip, Term* t) {
+        int64_t i;
+        if (!I::lesen(ip, t->rarg, i)) return nullptr;
+        return svektor_element(B::slot(ip, t->larg), i);
+    }
+};
+
+// An element of a vector that a variable names, by an index of integer
+// shape (text_form has made sure of both).
+template <class F> const Bindung* nach_element(const Term* t, F f) {
+    const bool lokal = t->larg->lokal != 0;
+    auto mit_index = [&](auto i) {
+        return lokal ? f(TextElementGebunden<Lokal, decltype(i)>{})
+                     : f(TextElementGebunden<Global, decltype(i)>{});
+    };
+    const Term* i = t->rarg;
+    if (i->term_typ == IZAHL) return mit_index(IndexLiteral{});
+    if (i->term_typ == VARIABLE && i->lokal) return mit_index(IndexVariable<Lokal>{});
+    if (i->term_typ == VARIABLE && !ist_uhrvariable(i)) return mit_index(IndexVariable<Global>{});
+    return f(TextElement{});
+}
 
 template <class F> const Bindung* nach_textleser(const Term* t, F f) {
     if (t->term_typ == VARIABLE && t->lokal) return f(TextVariable<Lokal>{});
     if (t->term_typ == VARIABLE && !ist_uhrvariable(t)) return f(TextVariable<Global>{});
-    if (t->term_typ == OPERATION) return f(TextElement{});
+    if (t->term_typ == OPERATION) return nach_element(t, f);
     return f(TextKnoten{});
 }
 
@@ -406,6 +442,22 @@ template <class F> const Bindung* nach_ziel(const Term* t, F f) {
     return f(Global{});
 }
 
+// An assignment that tun makes in place, its value the 0 that the handler
+// gives; the handler's way where tun has found kinds it does not take.
+template <bool (*tun)(Interpreter&, Term*)> struct ZuweisungGebunden {
+    static int32_t wert(Interpreter& ip, Term* node, Term* result) {
+        if (!tun(ip, node)) return Interpreter::wert_operation(ip, node, result);
+        result->term_typ = IZAHL;
+        result->izahl = 0;
+        return 0;
+    }
+    static constexpr Bindung bindung = [] {
+        Bindung b = grund(&wert);
+        b.verworfen = tun;
+        return b;
+    }();
+};
+
 template <bool minus, class Z, class R> struct PlusGleich {
     // A float vector of three in the target takes the track-point step.
     static bool tun(Interpreter& ip, Term* node) {
@@ -417,23 +469,13 @@ template <bool minus, class Z, class R> struct PlusGleich {
         z->izahl = umlauf_plus(z->izahl, b);
         return true;
     }
-    static int32_t wert(Interpreter& ip, Term* node, Term* result) {
-        if (!tun(ip, node)) return Interpreter::wert_operation(ip, node, result);
-        result->term_typ = IZAHL;
-        result->izahl = 0;
-        return 0;
-    }
-    static constexpr Bindung bindung = [] {
-        Bindung b = grund(&wert);
-        b.verworfen = &tun;
-        return b;
-    }();
 };
 
 template <bool minus> const Bindung* plusgleich_bindung(const Term* t) {
     return nach_ziel(t->larg, [t](auto z) {
-        return nach_leser(
-            t->rarg, [](auto r) { return &PlusGleich<minus, decltype(z), decltype(r)>::bindung; });
+        return nach_leser(t->rarg, [](auto r) {
+            return &ZuweisungGebunden<&PlusGleich<minus, decltype(z), decltype(r)>::tun>::bindung;
+        });
     });
 }
 
@@ -468,6 +510,43 @@ template <class Z> struct Inkrement {
 const Bindung* inkrement_bindung(const Term* t) {
     return nach_ziel(t->larg ? t->larg : t->rarg,
                      [](auto z) { return &Inkrement<decltype(z)>::bindung; });
+}
+
+// --- the count of a split of the line assigned to a variable
+
+template <class Z, class S> struct SplitZuweisung {
+    static bool tun(Interpreter& ip, Term* node) {
+        Term* sp = node->rarg;
+        Var* z = Z::slot(ip, node->larg);
+        Var* v = S::slot(ip, sp->larg);
+        // A target that cannot take the count is the generic way's to
+        // report, after its split.
+        if (!z || !v || z->hat_vektor()) return false;
+        const std::string& sep = sp->rarg->text;
+        const int64_t k =
+            wort::split_schneiden(ip, *v, variablen[VD_ZEILE].text, sep.empty() ? 0 : sep[0]);
+        z->typ = V_IZAHL;
+        z->izahl = k;
+        return true;
+    }
+};
+
+// "n = v split sep" with a literal separator, n not v: the split cannot
+// change the slot the count goes to.
+bool split_zuweisung_form(const Term* t) {
+    const Term* sp = t->rarg;
+    if (!ist_op(sp, &wort::split) || !sp->larg || sp->larg->term_typ != VARIABLE || !sp->rarg ||
+        sp->rarg->term_typ != TEXT)
+        return false;
+    return sp->larg->lokal != t->larg->lokal || sp->larg->izahl != t->larg->izahl;
+}
+
+const Bindung* split_zuweisung_bindung(const Term* t) {
+    return nach_ziel(t->larg, [t](auto z) {
+        return nach_ziel(t->rarg->larg, [](auto s) {
+            return &ZuweisungGebunden<&SplitZuweisung<decltype(z), decltype(s)>::tun>::bindung;
+        });
+    });
 }
 
 // --- joins, sums of calls, printf
@@ -653,6 +732,8 @@ const Bindung* form_finden(const Term* t) {
         if ((t->izahl == 2 || t->izahl == 3) && ganz_form(t->rarg) && !vordefiniert)
             return t->izahl == 2 ? plusgleich_bindung<false>(t) : plusgleich_bindung<true>(t);
         if (t->izahl == 0 && Interpreter::kette_laenge(t->rarg)) return &kette_bindung;
+        if (t->izahl == 0 && !vordefiniert && split_zuweisung_form(t))
+            return split_zuweisung_bindung(t);
     }
     if (h == &wort::inkrement && (t->larg != nullptr) != (t->rarg != nullptr)) {
         const Term* op = t->larg ? t->larg : t->rarg;

@@ -4,6 +4,7 @@
 // every parent is one generation before its child, otherwise pair by pair
 // without recursion, remembered per pedigree.
 #include "osra/stammbaum.h"
+#include "platform/dateisystem.h"
 #include "platform/speicher.h"
 #include "quelle.h"
 #include "speicherwache.h"
@@ -139,7 +140,7 @@ std::string_view Stammbaum::feld(size_t i, int k) const {
 int32_t Stammbaum::load_file(const std::string& dateiname) {
     leeren();
     if (std::memchr(dateiname.data(), 0, dateiname.size())) return 1;
-    FILE* f = std::fopen(dateiname.c_str(), "rbe");
+    FILE* f = zum_lesen_oeffnen(dateiname, false);
     if (!f) return 1;
     // Sized once: the fields take no more than the file. (A directory opens
     // too and reports any size; its first read fails.)

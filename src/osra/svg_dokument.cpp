@@ -31,34 +31,6 @@ bool beginnt(const std::string& t, const char* kopf, size_t& rest) {
     return true;
 }
 
-// Writes the document to the named file. A regular file (also behind a
-// link) gets the new content through Ersatzdatei, so a failed write leaves
-// the old file whole wherever a temporary could be made; a device or pipe
-// is written directly. 0 written, 1 not to be opened, 2 write failed.
-int datei_schreiben(const std::string& name, const char* daten, size_t n) {
-    if (name.empty() || std::memchr(name.data(), 0, name.size())) return 1;
-    const DateiArt art = art_des_ziels(name);
-    if (art == ART_VERZEICHNIS) return 1;
-    if (art == ART_ANDERES) {
-        FILE* f = zum_schreiben_oeffnen(name);
-        if (!f) return 1;
-        bool gut = std::fwrite(daten, 1, n, f) == n;
-        gut = std::fclose(f) == 0 && gut;
-        return gut ? 0 : 2;
-    }
-    Ersatzdatei neu;
-    if (!neu.oeffnen(name)) return 1;
-    if (std::fwrite(daten, 1, n, neu.datei()) != n) return 2;
-    switch (neu.uebernehmen(false)) {
-    case Ersatzdatei::UEBERNOMMEN:
-        return 0;
-    case Ersatzdatei::NICHT_UMBENANNT:
-        return 1;
-    default:
-        return 2;
-    }
-}
-
 } // namespace
 
 void svg_zahl(std::string& out, double v) {
@@ -245,7 +217,8 @@ int32_t svg_close(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     if (const void* nul = std::memchr(dok->data(), 0, n))
         n = static_cast<size_t>(static_cast<const char*>(nul) - dok->data());
     if (rarg && rarg->term_typ == TEXT) {
-        int st = datei_schreiben(rarg->text, dok->data(), n);
+        const int st = inhalt_schreiben(
+            rarg->text, [&](FILE* f) { return std::fwrite(dok->data(), 1, n, f) == n; });
         if (st == 1)
             *ip.protokoll << "src/osra" << 6662 << " svg_close ausgabedate fehler: " << rarg->text
                           << "\n";

@@ -186,6 +186,29 @@ int64_t dateigroesse(std::FILE* f) {
     return st.st_size;
 }
 
+int inhalt_schreiben(const std::string& ziel, const std::function<bool(std::FILE*)>& schreiben) {
+    if (ziel.empty() || std::memchr(ziel.data(), 0, ziel.size())) return 1;
+    const DateiArt art = art_des_ziels(ziel);
+    if (art == ART_VERZEICHNIS) return 1;
+    if (art == ART_ANDERES) {
+        std::FILE* f = zum_schreiben_oeffnen(ziel);
+        if (!f) return 1;
+        const bool gut = schreiben(f);
+        return std::fclose(f) == 0 && gut ? 0 : 2;
+    }
+    Ersatzdatei neu;
+    if (!neu.oeffnen(ziel)) return 1;
+    if (!schreiben(neu.datei())) return 2;
+    switch (neu.uebernehmen(false)) {
+    case Ersatzdatei::UEBERNOMMEN:
+        return 0;
+    case Ersatzdatei::NICHT_UMBENANNT:
+        return 1;
+    default:
+        return 2;
+    }
+}
+
 bool Ersatzdatei::oeffnen(const std::string& ziel, std::FILE* gelesen) {
     verwerfen();
     fehler_text.clear();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <string>
 
 enum DateiArt : uint32_t {
@@ -114,6 +115,14 @@ private:
     bool angelegt = false; // in place: the target did not exist before
     std::string fehler_text;
 };
+
+// New content for the file named ziel, written by schreiben (false when a
+// write failed). A regular file (also behind a link), or a new one, gets it
+// through Ersatzdatei, so a failed write leaves the old file whole wherever
+// a temporary could be made; a device, FIFO or socket is written as it is
+// and never waited for. 0 written, 1 not to be opened (or the temporary
+// could not take the name), 2 a write failed.
+int inhalt_schreiben(const std::string& ziel, const std::function<bool(std::FILE*)>& schreiben);
 
 // Whether f (or the file named a) and the file named b are one file, links
 // followed; false when either cannot be asked.

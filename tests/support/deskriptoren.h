@@ -1,10 +1,14 @@
 // What a test needs to see that the program holds no file open for a
-// command it starts, and that an open does not wait for a FIFO's peer.
+// command it starts, that an open does not wait for a FIFO's peer, and how
+// it behaves on a full disk.
 #pragma once
 
+#include <csignal>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 // The files below dir (a directory) that this process holds open on a
 // descriptor other than 0, 1 and 2 without close-on-exec: a command started
@@ -15,3 +19,20 @@ std::vector<std::string> vererbte_dateien(const std::string& dir);
 // it is taken to wait for the FIFO's other end: a reader and a writer then
 // open the FIFO so that it goes on, and the result is false.
 bool ohne_warten(const std::string& fifo, const std::function<void()>& schritt);
+
+// A file size limit stands in for a full disk: a write beyond it fails.
+struct Dateigrenze {
+    struct rlimit vorher {};
+    void (*signal_vorher)(int);
+    explicit Dateigrenze(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &vorher);
+        signal_vorher = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit klein = vorher;
+        klein.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &klein);
+    }
+    ~Dateigrenze() {
+        setrlimit(RLIMIT_FSIZE, &vorher);
+        std::signal(SIGXFSZ, signal_vorher);
+    }
+};

@@ -202,23 +202,6 @@ TEST(Ersatzdatei, NichtRegulaeresZielBleibt) {
     EXPECT_EQ(eintraege(d.path()), ziele.size() - 1);
 }
 
-// A file size limit stands in for a full disk.
-struct Dateigrenze {
-    struct rlimit vorher {};
-    void (*signal_vorher)(int);
-    explicit Dateigrenze(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &vorher);
-        signal_vorher = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit klein = vorher;
-        klein.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &klein);
-    }
-    ~Dateigrenze() {
-        setrlimit(RLIMIT_FSIZE, &vorher);
-        std::signal(SIGXFSZ, signal_vorher);
-    }
-};
-
 TEST(Ersatzdatei, FehlschlagHaeltDasAlteWoEinTemporaeresGing) {
     TempDir d;
     const std::string ziel = d.file("ziel", "alt");

@@ -5,6 +5,7 @@
 #include "charcon.h"
 #include "charsta.h"
 #include "convert.h"
+#include "deskriptoren.h"
 #include "hexdump.h"
 #include "osra/interpreter.h"
 #include "quelle.h"
@@ -25,6 +26,8 @@
 #include <stdexcept>
 #include <streambuf>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -172,6 +175,27 @@ TEST(EinAusgabeFehler, UnlesbareZweiteDatei) {
                                 [&](Parameter& p) { p.zweite_datei = dir.path().c_str(); });
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.protokoll, text + " Lesefehler Eingabe\n");
+    }
+}
+
+// A FIFO as the second file, with nobody writing to it, is an empty file:
+// opening it must not hold the window until a writer comes.
+TEST(EinAusgabeFehler, ZweiteDateiFifoOhneSchreiber) {
+    TempDir dir;
+    const std::string fifo = dir.path() + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string leere_datei = dir.file("leer", "");
+    for (ToolEntry entry : {ToolEntry(recvgl), ToolEntry(wortvgl)}) {
+        ToolResult leer, r;
+        leer = run_tool(entry, "", ToolInput::file("a\n"), true,
+                        [&](Parameter& p) { p.zweite_datei = leere_datei.c_str(); });
+        EXPECT_TRUE(ohne_warten(fifo, [&] {
+            r = run_tool(entry, "", ToolInput::file("a\n"), true,
+                         [&](Parameter& p) { p.zweite_datei = fifo.c_str(); });
+        }));
+        EXPECT_EQ(r.status, leer.status);
+        EXPECT_EQ(r.ausgabe, leer.ausgabe);
+        EXPECT_EQ(r.protokoll, leer.protokoll);
     }
 }
 

@@ -1,5 +1,6 @@
 // What the program tests cannot reach: vectors (no word builds them yet),
 // a fixed clock, and files looked at after the run.
+#include "deskriptoren.h"
 #include "osra/interpreter.h"
 #include "osra/uhrquelle.h"
 #include "tool_fixture.h"
@@ -8,6 +9,8 @@
 
 #include <cstdio>
 #include <sstream>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -157,6 +160,80 @@ TEST(OsraPutfile, FailedWriteReported) {
     auto r = lauf("'abc' putfile '/dev/full';");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.protokoll.rfind("src/osra5331 schreibfehler bei putfile \n", 0), 0u) << r.protokoll;
+}
+#endif
+
+// A write that fails half-way leaves the old file as it was, with its mode.
+TEST(OsraPutfile, FailedWriteKeepsTheOldFile) {
+    TempDir d;
+    const std::string f = d.file("ziel.txt", "alt");
+    ASSERT_EQ(chmod(f.c_str(), 0640), 0);
+    ToolResult r;
+    {
+        Dateigrenze g(20);
+        r = lauf("'" + std::string(100, 'x') + "' putfile '" + f + "';");
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.protokoll.rfind("src/osra5331 schreibfehler bei putfile \n", 0), 0u) << r.protokoll;
+    EXPECT_EQ(TempDir::read(f), "alt");
+    r = lauf("'neu' putfile '" + f + "';");
+    EXPECT_EQ(r.status, 0) << r.protokoll;
+    EXPECT_EQ(TempDir::read(f), "neu");
+    struct stat st {};
+    ASSERT_EQ(stat(f.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// A program on files, and how its run ends.
+struct Dateifall {
+    std::string programm;
+    int status;
+    const char* ausgabe;
+    const char* protokoll_anfang;
+    void pruefen(const ToolResult& r) const {
+        EXPECT_EQ(r.status, status) << programm << r.protokoll;
+        EXPECT_EQ(r.ausgabe, ausgabe) << programm;
+        EXPECT_EQ(r.protokoll.rfind(protokoll_anfang, 0), 0u) << r.protokoll;
+    }
+};
+
+// The file words and include never wait for a FIFO's
+// other end: without a writer it reads as ended, without a reader it does
+// not open for writing.
+TEST(OsraDateiwoerter, FifoOhneGegenstelleHaeltDenLaufNicht) {
+    TempDir d;
+    const std::string fifo = d.path() + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const Dateifall faelle[] = {
+        {"$ = '[' + getfile '" + fifo + "' + ']\n';", 0, "[]\n", ""},
+        {"v agetfile '" + fifo + "'; $ = len v + \"\\n\";", 0, "0\n", ""},
+        {"include '" + fifo + "'; $ = 'da\n';", 0, "da\n", ""},
+        {"'x' putfile '" + fifo + "';", 1, "", "src/osra5330 openfehler bei putfile \n"},
+    };
+    for (const auto& fall : faelle) {
+        ToolResult r;
+        EXPECT_TRUE(ohne_warten(fifo, [&] { r = lauf(fall.programm); })) << fall.programm;
+        fall.pruefen(r);
+    }
+}
+
+#ifdef __linux__
+// A read that fails is an error, not a short file; a directory, which opens
+// but holds no bytes to read, counts as a file that does not open.
+TEST(OsraDateiwoerter, LesefehlerUndVerzeichnis) {
+    TempDir d;
+    const Dateifall faelle[] = {
+        // Reading this process's memory at offset 0 fails.
+        {"$ = getfile '/proc/self/mem';", 1, "", "src/osra5359 lesefehler bei getfile \n"},
+        {"x getta '/proc/self/mem';", 1, "", "src/osra5610 lesefehler bei getfile \n"},
+        {"v agetfile '/proc/self/mem';", 1, "", "src/osra5416 lesefehler bei agetfile \n"},
+        {"$ = '[' + getfile '" + d.path() + "' + ']\n';", 0, "[]\n", ""},
+        {"v agetfile '" + d.path() + "';", 1, "", "src/osra5412 openfehler bei agetfile \n"},
+    };
+    for (const auto& fall : faelle) {
+        const ToolResult r = lauf(fall.programm);
+        fall.pruefen(r);
+    }
 }
 #endif
 

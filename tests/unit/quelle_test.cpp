@@ -180,6 +180,22 @@ TEST(Quelle, JedeBlockgroesse) {
     std::fclose(d);
 }
 
+// The line end at every offset: inside the first bytes of the rest, which
+// are searched in line, at their edge and far behind them.
+TEST(Quelle, ZeilenJederLaenge) {
+    std::string s;
+    for (size_t n = 0; n <= 200; ++n) s += std::string(n, static_cast<char>('a' + n % 26)) + "\n";
+    const Zeilen soll = referenz(s, true);
+    FILE* d = datei_mit(s);
+    for (size_t b : {size_t(63), size_t(64), size_t(65), size_t(1000), Quelle::BLOCK}) {
+        SCOPED_TRACE(b);
+        std::rewind(d);
+        Quelle q(d, b);
+        EXPECT_EQ(alle_zeilen(q), soll);
+    }
+    std::fclose(d);
+}
+
 // A failed read is remembered: the lines before it come, then every further
 // read says FEHLER, never ENDE; the whole view says 2.
 TEST(Quelle, LesefehlerBleibt) {
