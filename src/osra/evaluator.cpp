@@ -32,7 +32,6 @@ Var* Interpreter::var_von(uint32_t lokal, int64_t index) {
             meldung(protokoll, "src/osra", 615, " lokale Variable ausserhalb ihres Aufrufs\n");
             return nullptr;
         }
-        akt_gemischt = true;
         return &(*akt_frame)[static_cast<size_t>(index)];
     }
     if (index < 0 || static_cast<uint64_t>(index) >= variablen.size()) {
@@ -66,8 +65,6 @@ int32_t nicht_gebunden(Interpreter& ip, Term*, Term*, Term*) {
 
 int32_t Interpreter::wert_operation(Interpreter& ip, Term* node, Term* result) {
     std::ostream* protokoll = ip.protokoll;
-    // A handler may write any local, also straight through akt_frame.
-    ip.akt_gemischt = true;
     result->izahl = node->izahl;
     if (node->handler == &wort::nicht_gebunden) {
         *protokoll << "src/osra" << 703 << " Operation '" << node->text
@@ -171,37 +168,20 @@ namespace {
 // calls inside the arguments stack above it; it becomes the current frame
 // only when the body runs, and is left as new on every way out. The slots
 // stay from call to call with their text capacity, so a call only writes
-// what it sets; a frame that held nothing but integers needs only their
-// kind and value set back.
+// what it sets.
 struct Rahmen {
     Interpreter& ip;
     Frame* vorher;
     Frame& fr;
-    // What akt_gemischt says for fr, until the body runs; the caller's own
-    // flag while it does.
-    bool gemischt = false;
-    bool laeuft = false;
     Rahmen(Interpreter& ip, size_t slots) : ip(ip), vorher(ip.akt_frame), fr(reservieren(ip)) {
         if (fr.size() != slots) fr.resize(slots);
     }
     // nargs + 1 is more only when the call is refused after its arguments.
     Rahmen(Interpreter& ip, const FunctionDef& f, size_t nargs)
         : Rahmen(ip, std::max(nargs + 1, f.lokale.size())) {}
-    void betreten() {
-        std::swap(gemischt, ip.akt_gemischt);
-        laeuft = true;
-        ip.akt_frame = &fr;
-    }
+    void betreten() { ip.akt_frame = &fr; }
     ~Rahmen() {
-        if (laeuft) std::swap(gemischt, ip.akt_gemischt);
-        if (gemischt) {
-            for (Var& v : fr) v.leeren();
-        } else {
-            for (Var& v : fr) {
-                v.typ = V_NONE;
-                v.izahl = 0;
-            }
-        }
+        for (Var& v : fr) v.slot_leeren();
         --ip.frame_belegt;
         ip.akt_frame = vorher;
     }
@@ -230,10 +210,9 @@ inline bool Interpreter::aufruf_ok(const Term* node) {
 }
 
 // The arguments into the slots after slot 0; nothing holds a reference into
-// the frame while it fills. An argument other than an integer makes the
-// frame gemischt.
+// the frame while it fills.
 [[gnu::always_inline]] inline int32_t Interpreter::argumente_fuellen(TermListe* args, size_t n,
-                                                                     Frame& fr, bool& gemischt) {
+                                                                     Frame& fr) {
     Var* slots = fr.data() + 1;
     for (size_t i = 0; i < n; ++i) {
         Var& slot = slots[i];
@@ -246,7 +225,6 @@ inline bool Interpreter::aufruf_ok(const Term* node) {
             slot.izahl = g;
             continue;
         }
-        gemischt = true;
         if (!als_argument(slot, *v)) {
             *protokoll << "src/osra" << 654 << " term hat ungueltigen typ" << v->term_typ << "\n";
             return 1;
@@ -255,12 +233,11 @@ inline bool Interpreter::aufruf_ok(const Term* node) {
     return 0;
 }
 
-[[gnu::always_inline]] inline int32_t Interpreter::aufruf_vorbereiten(Term* node, Frame& fr,
-                                                                      bool& gemischt) {
+[[gnu::always_inline]] inline int32_t Interpreter::aufruf_vorbereiten(Term* node, Frame& fr) {
     const FunctionDef& f = funktionen[static_cast<size_t>(node->izahl)];
     TermListe* args = node->termlist();
     const size_t nargs = args ? args->size() : 0;
-    if (argumente_fuellen(args, nargs, fr, gemischt) != 0) return 1;
+    if (argumente_fuellen(args, nargs, fr) != 0) return 1;
     if (nargs != f.nparam) {
         *protokoll << "function " << f.name << " definiert mit " << f.nparam << " Argumenten"
                    << "\n        aber aufgerufen mit " << nargs << " Argumenten\n";
@@ -278,7 +255,7 @@ int32_t Interpreter::aufruf_in(Term* node, Term* result) {
     if (!aufruf_ok(node)) return 1;
     const FunctionDef& f = funktionen[static_cast<size_t>(node->izahl)];
     Rahmen rahmen(*this, f, argumente(node));
-    if (aufruf_vorbereiten(node, rahmen.fr, rahmen.gemischt) != 0) return 1;
+    if (aufruf_vorbereiten(node, rahmen.fr) != 0) return 1;
     rahmen.betreten();
     if (rumpf_ausfuehren(f.rumpf) != 0) return 1;
     return rueckgabe(rahmen.fr[0], result);
@@ -299,7 +276,7 @@ int32_t Interpreter::aufruf_ganz(Interpreter& ip, Term* node, int64_t& out, Halt
     if (!ip.aufruf_ok(node)) return 1;
     const FunctionDef& f = ip.funktionen[static_cast<size_t>(node->izahl)];
     Rahmen rahmen(ip, f, argumente(node));
-    if (ip.aufruf_vorbereiten(node, rahmen.fr, rahmen.gemischt) != 0) return 1;
+    if (ip.aufruf_vorbereiten(node, rahmen.fr) != 0) return 1;
     rahmen.betreten();
     if (ip.rumpf_ausfuehren(f.rumpf) != 0) return 1;
     return ip.rueckgabe_ganz(rahmen.fr[0], out, halter);
@@ -315,7 +292,7 @@ int32_t Interpreter::aufruf_fest_ganz(Interpreter& ip, Term* node, int64_t& out,
     if (!ip.stapel_ok() || !ip.schritt_ok()) return 1;
     const FunctionDef& f = ip.funktionen[static_cast<size_t>(node->izahl)];
     Rahmen rahmen(ip, f.rahmen_groesse);
-    if (ip.argumente_fuellen(node->termlist(), f.nparam, rahmen.fr, rahmen.gemischt) != 0) return 1;
+    if (ip.argumente_fuellen(node->termlist(), f.nparam, rahmen.fr) != 0) return 1;
     rahmen.betreten();
     if (ip.rumpf_lauf(f.rumpf) != 0) return 1;
     return ip.rueckgabe_ganz(rahmen.fr[0], out, halter);
@@ -370,7 +347,6 @@ int32_t Interpreter::rueckgabe_ablegen(int32_t st, Halter& h, uint32_t& brk, uin
         ret = 1;
         return 0;
     }
-    akt_gemischt = true;
     // A refused kind leaves the slot untouched.
     if (!in_variable<ablage_rueckgabe>((*akt_frame)[0], v)) {
         if (im_block) {

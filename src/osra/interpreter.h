@@ -34,11 +34,6 @@ public:
     std::vector<std::unique_ptr<Frame>> frames;
     size_t frame_belegt = 0;
     Frame* akt_frame = nullptr;
-    // Whether a slot of akt_frame may hold more than the kind and integer
-    // that the integer ways of arguments and returns store: every other
-    // writer of a local (var_von, the handlers, the joins) sets it, and a
-    // call whose frame stayed integer clears only those two fields.
-    bool akt_gemischt = false;
     std::vector<FunctionDef> funktionen;
     int32_t akt_funktion = -1;
     int32_t exit_code = 0;
@@ -213,9 +208,9 @@ private:
     // The checks before a call's frame is reserved: false after the message.
     bool aufruf_ok(const Term* node);
     // The arguments into the call's reserved frame fr and the checks before
-    // its body: 0 when the body may run. gemischt as akt_gemischt, for fr.
-    int32_t aufruf_vorbereiten(Term* node, Frame& fr, bool& gemischt);
-    int32_t argumente_fuellen(TermListe* args, size_t n, Frame& fr, bool& gemischt);
+    // its body: 0 when the body may run.
+    int32_t aufruf_vorbereiten(Term* node, Frame& fr);
+    int32_t argumente_fuellen(TermListe* args, size_t n, Frame& fr);
     // The returned value of slot 0 into result.
     int32_t rueckgabe(Var& slot0, Term* result);
     int32_t rueckgabe_ganz(Var& slot0, int64_t& out, Halter& halter);

@@ -419,6 +419,20 @@ struct Var : Wert {
         obj_typ = NONE;
         wert_leeren();
     }
+    // A frame slot after its call: most held a number only, and then only
+    // the kind and the integer are set back. A slot with a text or an obj is
+    // made new, so no call sees what an earlier one left. A number of
+    // another kind may stay behind in its field, as it does when a variable
+    // is given an integer: it is read only under its own kind.
+    void slot_leeren() {
+        if (obj || !text.empty()) {
+            leeren();
+            return;
+        }
+        typ = V_NONE;
+        obj_typ = NONE;
+        izahl = 0;
+    }
 };
 // A slot is 128 bytes, so indexing a frame or the table takes a shift, not
 // a division.

@@ -984,7 +984,6 @@ int32_t Interpreter::kette_direkt(Term* ziel, Term* blatt, Term** glieder, size_
         return GENERISCH;
     Var* z = slot_von(*this, ziel);
     if (!z || z->hat_vektor()) return GENERISCH;
-    if (ziel->lokal) akt_gemischt = true;
     std::string& text = z->text;
     const bool weiter = st[0].p && st[0].p == text.data();
     for (size_t i = 1; i < n; ++i)
