@@ -179,8 +179,9 @@ struct Rahmen {
     // nargs + 1 is more only when the call is refused after its arguments.
     Rahmen(Interpreter& ip, const FunctionDef& f, size_t nargs)
         : Rahmen(ip, std::max(nargs + 1, f.lokale.size())) {}
+    void betreten() { ip.akt_frame = &fr; }
     ~Rahmen() {
-        for (Var& v : fr) v.leeren();
+        for (Var& v : fr) v.slot_leeren();
         --ip.frame_belegt;
         ip.akt_frame = vorher;
     }
@@ -222,7 +223,9 @@ inline bool Interpreter::aufruf_ok(const Term* node) {
         if (st == 0) {
             slot.typ = V_IZAHL;
             slot.izahl = g;
-        } else if (!als_argument(slot, *v)) {
+            continue;
+        }
+        if (!als_argument(slot, *v)) {
             *protokoll << "src/osra" << 654 << " term hat ungueltigen typ" << v->term_typ << "\n";
             return 1;
         }
@@ -230,7 +233,7 @@ inline bool Interpreter::aufruf_ok(const Term* node) {
     return 0;
 }
 
-[[gnu::always_inline]] inline int32_t Interpreter::aufruf_rumpf(Term* node, Frame& fr) {
+[[gnu::always_inline]] inline int32_t Interpreter::aufruf_vorbereiten(Term* node, Frame& fr) {
     const FunctionDef& f = funktionen[static_cast<size_t>(node->izahl)];
     TermListe* args = node->termlist();
     const size_t nargs = args ? args->size() : 0;
@@ -245,14 +248,16 @@ inline bool Interpreter::aufruf_ok(const Term* node) {
                    << " ist deklariert, aber nicht definiert\n";
         return 1;
     }
-    akt_frame = &fr;
-    return rumpf_ausfuehren(f.rumpf);
+    return 0;
 }
 
 int32_t Interpreter::aufruf_in(Term* node, Term* result) {
     if (!aufruf_ok(node)) return 1;
-    Rahmen rahmen(*this, funktionen[static_cast<size_t>(node->izahl)], argumente(node));
-    if (aufruf_rumpf(node, rahmen.fr) != 0) return 1;
+    const FunctionDef& f = funktionen[static_cast<size_t>(node->izahl)];
+    Rahmen rahmen(*this, f, argumente(node));
+    if (aufruf_vorbereiten(node, rahmen.fr) != 0) return 1;
+    rahmen.betreten();
+    if (rumpf_ausfuehren(f.rumpf) != 0) return 1;
     return rueckgabe(rahmen.fr[0], result);
 }
 
@@ -269,8 +274,11 @@ int32_t Interpreter::aufruf_in(Term* node, Term* result) {
 
 int32_t Interpreter::aufruf_ganz(Interpreter& ip, Term* node, int64_t& out, Halter& halter) {
     if (!ip.aufruf_ok(node)) return 1;
-    Rahmen rahmen(ip, ip.funktionen[static_cast<size_t>(node->izahl)], argumente(node));
-    if (ip.aufruf_rumpf(node, rahmen.fr) != 0) return 1;
+    const FunctionDef& f = ip.funktionen[static_cast<size_t>(node->izahl)];
+    Rahmen rahmen(ip, f, argumente(node));
+    if (ip.aufruf_vorbereiten(node, rahmen.fr) != 0) return 1;
+    rahmen.betreten();
+    if (ip.rumpf_ausfuehren(f.rumpf) != 0) return 1;
     return ip.rueckgabe_ganz(rahmen.fr[0], out, halter);
 }
 
@@ -285,8 +293,8 @@ int32_t Interpreter::aufruf_fest_ganz(Interpreter& ip, Term* node, int64_t& out,
     const FunctionDef& f = ip.funktionen[static_cast<size_t>(node->izahl)];
     Rahmen rahmen(ip, f.rahmen_groesse);
     if (ip.argumente_fuellen(node->termlist(), f.nparam, rahmen.fr) != 0) return 1;
-    ip.akt_frame = &rahmen.fr;
-    if (ip.rumpf_ausfuehren(f.rumpf) != 0) return 1;
+    rahmen.betreten();
+    if (ip.rumpf_lauf(f.rumpf) != 0) return 1;
     return ip.rueckgabe_ganz(rahmen.fr[0], out, halter);
 }
 
@@ -303,28 +311,33 @@ int32_t Interpreter::rueckgabe(Var& slot0, Term* result) {
     return 0;
 }
 
-int32_t Interpreter::anw_return(Anw* anw, uint32_t& brk, uint32_t& ret, bool im_block) {
-    // An integer goes straight into the return slot, or to the exit code.
+// A return: an integer goes straight into the return slot, or to the exit
+// code; anything else, and a failure, by rueckgabe_ablegen.
+[[gnu::always_inline]] inline int32_t Interpreter::anw_return(Anw* anw, uint32_t& brk,
+                                                              uint32_t& ret, bool im_block) {
     int64_t g = 0;
     Halter h;
     const int32_t st = anw->term ? ganz_wert(*this, anw->term, g, h) : 0;
+    if (st != 0) return rueckgabe_ablegen(st, h, brk, ret, im_block);
+    if (!akt_frame) {
+        exit_code = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(g)));
+        ret = 1;
+        return 0;
+    }
+    Var& slot0 = (*akt_frame)[0];
+    slot0.typ = V_IZAHL;
+    slot0.izahl = g;
+    brk = 1;
+    ret = 1;
+    return 0;
+}
+
+int32_t Interpreter::rueckgabe_ablegen(int32_t st, Halter& h, uint32_t& brk, uint32_t& ret,
+                                       bool im_block) {
     if (st == 1)
         return im_block ? meldung(protokoll, "src/osra", 438, " fehler\n")
                         : meldung(protokoll, "src/osra", 399,
                                   " fehler in work_anw bei return bei wert\n");
-    if (st == 0) {
-        if (!akt_frame) {
-            exit_code = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(g)));
-            ret = 1;
-            return 0;
-        }
-        Var& slot0 = (*akt_frame)[0];
-        slot0.typ = V_IZAHL;
-        slot0.izahl = g;
-        brk = 1;
-        ret = 1;
-        return 0;
-    }
     Term& v = *h;
     if (!akt_frame) {
         if (v.term_typ != IZAHL)
@@ -348,22 +361,23 @@ int32_t Interpreter::anw_return(Anw* anw, uint32_t& brk, uint32_t& ret, bool im_
     return 0;
 }
 
-int32_t Interpreter::block_ausfuehren(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t& ret) {
+[[gnu::always_inline]] inline int32_t Interpreter::block_lauf(Anw* anw, uint32_t& brk,
+                                                              uint32_t& cont, uint32_t& ret) {
     uint32_t b = 0, c = 0, r = 0;
     for (Anw* s : anw->block) {
-        if (s->anw_typ == A_RETURN) return anw_return(s, brk, ret, true);
-        if (s->anw_typ == A_BREAK) {
+        switch (s->anw_typ) {
+        case A_RETURN:
+            return anw_return(s, brk, ret, true);
+        case A_BREAK:
             brk = 1;
             return 0;
-        }
-        if (s->anw_typ == A_CONTINUE) {
+        case A_CONTINUE:
             cont = 1;
             return 0;
-        }
-        // "if (a < b) return x;", the guard of most recursions, without
-        // a statement level of its own; the messages stay those of
-        // both levels.
-        if (s->anw_typ == A_IF) {
+        case A_IF: {
+            // "if (a < b) return x;", the guard of most recursions, without
+            // a statement level of its own; the messages stay those of
+            // both levels.
             const int32_t w = bedingung(*this, s->term);
             if (w == 0 && !s->anw2) continue;
             Anw* zweig = w == 1 ? s->anw1 : w == 0 ? s->anw2 : nullptr;
@@ -372,6 +386,10 @@ int32_t Interpreter::block_ausfuehren(Anw* anw, uint32_t& brk, uint32_t& cont, u
                 meldung(protokoll, "src/osra", w ? 518 : 523, " fehler\n");
                 return meldung(protokoll, "src/osra", 466, " fehler\n");
             }
+            break;
+        }
+        default:
+            break;
         }
         if (work_anw(s, b, c, r) != 0) return meldung(protokoll, "src/osra", 466, " fehler\n");
         if (b | c | r) {
@@ -382,6 +400,19 @@ int32_t Interpreter::block_ausfuehren(Anw* anw, uint32_t& brk, uint32_t& cont, u
         }
     }
     return 0;
+}
+
+int32_t Interpreter::block_ausfuehren(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t& ret) {
+    return block_lauf(anw, brk, cont, ret);
+}
+
+[[gnu::always_inline]] inline int32_t Interpreter::rumpf_lauf(Anw* rumpf) {
+    uint32_t b = 0, c = 0, r = 0;
+    return rumpf->anw_typ == A_BLOCK ? block_lauf(rumpf, b, c, r) : work_anw(rumpf, b, c, r);
+}
+
+int32_t Interpreter::rumpf_ausfuehren(Anw* rumpf) {
+    return rumpf_lauf(rumpf);
 }
 
 int32_t Interpreter::ausdruck_werten(Term* t) {

@@ -184,7 +184,9 @@ public:
     int32_t checked_add(int64_t a, int64_t b, int64_t& out) {
         return __builtin_add_overflow(a, b, &out) ? ueberlauf_plus(a, b, out) : 0;
     }
-    [[gnu::cold]] int32_t ueberlauf_plus(int64_t a, int64_t b, int64_t& out);
+    // Out of line but not cold: a cold callee made the compiler move the
+    // whole integer path of the bound sums into a far-away clone.
+    [[gnu::noinline]] int32_t ueberlauf_plus(int64_t a, int64_t b, int64_t& out);
     int32_t checked_mul(int64_t a, int64_t b, int64_t& out);
     // Three-way order of two texts as the comparison operators take them
     // (two single bytes as signed numbers, else bytewise, then by length),
@@ -205,22 +207,25 @@ private:
     int32_t aufruf_in(Term* node, Term* result);
     // The checks before a call's frame is reserved: false after the message.
     bool aufruf_ok(const Term* node);
-    // The arguments into the call's reserved frame fr and the body run: 0
-    // with the returned value in slot 0.
-    int32_t aufruf_rumpf(Term* node, Frame& fr);
+    // The arguments into the call's reserved frame fr and the checks before
+    // its body: 0 when the body may run.
+    int32_t aufruf_vorbereiten(Term* node, Frame& fr);
     int32_t argumente_fuellen(TermListe* args, size_t n, Frame& fr);
     // The returned value of slot 0 into result.
     int32_t rueckgabe(Var& slot0, Term* result);
     int32_t rueckgabe_ganz(Var& slot0, int64_t& out, Halter& halter);
     int32_t wert_variable(Term* node, Term* result);
     int32_t anw_return(Anw* anw, uint32_t& brk, uint32_t& ret, bool im_block);
+    // The rest of a return once its value was not an integer (st 2, the
+    // value in h) or failed (st 1).
+    [[gnu::noinline]] int32_t rueckgabe_ablegen(int32_t st, Halter& h, uint32_t& brk, uint32_t& ret,
+                                                bool im_block);
     int32_t block_ausfuehren(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t& ret);
     // A function's body; most are a block, run without the statement switch.
-    int32_t rumpf_ausfuehren(Anw* rumpf) {
-        uint32_t b = 0, c = 0, r = 0;
-        return rumpf->anw_typ == A_BLOCK ? block_ausfuehren(rumpf, b, c, r)
-                                         : work_anw(rumpf, b, c, r);
-    }
+    int32_t rumpf_ausfuehren(Anw* rumpf);
+    // The two above in line, for the call that runs most bodies.
+    int32_t block_lauf(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t& ret);
+    int32_t rumpf_lauf(Anw* rumpf);
     // Appends v as text by the rules of "$" (fuer_protokoll false) or "$$";
     // 0, 1 for a value kind that cannot be written, 2 for a list item
     // (kind in fehl_typ; the items before it are in out).

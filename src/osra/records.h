@@ -367,8 +367,10 @@ static_assert(sizeof(Term) <= 144);
 class Halter {
 public:
     Halter() {}
+    // The test in line, the record's release out of it: the integer paths
+    // that own a Halter never make one.
     ~Halter() {
-        if (da) t.~Term();
+        if (da) abbauen();
     }
     Halter(const Halter&) = delete;
     Halter& operator=(const Halter&) = delete;
@@ -384,6 +386,7 @@ public:
     Term* operator->() { return &t; }
 
 private:
+    [[gnu::noinline]] void abbauen() { t.~Term(); }
     bool da = false;
     union {
         Term t;
@@ -415,6 +418,20 @@ struct Var : Wert {
         typ = V_NONE;
         obj_typ = NONE;
         wert_leeren();
+    }
+    // A frame slot after its call: most held a number only, and then only
+    // the kind and the integer are set back. A slot with a text or an obj is
+    // made new, so no call sees what an earlier one left. A number of
+    // another kind may stay behind in its field, as it does when a variable
+    // is given an integer: it is read only under its own kind.
+    void slot_leeren() {
+        if (obj || !text.empty()) {
+            leeren();
+            return;
+        }
+        typ = V_NONE;
+        obj_typ = NONE;
+        izahl = 0;
     }
 };
 // A slot is 128 bytes, so indexing a frame or the table takes a shift, not
