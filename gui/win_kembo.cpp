@@ -5,6 +5,7 @@
 
 #include "dialoge.h"
 #include "kembo.h"
+#include "speicherwache.h"
 #include "textedit.h"
 #include "utf8.h"
 
@@ -80,9 +81,59 @@ void satz_zeigen(Win* w) {
                                        : QString::fromUtf8(satz.data(), n));
 }
 
+// An action that runs out of memory ends with a message in the protocol
+// pane: an exception out of a slot would end the program, and with it every
+// change that only the engine holds.
+template <class F> void geschuetzt(Win* w, F&& aktion) {
+    if (!speicher_reicht(aktion)) halter(w)->log.anhaengen("malloc fehler\n");
+}
+
+// The wait cursor for the span of a long action, also when it is left by an
+// exception.
+struct Wartecursor {
+    Wartecursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Wartecursor() { QApplication::restoreOverrideCursor(); }
+    Wartecursor(const Wartecursor&) = delete;
+    Wartecursor& operator=(const Wartecursor&) = delete;
+};
+
 void position_zeigen(Win* w) {
     std::string p = "Nr= " + std::to_string(w->kembo->nr) + "  Id= " + std::to_string(w->kembo->id);
     w->statusBar()->showMessage(Win::tr(p.c_str()));
+}
+
+// A text is stored only as it is: a character the record's encoding cannot
+// hold is refused, never turned into "?". A refused text does not stay in
+// the engine, which goes on holding the current record, also when the
+// memory runs out half-way.
+void upd_speichern(Win* w) {
+    KemboHalter* h = halter(w);
+    QString t = w->kembo_text->toPlainText();
+    std::string nein;
+    if (h->nul) {
+        nein = "Satz mit NUL-Byte: im Feld nicht bearbeitbar, nicht gespeichert\n";
+    } else if (h->latin1) {
+        for (uint zeichen : t.toUcs4()) {
+            if (zeichen <= 0xFF) continue;
+            nein = "Zeichen '" + QString::fromUcs4(&zeichen, 1).toStdString() +
+                   "' passt nicht in Latin-1: nicht gespeichert\n";
+            break;
+        }
+    }
+    if (!nein.empty()) {
+        h->log.anhaengen(nein);
+        return;
+    }
+    std::string neu = (h->latin1 ? t.toLatin1() : t.toUtf8()).toStdString();
+    Kembo& k = *w->kembo;
+    std::string vorher = std::move(k.text);
+    k.text = std::move(neu);
+    try {
+        if (k.upd() != 0) k.text = std::move(vorher);
+    } catch (...) {
+        k.text = std::move(vorher);
+        throw;
+    }
 }
 
 } // namespace
@@ -162,87 +213,77 @@ void Win::kembo_show() {
 
 void Win::kembo_open() {
     QString name = dialoge().datei_oeffnen(this, tr("Eingabedateiname"));
-    kembo->ein_name = name.toUtf8().toStdString();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    // A failed open keeps the file open before, so the title and the record
-    // pane go on naming and showing it.
-    if (kembo->open() == 0) {
-        satz_zeigen(this);
-        setWindowTitle("Kembo " + name);
-    }
-    QApplication::restoreOverrideCursor();
+    geschuetzt(this, [&] {
+        kembo->ein_name = name.toUtf8().toStdString();
+        Wartecursor warten;
+        // A failed open keeps the file open before, so the title and the
+        // record pane go on naming and showing it.
+        if (kembo->open() == 0) {
+            satz_zeigen(this);
+            setWindowTitle("Kembo " + name);
+        }
+    });
     for (QPushButton* b :
          {kembo_write_knopf, kembo_getnr_knopf, kembo_suche_knopf, kembo_geschwister_knopf,
           kembo_getid_knopf, kembo_upd_knopf, kembo_kinder_knopf})
         b->setEnabled(true);
-    position_zeigen(this);
+    geschuetzt(this, [&] { position_zeigen(this); });
 }
 
 void Win::kembo_write() {
     QString name = dialoge().datei_speichern(this, tr("Ausgabedateiname"));
-    kembo->aus_name = name.toUtf8().toStdString();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    kembo->write();
-    QApplication::restoreOverrideCursor();
+    geschuetzt(this, [&] {
+        kembo->aus_name = name.toUtf8().toStdString();
+        Wartecursor warten;
+        kembo->write();
+    });
 }
 
 void Win::kembo_getnr() {
-    if (kembo->getnr(kembo_zeile->text().toInt(nullptr, 10)) == 0) satz_zeigen(this);
-    position_zeigen(this);
+    geschuetzt(this, [&] {
+        if (kembo->getnr(kembo_zeile->text().toInt(nullptr, 10)) == 0) satz_zeigen(this);
+        position_zeigen(this);
+    });
 }
 
 void Win::kembo_getid() {
-    if (kembo->getid(kembo_zeile->text().toInt(nullptr, 10)) == 0) satz_zeigen(this);
-    position_zeigen(this);
+    geschuetzt(this, [&] {
+        if (kembo->getid(kembo_zeile->text().toInt(nullptr, 10)) == 0) satz_zeigen(this);
+        position_zeigen(this);
+    });
 }
 
 void Win::kembo_suche() {
-    kembo->ausdruck = kembo_zeile->text().toUtf8().toStdString();
-    if (kembo->suche() == 0) {
-        satz_zeigen(this);
-        position_zeigen(this);
-    }
+    geschuetzt(this, [&] {
+        kembo->ausdruck = kembo_zeile->text().toUtf8().toStdString();
+        if (kembo->suche() == 0) {
+            satz_zeigen(this);
+            position_zeigen(this);
+        }
+    });
 }
 
-// A text is stored only as it is: a character the record's encoding cannot
-// hold is refused, never turned into "?". A refused text does not stay in
-// the engine, which goes on holding the current record.
 void Win::kembo_upd() {
-    KemboHalter* h = halter(this);
-    QString t = kembo_text->toPlainText();
-    std::string nein;
-    if (h->nul) {
-        nein = "Satz mit NUL-Byte: im Feld nicht bearbeitbar, nicht gespeichert\n";
-    } else if (h->latin1) {
-        for (uint zeichen : t.toUcs4()) {
-            if (zeichen <= 0xFF) continue;
-            nein = "Zeichen '" + QString::fromUcs4(&zeichen, 1).toStdString() +
-                   "' passt nicht in Latin-1: nicht gespeichert\n";
-            break;
-        }
-    }
-    if (!nein.empty()) {
-        h->log.anhaengen(nein);
-    } else {
-        std::string vorher = std::move(kembo->text);
-        kembo->text = (h->latin1 ? t.toLatin1() : t.toUtf8()).toStdString();
-        if (kembo->upd() != 0) kembo->text = std::move(vorher);
-    }
-    position_zeigen(this);
+    geschuetzt(this, [&] {
+        upd_speichern(this);
+        position_zeigen(this);
+    });
 }
 
 void Win::kembo_vater() {
-    kembo->vater();
-    satz_zeigen(this);
-    position_zeigen(this);
+    geschuetzt(this, [&] {
+        kembo->vater();
+        satz_zeigen(this);
+        position_zeigen(this);
+    });
 }
 
 void Win::kembo_geschwister() {
-    kembo->geschwister();
+    geschuetzt(this, [&] { kembo->geschwister(); });
 }
 
 void Win::kembo_kinder() {
-    kembo->kinder();
+    geschuetzt(this, [&] { kembo->kinder(); });
 }
 
 // "ID PARENT" makes the categories "ID " and "\nPARENT "; without a blank the
@@ -252,7 +293,9 @@ void Win::kembo_cfg_show() {
     QString t =
         dialoge().text(this, tr("CFG fuer Kembo"), "Erste(Id)_Kat Link_Kat", "000 013", &ok);
     if (!ok) return;
-    QStringList teile = t.split(' ');
-    kembo->id_kat = (teile.at(0) + " ").toUtf8().toStdString();
-    if (teile.size() > 1) kembo->link_kat = ("\n" + teile.at(1) + " ").toUtf8().toStdString();
+    geschuetzt(this, [&] {
+        QStringList teile = t.split(' ');
+        kembo->id_kat = (teile.at(0) + " ").toUtf8().toStdString();
+        if (teile.size() > 1) kembo->link_kat = ("\n" + teile.at(1) + " ").toUtf8().toStdString();
+    });
 }

@@ -5,6 +5,7 @@
 #include "gui_support.h"
 #include "kembo.h"
 #include "textedit.h"
+#include "zuteilung.h"
 
 #include <QAction>
 #include <QApplication>
@@ -84,6 +85,7 @@ private slots:
     void record_with_nul_is_not_stored_from_the_pane();
     void line_typed_at_the_end_is_stored();
     void failed_open_keeps_title_and_record();
+    void memory_running_out_ends_the_action_only();
 };
 
 void KemboViewTest::buttons_disabled_until_open() {
@@ -304,6 +306,47 @@ void KemboViewTest::failed_open_keeps_title_and_record() {
     }
     k.eingeben("3", k->kembo_getnr_knopf);
     QCOMPARE(k->kembo_text->toPlainText(), QString("000 3\ntit Ende\n013 1"));
+}
+
+// An action that ran out of memory threw out of its slot and ended the
+// program, with every change only the engine held. Now it reports, the
+// engine keeps the record it held, and the same action goes through once
+// the memory is there.
+void KemboViewTest::memory_running_out_ends_the_action_only() {
+    Kembofenster k;
+    k.oeffnen(beispiel);
+    const QString gross = "000 9\ntit " + QString(200000, 'x');
+    struct Fall {
+        const char* name;
+        QPushButton* knopf;
+        QString zeile, text;
+        QString danach; // the protocol's end once the memory is there
+    } faelle[] = {
+        {"upd", k->kembo_upd_knopf, "", gross, "Id 9 gespeichert\n"},
+        // Searching the record held in memory copies it.
+        {"suche", k->kembo_suche_knopf, "000=9", "", ""},
+    };
+    for (const Fall& f : faelle) {
+        if (f.text.isEmpty())
+            k.eingeben("1", k->kembo_getnr_knopf);
+        else
+            k->kembo_text->setPlainText(f.text);
+        k->kembo_zeile->setText(f.zeile);
+        const std::string vorher = k->kembo->text;
+        const QString status = k.status();
+        k->protokoll_edit->clear();
+        zuteilung::versagen_ab = 100000;
+        f.knopf->click();
+        zuteilung::versagen_ab = 0;
+        QVERIFY2(k->protokoll_edit->toPlainText().endsWith("malloc fehler\n"), f.name);
+        QCOMPARE(k->kembo->text, vorher);
+        QCOMPARE(k.status(), status);
+        k->protokoll_edit->clear();
+        f.knopf->click();
+        QVERIFY2(k->protokoll_edit->toPlainText().endsWith(f.danach), f.name);
+        QCOMPARE(k.status(), QString("Nr= 4  Id= 9"));
+    }
+    QCOMPARE(k->kembo_text->toPlainText(), gross);
 }
 
 QTEST_MAIN(KemboViewTest)

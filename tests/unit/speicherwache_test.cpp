@@ -2,8 +2,8 @@
 // before they are allocated, under a memory figure set small for the test,
 // and an allocation that fails at any step of any module entry, or of any
 // of the interpreter's own programs, ends the run with a message and status
-// 1, never with an exception. The failing allocation comes from a counting
-// operator new of this test program: a real one under the address sanitizer
+// 1, never with an exception. The failing allocation comes from the tests'
+// counting operator new (zuteilung.h): a real one under the address sanitizer
 // ends the process instead of throwing.
 #include "addsub.h"
 #include "charcon.h"
@@ -21,6 +21,7 @@
 #include "utfsta.h"
 #include "wortsta.h"
 #include "zeilen.h"
+#include "zuteilung.h"
 
 #include <gtest/gtest.h>
 
@@ -38,63 +39,9 @@
 
 namespace {
 
-// -1: every allocation is served; n >= 0: n more are, the next one fails
-// (once: the memory a huge request could not get is there for the rest).
-long erlaubt = -1;
-bool versagt = false;
-long gezaehlt = 0; // allocations asked for, served or not
-
-void* zuteilen(std::size_t n) {
-    ++gezaehlt;
-    if (erlaubt == 0) {
-        erlaubt = -1;
-        versagt = true;
-        return nullptr;
-    }
-    if (erlaubt > 0) --erlaubt;
-    return std::malloc(n ? n : 1);
-}
-
-void* zuteilen_oder_werfen(std::size_t n) {
-    void* p = zuteilen(n);
-    if (!p) throw std::bad_alloc();
-    return p;
-}
-
-} // namespace
-
-void* operator new(std::size_t n) {
-    return zuteilen_oder_werfen(n);
-}
-void* operator new[](std::size_t n) {
-    return zuteilen_oder_werfen(n);
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    return zuteilen(n);
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-    return zuteilen(n);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-
-namespace {
+using zuteilung::erlaubt;
+using zuteilung::gezaehlt;
+using zuteilung::versagt;
 
 namespace fs = std::filesystem;
 
