@@ -10,6 +10,7 @@
 #include "osra/wortliste.h"
 #include "platform/netz.h"
 #include "platform/tls.h"
+#include "utf8.h"
 
 #include <algorithm>
 #include <cctype>
@@ -35,10 +36,7 @@ int verbinden_ms = verbinden_max_ms;
 int lesen_ms = lesen_max_ms;
 int gesamt_ms = gesamt_max_ms;
 
-int verbindungsfehler(std::ostream& log) {
-    log << "Error bei connecting to server\n";
-    return 1;
-}
+constexpr const char* unvollstaendig = " antwort nicht vollstaendig gelesen: ";
 
 int tls_fehler(const char* text) {
     std::cout << text << std::flush;
@@ -74,50 +72,97 @@ int schritt_fehler(std::ostream& log, TlsStand stand, long nr, const char* text,
     return 1;
 }
 
+// The line the caller knows, then why: refused, unreachable and silent
+// peers ask for different remedies.
+int verbindungsfehler(std::ostream& log, Verbindung v, int fehler_nr) {
+    log << "Error bei connecting to server\n"
+        << "src/osra" << 5394 << " verbindung fehlgeschlagen: ";
+    switch (v) {
+    case Verbindung::abgewiesen:
+        log << "verbindung abgewiesen";
+        break;
+    case Verbindung::unerreichbar:
+        log << "ziel nicht erreichbar";
+        break;
+    case Verbindung::zeit_ueberschritten:
+        log << "keine antwort nach " << sekunden(verbinden_ms) << " s";
+        break;
+    default:
+        log << std::strerror(fehler_nr);
+        break;
+    }
+    log << "\n";
+    return 1;
+}
+
+std::string nach_bytes(size_t n) {
+    return " nach " + std::to_string(n) + " bytes";
+}
+
+std::string hex_code(unsigned char c) {
+    char code[8];
+    std::snprintf(code, sizeof code, "0x%02x", c);
+    return code;
+}
+
 // The URL without what a user:password@ in front of the host would give
-// away; a scheme the user wrote in front is skipped to find the host.
+// away; a scheme the user wrote in front is skipped to find the host. A
+// password may hold a '/', so the last '@' before the query or fragment
+// counts, wherever the path would start.
 std::string ohne_zugang(const std::string& url) {
     size_t anfang = 0;
     const size_t schnitt = url.find('/');
     if (schnitt != std::string::npos && schnitt > 0 && url[schnitt - 1] == ':' &&
         url.compare(schnitt, 2, "//") == 0)
         anfang = schnitt + 2;
-    const size_t ende = std::min(url.find('/', anfang), url.size());
+    const size_t ende = std::min(url.find_first_of("?#", anfang), url.size());
     const size_t at = std::string_view(url).substr(anfang, ende - anfang).rfind('@');
     if (at == std::string_view::npos) return url;
     return url.substr(0, anfang) + "***" + url.substr(anfang + at);
 }
 
-// Control bytes as \xhh, so that no echo can end a protocol line or steer
-// a terminal; a longer text cut to anzeige_max bytes ending in "...", never
-// inside an escape or a UTF-8 sequence.
+// How many bytes the character at d[0] shows as: a whole UTF-8 sequence,
+// else the single byte. Set zeigen false when those bytes could end a
+// protocol line, steer a terminal or turn the text's direction around: C0,
+// DEL and C1 (as bytes and as characters), and the bidirectional
+// embeddings, overrides and isolates (U+202A-U+202E, U+2066-U+2069).
+size_t zeichen_an(const unsigned char* d, size_t n, bool& zeigen) {
+    const unsigned char c = d[0];
+    zeigen = c >= 0x20 && c != 0x7F && !(c >= 0x80 && c <= 0x9F);
+    const size_t soll = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 1;
+    if (soll == 1 || soll > n ||
+        !ist_utf8(std::string_view(reinterpret_cast<const char*>(d), soll)))
+        return 1;
+    zeigen = !(c == 0xC2 && d[1] <= 0x9F) &&
+             !(c == 0xE2 && ((d[1] == 0x80 && d[2] >= 0xAA && d[2] <= 0xAE) ||
+                             (d[1] == 0x81 && d[2] >= 0xA6 && d[2] <= 0xA9)));
+    return soll;
+}
+
+// Every byte of a character that must not show raw as \xhh; a longer text
+// cut to anzeige_max bytes ending in "...", never inside an escape or a
+// UTF-8 sequence.
 std::string gekuerzt(const std::string& text) {
     std::string aus;
     size_t passt = 0; // a cut here still leaves room for "..."
-    for (const char z : text) {
-        const unsigned char c = static_cast<unsigned char>(z);
-        if (c < 0x20 || c == 0x7F) {
-            char code[8];
-            std::snprintf(code, sizeof code, "\\x%02x", c);
-            aus += code;
+    const auto* d = reinterpret_cast<const unsigned char*>(text.data());
+    for (size_t i = 0; i < text.size() && aus.size() <= anzeige_max;) {
+        bool zeigen = true;
+        const size_t laenge = zeichen_an(d + i, text.size() - i, zeigen);
+        if (zeigen) {
+            aus.append(text, i, laenge);
         } else {
-            aus += z;
+            for (size_t k = 0; k < laenge; ++k) {
+                char code[8];
+                std::snprintf(code, sizeof code, "\\x%02x", d[i + k]);
+                aus += code;
+            }
         }
+        i += laenge;
         if (aus.size() <= anzeige_max - 3) passt = aus.size();
-        if (aus.size() > anzeige_max) break;
     }
     if (aus.size() <= anzeige_max) return aus;
     aus.resize(passt);
-    size_t k = aus.size(), folge = 0;
-    while (k > 0 && (static_cast<unsigned char>(aus[k - 1]) & 0xC0) == 0x80 && folge < 3) {
-        --k;
-        ++folge;
-    }
-    if (k > 0) {
-        const unsigned char kopf = static_cast<unsigned char>(aus[k - 1]);
-        const size_t folge_soll = kopf >= 0xF0 ? 4 : kopf >= 0xE0 ? 3 : kopf >= 0xC0 ? 2 : 1;
-        if (folge_soll > folge + 1) aus.resize(k - 1);
-    }
     return aus + "...";
 }
 
@@ -184,19 +229,43 @@ bool AntwortRahmen::zeile(const std::string& text, size_t& zeilen_laenge, size_t
     return true;
 }
 
+namespace {
+
+// A length as a header gives it: plain decimal digits that fit.
+bool dezimal(std::string_view s, size_t& wert) {
+    wert = 0;
+    if (s.empty()) return false;
+    for (const char c : s)
+        if (!std::isdigit(static_cast<unsigned char>(c)) ||
+            __builtin_mul_overflow(wert, size_t(10), &wert) ||
+            __builtin_add_overflow(wert, size_t(c - '0'), &wert))
+            return false;
+    return true;
+}
+
+} // namespace
+
+void AntwortRahmen::kaputt(const char* warum) {
+    stand = Stand::kaputt;
+    fehler_text = warum;
+}
+
 void AntwortRahmen::kopfzeile(const char* z, size_t n) {
     const std::string_view zeile_z(z, n);
     if (erste_zeile) {
         erste_zeile = false;
-        // "HTTP/1.1 200 OK": the code is the three digits after the blank.
+        // "HTTP/1.1 200 OK": the code is the three digits after the blank,
+        // then the line's end or a blank before the phrase. Anything else
+        // is no reply whose end could be found.
         const size_t blank = zeile_z.find(' ');
-        if (zeile_z.substr(0, 5) != "HTTP/" || blank == std::string_view::npos ||
-            zeile_z.size() < blank + 4 || !std::isdigit(static_cast<unsigned char>(z[blank + 1])) ||
-            !std::isdigit(static_cast<unsigned char>(z[blank + 2])) ||
-            !std::isdigit(static_cast<unsigned char>(z[blank + 3])))
-            status = -1;
-        else
-            status = (z[blank + 1] - '0') * 100 + (z[blank + 2] - '0') * 10 + (z[blank + 3] - '0');
+        const auto ziffer = [&](size_t i) {
+            return std::isdigit(static_cast<unsigned char>(z[i])) != 0;
+        };
+        if (zeile_z.substr(0, 5) != "HTTP/" || blank == std::string_view::npos || n < blank + 4 ||
+            !ziffer(blank + 1) || !ziffer(blank + 2) || !ziffer(blank + 3) ||
+            (n > blank + 4 && z[blank + 4] != ' ') || z[blank + 1] == '0')
+            return kaputt("ungueltige statuszeile");
+        status = (z[blank + 1] - '0') * 100 + (z[blank + 2] - '0') * 10 + (z[blank + 3] - '0');
         return;
     }
     const size_t doppelpunkt = zeile_z.find(':');
@@ -209,44 +278,56 @@ void AntwortRahmen::kopfzeile(const char* z, size_t n) {
         const std::string_view letzte =
             ohne_rand(komma == std::string_view::npos ? wert : wert.substr(komma + 1));
         chunked = gleich_ohne_gross(letzte, "chunked");
-        andere_kodierung = !chunked;
+        kodiert = true;
     } else if (gleich_ohne_gross(name, "content-length")) {
-        size_t wert_n = 0;
-        bool gut = !wert.empty();
-        for (const char c : wert) {
-            if (!std::isdigit(static_cast<unsigned char>(c)) ||
-                __builtin_mul_overflow(wert_n, size_t(10), &wert_n) ||
-                __builtin_add_overflow(wert_n, size_t(c - '0'), &wert_n)) {
-                gut = false;
-                break;
+        // A list of one value repeated is that value; its lines and its
+        // elements must all agree.
+        for (size_t von = 0;;) {
+            const size_t komma = wert.find(',', von);
+            const std::string_view teil =
+                ohne_rand(wert.substr(von, komma == std::string_view::npos ? komma : komma - von));
+            size_t laenge = 0;
+            if (!dezimal(teil, laenge)) {
+                laenge_ungueltig = true;
+            } else if (laenge_gesehen && laenge != inhalt_laenge) {
+                laenge_widerspruch = true;
+            } else {
+                laenge_gesehen = true;
+                inhalt_laenge = laenge;
             }
+            if (komma == std::string_view::npos) break;
+            von = komma + 1;
         }
-        // Two lengths that disagree leave the end to the server's close.
-        if (!gut || (laenge_gesehen && wert_n != inhalt_laenge)) laenge_falsch = true;
-        laenge_gesehen = true;
-        inhalt_laenge = wert_n;
     }
 }
 
 void AntwortRahmen::kopf_fertig() {
     const int code = status;
-    const bool ch = chunked, andere = andere_kodierung, gesehen = laenge_gesehen,
-               falsch = laenge_falsch;
+    const bool ch = chunked, te = kodiert, gesehen = laenge_gesehen, ungueltig = laenge_ungueltig,
+               widerspruch = laenge_widerspruch;
     const size_t l = inhalt_laenge;
     erste_zeile = true;
     status = 0;
-    chunked = andere_kodierung = laenge_gesehen = laenge_falsch = false;
+    chunked = kodiert = laenge_gesehen = laenge_ungueltig = laenge_widerspruch = false;
     inhalt_laenge = 0;
-    if (code >= 100 && code < 200 && code != 101) return; // the real reply follows
+    if (code < 200 && code != 101) return; // the real reply follows
     if (code == 204 || code == 304) {
         stand = Stand::fertig;
         fertig_bei = pos;
-    } else if (code < 0 || code == 101 || andere) {
+    } else if (code == 101 || (te && !ch)) {
         stand = Stand::ohne_rahmen;
     } else if (ch) {
+        // A Transfer-Encoding overrides any Content-Length, valid or not.
         stand = Stand::chunk_zeile;
-    } else if (gesehen && !falsch && !__builtin_add_overflow(pos, l, &fertig_bei)) {
+    } else if (ungueltig) {
+        kaputt("ungueltige content-length");
+    } else if (widerspruch) {
+        kaputt("widerspruechliche content-length");
+    } else if (gesehen) {
         stand = Stand::bis_laenge;
+        // A length past the end of memory is never reached; the cap on
+        // the reply ends it first.
+        if (__builtin_add_overflow(pos, l, &fertig_bei)) fertig_bei = offen - 1;
     } else {
         stand = Stand::ohne_rahmen;
     }
@@ -258,13 +339,17 @@ size_t AntwortRahmen::ende(const std::string& text) {
         switch (stand) {
         case Stand::kopf:
             if (!zeile(text, n, naechste)) return offen;
-            if (n == 0 && !erste_zeile) {
+            if (n == 0 && erste_zeile) {
+                // Empty lines before a status line, as after a 1xx, are
+                // no part of any reply.
+            } else if (n == 0) {
                 pos = naechste;
                 kopf_fertig();
+                break;
             } else {
                 kopfzeile(text.data() + pos, n);
-                pos = naechste;
             }
+            pos = naechste;
             break;
         case Stand::bis_laenge:
             if (text.size() < fertig_bei) return offen;
@@ -272,21 +357,21 @@ size_t AntwortRahmen::ende(const std::string& text) {
             break;
         case Stand::chunk_zeile: {
             if (!zeile(text, n, naechste)) return offen;
-            // A size in hex, then extensions after ';' (or blanks before it).
+            // A size in hex, then extensions after ';' (blanks before it).
             size_t groesse = 0, i = 0;
+            bool zu_gross = false;
             for (; i < n && std::isxdigit(static_cast<unsigned char>(text[pos + i])); ++i) {
                 const char c = text[pos + i];
                 const size_t ziffer = std::isdigit(static_cast<unsigned char>(c))
                                           ? size_t(c - '0')
                                           : size_t(std::tolower(c) - 'a' + 10);
-                if (groesse > (SIZE_MAX >> 4)) {
-                    stand = Stand::ohne_rahmen;
-                    return offen;
-                }
+                if (groesse > (SIZE_MAX >> 4)) zu_gross = true;
                 groesse = groesse * 16 + ziffer;
             }
-            if (i == 0 || (i < n && text[pos + i] != ';' && !ist_ows(text[pos + i]))) {
-                stand = Stand::ohne_rahmen;
+            size_t j = i;
+            while (j < n && ist_ows(text[pos + j])) ++j;
+            if (i == 0 || zu_gross || (j < n && text[pos + j] != ';')) {
+                kaputt("ungueltige chunk-groesse");
                 return offen;
             }
             pos = naechste;
@@ -304,19 +389,15 @@ size_t AntwortRahmen::ende(const std::string& text) {
         }
         case Stand::chunk_zeilenende:
             if (pos >= text.size()) return offen;
-            if (text[pos] == '\n') {
-                pos += 1;
-            } else if (text[pos] == '\r') {
+            if (text[pos] == '\r') {
                 if (pos + 1 >= text.size()) return offen;
-                if (text[pos + 1] != '\n') {
-                    stand = Stand::ohne_rahmen;
-                    return offen;
-                }
-                pos += 2;
-            } else {
-                stand = Stand::ohne_rahmen;
+                if (text[pos + 1] == '\n') ++pos;
+            }
+            if (text[pos] != '\n') {
+                kaputt("kein zeilenende nach chunk-daten");
                 return offen;
             }
+            ++pos;
             gesucht = pos;
             stand = Stand::chunk_zeile;
             break;
@@ -331,6 +412,7 @@ size_t AntwortRahmen::ende(const std::string& text) {
         case Stand::fertig:
             return fertig_bei;
         case Stand::ohne_rahmen:
+        case Stand::kaputt:
             return offen;
         }
     }
@@ -370,9 +452,19 @@ int32_t https_get(const std::string& url, std::string& reply, std::ostream& log)
     for (size_t i = 0; i < url.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(url[i]);
         if (c < 0x21 || c == 0x7F) {
-            char code[8];
-            std::snprintf(code, sizeof code, "0x%02x", c);
-            log << "error bei url: unzulaessiges zeichen " << code << " an stelle " << i << "\n";
+            log << "error bei url: unzulaessiges zeichen " << hex_code(c) << " an stelle " << i
+                << "\n";
+            return 1;
+        }
+    }
+    // A name in another script goes on the wire as its xn-- form, which
+    // the user has to write: sent raw it would reach the resolver, the
+    // Host line and SNI as bytes no server expects.
+    for (size_t i = 0; i < host.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(host[i]);
+        if (c >= 0x80) {
+            log << "error bei url: nicht-ascii-zeichen " << hex_code(c) << " im host an stelle "
+                << i << "\n";
             return 1;
         }
     }
@@ -389,18 +481,21 @@ int32_t https_get(const std::string& url, std::string& reply, std::ostream& log)
         return 1;
     }
     uint32_t adresse = 0;
-    if (!ipv4_aufloesen(name, adresse)) {
+    switch (ipv4_aufloesen(name, adresse, frist.ende)) {
+    case Aufloesung::ok:
+        break;
+    case Aufloesung::frist_um:
+        return frist_um(log);
+    case Aufloesung::unbekannt:
+    case Aufloesung::fehler:
         log << "error bei gethostbyname: " << host_gezeigt << "\n";
         return 1;
     }
-    switch (tcp_verbinden(s, adresse, ziel_port, verbinden_ms, frist)) {
-    case Verbindung::ok:
-        break;
-    case Verbindung::frist_um:
-        return frist_um(log);
-    default:
-        return verbindungsfehler(log);
-    }
+    int fehler_nr = 0;
+    const Verbindung verbunden =
+        tcp_verbinden(s, adresse, ziel_port, verbinden_ms, frist, fehler_nr);
+    if (verbunden == Verbindung::frist_um) return frist_um(log);
+    if (verbunden != Verbindung::ok) return verbindungsfehler(log, verbunden, fehler_nr);
 
     const std::string ladefehler = tls_ladefehler();
     if (!ladefehler.empty()) {
@@ -423,6 +518,8 @@ int32_t https_get(const std::string& url, std::string& reply, std::ostream& log)
     if (stand != TlsStand::ok)
         return schritt_fehler(log, stand, 5390, " anfrage nicht gesendet: ", grund);
 
+    // One byte past the cap is asked for, so that the note on a cut reply
+    // is only given where there really was more.
     std::string gesammelt;
     AntwortRahmen rahmen;
     char happen[lese_happen];
@@ -430,32 +527,43 @@ int32_t https_get(const std::string& url, std::string& reply, std::ostream& log)
         // A reply complete by its framing is all there is: a server that
         // keeps the connection open must not keep the program waiting.
         const size_t ende = rahmen.ende(gesammelt);
-        if (ende != AntwortRahmen::offen) {
+        if (ende <= antwort_max) {
             gesammelt.resize(ende);
             break;
         }
-        if (gesammelt.size() >= antwort_max) {
+        // Broken framing never ends: waiting for more would only wait.
+        if (rahmen.fehler())
+            return schritt_fehler(log, TlsStand::fehler, 5391, unvollstaendig,
+                                  rahmen.fehler() + nach_bytes(gesammelt.size()));
+        if (gesammelt.size() > antwort_max) {
+            if (rahmen.im_kopf())
+                return schritt_fehler(log, TlsStand::fehler, 5391, unvollstaendig,
+                                      "kopf nach " + std::to_string(antwort_max) +
+                                          " bytes nicht beendet");
             // The rest is not read at all: a server that never stops
             // sending must not keep the program here.
+            gesammelt.resize(antwort_max);
             log << "src/osra" << 5388 << " Antwort auf " << antwort_max
                 << " Bytes begrenzt, der Rest wird nicht gelesen\n";
             break;
         }
         const int wunsch =
-            static_cast<int>(std::min<size_t>(antwort_max - gesammelt.size(), lese_happen));
+            static_cast<int>(std::min<size_t>(antwort_max + 1 - gesammelt.size(), lese_happen));
         int n = 0;
         stand = tls_lesen(ssl.get(), s, happen, wunsch, n, frist, grund);
         if (stand == TlsStand::ok) {
             gesammelt.append(happen, static_cast<size_t>(n));
             continue;
         }
-        // The server's close_notify ends a reply without framing; anything
-        // else before the framing's end would hand back a reply cut short
-        // as if it were whole.
-        if (stand == TlsStand::ende) break;
-        if (stand == TlsStand::abgebrochen)
-            grund += " nach " + std::to_string(gesammelt.size()) + " bytes";
-        return schritt_fehler(log, stand, 5391, " antwort nicht vollstaendig gelesen: ", grund);
+        // A reply is whole by its framing alone; only one without framing
+        // ends with the connection, and then only with close_notify, as a
+        // plain TCP close can come from anyone on the path. Any other end
+        // hands back nothing that could pass for the whole reply.
+        if (stand == TlsStand::ende && rahmen.bis_zum_schluss()) break;
+        if (stand == TlsStand::ende) grund = "close_notify vor dem ende der antwort";
+        if (stand == TlsStand::ende || stand == TlsStand::abgebrochen || stand == TlsStand::fehler)
+            grund += nach_bytes(gesammelt.size());
+        return schritt_fehler(log, stand, 5391, unvollstaendig, grund);
     }
     reply.swap(gesammelt);
     return 0;

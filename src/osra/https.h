@@ -15,14 +15,22 @@ int32_t https_get(const std::string& url, std::string& reply, std::ostream& log)
 
 // Where a reply ends by its own framing, judged as it arrives: after the
 // header of a status without a body, at its Content-Length, or after the
-// last chunk and its trailer; interim 1xx replies come before the real one.
+// last chunk and its trailer; interim 1xx replies come before the real one,
+// and empty lines before a status line are passed over.
 class AntwortRahmen {
 public:
     static constexpr size_t offen = SIZE_MAX;
     // text is the reply so far, each call the same bytes or more of them.
     // Its length once the framing shows it complete; offen while it does
-    // not, and for good when it has no framing (only a close ends it).
+    // not, for good when it has no framing (only a close ends it) or when
+    // the framing is broken (fehler says how).
     size_t ende(const std::string& text);
+    // Why the reply can never be whole; null while it still can.
+    const char* fehler() const { return fehler_text; }
+    // The header of the real reply ended without framing for its body.
+    bool bis_zum_schluss() const { return stand == Stand::ohne_rahmen; }
+    // No real reply's header has ended yet.
+    bool im_kopf() const { return stand == Stand::kopf; }
 
 private:
     enum class Stand {
@@ -33,22 +41,25 @@ private:
         chunk_zeilenende,
         anhang,
         fertig,
-        ohne_rahmen
+        ohne_rahmen,
+        kaputt
     };
     bool zeile(const std::string& text, size_t& zeilen_laenge, size_t& naechste);
     void kopfzeile(const char* z, size_t n);
     void kopf_fertig();
+    void kaputt(const char* warum);
 
     Stand stand = Stand::kopf;
     size_t pos = 0;     // the bytes before pos are judged
     size_t gesucht = 0; // no line end between pos and here
     size_t rest = 0;    // of the current chunk's data
     size_t fertig_bei = offen;
+    const char* fehler_text = nullptr;
     // Of the header being read.
     bool erste_zeile = true;
     int status = 0;
-    bool chunked = false, andere_kodierung = false;
-    bool laenge_gesehen = false, laenge_falsch = false;
+    bool chunked = false, kodiert = false;
+    bool laenge_gesehen = false, laenge_ungueltig = false, laenge_widerspruch = false;
     size_t inhalt_laenge = 0;
 };
 

@@ -4,18 +4,24 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <mutex>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <pthread.h>
+#include <resolv.h>
 #include <sys/socket.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 TcpSocket::~TcpSocket() {
@@ -33,23 +39,85 @@ void TcpSocket::schliessen() {
     nr = -1;
 }
 
-bool ipv4_aufloesen(const std::string& host, uint32_t& adresse) {
-    // A name holding a NUL byte would resolve a shorter one.
-    if (host.empty() || std::memchr(host.data(), 0, host.size())) return false;
+namespace {
+
+std::atomic<uint16_t> test_namensserver{0};
+
+// What a lookup thread hands back; shared, so that an abandoned lookup
+// finishes into memory that is still there and frees it itself.
+struct Nachschlag {
+    std::mutex m;
+    std::condition_variable fertig_cv;
+    bool fertig = false;
+    bool gefunden = false;
+    uint32_t adresse = 0;
+};
+
+void nachschlagen(const std::string& host, uint16_t namensserver, Nachschlag& n) {
+    if (namensserver) {
+        // The resolver state is this thread's own, so no other lookup of
+        // the process sees the change.
+        res_init();
+        sockaddr_in ns{};
+        ns.sin_family = AF_INET;
+        ns.sin_port = htons(namensserver);
+        ns.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        _res.nscount = 1;
+        _res.nsaddr_list[0] = ns;
+    }
     addrinfo hinweis{};
     hinweis.ai_family = AF_INET;
     hinweis.ai_socktype = SOCK_STREAM;
     addrinfo* liste = nullptr;
-    if (::getaddrinfo(host.c_str(), nullptr, &hinweis, &liste) != 0 || !liste) return false;
     bool gefunden = false;
-    for (addrinfo* a = liste; a; a = a->ai_next) {
-        if (a->ai_family != AF_INET || !a->ai_addr) continue;
-        adresse = reinterpret_cast<sockaddr_in*>(a->ai_addr)->sin_addr.s_addr;
-        gefunden = true;
-        break;
+    uint32_t adresse = 0;
+    if (::getaddrinfo(host.c_str(), nullptr, &hinweis, &liste) == 0) {
+        for (addrinfo* a = liste; a; a = a->ai_next) {
+            if (a->ai_family != AF_INET || !a->ai_addr) continue;
+            adresse = reinterpret_cast<sockaddr_in*>(a->ai_addr)->sin_addr.s_addr;
+            gefunden = true;
+            break;
+        }
+        ::freeaddrinfo(liste);
     }
-    ::freeaddrinfo(liste);
-    return gefunden;
+    std::lock_guard<std::mutex> g(n.m);
+    n.gefunden = gefunden;
+    n.adresse = adresse;
+    n.fertig = true;
+    n.fertig_cv.notify_all();
+}
+
+} // namespace
+
+Aufloesung ipv4_aufloesen(const std::string& host, uint32_t& adresse,
+                          std::chrono::steady_clock::time_point ende) {
+    // A name holding a NUL byte would resolve a shorter one.
+    if (host.empty() || std::memchr(host.data(), 0, host.size())) return Aufloesung::unbekannt;
+    // An address written out needs no resolver.
+    in_addr a{};
+    if (::inet_pton(AF_INET, host.c_str(), &a) == 1) {
+        adresse = a.s_addr;
+        return Aufloesung::ok;
+    }
+    try {
+        auto n = std::make_shared<Nachschlag>();
+        const uint16_t namensserver = test_namensserver;
+        std::thread([host, namensserver, n] { nachschlagen(host, namensserver, *n); }).detach();
+        std::unique_lock<std::mutex> g(n->m);
+        if (!n->fertig_cv.wait_until(g, ende, [&] { return n->fertig; }))
+            return Aufloesung::frist_um;
+        if (!n->gefunden) return Aufloesung::unbekannt;
+        adresse = n->adresse;
+        return Aufloesung::ok;
+    } catch (const std::system_error&) {
+        return Aufloesung::fehler;
+    } catch (const std::bad_alloc&) {
+        return Aufloesung::fehler;
+    }
+}
+
+void netz_test_namensserver(uint16_t port) {
+    test_namensserver = port;
 }
 
 bool ist_ip_adresse(const std::string& host) {
@@ -90,18 +158,38 @@ Bereit warten(int fd, short ereignisse, Uhr::time_point still_ab, Uhr::time_poin
     }
 }
 
+// The reasons a user can act on have names of their own.
+Verbindung verbindungsfehler(int nr, int& fehler_nr) {
+    fehler_nr = nr;
+    switch (nr) {
+    case ECONNREFUSED:
+        return Verbindung::abgewiesen;
+    case ENETUNREACH:
+    case EHOSTUNREACH:
+        return Verbindung::unerreichbar;
+    case ETIMEDOUT:
+        return Verbindung::zeit_ueberschritten;
+    default:
+        return Verbindung::fehler;
+    }
+}
+
 } // namespace
 
 Verbindung tcp_verbinden(TcpSocket& s, uint32_t adresse, uint16_t port, int warte_ms,
-                         const Frist& frist) {
+                         const Frist& frist, int& fehler_nr) {
+    fehler_nr = 0;
     const int fd = s.fd();
-    if (fd < 0 || !nicht_blockierend(fd)) return Verbindung::fehler;
+    if (fd < 0 || !nicht_blockierend(fd)) {
+        fehler_nr = errno;
+        return Verbindung::fehler;
+    }
     sockaddr_in ziel{};
     ziel.sin_family = AF_INET;
     ziel.sin_port = htons(port);
     ziel.sin_addr.s_addr = adresse;
     if (::connect(fd, reinterpret_cast<sockaddr*>(&ziel), sizeof ziel) != 0) {
-        if (errno != EINPROGRESS) return Verbindung::fehler;
+        if (errno != EINPROGRESS) return verbindungsfehler(errno, fehler_nr);
         switch (warten(fd, POLLOUT, Uhr::now() + std::chrono::milliseconds(warte_ms), frist.ende)) {
         case Bereit::ja:
             break;
@@ -110,12 +198,13 @@ Verbindung tcp_verbinden(TcpSocket& s, uint32_t adresse, uint16_t port, int wart
         case Bereit::frist_um:
             return Verbindung::frist_um;
         case Bereit::fehler:
-            return Verbindung::fehler;
+            return verbindungsfehler(errno, fehler_nr);
         }
         int fehler = 0;
         socklen_t laenge = sizeof fehler;
-        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &fehler, &laenge) != 0 || fehler != 0)
-            return Verbindung::fehler;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &fehler, &laenge) != 0)
+            return verbindungsfehler(errno, fehler_nr);
+        if (fehler != 0) return verbindungsfehler(fehler, fehler_nr);
     }
     return Verbindung::ok;
 }

@@ -28,9 +28,19 @@ private:
     int nr = -1;
 };
 
-// The first IPv4 address of host, in network byte order; false when the
-// name does not resolve.
-bool ipv4_aufloesen(const std::string& host, uint32_t& adresse);
+enum class Aufloesung { ok, unbekannt, frist_um, fehler };
+
+// The first IPv4 address of host, in network byte order, found by ende at
+// the latest. The lookup runs in a thread of its own that is left to finish
+// on its own when ende comes first: a resolver that never answers holds
+// only that thread, and only for as long as its own time-outs allow.
+// fehler: no thread could be started for it.
+Aufloesung ipv4_aufloesen(const std::string& host, uint32_t& adresse,
+                          std::chrono::steady_clock::time_point ende);
+
+// For tests only: names are asked of the DNS server at 127.0.0.1:port
+// instead of the configured ones (0: those again).
+void netz_test_namensserver(uint16_t port);
 
 // True when host is written as an IPv4 or IPv6 address rather than a name.
 bool ist_ip_adresse(const std::string& host);
@@ -42,13 +52,14 @@ struct Frist {
     int idle_ms;
 };
 
-enum class Verbindung { ok, fehler, zeit_ueberschritten, frist_um };
+enum class Verbindung { ok, abgewiesen, unerreichbar, fehler, zeit_ueberschritten, frist_um };
 
 // Connects s to adresse:port, waiting at most warte_ms and not past the
-// fetch's end. The socket stays non-blocking: every later read and write
-// waits through warte_auf, so no single byte can stretch the fetch.
+// fetch's end; for fehler the system's error number is in fehler_nr. The
+// socket stays non-blocking: every later read and write waits through
+// warte_auf, so no single byte can stretch the fetch.
 Verbindung tcp_verbinden(TcpSocket& s, uint32_t adresse, uint16_t port, int warte_ms,
-                         const Frist& frist);
+                         const Frist& frist, int& fehler_nr);
 
 enum class Bereit { ja, still, frist_um, fehler };
 

@@ -45,7 +45,9 @@ namespace {
     X(SSL_get1_peer_certificate)                                                                   \
     X(SSL_get_verify_result)                                                                       \
     X(X509_verify_cert_error_string)                                                               \
-    X(X509_free)
+    X(X509_free)                                                                                   \
+    X(SSL_get_rbio)                                                                                \
+    X(BIO_number_read)
 
 // The ABI the table was written for: OpenSSL 3, soname libssl.so.3.
 static_assert(OPENSSL_VERSION_MAJOR == 3, "the TLS calls are those of OpenSSL 3");
@@ -199,9 +201,14 @@ TlsStand tls_handshake(ssl_st* v, const TcpSocket& s, const Frist& frist, std::s
         return TlsStand::fehler;
     }
     // An end of the peer before the handshake is done refuses the fetch
-    // like any other failure there.
+    // like any other failure there. One before its first byte is most
+    // likely no TLS server at all, so it is named apart.
     if (stand == TlsStand::ende || stand == TlsStand::abgebrochen) {
-        if (grund.empty()) grund = "verbindung vom server beendet";
+        BIO* ein = t->SSL_get_rbio(v);
+        if (ein && t->BIO_number_read(ein) == 0)
+            grund = "verbindung vor dem ersten tls-byte beendet";
+        else if (grund.empty())
+            grund = "verbindung vom server beendet";
         return TlsStand::fehler;
     }
     if (stand == TlsStand::ok && !tls_peer_geprueft(v)) {

@@ -172,6 +172,8 @@ Kontext server_kontext(X509* cert, EVP_PKEY* key = nullptr, int hoechstens = 0) 
 enum class Art {
     antwort,            // reads the request, sends the reply, closes
     ohne_close_notify,  // the same, but closes without close_notify
+    setzt_zurueck,      // the same, but resets the connection
+    schliesst_ohne_tls, // reads the client's first bytes, closes without a word
     schweigt,           // accepts the TCP connection and never says a word
     schweigt_nach_tls,  // completes the handshake, reads the request, says nothing
     bricht_ab_nach_tls, // completes the handshake, reads nothing, closes and resets
@@ -267,6 +269,16 @@ private:
             return;
         }
         if (art == Art::tropft) return tropfen(fd);
+        if (art == Art::schliesst_ohne_tls) {
+            // Only after the client has written, so that the close is a
+            // FIN and not a reset over unread bytes.
+            char puffer[4096];
+            if (warten(fd)) ::recv(fd, puffer, sizeof puffer, 0);
+            ::shutdown(fd, SHUT_WR);
+            while (warten(fd) && ::recv(fd, puffer, sizeof puffer, 0) > 0) {
+            }
+            return;
+        }
         SSL* s = SSL_new(kontext.get());
         SSL_set_fd(s, fd);
         if (SSL_accept(s) == 1) {
@@ -305,6 +317,10 @@ private:
                         gesendet += static_cast<size_t>(n);
                     }
                     if (art == Art::antwort) SSL_shutdown(s);
+                    if (art == Art::setzt_zurueck) {
+                        linger l{1, 0};
+                        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+                    }
                     if (art == Art::haelt_offen || art == Art::haelt_offen_bytes) {
                         char c;
                         while (warten(fd) && SSL_read(s, &c, 1) > 0) {
@@ -374,6 +390,29 @@ struct Lauf {
     ToolResult r;
     std::string stdout_text;
 };
+
+// A failed run's protocol goes on with the lines of the run's unwinding;
+// what matters is how it begins.
+testing::AssertionResult beginnt_mit(const std::string& protokoll, const std::string& anfang) {
+    if (protokoll.compare(0, anfang.size(), anfang) == 0) return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+           << "protocol begins\n"
+           << protokoll.substr(0, anfang.size() + 200) << "\ninstead of\n"
+           << anfang;
+}
+
+// A socket of typ on a free port of 127.0.0.1, its address in a.
+int loopback_socket(int typ, sockaddr_in& a) {
+    const int fd = ::socket(AF_INET, typ | SOCK_CLOEXEC, 0);
+    a = sockaddr_in{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+        ADD_FAILURE() << "loopback socket";
+    return fd;
+}
 
 Lauf lauf(const std::string& programm, const ToolInput& ein = ToolInput::none()) {
     Lauf l;
@@ -562,11 +601,12 @@ TEST_F(Https, FailedFetchLeavesTargetEmptyAndNamesTheWord) {
     EXPECT_EQ(l.r.status, 1);
     const std::string grund =
         "src/osra5389 tls-handshake fehlgeschlagen: self-signed certificate\n";
-    EXPECT_EQ(l.r.protokoll.rfind(grund + "src/osra5387 geturl fehler 'localhost'\n", 0), 0u)
+    EXPECT_TRUE(beginnt_mit(l.r.protokoll, grund + "src/osra5387 geturl fehler 'localhost'\n"))
         << l.r.protokoll;
     l = lauf("n = v ageturl 'localhost';");
     EXPECT_EQ(l.r.status, 1);
-    EXPECT_EQ(l.r.protokoll.rfind(grund + "src/osra5454 geturl fehler\n", 0), 0u) << l.r.protokoll;
+    EXPECT_TRUE(beginnt_mit(l.r.protokoll, grund + "src/osra5454 geturl fehler\n"))
+        << l.r.protokoll;
 }
 
 // A server that never answers must not hold the program (and the window);
@@ -585,9 +625,8 @@ TEST_F(Https, SilentServerTimesOut) {
         TlsServer server(zertifikate().gueltig.get(), antwort_200, f.art);
         Lauf l = lauf("$ = geturl 'localhost';");
         EXPECT_EQ(l.r.status, 1);
-        EXPECT_EQ(l.r.protokoll.rfind(
-                      std::string(f.meldung) + "src/osra5396 geturl fehler'localhost'\n", 0),
-                  0u)
+        EXPECT_TRUE(beginnt_mit(l.r.protokoll,
+                                std::string(f.meldung) + "src/osra5396 geturl fehler'localhost'\n"))
             << l.r.protokoll;
         EXPECT_EQ(server.verbindungen(), 1);
     }
@@ -603,10 +642,8 @@ TEST_F(Https, TricklingServerEndsAtTheDeadline) {
         Lauf l = lauf("$ = geturl 'localhost';");
         EXPECT_EQ(l.r.status, 1);
         EXPECT_EQ(l.r.ausgabe, "");
-        EXPECT_EQ(l.r.protokoll.rfind("src/osra5392 abruf nach 0.7 s abgebrochen\n"
-                                      "src/osra5396 geturl fehler'localhost'\n",
-                                      0),
-                  0u)
+        EXPECT_TRUE(beginnt_mit(l.r.protokoll, "src/osra5392 abruf nach 0.7 s abgebrochen\n"
+                                               "src/osra5396 geturl fehler'localhost'\n"))
             << l.r.protokoll;
     }
 }
@@ -627,6 +664,10 @@ TEST_F(Https, ReplyCompleteByItsFramingEndsAtOnce) {
         {"HTTP/1.1 204 No Content\r\nContent-Length: 9\r\n\r\n", ""},
         {"HTTP/1.1 103 Early Hints\r\nLink: </a>\r\n\r\nHTTP/1.1 200 OK\nContent-Length: 2\n\nok",
          ""},
+        // Empty lines before a status line are no reply; they once turned
+        // the real one into a reply without framing.
+        {"\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", "x"},
+        {"HTTP/1.1 100 Continue\r\n\r\n\r\n\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", ""},
     };
     for (Art art : {Art::haelt_offen, Art::haelt_offen_bytes}) {
         for (auto& f : faelle) {
@@ -639,60 +680,182 @@ TEST_F(Https, ReplyCompleteByItsFramingEndsAtOnce) {
     }
 }
 
-// A plain TCP close used to pass for the end of the reply, so anyone on
-// the path could cut it short; only a reply without framing may end with
-// the server's close, and then only with close_notify.
-TEST_F(Https, ReplyCutBeforeItsFramingFails) {
-    const std::string kopf = "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n";
-    const std::string antworten[] = {
-        kopf + std::string(500, 'x'),
-        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nWiki\r\n",
-        "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\nohne laenge",
-        "HTTP/1.1 200 OK\r\nContent-Le",
+// A close used to pass for the end of the reply: a plain TCP close from
+// anyone on the path, and the server's own close_notify even where the
+// framing showed the reply unfinished. A reply is whole by its framing
+// alone; one without framing ends only with close_notify.
+TEST_F(Https, ReplyCutBeforeItsFramingFailsHoweverTheConnectionEnds) {
+    const std::string ok = "HTTP/1.1 200 OK\r\n",
+                      chunked = ok + "Transfer-Encoding: chunked\r\n\r\n";
+    const std::string gekuerzt[] = {
+        ok + "Content-Length: 100\r\n\r\n" + std::string(50, 'x'),
+        chunked + "4\r\nWiki\r\n",
+        chunked + "4\r\nWi",
+        chunked + "4\r\nWiki\r\n0\r\nNachspann: 1\r\n",
+        chunked + "ffffffffffffffff\r\nabc",
+        ok + "Content-Le",
+        "HTTP/1.1 100 Continue\r\n\r\n",
+        "",
     };
-    for (auto& antwort : antworten) {
-        TlsServer server(zertifikate().gueltig.get(), antwort, Art::ohne_close_notify);
+    const std::string ohne_rahmen = ok + "Content-Type: text/plain\r\n\r\nohne laenge";
+    struct {
+        Art art;
+        const char* grund; // null: the system's words for a reset
+    } enden[] = {
+        {Art::antwort, "close_notify vor dem ende der antwort"},
+        {Art::ohne_close_notify, "verbindung ohne close_notify beendet"},
+        {Art::setzt_zurueck, nullptr},
+    };
+    for (auto& e : enden) {
+        for (const std::string& antwort : gekuerzt) {
+            TlsServer server(zertifikate().gueltig.get(), antwort, e.art);
+            Lauf l = lauf("$ = geturl 'localhost';");
+            EXPECT_EQ(l.r.status, 1) << antwort;
+            EXPECT_EQ(l.r.ausgabe, "");
+            const std::string vorn = "src/osra5391 antwort nicht vollstaendig gelesen: ";
+            const std::string hinten = "\nsrc/osra5396 geturl fehler'localhost'\n";
+            if (e.grund)
+                EXPECT_TRUE(beginnt_mit(l.r.protokoll, vorn + e.grund + " nach " +
+                                                           std::to_string(antwort.size()) +
+                                                           " bytes" + hinten))
+                    << l.r.protokoll;
+            else
+                EXPECT_TRUE(beginnt_mit(l.r.protokoll, vorn) &&
+                            l.r.protokoll.find(" bytes" + hinten) != std::string::npos)
+                    << l.r.protokoll;
+        }
+        TlsServer server(zertifikate().gueltig.get(), ohne_rahmen, e.art);
         Lauf l = lauf("$ = geturl 'localhost';");
-        EXPECT_EQ(l.r.status, 1) << antwort;
+        EXPECT_EQ(l.r.status, e.art == Art::antwort ? 0 : 1) << l.r.protokoll;
+        EXPECT_EQ(l.r.ausgabe, e.art == Art::antwort ? ohne_rahmen : "");
+    }
+    // The words with a target and ageturl see the same failure.
+    const std::string programme[] = {"t = 'alt'; r = t geturl 'localhost'; $ = t;",
+                                     "v = 1; n = v ageturl 'localhost'; $ = v;"};
+    for (const std::string& programm : programme) {
+        TlsServer server(zertifikate().gueltig.get(), gekuerzt[0], Art::antwort);
+        Lauf l = lauf(programm);
+        EXPECT_EQ(l.r.status, 1);
         EXPECT_EQ(l.r.ausgabe, "");
-        EXPECT_EQ(l.r.protokoll.rfind("src/osra5391 antwort nicht vollstaendig gelesen: "
-                                      "verbindung ohne close_notify beendet nach " +
-                                          std::to_string(antwort.size()) +
-                                          " bytes\nsrc/osra5396 geturl fehler'localhost'\n",
-                                      0),
-                  0u)
+        EXPECT_TRUE(
+            beginnt_mit(l.r.protokoll, "src/osra5391 antwort nicht vollstaendig gelesen: "
+                                       "close_notify vor dem ende der antwort nach " +
+                                           std::to_string(gekuerzt[0].size()) + " bytes\nsrc/osra" +
+                                           std::string(programm[0] == 't' ? "5387 geturl fehler "
+                                                                            "'localhost'"
+                                                                          : "5454 geturl fehler") +
+                                           "\n"))
             << l.r.protokoll;
     }
 }
 
-// A listener whose queue is full lets a connect hang without an answer.
-TEST_F(Https, ConnectTimesOut) {
-    https_test_zeitlimits(300, 300);
-    const int lfd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(lfd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    socklen_t len = sizeof a;
-    ::getsockname(lfd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::listen(lfd, 0);
-    std::vector<int> fuellung;
-    for (int i = 0; i < 8; ++i) {
-        const int c = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        ::connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        fuellung.push_back(c);
+// Broken framing used to fall back to reading until the close: raw bytes
+// as the reply after close_notify, a 30 s wait on a connection kept open.
+// The idle time here is long, so a message about it would show a wait.
+TEST_F(Https, MalformedFramingFailsAtOnceOnAConnectionKeptOpen) {
+    https_test_zeitlimits(2000, 20000, 25000);
+    const std::string ok = "HTTP/1.1 200 OK\r\n",
+                      chunked = ok + "Transfer-Encoding: chunked\r\n\r\n";
+    struct {
+        std::string antwort;
+        const char* grund;
+    } faelle[] = {
+        {chunked + "-2\r\nab\r\n0\r\n\r\n", "ungueltige chunk-groesse"},
+        {chunked + "zz\r\n", "ungueltige chunk-groesse"},
+        {chunked + "0x2\r\nab\r\n0\r\n\r\n", "ungueltige chunk-groesse"},
+        {chunked + "\r\nab\r\n", "ungueltige chunk-groesse"},
+        {chunked + "10000000000000000\r\nab", "ungueltige chunk-groesse"},
+        {chunked + "2\r\nabX\r\n0\r\n\r\n", "kein zeilenende nach chunk-daten"},
+        {ok + "Content-Length: 0x10\r\n\r\nab", "ungueltige content-length"},
+        {ok + "Content-Length: 18446744073709551616\r\n\r\nab", "ungueltige content-length"},
+        {ok + "Content-Length: 2, 3\r\n\r\nab", "widerspruechliche content-length"},
+        {ok + "Content-Length: 2\r\nContent-Length: 3\r\n\r\nab",
+         "widerspruechliche content-length"},
+        {"HTTP/1.1 2000 OK\r\nContent-Length: 2\r\n\r\nab", "ungueltige statuszeile"},
+    };
+    for (auto& f : faelle) {
+        TlsServer server(zertifikate().gueltig.get(), f.antwort, Art::haelt_offen);
+        Lauf l = lauf("$ = geturl 'localhost';");
+        EXPECT_EQ(l.r.status, 1) << f.antwort;
+        EXPECT_EQ(l.r.ausgabe, "");
+        EXPECT_TRUE(
+            beginnt_mit(l.r.protokoll, std::string("src/osra5391 antwort nicht vollstaendig "
+                                                   "gelesen: ") +
+                                           f.grund + " nach " + std::to_string(f.antwort.size()) +
+                                           " bytes\nsrc/osra5396 geturl fehler'localhost'\n"))
+            << f.antwort << "\n"
+            << l.r.protokoll;
     }
-    https_test_port(ntohs(a.sin_port));
-    Lauf l = lauf("$ = geturl '127.0.0.1';");
-    https_test_port(0);
-    for (int c : fuellung) ::close(c);
-    ::close(lfd);
+}
+
+// A peer that ends the TCP connection before a TLS byte is most likely no
+// TLS server; the protocol used to call that a missing close_notify.
+TEST_F(Https, CloseBeforeAnyTlsByteIsNamed) {
+    TlsServer server(zertifikate().gueltig.get(), antwort_200, Art::schliesst_ohne_tls);
+    Lauf l = lauf("$ = geturl 'localhost';");
     EXPECT_EQ(l.r.status, 1);
-    EXPECT_EQ(l.r.protokoll.rfind("Error bei connecting to server\n", 0), 0u) << l.r.protokoll;
+    EXPECT_TRUE(beginnt_mit(l.r.protokoll,
+                            "src/osra5389 tls-handshake fehlgeschlagen: verbindung vor dem "
+                            "ersten tls-byte beendet\nsrc/osra5396 geturl fehler'localhost'\n"))
+        << l.r.protokoll;
+    EXPECT_EQ(l.stdout_text, "host: localhost\nsite: \nError SSL_connect(ssl)\n");
+}
+
+// getaddrinfo had no bound at all: a resolver that never answers held the
+// run (and the window) for as long as its own time-outs, 150 s with
+// "timeout:30 attempts:5". Here it is a UDP socket that takes the query
+// and says nothing.
+TEST_F(Https, LookupEndsAtTheDeadline) {
+    sockaddr_in a;
+    const int udp = loopback_socket(SOCK_DGRAM, a);
+    netz_test_namensserver(ntohs(a.sin_port));
+    https_test_zeitlimits(2000, 2000, 500);
+    Lauf l = lauf("$ = geturl 'gibtsnicht.vumo.test/x';");
+    netz_test_namensserver(0);
+    pollfd p{udp, POLLIN, 0};
+    const bool gefragt = ::poll(&p, 1, 0) == 1;
+    ::close(udp);
+    EXPECT_TRUE(gefragt) << "the resolver never asked the silent server";
+    EXPECT_EQ(l.r.status, 1);
+    EXPECT_TRUE(beginnt_mit(l.r.protokoll, "src/osra5392 abruf nach 0.5 s abgebrochen\n"
+                                           "src/osra5396 geturl fehler'gibtsnicht.vumo.test/x'\n"))
+        << l.r.protokoll;
+}
+
+// A failed connect said only that it failed. A listener whose queue is
+// full lets a connect hang without an answer; a port bound without a
+// listener refuses it.
+TEST_F(Https, FailedConnectNamesTheReason) {
+    https_test_zeitlimits(300, 300);
+    for (const bool voll : {true, false}) {
+        sockaddr_in a;
+        const int lfd = loopback_socket(SOCK_STREAM, a);
+        std::vector<int> fuellung;
+        if (voll) {
+            ::listen(lfd, 0);
+            for (int i = 0; i < 8; ++i) {
+                const int c = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+                ::connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a);
+                fuellung.push_back(c);
+            }
+        }
+        https_test_port(ntohs(a.sin_port));
+        Lauf l = lauf("$ = geturl '127.0.0.1';");
+        https_test_port(0);
+        for (int c : fuellung) ::close(c);
+        ::close(lfd);
+        EXPECT_EQ(l.r.status, 1);
+        EXPECT_TRUE(beginnt_mit(l.r.protokoll,
+                                std::string("Error bei connecting to server\n"
+                                            "src/osra5394 verbindung fehlgeschlagen: ") +
+                                    (voll ? "keine antwort nach 0.3 s" : "verbindung abgewiesen") +
+                                    "\nsrc/osra5396 geturl fehler'127.0.0.1'\n"))
+            << l.r.protokoll;
+    }
 }
 
 // At the limit the fetch stops reading, even from a server that keeps the
-// connection open; the note says so unless the framing ends right there.
+// connection open; the note says so only where more bytes were there.
 TEST_F(Https, ReplyIsCutAtTheLimit) {
     struct {
         size_t laenge;
@@ -701,7 +864,7 @@ TEST_F(Https, ReplyIsCutAtTheLimit) {
         bool notiz;
     } faelle[] = {
         {999999, false, Art::antwort, false},     {1000000, true, Art::haelt_offen, false},
-        {1000000, false, Art::antwort, true},     {1000001, true, Art::antwort, true},
+        {1000000, false, Art::antwort, false},    {1000001, true, Art::antwort, true},
         {1500000, false, Art::haelt_offen, true},
     };
     for (auto& f : faelle) {
@@ -725,7 +888,27 @@ TEST_F(Https, ReplyIsCutAtTheLimit) {
     }
 }
 
-// Input data must never end the request line early or add header lines.
+// What never became a reply was handed back at the limit as if it were one.
+TEST_F(Https, HeaderThatDoesNotEndWithinTheLimitFails) {
+    std::string weiter, zeilen = "HTTP/1.1 200 OK\r\n";
+    for (int i = 0; i < 50000; ++i) weiter += "HTTP/1.1 100 Continue\r\n\r\n";
+    for (int i = 0; i < 80000; ++i) zeilen += "X-Zeile: 12345\r\n";
+    const std::string antworten[] = {weiter, zeilen, "HTTP/1.1 200 " + std::string(1000001, 'x')};
+    for (const std::string& antwort : antworten) {
+        TlsServer server(zertifikate().gueltig.get(), antwort, Art::haelt_offen);
+        Lauf l = lauf("$ = geturl 'localhost';");
+        EXPECT_EQ(l.r.status, 1);
+        EXPECT_EQ(l.r.ausgabe, "");
+        EXPECT_TRUE(beginnt_mit(l.r.protokoll,
+                                "src/osra5391 antwort nicht vollstaendig gelesen: kopf nach "
+                                "1000000 bytes nicht beendet\n"
+                                "src/osra5396 geturl fehler'localhost'\n"))
+            << l.r.protokoll.substr(0, 300);
+    }
+}
+
+// Input data must never end the request line early or add header lines,
+// and a host goes out as ASCII or not at all.
 TEST_F(Https, UrlWithBlankOrControlByteIsRefusedBeforeConnecting) {
     struct {
         const char* literal;
@@ -738,13 +921,17 @@ TEST_F(Https, UrlWithBlankOrControlByteIsRefusedBeforeConnecting) {
         {"localhost/\\t", "error bei url: unzulaessiges zeichen 0x09 an stelle 10\n"},
         {"local\\x7fhost", "error bei url: unzulaessiges zeichen 0x7f an stelle 5\n"},
         {"localhost/\\x00", "error bei url: unzulaessiges zeichen 0x00 an stelle 10\n"},
+        // Sent raw, a name in another script reached the resolver, the Host
+        // line and SNI as UTF-8 bytes.
+        {"b\\xc3\\xbccher.example/x",
+         "error bei url: nicht-ascii-zeichen 0xc3 im host an stelle 1\n"},
     };
     TlsServer server(zertifikate().gueltig.get(), antwort_200);
     for (auto& f : faelle) {
         Lauf l = lauf(std::string("$ = geturl '") + f.literal + "';");
         EXPECT_EQ(l.r.status, 1) << f.literal;
-        EXPECT_EQ(l.r.protokoll.rfind(std::string(f.meldung) + "src/osra5396 geturl fehler'", 0),
-                  0u)
+        EXPECT_TRUE(
+            beginnt_mit(l.r.protokoll, std::string(f.meldung) + "src/osra5396 geturl fehler'"))
             << f.literal << l.r.protokoll;
     }
     EXPECT_EQ(server.verbindungen(), 0);
@@ -755,10 +942,8 @@ TEST_F(Https, SchemePrefixBecomesTheHost) {
     TlsServer server(zertifikate().gueltig.get(), antwort_200);
     Lauf l = lauf("$ = geturl 'https://localhost/x';");
     EXPECT_EQ(l.r.status, 1);
-    EXPECT_EQ(l.r.protokoll.rfind("error bei gethostbyname: https:\n"
-                                  "src/osra5396 geturl fehler'https://localhost/x'\n",
-                                  0),
-              0u)
+    EXPECT_TRUE(beginnt_mit(l.r.protokoll, "error bei gethostbyname: https:\n"
+                                           "src/osra5396 geturl fehler'https://localhost/x'\n"))
         << l.r.protokoll;
     EXPECT_EQ(l.stdout_text, "host: https:\nsite: /localhost/x\n");
     EXPECT_EQ(server.verbindungen(), 0);
@@ -772,15 +957,21 @@ TEST_F(Https, PeerResetDuringRequestDoesNotKillTheProgram) {
     const std::string lang(16 * 1024 * 1024, 'a');
     Lauf l = lauf("u = '" + lang + "'; $ = geturl ('localhost/' + u);");
     EXPECT_EQ(l.r.status, 1);
-    EXPECT_EQ(l.r.protokoll.rfind("src/osra5390 anfrage nicht gesendet: ", 0), 0u) << l.r.protokoll;
+    EXPECT_TRUE(beginnt_mit(l.r.protokoll, "src/osra5390 anfrage nicht gesendet: "))
+        << l.r.protokoll;
 }
 
-// The URL came back raw in three places: credentials, bytes that end a
-// protocol line or steer a terminal, and a host of any length.
+// The URL came back raw in three places: credentials (also those holding
+// a '/'), bytes that end a protocol line, steer a terminal or turn the
+// text around (C0, C1 as bytes and as characters, bidirectional controls),
+// and a host of any length. A character next to those ranges shows as it
+// is. Each URL here fails before any connection.
 TEST_F(Https, EchoedUrlHidesCredentialsAndControlBytes) {
     const std::string lang(1000000, 'a');
     std::string umlaute;
     for (int i = 0; i < 150; ++i) umlaute += "\xc3\xa4";
+    const char* c3_an_0 = "error bei url: nicht-ascii-zeichen 0xc3 im host an stelle 0\n";
+    const char* e2_an_0 = "error bei url: nicht-ascii-zeichen 0xe2 im host an stelle 0\n";
     // 98 of them fit before "...", the 99th would be cut in half.
     const std::string umlaute_gekuerzt = umlaute.substr(0, 196) + "...";
     const std::string lang_gekuerzt = std::string(197, 'a') + "...";
@@ -796,8 +987,23 @@ TEST_F(Https, EchoedUrlHidesCredentialsAndControlBytes) {
         {"localhost/a\\r\\n\\x1b[2J", "localhost", "a\\x0d\\x0a\\x1b[2J",
          "localhost/a\\x0d\\x0a\\x1b[2J",
          "error bei url: unzulaessiges zeichen 0x0d an stelle 11\n"},
+        {"nutzer:ge/heim@localhost/x", "***@localhost", "x", "***@localhost/x", nullptr},
+        {"localhost/x\\t?mail=a@b", "localhost", "x\\x09?mail=a@b", "localhost/x\\x09?mail=a@b",
+         "error bei url: unzulaessiges zeichen 0x09 an stelle 11\n"},
         {lang, lang_gekuerzt, "", lang_gekuerzt, nullptr},
-        {umlaute + "/x", umlaute_gekuerzt, "x", umlaute_gekuerzt, nullptr},
+        {umlaute + "/x", umlaute_gekuerzt, "x", umlaute_gekuerzt, c3_an_0},
+        {"a\x9b"
+         "2Jb\xc2\x9b"
+         "2J",
+         "a\\x9b2Jb\\xc2\\x9b2J", "", "a\\x9b2Jb\\xc2\\x9b2J",
+         "error bei url: nicht-ascii-zeichen 0x9b im host an stelle 1\n"},
+        {"\xe2\x80\xae"
+         "a\xe2\x81\xa6"
+         "b\xe2\x81\xa9/x",
+         "\\xe2\\x80\\xaea\\xe2\\x81\\xa6b\\xe2\\x81\\xa9", "x",
+         "\\xe2\\x80\\xaea\\xe2\\x81\\xa6b\\xe2\\x81\\xa9/x", e2_an_0},
+        {"\xe2\x80\xaf\xc2\xa0\xe2\x81\xaa\x80", "\xe2\x80\xaf\xc2\xa0\xe2\x81\xaa\\x80", "",
+         "\xe2\x80\xaf\xc2\xa0\xe2\x81\xaa\\x80", e2_an_0},
     };
     for (auto& f : faelle) {
         Lauf l = lauf("$ = geturl '" + f.literal + "';");
@@ -805,9 +1011,11 @@ TEST_F(Https, EchoedUrlHidesCredentialsAndControlBytes) {
         EXPECT_EQ(l.stdout_text, "host: " + f.host + "\nsite: " + f.site + "\n") << f.url;
         const std::string erste =
             f.meldung ? std::string(f.meldung) : "error bei gethostbyname: " + f.host + "\n";
-        EXPECT_EQ(l.r.protokoll.rfind(erste + "src/osra5396 geturl fehler'" + f.url + "'\n", 0), 0u)
+        EXPECT_TRUE(
+            beginnt_mit(l.r.protokoll, erste + "src/osra5396 geturl fehler'" + f.url + "'\n"))
             << l.r.protokoll.substr(0, 400);
-        EXPECT_EQ(l.r.protokoll.find("geheim"), std::string::npos);
+        EXPECT_EQ(l.r.protokoll.find("heim"), std::string::npos);
+        EXPECT_EQ(l.stdout_text.find("heim"), std::string::npos);
         EXPECT_LT(l.r.protokoll.size(), 2000u);
     }
 }
@@ -823,10 +1031,8 @@ TEST_F(Https, MissingLibraryIsReportedInTheLoadersWords) {
     Lauf l = lauf("$ = geturl 'localhost';");
     tls_test_bibliothek(nullptr);
     EXPECT_EQ(l.r.status, 1);
-    EXPECT_EQ(l.r.protokoll.rfind("src/osra5393 tls-bibliothek fehlt: " + lader +
-                                      "\nsrc/osra5396 geturl fehler'localhost'\n",
-                                  0),
-              0u)
+    EXPECT_TRUE(beginnt_mit(l.r.protokoll, "src/osra5393 tls-bibliothek fehlt: " + lader +
+                                               "\nsrc/osra5396 geturl fehler'localhost'\n"))
         << l.r.protokoll;
     EXPECT_EQ(l.stdout_text, "host: localhost\nsite: \nError SSL_new(ctx)\n");
     EXPECT_EQ(lauf("$ = geturl 'localhost';").r.ausgabe, antwort_200);
@@ -867,32 +1073,46 @@ TEST_F(Https, RepeatedFetchesKeepNoDescriptor) {
     EXPECT_EQ(server.verbindungen(), 13);
 }
 
-// A reply whose framing shows no end is left to the server's close; one
-// that does is complete exactly there, however its bytes arrive.
+// A reply without framing is left to the server's close; one with framing
+// is complete exactly where it says, however its bytes arrive, and broken
+// framing is found as soon as its bytes are there.
 TEST(HttpsRahmen, EndIsWhereTheFramingSaysAtEveryCut) {
-    const std::string ok = "HTTP/1.1 200 OK\r\n";
+    const std::string ok = "HTTP/1.1 200 OK\r\n",
+                      chunked = ok + "Transfer-Encoding: chunked\r\n\r\n";
     struct {
         std::string antwort;
         std::string danach;
         bool gerahmt;
+        const char* fehler = nullptr; // found once all of antwort is there
     } faelle[] = {
         {ok + "content-length:  3 \r\n\r\nabc", "def", true},
         {ok + "Content-Length: 3\r\nContent-Length: 3\r\n\r\nabc", "", true},
-        {ok + "Content-Length: 3\r\nContent-Length: 4\r\n\r\nabcd", "", false},
-        {ok + "Content-Length: 3x\r\n\r\nabc", "", false},
-        {ok + "Content-Length: 99999999999999999999999\r\n\r\nabc", "", false},
+        {ok + "Content-Length: 3, 3\r\n\r\nabc", "d", true},
         {ok + "Transfer-Encoding: gzip\r\nContent-Length: 3\r\n\r\nabc", "", false},
-        {ok + "Transfer-Encoding: gzip, chunked\r\nContent-Length: 1\r\n\r\n"
+        {ok + "Transfer-Encoding: gzip, chunked\r\nContent-Length: x\r\n\r\n"
               "A\r\n0123456789\r\n3\r\na\nb\r\n0\r\n\r\n",
          "x", true},
         {"HTTP/1.1 200 OK\nTransfer-Encoding: chunked\n\n3 ;a=b\nabc\n0\nT: x\n\n", "", true},
-        {ok + "Transfer-Encoding: chunked\r\n\r\nzz\r\n", "", false},
-        {ok + "Transfer-Encoding: chunked\r\n\r\n3\r\nabcX\r\n0\r\n\r\n", "", false},
-        {ok + "Transfer-Encoding: chunked\r\n\r\nffffffffffffffffff\r\n", "", false},
+        {chunked + "0000000000000000000003\r\nabc\r\n0\r\n\r\n", "", true},
         {"HTTP/1.1 304 Not Modified\r\nContent-Length: 7\r\n\r\n", "", true},
         {"HTTP/1.1 100 Continue\r\n\r\n" + ok + "Content-Length: 0\r\n\r\n", "", true},
+        {"\n\r\nHTTP/1.1 100 Continue\r\n\r\n\r\n" + ok + "Content-Length: 1\r\n\r\nx", "y", true},
         {"HTTP/1.1 101 Switching Protocols\r\n\r\n", "x", false},
-        {"kein http\r\nContent-Length: 1\r\n\r\nx", "", false},
+        {ok + "Content-Length: 3\r\nContent-Length: 4\r\n\r\n", "abcd", false,
+         "widerspruechliche content-length"},
+        {ok + "Content-Length: 3x\r\n\r\n", "abc", false, "ungueltige content-length"},
+        {ok + "Content-Length: +3\r\n\r\n", "abc", false, "ungueltige content-length"},
+        {ok + "Content-Length:\r\n\r\n", "abc", false, "ungueltige content-length"},
+        {ok + "Content-Length: 99999999999999999999999\r\n\r\n", "abc", false,
+         "ungueltige content-length"},
+        {chunked + "zz\r\n", "", false, "ungueltige chunk-groesse"},
+        {chunked + "3 x\r\n", "abc\r\n0\r\n\r\n", false, "ungueltige chunk-groesse"},
+        {chunked + "ffffffffffffffffff\r\n", "", false, "ungueltige chunk-groesse"},
+        {chunked + "3\r\nabcX", "\r\n0\r\n\r\n", false, "kein zeilenende nach chunk-daten"},
+        {chunked + "3\r\nabc\rX", "\n0\r\n\r\n", false, "kein zeilenende nach chunk-daten"},
+        {"kein http\r\n", "Content-Length: 1\r\n\r\nx", false, "ungueltige statuszeile"},
+        {"HTTP/1.1 200OK\r\n", "\r\n", false, "ungueltige statuszeile"},
+        {"HTTP/1.1 099 Alt\r\n", "\r\n", false, "ungueltige statuszeile"},
     };
     for (auto& f : faelle) {
         const std::string ganz = f.antwort + f.danach;
@@ -901,8 +1121,14 @@ TEST(HttpsRahmen, EndIsWhereTheFramingSaysAtEveryCut) {
         for (size_t k = 0; k <= ganz.size(); ++k) {
             const size_t erwartet = k >= ende ? ende : AntwortRahmen::offen;
             ASSERT_EQ(rahmen.ende(ganz.substr(0, k)), erwartet) << f.antwort << " bei " << k;
+            const char* fehler = rahmen.fehler();
+            ASSERT_EQ(std::string(fehler ? fehler : "-"),
+                      std::string(f.fehler && k >= f.antwort.size() ? f.fehler : "-"))
+                << f.antwort << " bei " << k;
         }
-        EXPECT_EQ(AntwortRahmen().ende(ganz), ende) << f.antwort;
+        AntwortRahmen auf_einmal;
+        EXPECT_EQ(auf_einmal.ende(ganz), ende) << f.antwort;
+        EXPECT_EQ(auf_einmal.bis_zum_schluss(), !f.gerahmt && !f.fehler) << f.antwort;
     }
 }
 
@@ -925,7 +1151,7 @@ TEST(HttpsOperanden, MissingOrWrongOperandsAreReported) {
     for (auto& f : faelle) {
         Lauf l = lauf(f.programm);
         EXPECT_EQ(l.r.status, 1) << f.programm;
-        EXPECT_EQ(l.r.protokoll.rfind(f.erste_meldung, 0), 0u) << f.programm << l.r.protokoll;
+        EXPECT_TRUE(beginnt_mit(l.r.protokoll, f.erste_meldung)) << f.programm << l.r.protokoll;
     }
 }
 
