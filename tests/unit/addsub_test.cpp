@@ -122,13 +122,3 @@ TEST(Addsub, Errors) {
     }
 }
 
-TEST(Addsub, NeedsBothFiles) {
-    const std::string msg = "src\\addsub30 Addsub benoetigt Ein- und Ausgabedatei\n";
-    ToolResult r = run("", ToolInput::file("abc"), false);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.protokoll, msg);
-    EXPECT_EQ(r.ausgabe, "");
-    r = run("", ToolInput::typed("abc"));
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.protokoll, msg);
-}

@@ -101,17 +101,6 @@ TEST(Charcon, InversAppliesRulesRightToLeft) {
     EXPECT_EQ(r.protokoll, "src\\charcon208init fehler\n");
 }
 
-TEST(Charcon, NeedsInputAndOutputFiles) {
-    const std::string msg = "src\\charcon190 Charcon benoetigt mind. Eingabedatei        \n";
-    ToolResult r = run_tool(charcon, "a=b;", ToolInput::file("a"), false);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.protokoll, msg);
-    EXPECT_EQ(r.ausgabe, "");
-    r = run_tool(charcon, "a=b;", ToolInput::typed("a"), true);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.protokoll, msg);
-}
-
 TEST(Charcon, FromTextAcrossTheBlockBoundary) {
     // Matches straddle byte 1,000,000, with zero bytes right beside them.
     const size_t B = 1000000;

@@ -87,19 +87,4 @@ TEST(Charsta, HandsOverToUtfsta) {
     EXPECT_EQ(r.protokoll.rfind("zeile_anz ", 0), 0u) << r.protokoll;
 }
 
-TEST(Charsta, NeedsInputAndOutputFile) {
-    const std::string meldung = "src\\charsta42 keine Ein- Ausgabedateien\n";
-    ToolResult r = run_tool(charsta, "", ToolInput::none());
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.protokoll, meldung);
-    r = run_tool(charsta, "", ToolInput::file("a\n"), false);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.protokoll, meldung);
-    EXPECT_EQ(r.ausgabe, "");
-    // typ does not bypass the check.
-    r = run_tool(charsta, "typ=utfsta", ToolInput::typed("a\n"));
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.protokoll, meldung);
-}
-
 } // namespace

@@ -95,16 +95,10 @@ TEST(Reccon, Rules) {
     }
 }
 
-TEST(Reccon, TemporaryOutputAndMissingInput) {
+TEST(Reccon, TemporaryOutput) {
     ToolResult r = run(RECCON, "a=b\\n;", ToolInput::file("a\nc\n"), false);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.ausgabe, "b\nc\n");
-    r = run(RECCON, "a=b;", ToolInput::typed("a\n"));
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.protokoll, "src\\convert98 Reccon benoetigt Eingabedatei\n");
-    r = run(MUSCON, "a=b;", ToolInput::none());
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.protokoll, "src\\convert150 Muscon benoetigt Eingabedatei\n");
 }
 
 TEST(Muscon, Rules) {

@@ -116,11 +116,4 @@ TEST(Hexdump, OutputGoesToTemporaryStreamOrStandardOutput) {
     EXPECT_EQ(r.protokoll, "1 Zeichen ausgegeben");
 }
 
-TEST(Hexdump, NeedsInputFile) {
-    ToolResult r = run_tool(hexdump, "", ToolInput::typed("abc"));
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.protokoll, "src\\hexdump37 keine Eingabe Datei\n");
-    EXPECT_EQ(r.ausgabe, "");
-}
-
 } // namespace

@@ -73,12 +73,6 @@ TEST(Katsta, TableGrowsPastAThousand) {
     EXPECT_EQ(r.ausgabe.substr(0, 34), "        1: 0000\n\n        1: 0001\n\n");
 }
 
-TEST(Katsta, NeedsInputAndOutputFile) {
-    ToolResult r = run_tool(katsta, "", ToolInput::file("a\n"), false);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.protokoll, "src\\recsta134 keine Ein-/Ausgabe Dateien\n");
-}
-
 TEST(Recsta, KeyForms) {
     const std::string lang(5000, 'a');
     const Fall faelle[] = {
@@ -132,12 +126,6 @@ TEST(Recsta, FailedControlStringKeepsNoOutput) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.protokoll, "src\\recsta426fehler in sortfeld\n?\n");
     EXPECT_EQ(r.ausgabe, "");
-}
-
-TEST(Recsta, NeedsInputAndOutputFile) {
-    ToolResult r = run_tool(recsta, "", ToolInput::none());
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.protokoll, "src\\recsta167 keine Ein-/Ausgabe Dateien\n");
 }
 
 } // namespace

@@ -513,20 +513,28 @@ std::string skip_input(uint64_t x, bool drei_leer, bool cr = false) {
 // The literal search must change nothing: every expression gives the same
 // output and protocol with and without it, at block boundaries, overlapping
 // candidates, hits at the first and the last byte, NUL bytes and CR LF.
-TEST(Select, LiteralSearchGivesThePlainResult) {
-    std::vector<std::string> eingaben = {
-        skip_input(88172645463325252ull, false),
-        skip_input(12345, true),
-        skip_input(777, false, true),
-        large_input(),
-        "gnu6 first\nx\n\nlast gnu6",
-        "aaaaa\naaa\naa\n\naaaa",
-        "a\0gnu6\r\n\r\ngnu6\0\n\ngn\r\nu6\n",
-        "\ngnu6\n\n",
-        "gnu6",
-    };
-    const char mit_nul[] = "a\0gnu6\r\n\r\ngnu6\0\n\ngn\r\nu6\n";
-    eingaben[6] = std::string(mit_nul, sizeof mit_nul - 1);
+// One test per input, so the many tool runs spread over the cores.
+std::string literal_eingabe(int i) {
+    switch (i) {
+        case 0: return skip_input(88172645463325252ull, false);
+        case 1: return skip_input(12345, true);
+        case 2: return skip_input(777, false, true);
+        case 3: return large_input();
+        case 4: return "gnu6 first\nx\n\nlast gnu6";
+        case 5: return "aaaaa\naaa\naa\n\naaaa";
+        case 6: {
+            const char mit_nul[] = "a\0gnu6\r\n\r\ngnu6\0\n\ngn\r\nu6\n";
+            return std::string(mit_nul, sizeof mit_nul - 1);
+        }
+        case 7: return "\ngnu6\n\n";
+        default: return "gnu6";
+    }
+}
+
+class LiteralSearch : public ::testing::TestWithParam<int> {};
+
+TEST_P(LiteralSearch, GivesThePlainResult) {
+    const std::string eingabe = literal_eingabe(GetParam());
     const std::vector<std::string> exprs = {
         "gnu6",        "libc6",       "gnu6+Section",    "Section=editors", "Section=editors-gnu6",
         "aaa",         "aa+aaaa",     "Tag=x+libc6",     "zz",              "'u6\\0'",
@@ -539,16 +547,16 @@ TEST(Select, LiteralSearchGivesThePlainResult) {
             return titel ? s.titsel(p) : s.recsel(p);
         };
     };
-    for (size_t i = 0; i < eingaben.size(); ++i) {
-        for (const std::string& e : exprs) {
-            SCOPED_TRACE("input " + std::to_string(i) + ", expression " + e);
-            for (bool titel : {false, true}) {
-                ToolResult a = run_tool(mit(true, titel), e, ToolInput::file(eingaben[i]));
-                ToolResult b = run_tool(mit(false, titel), e, ToolInput::file(eingaben[i]));
-                EXPECT_EQ(a.status, b.status);
-                EXPECT_TRUE(a.ausgabe == b.ausgabe) << (titel ? "TITSEL" : "RECSEL");
-                EXPECT_EQ(a.protokoll, b.protokoll);
-            }
+    for (const std::string& e : exprs) {
+        SCOPED_TRACE("expression " + e);
+        for (bool titel : {false, true}) {
+            ToolResult a = run_tool(mit(true, titel), e, ToolInput::file(eingabe));
+            ToolResult b = run_tool(mit(false, titel), e, ToolInput::file(eingabe));
+            EXPECT_EQ(a.status, b.status);
+            EXPECT_TRUE(a.ausgabe == b.ausgabe) << (titel ? "TITSEL" : "RECSEL");
+            EXPECT_EQ(a.protokoll, b.protokoll);
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Select, LiteralSearch, ::testing::Range(0, 9));

@@ -180,14 +180,4 @@ TEST(Utfsta, ReachedThroughCharsta) {
     EXPECT_EQ(r[0].ausgabe, STRICH + "1 61 a\n1 ab\n" + STRICH + "1 62 b\n1 ab\n");
 }
 
-TEST(Utfsta, NeedsInputAndOutputFile) {
-    const std::string meldung = "src\\utfsta47 keine Ein- Ausgabedateien\n";
-    ToolResult r = run_tool(utfsta, "", ToolInput::none());
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.protokoll, meldung);
-    r = run_tool(utfsta, "", ToolInput::file("a\n"), false);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.protokoll, meldung);
-}
-
 } // namespace

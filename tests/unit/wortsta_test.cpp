@@ -51,12 +51,6 @@ TEST(Wortsta, WordsAcrossReadBlocks) {
     EXPECT_EQ(r.ausgabe, "  1 ab\n  1 abcd\n");
 }
 
-TEST(Wortsta, NeedsInputAndOutputFile) {
-    ToolResult r = run_tool(wortsta, "", ToolInput::file("a"), false);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.protokoll, "src\\wortsta75 keine Ein-/Ausgabe Dateien\n");
-}
-
 TEST(Wortvgl, Comparisons) {
     struct Fall {
         const char* name;

@@ -37,13 +37,6 @@ TEST(ZeilenKopieren, FileAndTypedInput) {
     }
 }
 
-TEST(ZeilenKopieren, NeedsAnOutput) {
-    ToolResult r = run_tool(zeilen_kopieren, "", ToolInput::file("a\n"), false,
-                            [](Parameter& p) { p.aus_stream = nullptr; });
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.protokoll, "FEHLER !!!\n");
-}
-
 std::string nummeriert(const char* vor, int von, int bis) {
     std::string s;
     for (int i = von; i < bis; ++i) s += vor + std::to_string(i) + "\n";

@@ -1,0 +1,24 @@
+# Read by ctest before it runs: one ctest entry per Qt Test function, so the
+# window tests spread over the cores like the GoogleTest cases. The list comes
+# from the built binary itself (-functions), so a new function needs no edit.
+# Listing only: the offscreen platform, and no leak report to spoil the list.
+execute_process(COMMAND "${QT_TEST_CMAKE}" -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
+                        "${QT_TEST_EXE}" -functions
+                RESULT_VARIABLE ergebnis OUTPUT_VARIABLE liste ERROR_QUIET
+                TIMEOUT 60)
+if(NOT ergebnis EQUAL 0 OR liste STREQUAL "")
+  # Unbuilt or broken binary: one entry that runs it whole and fails visibly.
+  add_test("${QT_TEST_NAME}" "${QT_TEST_EXE}")
+  set_tests_properties("${QT_TEST_NAME}" PROPERTIES ENVIRONMENT "${QT_TEST_ENV}" TIMEOUT 300)
+  return()
+endif()
+string(REPLACE "\n" ";" zeilen "${liste}")
+foreach(zeile IN LISTS zeilen)
+  string(REGEX MATCH "^([A-Za-z_][A-Za-z0-9_]*)\\(\\)$" treffer "${zeile}")
+  if(NOT treffer)
+    continue()
+  endif()
+  set(funktion "${CMAKE_MATCH_1}")
+  add_test("${QT_TEST_NAME}.${funktion}" "${QT_TEST_EXE}" "${funktion}")
+  set_tests_properties("${QT_TEST_NAME}.${funktion}" PROPERTIES ENVIRONMENT "${QT_TEST_ENV}" TIMEOUT 300)
+endforeach()
