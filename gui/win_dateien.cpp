@@ -102,13 +102,15 @@ void Win::eingabe_editmodus() {
 }
 
 void Win::ausgabe_temporaer() {
-    ausgabe_dock->setWindowTitle("Ausgabe temporaer");
+    ausgabe_titel = "Ausgabe temporaer";
+    ausgabe_dock->setWindowTitle(ausgabe_titel);
     ausgabe_name.clear();
 }
 
 void Win::ausgabe_datei() {
     ausgabe_name = dialoge().datei_speichern(this, tr("Ausgabedateiname"));
-    ausgabe_dock->setWindowTitle(" Ausgabe = " + ausgabe_name);
+    ausgabe_titel = " Ausgabe = " + ausgabe_name;
+    ausgabe_dock->setWindowTitle(ausgabe_titel);
 }
 
 void Win::changeFont() {
