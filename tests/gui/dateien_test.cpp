@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
 
@@ -72,6 +73,7 @@ private slots:
     void font_resolution_is_idempotent();
     void font_dialog_ok_without_change_keeps_the_font_data();
     void font_dialog_ok_without_change_keeps_the_font();
+    void wait_cursor_while_loading_and_saving();
     void fifo_loads_nothing_at_once();
     void save_keeps_links_and_refuses_a_fifo();
 };
@@ -604,6 +606,39 @@ void DateienTest::font_dialog_ok_without_change_keeps_the_font() {
         QCOMPARE(info.italic(), vorher_info.italic());
         QCOMPARE(info.pointSize(), vorher_info.pointSize());
     }
+}
+
+// Loading a large control file showed no sign of life for seconds. The
+// text is replaced, and a save reports, under the wait cursor; it is gone
+// after, and a failed save's box comes without it.
+void DateienTest::wait_cursor_while_loading_and_saving() {
+    QTemporaryDir dir;
+    const QString datei = datei_schreiben(dir, "text", "inhalt\n");
+    Fenster w;
+    QList<bool> beim_laden;
+    for (TextEdit* t : {w->steuer_edit, w->eingabe_edit})
+        QObject::connect(t->document(), &QTextDocument::contentsChange,
+                         [&] { beim_laden << wartecursor_gezeigt(); });
+    w.dialoge.antworten << datei << datei;
+    ausloesen(w.win.get(), "steuerdatei_laden_act");
+    ausloesen(w.win.get(), "eingabe_laden_act");
+    QVERIFY(datei_fallen_lassen(w->steuer_edit, datei));
+    QVERIFY(beim_laden.size() >= 3);
+    QVERIFY(!beim_laden.contains(false));
+    QVERIFY(!QApplication::overrideCursor());
+
+    QList<bool> beim_speichern;
+    QObject::connect(w->statusBar(), &QStatusBar::messageChanged,
+                     [&] { beim_speichern << wartecursor_gezeigt(); });
+    w.dialoge.antworten << dir.filePath("neu") << dir.filePath("fehlt/neu");
+    ausloesen(w.win.get(), "speichern_act");
+    ausloesen(w.win.get(), "eingabe_speichernals_act");
+    ausloesen(w.win.get(), "speichernals_act");
+    QCOMPARE(datei_lesen(dir.filePath("neu")), QByteArray("inhalt\n"));
+    QCOMPARE(beim_speichern, QList<bool>({true, true}));
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(w.dialoge.boxen.size(), 1);
+    QVERIFY(!w.dialoge.boxen[0].wartecursor);
 }
 
 // A FIFO would hold the window in its open until a writer comes; a pane
