@@ -37,10 +37,10 @@ void titel_platz(QLayout* l, const QString& titel) {
 // is rounded to pixels, and two equal requests may round apart.
 bool gleiches_gesicht(const QFont& a, const QFont& b) {
     const QFontInfo x(a), y(b);
-    return x.family() == y.family() && x.styleName() == y.styleName() &&
-           x.weight() == y.weight() && x.italic() == y.italic() &&
-           a.pointSizeF() == b.pointSizeF() && a.pixelSize() == b.pixelSize() &&
-           a.underline() == b.underline() && a.strikeOut() == b.strikeOut();
+    return x.family() == y.family() && x.styleName() == y.styleName() && x.weight() == y.weight() &&
+           x.italic() == y.italic() && a.pointSizeF() == b.pointSizeF() &&
+           a.pixelSize() == b.pixelSize() && a.underline() == b.underline() &&
+           a.strikeOut() == b.strikeOut();
 }
 
 } // namespace
