@@ -19,7 +19,6 @@
 #include "sort.h"
 #include "speicherwache.h"
 #include "utfsta.h"
-#include "wartecursor.h"
 
 #include <QPlainTextEdit>
 
@@ -183,7 +182,6 @@ void Win::verzweige(int modul) {
         p.aus = aus_eigen;
     }
 
-    Wartecursor warten;
     int status = modul_starten(unsigned(modul), p,
                                modul_probe && modul == modul_probe_id ? modul_probe : nullptr);
 
@@ -194,7 +192,6 @@ void Win::verzweige(int modul) {
     else
         ausgabe_edit->setPlainText(ausgabe_lesen(aus_name));
     protokoll_edit->setPlainText(bis_nul(protokoll.str()));
-    warten.ende();
 
     if (!aus_gut) dialoge().warnung(this, "closefehler ausgabe", ausgabe_name, ja_nein);
     if (status != 0)

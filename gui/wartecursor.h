@@ -1,6 +1,7 @@
-// The application-wide wait cursor for the span of a long action: a module
-// run, a pane or control file load, a save, Kembo's open and write. The
-// window does not repaint meanwhile; the cursor is its only sign of life.
+// The application-wide wait cursor for the span of a long file action: a
+// pane or control file load, a save, Kembo's open and write. The window does
+// not repaint meanwhile; the cursor is its only sign of life. A module run
+// deliberately shows none: the window stays as the user left it.
 #pragma once
 
 #include <QApplication>

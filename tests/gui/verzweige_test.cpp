@@ -83,7 +83,6 @@ private slots:
     void ids_without_module_empty_the_panes();
     void nonzero_status_box();
     void module_exceptions_become_messages();
-    void wait_cursor_while_a_module_runs();
     void replaced_handles_closed_once_stdout_never();
     void real_warning_box();
     void run_files_not_inherited_and_fifos_do_not_wait();
@@ -343,43 +342,6 @@ void VerzweigeTest::module_exceptions_become_messages() {
         QCOMPARE(w.dialoge.boxen.back().titel, QString("Modul mit Status beendet"));
         QCOMPARE(w.dialoge.boxen.back().text, QString("1"));
     }
-}
-
-// A long run showed no sign of life. The wait cursor is shown while the
-// module runs, once, and gone after it on every way out, before any box.
-void VerzweigeTest::wait_cursor_while_a_module_runs() {
-    const std::function<int()> laeufe[] = {
-        [] { return 0; },
-        [] { return 2; },
-        []() -> int { throw std::runtime_error("kaputt"); },
-        []() -> int { throw std::bad_alloc(); },
-    };
-    Fenster w;
-    QTemporaryDir dir;
-    const QString aus = dir.filePath("aus");
-    int laeufe_gesehen = 0;
-    for (const QString& ausgabe : {QString(), aus}) {
-        w->ausgabe_name = ausgabe;
-        for (const auto& lauf : laeufe) {
-            w->modul_probe_id = 5;
-            bool warten = false;
-            w->modul_probe = [&](Parameter&) {
-                warten = wartecursor_gezeigt();
-                ++laeufe_gesehen;
-                return lauf();
-            };
-            verzweige(w.win.get(), 5);
-            QVERIFY(warten);
-            QVERIFY(!QApplication::overrideCursor());
-        }
-    }
-    QCOMPARE(laeufe_gesehen, 8);
-    // An input that does not open ends before any run.
-    w->eingabe_edit->fileName = dir.filePath("fehlt");
-    verzweige(w.win.get(), 5);
-    QVERIFY(!QApplication::overrideCursor());
-    QCOMPARE(w.dialoge.boxen.size(), 7);
-    for (const Box& b : w.dialoge.boxen) QVERIFY2(!b.wartecursor, qPrintable(b.titel));
 }
 
 // A module may put handles of its own into ein and aus; the dispatcher
