@@ -1,10 +1,12 @@
-# The two commands of the README, and the benchmarks.
+# The commands of the README, and the benchmarks.
 JOBS ?= $(shell nproc)
 FILE ?=
+PREFIX ?= /usr/local
+DESTDIR ?=
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 3
 
-.PHONY: run test bench fuzz deps release clean
+.PHONY: run test install bench fuzz deps release clean
 
 deps:
 	@scripts/install-deps
@@ -15,6 +17,13 @@ release: deps
 
 run: release
 	./build/release/gui/vumoqt $(FILE)
+
+# The release build into DESTDIR/PREFIX; where the user may not write
+# there (the nearest directory that exists decides), through sudo.
+install: release
+	@ziel="$(DESTDIR)$(PREFIX)"; while [ ! -e "$$ziel" ]; do ziel=$$(dirname "$$ziel"); done; \
+	als_root=; [ -w "$$ziel" ] || [ "$$(id -u)" -eq 0 ] || als_root=sudo; \
+	$$als_root env DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
 
 test: deps
 	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVUMO_SANITIZE=ON

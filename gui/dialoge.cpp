@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QInputDialog>
@@ -32,6 +33,16 @@ void titel_platz(QLayout* l, const QString& titel) {
         delete strut;
 }
 
+// The face as shown, at the size asked for: the size a face is shown at
+// is rounded to pixels, and two equal requests may round apart.
+bool gleiches_gesicht(const QFont& a, const QFont& b) {
+    const QFontInfo x(a), y(b);
+    return x.family() == y.family() && x.styleName() == y.styleName() && x.weight() == y.weight() &&
+           x.italic() == y.italic() && a.pointSizeF() == b.pointSizeF() &&
+           a.pixelSize() == b.pixelSize() && a.underline() == b.underline() &&
+           a.strikeOut() == b.strikeOut();
+}
+
 } // namespace
 
 QString Dialoge::datei_oeffnen(QWidget* parent, const QString& caption) {
@@ -43,7 +54,16 @@ QString Dialoge::datei_speichern(QWidget* parent, const QString& caption) {
 }
 
 QFont Dialoge::font(bool* ok, const QFont& start) {
-    return QFontDialog::getFont(ok, start);
+    // The dialog finds its style by name; for a font without one it falls
+    // back to the first style of the family's list, which may be "Oblique".
+    // Named with the style of the face it shows, it starts on that face.
+    QFont benannt = start;
+    if (benannt.styleName().isEmpty()) benannt.setStyleName(QFontInfo(start).styleName());
+    const QFont f = QFontDialog::getFont(ok, benannt);
+    // OK without a change describes the same face anew (with a style name,
+    // without the style hint): the pane keeps the font it had.
+    if (!*ok || gleiches_gesicht(f, start)) return start;
+    return f;
 }
 
 QString Dialoge::text(QWidget* parent, const QString& titel, const QString& label,

@@ -15,7 +15,8 @@ public:
     // An empty name means the dialog was cancelled.
     virtual QString datei_oeffnen(QWidget* parent, const QString& caption);
     virtual QString datei_speichern(QWidget* parent, const QString& caption);
-    // Qt's font dialog without parent; *ok false when cancelled.
+    // Qt's font dialog without parent, on start's face; *ok false when
+    // cancelled. Cancel and OK without a change give start back as it is.
     virtual QFont font(bool* ok, const QFont& start);
     virtual QString text(QWidget* parent, const QString& titel, const QString& label,
                          const QString& vorgabe, bool* ok);

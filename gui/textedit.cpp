@@ -5,6 +5,7 @@
 
 #include "platform/dateisystem.h"
 #include "utf8.h"
+#include "wartecursor.h"
 #include "win.h"
 
 #include <QAction>
@@ -121,6 +122,7 @@ TextEdit::~TextEdit() {
 
 void TextEdit::loadFile(const QString& name) {
     if (name.isEmpty()) return;
+    Wartecursor warten;
     PaneDatei d = pane_datei_lesen(name, pane_grenze);
     if (!d.geoeffnet) return;
     fileName = name;

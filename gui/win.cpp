@@ -82,7 +82,7 @@ Win::Win(const QStringList& argumente) {
                    osra_vsplitter);
     steuer_edit->setFocus();
 
-    ausgabe_dock->setWindowTitle(tr("Ausgabe temporaer"));
+    ausgabe_dock->setWindowTitle(ausgabe_titel);
     ausgabe_dock->setWidget(ausgabe_edit);
     addDockWidget(Qt::BottomDockWidgetArea, ausgabe_dock);
 
@@ -254,6 +254,7 @@ void Win::ansicht_zeigen(const QString& titel, MyButton* erster, QGridLayout* gr
     vsplitter->insertWidget(1, eingabe_edit->label);
     vsplitter->insertWidget(2, eingabe_edit);
     zentral_tauschen(vsplitter);
+    ausgabe_dock->setWindowTitle(ausgabe_titel);
 }
 
 void Win::zentral_tauschen(QWidget* neu) {

@@ -58,6 +58,9 @@ public:
     bool steuer_speicherbar = false;
     Kembo* kembo = nullptr;
     QString ausgabe_name;
+    // The output mode's dock title; the module views show it again after
+    // Kembo's "Familie".
+    QString ausgabe_titel = "Ausgabe temporaer";
 
     QTextBrowser* vumo_browser;
     QTextBrowser* osra_browser;

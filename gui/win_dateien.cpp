@@ -6,6 +6,7 @@
 #include "dialoge.h"
 #include "platform/dateisystem.h"
 #include "textedit.h"
+#include "wartecursor.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -18,6 +19,7 @@
 void Win::steuerdatei_laden_up() {
     QString name = dialoge().datei_oeffnen(this, tr("Steuerdatei laden"));
     if (name.isEmpty()) return;
+    Wartecursor warten;
     PaneDatei d = pane_datei_lesen(name, -1);
     if (!d.geoeffnet) return;
     steuer_name = name;
@@ -30,6 +32,7 @@ void Win::steuerdatei_laden_up() {
 // new text too, and a device or FIFO chosen by mistake is refused rather
 // than replaced by a plain file.
 void Win::speichern_nach(const QString& name, const QString& text, const char* meldung) {
+    Wartecursor warten;
     Ersatzdatei f;
     bool ok = f.oeffnen(QFile::encodeName(name).toStdString());
     if (ok) {
@@ -40,6 +43,7 @@ void Win::speichern_nach(const QString& name, const QString& text, const char* m
         ok = f.uebernehmen(true) == Ersatzdatei::UEBERNOMMEN && geschrieben;
     }
     if (!ok) {
+        warten.ende();
         dialoge().warnung(
             this, tr("fehler bein oeffnen"),
             tr("konnte datei %1:\n%2,").arg(name, QString::fromLocal8Bit(f.fehler().c_str())),
@@ -80,6 +84,7 @@ void Win::steuerdatei_speichernals_up() {
 void Win::open_eingabe() {
     QString name = dialoge().datei_oeffnen(this, tr("Eingabedatei laden"));
     if (name.isEmpty()) return;
+    Wartecursor warten;
     PaneDatei d = pane_datei_lesen(name, pane_grenze);
     if (!d.geoeffnet) return;
     eingabe_edit->datei_zeigen(d);
@@ -102,13 +107,15 @@ void Win::eingabe_editmodus() {
 }
 
 void Win::ausgabe_temporaer() {
-    ausgabe_dock->setWindowTitle("Ausgabe temporaer");
+    ausgabe_titel = "Ausgabe temporaer";
+    ausgabe_dock->setWindowTitle(ausgabe_titel);
     ausgabe_name.clear();
 }
 
 void Win::ausgabe_datei() {
     ausgabe_name = dialoge().datei_speichern(this, tr("Ausgabedateiname"));
-    ausgabe_dock->setWindowTitle(" Ausgabe = " + ausgabe_name);
+    ausgabe_titel = " Ausgabe = " + ausgabe_name;
+    ausgabe_dock->setWindowTitle(ausgabe_titel);
 }
 
 void Win::changeFont() {

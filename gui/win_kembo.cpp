@@ -8,8 +8,8 @@
 #include "speicherwache.h"
 #include "textedit.h"
 #include "utf8.h"
+#include "wartecursor.h"
 
-#include <QApplication>
 #include <QStatusBar>
 
 #include <QDockWidget>
@@ -87,15 +87,6 @@ void satz_zeigen(Win* w) {
 template <class F> void geschuetzt(Win* w, F&& aktion) {
     if (!speicher_reicht(aktion)) halter(w)->log.anhaengen("malloc fehler\n");
 }
-
-// The wait cursor for the span of a long action, also when it is left by an
-// exception.
-struct Wartecursor {
-    Wartecursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Wartecursor() { QApplication::restoreOverrideCursor(); }
-    Wartecursor(const Wartecursor&) = delete;
-    Wartecursor& operator=(const Wartecursor&) = delete;
-};
 
 void position_zeigen(Win* w) {
     std::string p = "Nr= " + std::to_string(w->kembo->nr) + "  Id= " + std::to_string(w->kembo->id);

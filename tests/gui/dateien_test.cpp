@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
 
@@ -70,7 +71,9 @@ private slots:
     void output_mode();
     void font_dialog();
     void font_resolution_is_idempotent();
+    void font_dialog_ok_without_change_keeps_the_font_data();
     void font_dialog_ok_without_change_keeps_the_font();
+    void wait_cursor_while_loading_and_saving();
     void fifo_loads_nothing_at_once();
     void save_keeps_links_and_refuses_a_fifo();
 };
@@ -562,20 +565,80 @@ void DateienTest::font_resolution_is_idempotent() {
     QCOMPARE(gezeigte_schrift(pane), pane);
 }
 
-// The dialog started on a family it does not know ("courier" without a
-// courier installed) and its OK switched the panes to another face.
+// OK without a change gave the panes another face: the dialog knew no
+// "courier", and it preselected the first style its list holds ("Oblique")
+// for a font without a style name. Rows: the panes' own font, each style of
+// its family, and styles asked for without a style name.
+void DateienTest::font_dialog_ok_without_change_keeps_the_font_data() {
+    QTest::addColumn<QFont>("schrift");
+    const QFont pane = pane_schrift();
+    QTest::newRow("pane font") << pane;
+    const QFontDatabase db;
+    for (const QString& stil : db.styles(pane.family())) {
+        QFont f = db.font(pane.family(), stil, 13);
+        QTest::newRow(qPrintable("style " + stil)) << gezeigte_schrift(f);
+    }
+    QFont kursiv = pane;
+    kursiv.setItalic(true);
+    QTest::newRow("italic without style name") << kursiv;
+    QFont fett = pane;
+    fett.setBold(true);
+    fett.setPointSize(14);
+    QTest::newRow("bold 14 without style name") << fett;
+}
+
 void DateienTest::font_dialog_ok_without_change_keeps_the_font() {
+    QFETCH(QFont, schrift);
     Fenster w;
+    for (TextEdit* t : {w->steuer_edit, w->eingabe_edit, w->ausgabe_edit}) t->setFont(schrift);
+    const QFont vorher = w->eingabe_edit->font();
+    const QFontInfo vorher_info(vorher);
     EchterFontDialog echt;
     dialoge_setzen(&echt);
-    const QFontInfo vorher(w->eingabe_edit->font());
     ausloesen(w.win.get(), "changeFont_act");
+    QCOMPARE(echt.font_start, vorher);
     for (TextEdit* t : {w->steuer_edit, w->eingabe_edit, w->ausgabe_edit}) {
-        QFontInfo info(t->font());
-        QCOMPARE(info.family(), vorher.family());
-        QCOMPARE(info.pointSize(), vorher.pointSize());
-        QCOMPARE(info.fixedPitch(), vorher.fixedPitch());
+        QCOMPARE(t->font(), vorher);
+        const QFontInfo info(t->font());
+        QCOMPARE(info.family(), vorher_info.family());
+        QCOMPARE(info.styleName(), vorher_info.styleName());
+        QCOMPARE(info.weight(), vorher_info.weight());
+        QCOMPARE(info.italic(), vorher_info.italic());
+        QCOMPARE(info.pointSize(), vorher_info.pointSize());
     }
+}
+
+// Loading a large control file showed no sign of life for seconds. The
+// text is replaced, and a save reports, under the wait cursor; it is gone
+// after, and a failed save's box comes without it.
+void DateienTest::wait_cursor_while_loading_and_saving() {
+    QTemporaryDir dir;
+    const QString datei = datei_schreiben(dir, "text", "inhalt\n");
+    Fenster w;
+    QList<bool> beim_laden;
+    for (TextEdit* t : {w->steuer_edit, w->eingabe_edit})
+        QObject::connect(t->document(), &QTextDocument::contentsChange,
+                         [&] { beim_laden << wartecursor_gezeigt(); });
+    w.dialoge.antworten << datei << datei;
+    ausloesen(w.win.get(), "steuerdatei_laden_act");
+    ausloesen(w.win.get(), "eingabe_laden_act");
+    QVERIFY(datei_fallen_lassen(w->steuer_edit, datei));
+    QVERIFY(beim_laden.size() >= 3);
+    QVERIFY(!beim_laden.contains(false));
+    QVERIFY(!QApplication::overrideCursor());
+
+    QList<bool> beim_speichern;
+    QObject::connect(w->statusBar(), &QStatusBar::messageChanged,
+                     [&] { beim_speichern << wartecursor_gezeigt(); });
+    w.dialoge.antworten << dir.filePath("neu") << dir.filePath("fehlt/neu");
+    ausloesen(w.win.get(), "speichern_act");
+    ausloesen(w.win.get(), "eingabe_speichernals_act");
+    ausloesen(w.win.get(), "speichernals_act");
+    QCOMPARE(datei_lesen(dir.filePath("neu")), QByteArray("inhalt\n"));
+    QCOMPARE(beim_speichern, QList<bool>({true, true}));
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(w.dialoge.boxen.size(), 1);
+    QVERIFY(!w.dialoge.boxen[0].wartecursor);
 }
 
 // A FIFO would hold the window in its open until a writer comes; a pane

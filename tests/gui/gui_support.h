@@ -5,6 +5,8 @@
 #include "dialoge.h"
 #include "win.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QFile>
 #include <QList>
 #include <QStringList>
@@ -16,7 +18,14 @@ struct Box {
     QString titel;
     QString text;
     QMessageBox::StandardButtons knoepfe;
+    bool wartecursor; // the wait cursor was shown over the box
 };
+
+// The wait cursor the window shows over everything, if any.
+inline bool wartecursor_gezeigt() {
+    const QCursor* c = QApplication::overrideCursor();
+    return c && c->shape() == Qt::WaitCursor;
+}
 
 class FakeDialoge : public Dialoge {
 public:
@@ -41,7 +50,7 @@ public:
     }
     void warnung(QWidget*, const QString& titel, const QString& text,
                  QMessageBox::StandardButtons knoepfe) override {
-        boxen.append({titel, text, knoepfe});
+        boxen.append({titel, text, knoepfe, QApplication::overrideCursor() != nullptr});
     }
 
 private:

@@ -83,6 +83,7 @@ private slots:
     void module_buttons_reach_verzweige();
     void alt_return_presses_first_button();
     void kembo_entry_shows_empty_record_editor_view();
+    void module_views_show_the_output_mode_after_kembo();
     void help_entries_show_browsers();
     void command_line_data();
     void command_line();
@@ -328,6 +329,32 @@ void WinTest::kembo_entry_shows_empty_record_editor_view() {
     // The window is destroyed while the record editor view is shown.
     aktion(w.win.get(), "kembo_show_act")->trigger();
     QCOMPARE(w->kembo_group->findChildren<QShortcut*>("kembo_cfg_shortcut").size(), 1);
+}
+
+// The dock went on saying "Familie" in the module views while it held the
+// temporary output or a file's. The cancelled file dialog is its own mode
+// title (" Ausgabe = " with temporary output).
+void WinTest::module_views_show_the_output_mode_after_kembo() {
+    Fenster w;
+    const char* ansichten[] = {"osra_show_act", "sort_show_act", "selektieren_show_act",
+                               "konvertieren_show_act", "statistik_show_act"};
+    w.dialoge.antworten << "/nirgends/aus.txt";
+    const QList<QPair<const char*, QString>> modi = {
+        {"ausgabe_temporaer_act", "Ausgabe temporaer"},
+        {"ausgabe_datei_act", " Ausgabe = /nirgends/aus.txt"},
+        {"ausgabe_datei_act", " Ausgabe = "},
+        {"ausgabe_temporaer_act", "Ausgabe temporaer"}};
+    for (const auto& modus : modi) {
+        aktion(w.win.get(), modus.first)->trigger();
+        for (const char* ansicht : ansichten) {
+            aktion(w.win.get(), "kembo_show_act")->trigger();
+            QCOMPARE(w->ausgabe_dock->windowTitle(), QString("Familie"));
+            aktion(w.win.get(), ansicht)->trigger();
+            QVERIFY2(w->ausgabe_dock->windowTitle() == modus.second,
+                     qPrintable(QString(ansicht) + ": " + w->ausgabe_dock->windowTitle()));
+        }
+    }
+    QVERIFY(w.dialoge.antworten.isEmpty());
 }
 
 void WinTest::help_entries_show_browsers() {
