@@ -11,15 +11,22 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <optional>
 #include <set>
 #include <sstream>
 
 namespace {
 
 struct BruchFall {
-    Bruch ergebnis;
-    int64_t z, n;
+    std::optional<Bruch> ergebnis;
+    int64_t z, n; // n 0: no result, the exact value does not fit
 };
+
+std::optional<Bruch> gekuerzt(int64_t z, int64_t n) {
+    Bruch b;
+    if (!Bruch::passt_128(z, n, b)) return std::nullopt;
+    return b;
+}
 
 TEST(Bruch, ArithmetikKuerztUndSetztVorzeichenNachOben) {
     const BruchFall faelle[] = {
@@ -31,17 +38,32 @@ TEST(Bruch, ArithmetikKuerztUndSetztVorzeichenNachOben) {
         {Bruch(3, 4) / -3, -1, 4},
         {Bruch(), 0, 1},
         {Bruch(2000000000000001, 2) + Bruch(0, 1), 2000000000000001, 2},
-        {Bruch::aus_128(6, -4), -3, 2},
-        {Bruch::aus_128(0, 7), 0, 1},
-        {Bruch::aus_128(0, 0), 0, 1},
+        {gekuerzt(6, -4), -3, 2},
+        {gekuerzt(0, 7), 0, 1},
+        {gekuerzt(0, 0), 0, 1},
+        {gekuerzt(7, 0), 0, 0},
         // Exact 128-bit intermediates: the product of two large fractions
         // reduces before it is narrowed.
         {Bruch(INT64_MAX, 2) * Bruch(2, INT64_MAX), 1, 1},
         {Bruch(INT64_MIN, 3) + Bruch(0, 1), INT64_MIN, 3},
+        // A denominator of -2^63 moves its sign up only where the value
+        // still fits; 2^63 itself is no denominator and no positive numerator.
+        {gekuerzt(2, INT64_MIN), -1, INT64_MIN / -2},
+        {gekuerzt(1, INT64_MIN), 0, 0},
+        {gekuerzt(INT64_MIN, -1), 0, 0},
+        {gekuerzt(INT64_MIN, 1), INT64_MIN, 1},
+        {1 / Bruch(INT64_MIN, 1), 0, 0},
+        {Bruch(1, 2) / INT64_MIN, 0, 0},
+        {Bruch(INT64_MIN, 3) / -2, INT64_MIN / -2, 3},
+        {Bruch(1, 3) - Bruch(INT64_MIN, 1), 0, 0},
+        {Bruch(-1, 1) - Bruch(INT64_MIN, 1), INT64_MAX, 1},
+        {Bruch(INT64_MIN, 1) * Bruch(-1, 1), 0, 0},
     };
     for (const BruchFall& f : faelle) {
-        EXPECT_EQ(f.ergebnis.zaehler, f.z);
-        EXPECT_EQ(f.ergebnis.nenner, f.n);
+        ASSERT_EQ(f.ergebnis.has_value(), f.n != 0) << f.z << "/" << f.n;
+        if (!f.ergebnis) continue;
+        EXPECT_EQ(f.ergebnis->zaehler, f.z);
+        EXPECT_EQ(f.ergebnis->nenner, f.n);
     }
     EXPECT_EQ(Bruch::ggt(12, 18), 6);
     EXPECT_EQ(Bruch::ggt(5, 0), 5);
