@@ -49,10 +49,28 @@ bool ist_index(const Term* t) {
     return t && t->term_typ == OPERATION && t->handler == &wort::indizierung;
 }
 
+// L - r exact for an integer or fraction L where -r has no 64-bit numerator
+// (r = -2^63/s, or the integer -2^63 when ganz): only the result must fit.
+int32_t grenzdifferenz(std::ostream& prot, const Term& L, Bruch r, bool ganz, Term* result) {
+    const Bruch l = L.term_typ == IZAHL ? Bruch(L.izahl, 1) : L.rzahl;
+    const i128 z = -i128(r.zaehler);
+    result->term_typ = RZAHL;
+    if (Bruch::passt_128(i128(l.zaehler) * r.nenner + z * l.nenner, i128(l.nenner) * r.nenner,
+                         result->rzahl))
+        return 0;
+    bruch_ueberlauf(prot, {l.zaehler, l.nenner, L.term_typ == IZAHL}, {z, r.nenner, ganz});
+    result->rzahl = Bruch(INT64_MAX, 1);
+    result->izahl = INT64_MAX;
+    return 0;
+}
+
 } // namespace
 
+// Its callers hand it a non-zero 64-bit denominator of either sign, whose
+// reduced form fits unless it is 1/-2^63 or the like; such a fraction is
+// left as it is rather than given a wrapped sign.
 void Interpreter::normalize_rational(Bruch* r) {
-    *r = Bruch::aus_128(r->zaehler, r->nenner);
+    Bruch::passt_128(r->zaehler, r->nenner, *r);
 }
 
 int64_t Interpreter::gcd(int64_t a, int64_t b) {
@@ -116,6 +134,9 @@ int32_t Interpreter::plus_nach_rechts(Term* larg, Term& R, Term* result, bool mi
     } else if (wert(larg, &L) != 0) {
         return 1;
     }
+    // A fraction minus the integer -2^63, whose negation wrapped back above.
+    if (minus && R.term_typ == IZAHL && R.izahl == INT64_MIN && L.term_typ == RZAHL)
+        return grenzdifferenz(*protokoll, L, Bruch(INT64_MIN, 1), true, result);
     return plus_werte(L, R, result, larg, byte_minus);
 }
 
@@ -128,10 +149,9 @@ int32_t Interpreter::minus_grenzbruch(Term* larg, Bruch r, Term* result) {
         L.term_typ = IZAHL;
     else if (wert(larg, &L) != 0)
         return 1;
-    const i128 z = -i128(r.zaehler);
     if (L.term_typ == FZAHL) {
         result->term_typ = FZAHL;
-        result->fzahl = L.fzahl + static_cast<double>(z) / static_cast<double>(r.nenner);
+        result->fzahl = L.fzahl - static_cast<double>(r.zaehler) / static_cast<double>(r.nenner);
         return 0;
     }
     if (ist_text(L)) {
@@ -148,20 +168,7 @@ int32_t Interpreter::minus_grenzbruch(Term* larg, Bruch r, Term* result) {
         R.rzahl = r;
         return plus_werte(L, R, result, larg, false);
     }
-    const Bruch l = L.term_typ == IZAHL ? Bruch(L.izahl, 1) : L.rzahl;
-    result->term_typ = RZAHL;
-    if (Bruch::passt_128(i128(l.zaehler) * r.nenner + z * l.nenner, i128(l.nenner) * r.nenner,
-                         result->rzahl))
-        return 0;
-    *protokoll << "src/osra" << 3234 << " UEBERLAUF BEI PLUS ";
-    if (L.term_typ == IZAHL)
-        *protokoll << L.izahl;
-    else
-        *protokoll << l.zaehler << "/" << l.nenner;
-    *protokoll << " + 9223372036854775808/" << r.nenner << "\n";
-    result->rzahl = Bruch(INT64_MAX, 1);
-    result->izahl = INT64_MAX;
-    return 0;
+    return grenzdifferenz(*protokoll, L, r, false, result);
 }
 
 int32_t Interpreter::plus_werte(Term& L, Term& R, Term* result, const Term* larg,
@@ -314,9 +321,11 @@ int32_t mal(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
             rn = -rn;
         }
     }
+    // The exact product, or none where it does not fit 64 bits.
     auto rzahl = [&](i128 z, i128 n) {
+        if (!Bruch::passt_128(z, n, result->rzahl))
+            return meldung(ip.protokoll, "src/osra", 3675, " mal: ergebnis groesser als 64 bit\n");
         result->term_typ = RZAHL;
-        result->rzahl = Bruch::aus_128(z, n);
         return 0;
     };
     auto fzahl = [&](double v) {

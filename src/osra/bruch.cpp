@@ -1,6 +1,8 @@
-// Fraction arithmetic ("src/osra"): the type's own operations reduce with
-// kuerzen; products and sums are exact in 128 bits before they are narrowed.
+// Fraction arithmetic ("src/osra"): the type's own operations are exact in
+// 128 bits and narrowed by passt_128, which refuses what 64 bits cannot hold.
 #include "osra/bruch.h"
+
+#include <ostream>
 
 namespace {
 
@@ -50,15 +52,8 @@ Gekuerzt kuerzen_128(__int128 z, __int128 n) {
 
 } // namespace
 
-Bruch Bruch::aus_128(__int128 z, __int128 n) {
-    const Gekuerzt g = kuerzen_128(z, n);
-    uint64_t zz = static_cast<uint64_t>(g.z);
-    if (g.negativ) zz = 0 - zz;
-    // Narrowing wraps like the 64-bit arithmetic it replaces.
-    return Bruch(static_cast<int64_t>(zz), static_cast<int64_t>(static_cast<uint64_t>(g.n)));
-}
-
 bool Bruch::passt_128(__int128 z, __int128 n, Bruch& out) {
+    if (n == 0 && z != 0) return false;
     const Gekuerzt g = kuerzen_128(z, n);
     const u128 grenze = u128(INT64_MAX);
     if (g.n > grenze || g.z > grenze + (g.negativ ? 1 : 0)) return false;
@@ -67,46 +62,73 @@ bool Bruch::passt_128(__int128 z, __int128 n, Bruch& out) {
     return true;
 }
 
-void Bruch::kuerzen() {
-    *this = aus_128(zaehler, nenner);
+bool Bruch::kuerzen() {
+    return passt_128(zaehler, nenner, *this);
 }
 
 namespace {
+
 using i128 = __int128;
+
+std::optional<Bruch> genau(i128 z, i128 n) {
+    Bruch b;
+    if (!Bruch::passt_128(z, n, b)) return std::nullopt;
+    return b;
 }
 
-Bruch operator+(Bruch a, Bruch b) {
-    return Bruch::aus_128(i128(a.zaehler) * b.nenner + i128(a.nenner) * b.zaehler,
-                          i128(a.nenner) * b.nenner);
+} // namespace
+
+std::optional<Bruch> operator+(Bruch a, Bruch b) {
+    return genau(i128(a.zaehler) * b.nenner + i128(a.nenner) * b.zaehler,
+                 i128(a.nenner) * b.nenner);
 }
-Bruch operator+(int64_t x, Bruch b) {
-    return Bruch::aus_128(i128(x) * b.nenner + b.zaehler, b.nenner);
+std::optional<Bruch> operator+(int64_t x, Bruch b) {
+    return genau(i128(x) * b.nenner + b.zaehler, b.nenner);
 }
-Bruch operator+(Bruch a, int64_t x) {
-    return Bruch::aus_128(i128(a.zaehler) + i128(a.nenner) * x, a.nenner);
+std::optional<Bruch> operator+(Bruch a, int64_t x) {
+    return genau(i128(a.zaehler) + i128(a.nenner) * x, a.nenner);
 }
-Bruch operator-(Bruch a, Bruch b) {
-    return Bruch::aus_128(i128(a.zaehler) * b.nenner - i128(a.nenner) * b.zaehler,
-                          i128(a.nenner) * b.nenner);
+std::optional<Bruch> operator-(Bruch a, Bruch b) {
+    return genau(i128(a.zaehler) * b.nenner - i128(a.nenner) * b.zaehler,
+                 i128(a.nenner) * b.nenner);
 }
-Bruch operator-(int64_t x, Bruch b) {
-    return Bruch::aus_128(i128(x) * b.nenner - b.zaehler, b.nenner);
+std::optional<Bruch> operator-(int64_t x, Bruch b) {
+    return genau(i128(x) * b.nenner - b.zaehler, b.nenner);
 }
-Bruch operator-(Bruch a, int64_t x) {
-    return Bruch::aus_128(i128(a.zaehler) - i128(a.nenner) * x, a.nenner);
+std::optional<Bruch> operator-(Bruch a, int64_t x) {
+    return genau(i128(a.zaehler) - i128(a.nenner) * x, a.nenner);
 }
-Bruch operator*(Bruch a, Bruch b) {
-    return Bruch::aus_128(i128(a.zaehler) * b.zaehler, i128(a.nenner) * b.nenner);
+std::optional<Bruch> operator*(Bruch a, Bruch b) {
+    return genau(i128(a.zaehler) * b.zaehler, i128(a.nenner) * b.nenner);
 }
-Bruch operator*(int64_t x, Bruch b) {
-    return Bruch::aus_128(i128(x) * b.zaehler, b.nenner);
+std::optional<Bruch> operator*(int64_t x, Bruch b) {
+    return genau(i128(x) * b.zaehler, b.nenner);
 }
-Bruch operator*(Bruch a, int64_t x) {
-    return Bruch::aus_128(i128(a.zaehler) * x, a.nenner);
+std::optional<Bruch> operator*(Bruch a, int64_t x) {
+    return genau(i128(a.zaehler) * x, a.nenner);
 }
-Bruch operator/(int64_t x, Bruch b) {
-    return Bruch::aus_128(i128(x) * b.nenner, b.zaehler);
+std::optional<Bruch> operator/(int64_t x, Bruch b) {
+    return genau(i128(x) * b.nenner, b.zaehler);
 }
-Bruch operator/(Bruch a, int64_t x) {
-    return Bruch::aus_128(a.zaehler, i128(a.nenner) * x);
+std::optional<Bruch> operator/(Bruch a, int64_t x) {
+    return genau(a.zaehler, i128(a.nenner) * x);
+}
+
+namespace {
+
+void schreibe(std::ostream& prot, Summand s) {
+    // No stream takes 128 bits; a summand's numerator is within 2^63 in size.
+    if (s.z < 0) prot << '-';
+    prot << static_cast<uint64_t>(betrag(s.z));
+    if (!s.ganz) prot << '/' << s.n;
+}
+
+} // namespace
+
+void bruch_ueberlauf(std::ostream& prot, Summand l, Summand r) {
+    prot << "src/osra" << 3234 << " UEBERLAUF BEI PLUS ";
+    schreibe(prot, l);
+    prot << " + ";
+    schreibe(prot, r);
+    prot << "\n";
 }

@@ -110,13 +110,21 @@ struct Summe {
     double f = 0.0;
     Bruch r;
 
-    void dazu(const Term& t) {
-        if (typ == IZAHL)
+    // False, after message 3234, when a fraction sum leaves 64 bits: unlike an
+    // integer sum it has no wrapped value to go on with.
+    bool dazu(const Term& t, std::ostream& prot) {
+        if (typ == IZAHL) {
             i = umlauf_plus(i, t.izahl);
-        else if (typ == FZAHL)
+        } else if (typ == FZAHL) {
             f += t.fzahl;
-        else
-            r = r + t.rzahl;
+        } else if (const std::optional<Bruch> s = r + t.rzahl) {
+            r = *s;
+        } else {
+            bruch_ueberlauf(prot, {r.zaehler, r.nenner, false},
+                            {t.rzahl.zaehler, t.rzahl.nenner, false});
+            return false;
+        }
+        return true;
     }
     void ergebnis(Term* result) const {
         result->leeren();
@@ -160,7 +168,7 @@ int32_t summe_lauf(Interpreter& ip, Term* init, Term* bedingung, Term* term, Ter
         if (w.term_typ != s.typ)
             return meldung(ip.protokoll, "src/osra", s.nr(3173, 3186, 3199),
                            "summe operanden fehler\n");
-        s.dazu(w);
+        if (!s.dazu(w, *ip.protokoll)) return 1;
         // Stepping anything but an integer would leave the condition
         // unchanged for ever.
         Var* v = ip.var_von(lauf->lokal, lauf->izahl);
@@ -422,7 +430,7 @@ int32_t summe_index(Interpreter& ip, Term*, Term* rarg, Term* result) {
         if (w.term_typ != s.typ)
             return meldung(ip.protokoll, "src/osra", s.nr(3117, 3141, 3129),
                            "summe operanden fehler\n");
-        s.dazu(w);
+        if (!s.dazu(w, *ip.protokoll)) return 1;
     }
     s.ergebnis(result);
     return 0;

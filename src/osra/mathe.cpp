@@ -318,16 +318,10 @@ int32_t potenz(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
         e.fzahl = 2.0;
     }
     // A fraction counts by its integer quotient here, so 7/2 is 3.
-    // A denominator 0, which a product of two fine fractions can wrap to,
-    // has no quotient.
     auto als_basis = [](Term& t) {
         if (t.term_typ == RZAHL) {
-            const Bruch b = t.rzahl;
-            if (b.nenner == 0) return false;
             t.term_typ = FZAHL;
-            t.fzahl = static_cast<double>(
-                b.nenner == -1 ? static_cast<int64_t>(0 - static_cast<u64>(b.zaehler))
-                               : b.zaehler / b.nenner);
+            t.fzahl = static_cast<double>(t.rzahl.zaehler / t.rzahl.nenner);
         }
         return t.term_typ == IZAHL || t.term_typ == FZAHL;
     };

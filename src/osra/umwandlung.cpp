@@ -24,15 +24,6 @@ int64_t breite(const Term* larg, int64_t hoechstens) {
     return larg->izahl >= 1 && larg->izahl <= hoechstens ? larg->izahl : 0;
 }
 
-// numerator / denominator truncated toward zero; false for a denominator 0,
-// which a product of two fine fractions can wrap to.
-bool ganzer_teil(const Bruch& b, int64_t& q) {
-    if (b.nenner == 0) return false;
-    q = b.nenner == -1 ? static_cast<int64_t>(0 - static_cast<u64>(b.zaehler))
-                       : b.zaehler / b.nenner;
-    return true;
-}
-
 void links_auffuellen(std::string& t, int64_t w) {
     if (static_cast<int64_t>(t.size()) < w) t.insert(0, static_cast<size_t>(w) - t.size(), '0');
 }
@@ -321,12 +312,11 @@ int32_t op_int(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     case IZAHL:
         setze_izahl(result, v.izahl);
         return 0;
-    case RZAHL: {
-        int64_t q;
-        if (!ganzer_teil(v.rzahl, q)) break;
-        setze_izahl(result, q);
+    case RZAHL:
+        // Truncated toward zero; the denominator is positive, so even
+        // -2^63/1 divides without overflow.
+        setze_izahl(result, v.rzahl.zaehler / v.rzahl.nenner);
         return 0;
-    }
     case FZAHL:
         // NaN and floats beyond 64 bits have no integer to truncate to.
         if (v.fzahl >= -9223372036854775808.0 && v.fzahl < 9223372036854775808.0) {

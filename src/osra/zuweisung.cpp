@@ -151,10 +151,20 @@ int32_t Interpreter::zuweisung_speichern(Term* larg, Term& v, int64_t subcode, T
             zu_fzahl(v);
             z->fzahl += minus ? -v.fzahl : v.fzahl;
             break;
-        case V_RZAHL:
+        case V_RZAHL: {
             zu_rzahl(v);
-            z->rzahl = minus ? z->rzahl - v.rzahl : z->rzahl + v.rzahl;
+            const std::optional<Bruch> s = minus ? z->rzahl - v.rzahl : z->rzahl + v.rzahl;
+            if (s) {
+                z->rzahl = *s;
+                break;
+            }
+            // Like the sum of "+": the message, and the variable at the top.
+            const __int128 r = minus ? -__int128(v.rzahl.zaehler) : __int128(v.rzahl.zaehler);
+            bruch_ueberlauf(*protokoll, {z->rzahl.zaehler, z->rzahl.nenner, false},
+                            {r, v.rzahl.nenner, false});
+            z->rzahl = Bruch(INT64_MAX, 1);
             break;
+        }
         default:
             return meldung(protokoll, "src/osra", 2242, " plusgleich nur mit I- oder FZAHL \n");
         }

@@ -1,5 +1,6 @@
-// The interpreter's tables and error chains: fraction arithmetic, the word
-// table (rows, duplicates, handlers), the conversions between values and
+// The interpreter's tables and error chains: fraction arithmetic (also
+// against an exact model at the edges of 64 bits), the word table (rows,
+// duplicates, handlers), the conversions between values and
 // variables, scanner and parser messages whose text quotes the program, and
 // the variable table between runs.
 #include "osra/bruch.h"
@@ -10,16 +11,27 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <iostream>
+#include <map>
+#include <optional>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
 struct BruchFall {
-    Bruch ergebnis;
-    int64_t z, n;
+    std::optional<Bruch> ergebnis;
+    int64_t z, n; // n 0: no result, the exact value does not fit
 };
+
+std::optional<Bruch> gekuerzt(int64_t z, int64_t n) {
+    Bruch b;
+    if (!Bruch::passt_128(z, n, b)) return std::nullopt;
+    return b;
+}
 
 TEST(Bruch, ArithmetikKuerztUndSetztVorzeichenNachOben) {
     const BruchFall faelle[] = {
@@ -31,17 +43,32 @@ TEST(Bruch, ArithmetikKuerztUndSetztVorzeichenNachOben) {
         {Bruch(3, 4) / -3, -1, 4},
         {Bruch(), 0, 1},
         {Bruch(2000000000000001, 2) + Bruch(0, 1), 2000000000000001, 2},
-        {Bruch::aus_128(6, -4), -3, 2},
-        {Bruch::aus_128(0, 7), 0, 1},
-        {Bruch::aus_128(0, 0), 0, 1},
+        {gekuerzt(6, -4), -3, 2},
+        {gekuerzt(0, 7), 0, 1},
+        {gekuerzt(0, 0), 0, 1},
+        {gekuerzt(7, 0), 0, 0},
         // Exact 128-bit intermediates: the product of two large fractions
         // reduces before it is narrowed.
         {Bruch(INT64_MAX, 2) * Bruch(2, INT64_MAX), 1, 1},
         {Bruch(INT64_MIN, 3) + Bruch(0, 1), INT64_MIN, 3},
+        // A denominator of -2^63 moves its sign up only where the value
+        // still fits; 2^63 itself is no denominator and no positive numerator.
+        {gekuerzt(2, INT64_MIN), -1, INT64_MIN / -2},
+        {gekuerzt(1, INT64_MIN), 0, 0},
+        {gekuerzt(INT64_MIN, -1), 0, 0},
+        {gekuerzt(INT64_MIN, 1), INT64_MIN, 1},
+        {1 / Bruch(INT64_MIN, 1), 0, 0},
+        {Bruch(1, 2) / INT64_MIN, 0, 0},
+        {Bruch(INT64_MIN, 3) / -2, INT64_MIN / -2, 3},
+        {Bruch(1, 3) - Bruch(INT64_MIN, 1), 0, 0},
+        {Bruch(-1, 1) - Bruch(INT64_MIN, 1), INT64_MAX, 1},
+        {Bruch(INT64_MIN, 1) * Bruch(-1, 1), 0, 0},
     };
     for (const BruchFall& f : faelle) {
-        EXPECT_EQ(f.ergebnis.zaehler, f.z);
-        EXPECT_EQ(f.ergebnis.nenner, f.n);
+        ASSERT_EQ(f.ergebnis.has_value(), f.n != 0) << f.z << "/" << f.n;
+        if (!f.ergebnis) continue;
+        EXPECT_EQ(f.ergebnis->zaehler, f.z);
+        EXPECT_EQ(f.ergebnis->nenner, f.n);
     }
     EXPECT_EQ(Bruch::ggt(12, 18), 6);
     EXPECT_EQ(Bruch::ggt(5, 0), 5);
@@ -798,6 +825,293 @@ TEST(OsraLauf, TermModusRechnetBisEingabeEndet) {
     std::cout.rdbuf(alt_aus);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(aus.str(), "Term eingeben oder mit STRG+C beenden\n>3\n>1/2\n>a1\n>kein term\n>");
+}
+
+} // namespace
+
+// Exact fractions at the edges of 64 bits, against a model in 128-bit
+// integers: integers around 0, 2^31, 2^62 and both ends of the range, the
+// fractions built from them, and every operator that forms or reads a
+// fraction. Each result is the exact value in lowest terms with a positive
+// denominator, or the operator's own message; both ways through the
+// evaluator give the same bytes.
+namespace {
+
+using i128 = __int128;
+using u128 = unsigned __int128;
+
+const i128 MAX64 = INT64_MAX;
+const i128 MIN64 = INT64_MIN;
+
+std::string dezimal(i128 v) {
+    u128 b = v < 0 ? u128(0) - u128(v) : u128(v);
+    std::string t;
+    do {
+        t.insert(t.begin(), char('0' + int(b % 10)));
+        b /= 10;
+    } while (b != 0);
+    return v < 0 ? "-" + t : t;
+}
+
+u128 ggt(u128 a, u128 b) {
+    while (b != 0) {
+        const u128 r = a % b;
+        a = b;
+        b = r;
+    }
+    return a;
+}
+
+// An exact rational number, reduced, with a positive denominator; ganz
+// marks a value of the integer kind.
+struct Zahl {
+    i128 z = 0, n = 1;
+    bool ganz = false;
+};
+
+Zahl bruch(i128 z, i128 n) {
+    if (n < 0) z = -z, n = -n;
+    const u128 g = ggt(z < 0 ? u128(0) - u128(z) : u128(z), u128(n));
+    return {z / i128(g), n / i128(g), false};
+}
+
+bool in64(i128 v) {
+    return v >= MIN64 && v <= MAX64;
+}
+bool passt(const Zahl& w) {
+    return in64(w.z) && w.n <= MAX64;
+}
+
+// The source text of an operand: an integer literal, LLONG_MIN and
+// LLONG_MAX by their names, a fraction as the quotient of two integers.
+std::string literal(i128 v) {
+    if (v == MIN64) return "LLONG_MIN";
+    if (v == MAX64) return "LLONG_MAX";
+    return dezimal(v);
+}
+std::string text(const Zahl& w) {
+    return w.ganz ? dezimal(w.z) : dezimal(w.z) + "/" + dezimal(w.n);
+}
+
+// What one statement is due to give: its output, a message it writes and
+// goes on after, or a message that ends the run.
+struct Erwartet {
+    std::string ausgabe, meldung;
+    bool abbruch = false;
+};
+
+Erwartet wert(const Zahl& w) {
+    return {text(w), "", false};
+}
+Erwartet abbruch(long nr, const char* text) {
+    return {"", "src/osra" + std::to_string(nr) + text, true};
+}
+
+const Erwartet zu_gross_mal = abbruch(3675, " mal: ergebnis groesser als 64 bit\n");
+const Erwartet zu_gross_hoch = abbruch(3675, " hoch: ergebnis groesser als 64 bit\n");
+const Zahl OBEN = {MAX64, 1, false}; // a fraction sum that overflowed
+
+// The checked steps of a fraction sum: a product whose size passes
+// INT64_MAX, or a sum outside 64 bits, writes its message, and the sum
+// becomes 9223372036854775807/1.
+struct Schritte {
+    std::string meldung;
+    bool mal(i128 a, i128 b, i128& p) {
+        p = a * b;
+        if (p >= -MAX64 && p <= MAX64) return true;
+        const long nr = a > 0 ? (b > 0 ? 3270 : 3277) : (b > 0 ? 3287 : 3294);
+        meldung = "src/osra" + std::to_string(nr) + " UEBERLAUF BEI MAL " + dezimal(a) + " * " +
+                  dezimal(b) + "\n";
+        return false;
+    }
+    bool plus(i128 a, i128 b, i128& s) {
+        s = a + b;
+        if (in64(s)) return true;
+        meldung = "src/osra3234 UEBERLAUF BEI PLUS " + dezimal(a) + " + " + dezimal(b) + "\n";
+        return false;
+    }
+};
+
+Erwartet summe(const Zahl& l, const Zahl& r) {
+    Schritte s;
+    i128 a, b, c, d;
+    bool gut;
+    Zahl w;
+    if (l.ganz) {
+        gut = s.mal(l.z, r.n, a) && s.plus(a, r.z, b);
+        w = bruch(b, r.n);
+    } else if (r.ganz) {
+        gut = s.mal(r.z, l.n, a) && s.plus(l.z, a, b);
+        w = bruch(b, l.n);
+    } else {
+        gut = s.mal(l.z, r.n, a) && s.mal(r.z, l.n, b) && s.mal(l.n, r.n, c) && s.plus(a, b, d);
+        w = bruch(d, c);
+    }
+    if (!gut) return {text(OBEN), s.meldung, false};
+    return wert(w);
+}
+
+// "+" and "-" where at least one side is a fraction. "-" negates the right
+// side; where that has no 64-bit numerator (-2^63) the difference is exact
+// and only its result must fit.
+Erwartet plus(const Zahl& l, Zahl r, bool minus) {
+    if (minus && r.z == MIN64) {
+        const Zahl w = bruch(l.z * r.n - r.z * l.n, l.n * r.n);
+        if (passt(w)) return wert(w);
+        return {text(OBEN),
+                "src/osra3234 UEBERLAUF BEI PLUS " + text(l) + " + " + text({-r.z, r.n, r.ganz}) +
+                    "\n",
+                false};
+    }
+    if (minus) r.z = -r.z;
+    return summe(l, r);
+}
+
+// "*" and "/": a fraction product is exact or there is none.
+Erwartet mal(const Zahl& l, const Zahl& r, bool durch) {
+    if (durch && r.z == 0)
+        return {"9223372036854775807",
+                r.ganz ? "src/osra3417 Division durch NULL\n"
+                       : "src/osra3428 Division durch NULL\n",
+                false};
+    const Zahl w = durch ? bruch(l.z * r.n, l.n * r.z) : bruch(l.z * r.z, l.n * r.n);
+    return passt(w) ? wert(w) : zu_gross_mal;
+}
+
+// b ** e for a small integer e: an integer power stays an integer, any
+// other is a fraction, and e = 0 gives the integer 1.
+Erwartet hoch(const Zahl& b, int e) {
+    if (e == 0) return wert({1, 1, true});
+    if (b.z == 0 && e < 0) return abbruch(3676, " hoch: Division durch NULL\n");
+    i128 z = 1, n = 1;
+    for (int k = 0; k < (e < 0 ? -e : e); ++k) {
+        z *= b.z;
+        n *= b.n;
+        if (!in64(z) || !in64(n)) return zu_gross_hoch; // one power beyond 64 bits
+    }
+    Zahl w = e > 0 ? bruch(z, n) : bruch(n, z);
+    w.ganz = b.ganz && e > 0;
+    return passt(w) ? wert(w) : zu_gross_hoch;
+}
+
+std::string gleitzahl(const Zahl& w) {
+    char buf[64];
+    const double d = w.ganz ? double(int64_t(w.z)) : double(int64_t(w.z)) / double(int64_t(w.n));
+    auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, 6);
+    return std::string(buf, r.ptr);
+}
+
+std::vector<Zahl> operanden() {
+    const i128 ganze[] = {
+        0,     1,    -1, 3, -3, i128(1) << 31, -(i128(1) << 31), i128(1) << 62, -(i128(1) << 62),
+        MAX64, MIN64};
+    std::vector<Zahl> v;
+    for (i128 g : ganze) v.push_back({g, 1, true});
+    std::map<std::pair<i128, i128>, bool> gesehen;
+    for (i128 a : ganze)
+        for (i128 b : ganze) {
+            if (b == 0) continue;
+            Zahl w = bruch(a, b);
+            if (passt(w) && gesehen.emplace(std::make_pair(w.z, w.n), true).second) v.push_back(w);
+        }
+    return v;
+}
+
+struct Grenzfall {
+    std::string anweisung;
+    Erwartet erwartet;
+};
+
+// A fraction operand is built in the program by "/" from its own terms.
+std::string bau(const Zahl& w) {
+    return w.ganz ? literal(w.z) : literal(w.z) + " / " + literal(w.n);
+}
+
+std::vector<Grenzfall> faelle() {
+    const std::vector<Zahl> ops = operanden();
+    std::vector<Grenzfall> v;
+    auto zwei = [&](const Zahl& l, const Zahl& r, const std::string& op, Erwartet e) {
+        v.push_back({"x = " + bau(l) + "; y = " + bau(r) + "; $ = x " + op + " y;", e});
+    };
+    for (const Zahl& l : ops)
+        for (const Zahl& r : ops) {
+            const bool bruch_dabei = !l.ganz || !r.ganz;
+            if (bruch_dabei) {
+                zwei(l, r, "+", plus(l, r, false));
+                zwei(l, r, "-", plus(l, r, true));
+                zwei(l, r, "*", mal(l, r, false));
+            }
+            zwei(l, r, "/", mal(l, r, true));
+            const bool kleiner = l.z * r.n < r.z * l.n;
+            const bool gleich = l.z == r.z && l.n == r.n;
+            zwei(l, r, "<", {kleiner ? "1" : "0", "", false});
+            zwei(l, r, "==", {gleich ? "1" : "0", "", false});
+        }
+    for (const Zahl& b : ops) {
+        const std::string x = "x = " + bau(b) + "; ";
+        for (int e = -3; e <= 3; ++e)
+            v.push_back({x + "n = " + std::to_string(e) + "; $ = x ** n;", hoch(b, e)});
+        const int sg = b.z > 0 ? 1 : b.z < 0 ? -1 : 0;
+        v.push_back({x + "$ = sign x;", {std::to_string(sg), "", false}});
+        v.push_back({x + "$ = float x;", {gleitzahl(b), "", false}});
+        if (!b.ganz) {
+            v.push_back({x + "$ = zaehler x;", {dezimal(b.z), "", false}});
+            v.push_back({x + "$ = nenner x;", {dezimal(b.n), "", false}});
+        }
+    }
+    return v;
+}
+
+// The chain of a failing right side of "$ = ...;" at the top level.
+const char* const bruch_kette = "src/osra702 fehler bei wert\n"
+                                "src/osra1991 zuweisungslieferant fehler\n"
+                                "src/osra702 fehler bei wert\n"
+                                "src/osra533 fehler\n"
+                                "src/osra362 fehler\n";
+
+// Every statement that ends the run runs alone, on both ways.
+TEST(OsraBruch, OhneExaktenWertEndetDerLaufBeideWege) {
+    size_t abbrueche = 0;
+    for (const Grenzfall& f : faelle()) {
+        if (!f.erwartet.abbruch) continue;
+        ++abbrueche;
+        for (bool schnell : {false, true}) {
+            const ToolResult r = auf_dem_weg(f.anweisung.c_str(), schnell);
+            EXPECT_EQ(r.status, 1) << f.anweisung << " schnell " << schnell;
+            EXPECT_EQ(r.ausgabe, "") << f.anweisung << " schnell " << schnell;
+            EXPECT_EQ(r.protokoll, f.erwartet.meldung + bruch_kette)
+                << f.anweisung << " schnell " << schnell;
+        }
+    }
+    EXPECT_GT(abbrueche, 0u);
+}
+
+// The statements that go on run together in one program, one output line
+// each, their messages in order.
+TEST(OsraBruch, ExaktOderMeldungUndWeiterBeideWege) {
+    std::string programm, ausgabe, protokoll;
+    std::vector<std::string> zeilen;
+    for (const Grenzfall& f : faelle()) {
+        if (f.erwartet.abbruch) continue;
+        programm += f.anweisung + " $ = \"\\n\";\n";
+        ausgabe += f.erwartet.ausgabe + "\n";
+        protokoll += f.erwartet.meldung;
+        zeilen.push_back(f.anweisung);
+    }
+    for (bool schnell : {false, true}) {
+        const ToolResult r = auf_dem_weg(programm.c_str(), schnell);
+        EXPECT_EQ(r.status, 0) << "schnell " << schnell;
+        EXPECT_EQ(r.protokoll, protokoll) << "schnell " << schnell;
+        // Line by line, so that a fault names its statement.
+        std::istringstream ist(r.ausgabe), soll(ausgabe);
+        std::string a, b;
+        for (const std::string& z : zeilen) {
+            std::getline(ist, a);
+            std::getline(soll, b);
+            EXPECT_EQ(a, b) << z << " schnell " << schnell;
+        }
+        EXPECT_EQ(r.ausgabe, ausgabe) << "schnell " << schnell;
+    }
 }
 
 } // namespace

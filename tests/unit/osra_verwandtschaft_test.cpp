@@ -118,7 +118,8 @@ Bruch einfach(Stammbaum& s, int32_t i, int32_t j) {
     bool ohne_j = s.father_index(j) < 0 && s.mother_index(j) < 0;
     if (ohne_i && ohne_j) return Bruch(0, 1);
     if (s.generation(i) > s.generation(j)) return einfach(s, j, i);
-    return (einfach(s, i, s.mother_index(j)) + einfach(s, i, s.father_index(j))) / 2;
+    return ((einfach(s, i, s.mother_index(j)) + einfach(s, i, s.father_index(j))).value() / 2)
+        .value();
 }
 
 // Remembered pairs, the family shortcut and the stack of open pairs must
@@ -194,7 +195,7 @@ struct Bezug {
         if (s.generation(i) > s.generation(j)) return r(j, i);
         auto it = paare.find({i, j});
         if (it != paare.end()) return it->second;
-        Bruch w = (r(i, s.mother_index(j)) + r(i, s.father_index(j))) / 2;
+        Bruch w = ((r(i, s.mother_index(j)) + r(i, s.father_index(j))).value() / 2).value();
         paare[{i, j}] = w;
         return w;
     }

@@ -138,12 +138,15 @@ TEST(OsraMathe, Ablehnungen) {
         {"a = -2; a ^ -63;", "src/osra3675 hoch: ergebnis groesser als 64 bit\n"},
         {"a = -2; a tief -63;", "src/osra3675 hoch: ergebnis groesser als 64 bit\n"},
         {"(-4/2) hoch -63;", "src/osra3675 hoch: ergebnis groesser als 64 bit\n"},
+        // Nor has a product whose denominator would pass 2^63 (it once
+        // wrapped to 0), or a quotient by -2^63 that leaves it 2^63.
+        {"(1/4294967296) * (1/4294967296);", "src/osra3675 mal: ergebnis groesser als 64 bit\n"},
+        {"(1/2) / LLONG_MIN;", "src/osra3675 mal: ergebnis groesser als 64 bit\n"},
         {"0 ** -1;", "src/osra3676 hoch: Division durch NULL\n"},
         {"0 ** (-1/2);", "src/osra3676 hoch: Division durch NULL\n"},
         {"potenz;", "src/osra3803 potenz ohne operanden \n"},
         {"'a' potenz 2;", "src/osra3812unzulaessiger typ\n"},
         {"2 potenz 'a';", "src/osra3816unzulaessiger typ\n"},
-        {"x = (1/4294967296) * (1/4294967296); x potenz 2;", "src/osra3812unzulaessiger typ\n"},
         {"3 wurzel;", "src/osra3824 wurzel ohne rechtsargument\n"},
         {"0 wurzel 8;", "src/osra3842unzulaessiger typ\n"},
         {"'a' wurzel 2.0;", "src/osra3842unzulaessiger typ\n"},
@@ -234,9 +237,6 @@ TEST(OsraUmwandlung, Ablehnungen) {
         {"int (0.0 / 0.0);",
          "src/osra4321 int benoetigt einen rechtsoperanden typ izahl oder fzahl\n"},
         {"int 1e19;", "src/osra4321 int benoetigt einen rechtsoperanden typ izahl oder fzahl\n"},
-        // The product of these two fractions wraps its denominator to 0.
-        {"x = (1/4294967296) * (1/4294967296); int x;",
-         "src/osra4321 int benoetigt einen rechtsoperanden typ izahl oder fzahl\n"},
         {"float;", "src/osra4328 Operation float ohne Rechtsargument\n"},
         {"1 float 2;", "src/osra4328 Operation float ohne Rechtsargument\n"},
         {"float y;", y4326.c_str()},
