@@ -3,6 +3,9 @@
 // mapped where it can be.
 #include "quelle.h"
 
+#include "blockausgabe.h"
+#include "speicherwache.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -60,6 +63,7 @@ void Quelle::tauschen(Quelle& q) noexcept {
     std::swap(datei, q.datei);
     std::swap(strom, q.strom);
     std::swap(fd, q.fd);
+    std::swap(ausgabe, q.ausgabe);
     std::swap(regel, q.regel);
     std::swap(puffer, q.puffer);
     std::swap(groesse, q.groesse);
@@ -114,7 +118,9 @@ bool Quelle::wachsen(size_t neu) {
 // ends only where read(2) finds nothing.
 size_t Quelle::lesen(char* ziel, size_t n) {
     size_t got = 0;
-    if (datei) {
+    if (ausgabe && !ausgabe->gut()) {
+        erschoepft = true;
+    } else if (datei) {
         got = std::fread(ziel, 1, n, datei);
         datei_stand += static_cast<int64_t>(got);
         if (got < n) {
@@ -279,6 +285,11 @@ int Quelle::ganz(bool wahlfrei) {
     erschoepft = leer_gelesen = fehlgeschlagen = false;
     const int64_t bekannt = datei ? regulaer_rest(datei) : -1;
     const size_t kap = bekannt > 0 ? static_cast<size_t>(bekannt) : size_t(1) << 16;
+    // A size beyond the memory is told before a byte is read.
+    if (bekannt > 0 && zu_gross(static_cast<uint64_t>(bekannt), 1)) {
+        ganz_laenge = bekannt;
+        return 1;
+    }
     if (kapazitaet != kap) {
         std::free(puffer);
         puffer = nullptr;
