@@ -106,7 +106,10 @@ void Quelle::setzen(int deskriptor, size_t normal) {
     if (rest >= 0 && static_cast<uint64_t>(rest) + 1 < groesse) groesse = static_cast<size_t>(rest) + 1;
 }
 
+// The input decides how far the buffer grows (a line without end, a whole
+// file): that size is weighed against the memory before it is asked for.
 bool Quelle::wachsen(size_t neu) {
+    if (zu_gross(uint64_t(neu) + 1, 1)) return false;
     char* p = static_cast<char*>(std::realloc(puffer, neu + 1));
     if (!p) return false;
     puffer = p;
@@ -285,11 +288,8 @@ int Quelle::ganz(bool wahlfrei) {
     erschoepft = leer_gelesen = fehlgeschlagen = false;
     const int64_t bekannt = datei ? regulaer_rest(datei) : -1;
     const size_t kap = bekannt > 0 ? static_cast<size_t>(bekannt) : size_t(1) << 16;
-    // A size beyond the memory is told before a byte is read.
-    if (bekannt > 0 && zu_gross(static_cast<uint64_t>(bekannt), 1)) {
-        ganz_laenge = bekannt;
-        return 1;
-    }
+    // A size beyond the memory is told before a byte is read: wachsen
+    // refuses it.
     if (kapazitaet != kap) {
         std::free(puffer);
         puffer = nullptr;
