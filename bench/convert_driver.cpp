@@ -5,6 +5,9 @@
 #include "addsub.h"
 #include "charcon.h"
 #include "convert.h"
+#include "eigene_datei.h"
+#include "platform/signale.h"
+#include "speicherwache.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +18,7 @@
 #include <string>
 
 int main(int argc, char** argv) {
+    schreibsignale_ignorieren();
     if (argc < 5) {
         std::fprintf(stderr, "usage: convert_driver charcon|reccon|muscon|addsub CONTROL INPUT "
                              "OUTPUT [TYP [INVERS]]\n");
@@ -29,32 +33,35 @@ int main(int argc, char** argv) {
     }
     Parameter p;
     std::ostringstream prot;
-    p.ein = std::fopen(argv[3], "rb");
-    p.aus = std::fopen(argv[4], "wb");
-    if (!p.ein || !p.aus) {
+    EigeneDatei ein(std::fopen(argv[3], "rbe")), aus(std::fopen(argv[4], "wbe"));
+    if (!ein || !aus) {
         std::perror("fopen");
         return 2;
     }
+    p.ein = ein.get();
+    p.aus = aus.get();
     p.protokoll = &prot;
     p.steuerstring = steuer.c_str();
     if (argc > 5) p.typ = std::atoi(argv[5]);
     if (argc > 6) p.invers = std::atoi(argv[6]);
 
+    // Label and number of a memory failure, as the window reports them.
     int status = 1;
     if (tool == "charcon") {
-        status = charcon(p);
+        status = bewacht_laufen(&prot, "src\\charcon", 218, " malloc fehler\n",
+                                [&] { return charcon(p); });
     } else if (tool == "reccon") {
-        Convert c;
-        status = c.reccon(p);
+        status = bewacht_laufen(&prot, "src\\convert", 687, " malloc fehler\n",
+                                [&] { return Convert().reccon(p); });
     } else if (tool == "muscon") {
-        Convert c;
-        status = c.muscon(p);
+        status = bewacht_laufen(&prot, "src\\convert", 689, " malloc fehler\n",
+                                [&] { return Convert().muscon(p); });
     } else if (tool == "addsub") {
-        Addsub a;
-        status = a.addsub(p);
+        status = bewacht_laufen(&prot, "src\\addsub", 151, " malloc fehler\n",
+                                [&] { return Addsub().addsub(p); });
     }
-    std::fclose(p.ein);
-    std::fclose(p.aus);
+    ein.reset();
+    if (!schliessen(aus)) status = 1;
     std::cerr << prot.str();
     return status;
 }

@@ -2,6 +2,8 @@
 // opens FILE, then one operation, and prints the seconds of each phase.
 // Usage: kembo_driver open FILE | getid FILE ID | suche FILE EXPR | write FILE OUT
 #include "kembo.h"
+#include "platform/signale.h"
+#include "speicherwache.h"
 
 #include <chrono>
 #include <cstdio>
@@ -22,9 +24,25 @@ double sekunden(std::chrono::steady_clock::time_point seit) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - seit).count();
 }
 
+int lauf(int argc, char** argv);
+
 } // namespace
 
+// An action that runs out of memory ends as the window ends it: with its
+// message, here with status 1 as well.
 int main(int argc, char** argv) {
+    schreibsignale_ignorieren();
+    int status = 1;
+    if (!speicher_reicht([&] { status = lauf(argc, argv); })) {
+        std::fputs("malloc fehler\n", stderr);
+        return 1;
+    }
+    return status;
+}
+
+namespace {
+
+int lauf(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr, "usage: kembo_driver open|getid|suche|write FILE [ARG]\n");
         return 2;
@@ -57,3 +75,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Nr= %d  Id= %d\n", k.nr, k.id);
     return s;
 }
+
+} // namespace

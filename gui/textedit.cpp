@@ -3,6 +3,7 @@
 // panes' fixed-pitch font.
 #include "textedit.h"
 
+#include "eigene_datei.h"
 #include "platform/dateisystem.h"
 #include "utf8.h"
 #include "wartecursor.h"
@@ -37,8 +38,9 @@ QString pane_text(const QByteArray& bytes, bool an_grenze_geschnitten) {
 // writer comes, a device might never end.
 PaneDatei pane_datei_lesen(const QString& name, qint64 grenze) {
     PaneDatei d;
-    FILE* f =
-        name.isEmpty() ? nullptr : zum_lesen_oeffnen(QFile::encodeName(name).toStdString(), true);
+    EigeneDatei datei(
+        name.isEmpty() ? nullptr : zum_lesen_oeffnen(QFile::encodeName(name).toStdString(), true));
+    FILE* f = datei.get();
     if (!f) return d;
     QByteArray bytes;
     const qint64 groesse = dateigroesse(f);
@@ -52,7 +54,7 @@ PaneDatei pane_datei_lesen(const QString& name, qint64 grenze) {
         bytes.append(stueck, int(n));
     }
     const bool gelesen = !std::ferror(f);
-    std::fclose(f);
+    datei.reset();
     if (!gelesen) return d;
     d.geoeffnet = true;
     bool an_grenze = grenze >= 0 && bytes.size() > grenze;

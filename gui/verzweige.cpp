@@ -4,6 +4,7 @@
 #include "win.h"
 
 #include "dialoge.h"
+#include "eigene_datei.h"
 #include "parameter.h"
 #include "platform/dateisystem.h"
 #include "textedit.h"
@@ -73,16 +74,8 @@ const Modul module[] = {
 int modul_starten(unsigned id, Parameter& p, const std::function<int(Parameter&)>& lauf) {
     for (const Modul& m : module) {
         if (m.id != id) continue;
-        try {
-            try {
-                return lauf ? lauf(p) : m.lauf(p);
-            } catch (...) {
-                return speicher_meldung(p.protokoll, m.label, m.nr, m.text);
-            }
-        } catch (const std::exception& e) {
-            *p.protokoll << m.label << m.nr << " Ausnahme: " << e.what() << "\n";
-            return 1;
-        }
+        return bewacht_laufen(p.protokoll, m.label, m.nr, m.text,
+                              [&] { return lauf ? lauf(p) : m.lauf(p); });
     }
     return lauf ? lauf(p) : 0;
 }
@@ -128,11 +121,11 @@ QString bis_nul(const std::string& s) {
 // At most the pane's limit of the output file, up to its first NUL. Only a
 // regular file is read back: a FIFO or a device has no output to show.
 QString ausgabe_lesen(const QByteArray& name) {
-    FILE* f = zum_lesen_oeffnen(name.toStdString(), true);
+    EigeneDatei f(zum_lesen_oeffnen(name.toStdString(), true));
     if (!f) return QString();
     std::string bytes(size_t(pane_grenze), '\0');
-    bytes.resize(std::fread(&bytes[0], 1, bytes.size(), f));
-    std::fclose(f);
+    bytes.resize(std::fread(&bytes[0], 1, bytes.size(), f.get()));
+    f.reset();
     return bis_nul(bytes);
 }
 
@@ -149,17 +142,18 @@ void Win::verzweige(int modul) {
     p.steuerstring = steuer.c_str();
 
     const QMessageBox::StandardButtons ja_nein = QMessageBox::Yes | QMessageBox::No;
-    FILE* ein_eigen = nullptr;
-    FILE* aus_eigen = nullptr;
+    // Owned until the run hands them to dateien_schliessen: a refusal or a
+    // failed allocation on the way closes them.
+    EigeneDatei ein_eigen, aus_eigen;
     if (!eingabe_edit->fileName.isEmpty()) {
         // A FIFO is read as a stream; without a writer it opens as ended
         // instead of holding the window.
-        ein_eigen = zum_lesen_oeffnen(eingabe_edit->fileName.toUtf8().toStdString(), false);
+        ein_eigen.reset(zum_lesen_oeffnen(eingabe_edit->fileName.toUtf8().toStdString(), false));
         if (!ein_eigen) {
             dialoge().warnung(this, "openfehler1 eingabe", eingabe_edit->fileName, ja_nein);
             return;
         }
-        p.ein = ein_eigen;
+        p.ein = ein_eigen.get();
     } else {
         std::string text = eingabe_edit->toPlainText().toStdString();
         if (!text.empty()) {
@@ -172,20 +166,20 @@ void Win::verzweige(int modul) {
     if (ausgabe_name.isEmpty()) {
         p.aus_stream = &temp_aus;
     } else {
-        if (!(ein_eigen && ist_eingabe(ein_eigen, aus_name)))
-            aus_eigen = zum_schreiben_oeffnen(aus_name.toStdString());
+        if (!(ein_eigen && ist_eingabe(ein_eigen.get(), aus_name)))
+            aus_eigen.reset(zum_schreiben_oeffnen(aus_name.toStdString()));
         if (!aus_eigen) {
-            if (ein_eigen) std::fclose(ein_eigen);
+            ein_eigen.reset();
             dialoge().warnung(this, "openfehler1 ausgabe", ausgabe_name, ja_nein);
             return;
         }
-        p.aus = aus_eigen;
+        p.aus = aus_eigen.get();
     }
 
     int status = modul_starten(unsigned(modul), p,
                                modul_probe && modul == modul_probe_id ? modul_probe : nullptr);
 
-    const bool aus_gut = dateien_schliessen(p, ein_eigen, aus_eigen);
+    const bool aus_gut = dateien_schliessen(p, ein_eigen.release(), aus_eigen.release());
 
     if (ausgabe_name.isEmpty())
         ausgabe_edit->setPlainText(bis_nul(temp_aus.str()));

@@ -121,6 +121,7 @@ int Addsub::addsub(Parameter& P) try {
     // One seek, then a block copy that stops at the real end of the input;
     // blocks this large go through the sink without a copy.
     Quelle ein(P.ein, BlockAusgabe::DIREKT);
+    ein.an_ausgabe_binden(aus);
     int64_t kopiert = 0;
     while (kopiert < n && ein.mehr()) {
         const size_t got = static_cast<size_t>(
@@ -138,6 +139,7 @@ int Addsub::addsub(Parameter& P) try {
 int Addsub::strom_kopieren(Parameter& P) {
     BlockAusgabe aus(P.aus, nullptr);
     Quelle ein(P.ein, BlockAusgabe::DIREKT);
+    ein.an_ausgabe_binden(aus);
     std::string zurueck; // from ab on: at most subend bytes, the latest read
     size_t ab = 0;
     int64_t gelesen = 0, kopiert = 0;

@@ -543,6 +543,7 @@ int Convert::reccon(Parameter& P) try {
     std::string line;
     int64_t zeilen = 0, geschrieben = 0;
     Quelle ein(P.ein);
+    ein.an_ausgabe_binden(*out);
     int32_t gelesen;
     while ((gelesen = ein.zeile(line)) == Quelle::GELESEN) {
         ++generation;
@@ -599,7 +600,9 @@ int Convert::muscon(Parameter& P) try {
     const char* p = ein.ganz_daten();
     const char* end = p + ein.ganz_groesse();
     int64_t treffer = 0, geschrieben = 0;
-    while (p < end) {
+    // The mapped input is read page by page as the loop goes: it ends with
+    // the output's first failed write.
+    while (p < end && out->gut()) {
         bool gefunden = false;
         for (Rule& r : rules) {
             if (r.gesperrt_bis && p < r.gesperrt_bis) continue;

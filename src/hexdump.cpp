@@ -80,6 +80,7 @@ int hexdump(Parameter& p) try {
     int64_t ausgegeben = 0;
     {
         BlockAusgabe aus(p.aus, p.aus_stream);
+        ein.an_ausgabe_binden(aus);
         uint64_t offset = 0;
         while (ausgegeben < len) {
             // Whole lines until the end: a short rest waits for the next block.

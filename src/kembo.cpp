@@ -3,8 +3,9 @@
 // live in the index entries, and a write goes to a temporary file first.
 #include "kembo.h"
 
-#include "quelle.h"
+#include "eigene_datei.h"
 #include "meldung.h"
+#include "quelle.h"
 #include "platform/dateisystem.h"
 
 #include "select.h"
@@ -124,8 +125,11 @@ int32_t Kembo::open() {
     Meldungen m(log);
     // Only a regular file can be indexed; a FIFO must not hold the window
     // until some writer comes.
-    FILE* f = ein_name.empty() ? nullptr : zum_lesen_oeffnen(ein_name, true);
-    if (!f) return m.melde("open fehler '" + ein_name + "'\n");
+    // Held by its owner until it becomes the open file, so a failed
+    // allocation or a refusal on the way closes it.
+    EigeneDatei datei(ein_name.empty() ? nullptr : zum_lesen_oeffnen(ein_name, true));
+    if (!datei) return m.melde("open fehler '" + ein_name + "'\n");
+    FILE* f = datei.get();
     // Writing and searching read the records on in file order; a larger
     // buffer saves system calls, and a record fetched alone stays cheap.
     setvbuf(f, nullptr, _IOFBF, size_t(1) << 16);
@@ -237,7 +241,6 @@ int32_t Kembo::open() {
         halt = rest ? halt_pos : -1;
     }
     if (in.fehler()) {
-        fclose(f);
         return m.melde("lese fehler '" + ein_name + "'\n");
     }
 
@@ -252,17 +255,15 @@ int32_t Kembo::open() {
         }
     }
     if (kein_speicher) {
-        fclose(f);
         return m.melde("malloc fehler '" + zahl_text(kap * static_cast<int64_t>(sizeof(Eintrag))) +
                        "'\n");
     }
     if (fehler) {
-        fclose(f);
         return m.melde("id fehler " + id_kat + " " + fehl_text);
     }
 
     if (ein) fclose(ein);
-    ein = f;
+    ein = datei.release();
     ein_offen = ein_name;
     rest_ab = halt;
     reader = RecordReader();

@@ -58,9 +58,8 @@ Nachladedatei::~Nachladedatei() {
 }
 
 void Nachladedatei::close() {
-    if (datei) std::fclose(datei);
-    datei = nullptr;
     daten.reset();
+    datei.reset();
     std::string().swap(index_text);
     std::vector<IndexEntry>().swap(entries);
     hat_cursor = false;
@@ -71,22 +70,23 @@ int Nachladedatei::open(const std::string& data, const std::string& index, std::
     // Only a regular file has the size the mapping and the index go by: a
     // directory's seek says 2^63-1, a device never ends. Neither open waits
     // for a FIFO's peer, and a command the program runs inherits neither.
-    datei = zum_lesen_oeffnen(data, true);
+    datei.reset(zum_lesen_oeffnen(data, true));
     daten = std::make_unique<Quelle>();
-    if (datei) daten->setzen(datei, nullptr);
+    if (datei) daten->setzen(datei.get(), nullptr);
     if (!datei || daten->ganz() != 0) {
         log << "src/nl" << 68 << "open fehler ." << data.c_str() << ".\n";
         close();
         return 1;
     }
-    FILE* f = zum_lesen_oeffnen(index, false);
+    EigeneDatei index_datei(zum_lesen_oeffnen(index, false));
+    FILE* f = index_datei.get();
     if (!f) {
         log << "src/nl" << 71 << index.c_str() << "open fehler\n";
         close();
         return 1;
     }
     auto lesefehler = [&] {
-        std::fclose(f);
+        index_datei.reset();
         log << "src/nl" << 83 << index.c_str() << "lesefehler\n";
         close();
         return 1;
@@ -104,7 +104,7 @@ int Nachladedatei::open(const std::string& data, const std::string& index, std::
     // allocated.
     if (zu_gross(static_cast<uint64_t>(groesse), 1) ||
         !speicher_reicht([&] { index_text.resize(static_cast<size_t>(groesse)); })) {
-        std::fclose(f);
+        index_datei.reset();
         return kein_speicher();
     }
     size_t gelesen = 0;
@@ -119,7 +119,7 @@ int Nachladedatei::open(const std::string& data, const std::string& index, std::
         if (gelesen != index_text.size() || q.fehler()) gelesen = SIZE_MAX;
     }
     if (gelesen == SIZE_MAX) return lesefehler();
-    std::fclose(f);
+    index_datei.reset();
 
     // A NUL byte ends the part that counts; only lines ended by LF and
     // holding a TAB are entries. The table is sized by the entries a first

@@ -3,6 +3,7 @@
 // in memory and searched by binary search; the data file is mapped.
 #pragma once
 
+#include "eigene_datei.h"
 #include "quelle.h"
 
 #include <cstdint>
@@ -46,8 +47,8 @@ public:
 private:
     void fetch(const IndexEntry& e, std::string& record) const;
 
-    FILE* datei = nullptr;
-    std::unique_ptr<Quelle> daten;
+    EigeneDatei datei;
+    std::unique_ptr<Quelle> daten; // reads datei, so it goes first
     std::string index_text;
     std::vector<IndexEntry> entries;
     size_t cursor = 0;

@@ -3,6 +3,9 @@
 // mapped where it can be.
 #include "quelle.h"
 
+#include "blockausgabe.h"
+#include "speicherwache.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -60,6 +63,7 @@ void Quelle::tauschen(Quelle& q) noexcept {
     std::swap(datei, q.datei);
     std::swap(strom, q.strom);
     std::swap(fd, q.fd);
+    std::swap(ausgabe, q.ausgabe);
     std::swap(regel, q.regel);
     std::swap(puffer, q.puffer);
     std::swap(groesse, q.groesse);
@@ -102,7 +106,10 @@ void Quelle::setzen(int deskriptor, size_t normal) {
     if (rest >= 0 && static_cast<uint64_t>(rest) + 1 < groesse) groesse = static_cast<size_t>(rest) + 1;
 }
 
+// The input decides how far the buffer grows (a line without end, a whole
+// file): that size is weighed against the memory before it is asked for.
 bool Quelle::wachsen(size_t neu) {
+    if (zu_gross(uint64_t(neu) + 1, 1)) return false;
     char* p = static_cast<char*>(std::realloc(puffer, neu + 1));
     if (!p) return false;
     puffer = p;
@@ -114,7 +121,9 @@ bool Quelle::wachsen(size_t neu) {
 // ends only where read(2) finds nothing.
 size_t Quelle::lesen(char* ziel, size_t n) {
     size_t got = 0;
-    if (datei) {
+    if (ausgabe && !ausgabe->gut()) {
+        erschoepft = true;
+    } else if (datei) {
         got = std::fread(ziel, 1, n, datei);
         datei_stand += static_cast<int64_t>(got);
         if (got < n) {
@@ -279,6 +288,8 @@ int Quelle::ganz(bool wahlfrei) {
     erschoepft = leer_gelesen = fehlgeschlagen = false;
     const int64_t bekannt = datei ? regulaer_rest(datei) : -1;
     const size_t kap = bekannt > 0 ? static_cast<size_t>(bekannt) : size_t(1) << 16;
+    // A size beyond the memory is told before a byte is read: wachsen
+    // refuses it.
     if (kapazitaet != kap) {
         std::free(puffer);
         puffer = nullptr;

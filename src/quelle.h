@@ -13,6 +13,8 @@
 
 #include "platform/lesen.h"
 
+class BlockAusgabe;
+
 // 0 gives the tools back their own block sizes. Nothing in the program sets
 // it; the fuzz targets and the unit tests set a tiny block so that short
 // inputs cross the block boundaries.
@@ -52,6 +54,11 @@ public:
     // The descriptor read with read(2), past any stdio buffer.
     void setzen(int fd, size_t normal = BLOCK);
     void cr_regel(Cr r) { regel = r; }
+    // The reads end once aus has failed a write, as if the input ended there:
+    // nothing read after that could reach the output, and an endless input
+    // would otherwise be read to its end before the failure is reported.
+    // aus must outlive the reads; a new source keeps the binding.
+    void an_ausgabe_binden(const BlockAusgabe& aus) { ausgabe = &aus; }
     bool hat_datei() const { return datei != nullptr || fd >= 0; }
     bool hat_quelle() const { return hat_datei() || strom != nullptr; }
     size_t block() const { return groesse; }
@@ -112,6 +119,7 @@ private:
     FILE* datei = nullptr;
     std::istream* strom = nullptr;
     int fd = -1;
+    const BlockAusgabe* ausgabe = nullptr;
     Cr regel = Cr::WEG;
     // Not value-initialised: a small input touches only the pages it fills.
     char* puffer = nullptr;

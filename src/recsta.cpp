@@ -206,6 +206,7 @@ int recsta(Parameter& p) try {
         std::string zeile, vorher;
         int64_t lauf = 0; // length of the run of vorher; 0 before the first line
         Quelle ein(p.ein);
+        ein.an_ausgabe_binden(aus);
         int32_t r;
         while ((r = ein.zeile(zeile)) == Quelle::GELESEN) {
             ++recin;

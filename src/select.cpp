@@ -911,6 +911,7 @@ int32_t Select::recsel(Parameter& p) {
         if (get_ausdruck(p.steuerstring, root, prot)) return meldung(prot, L, 226, "Fehler \n");
         BlockAusgabe aus(p.aus, nullptr);
         Quelle ein(p.ein, BLOCK);
+        ein.an_ausgabe_binden(aus);
         RecselLauf lauf{root, prot, aus, schnell, ohne_zeilenende(&root), {}, 0, 0, false, {}};
         const char* cur = ein.daten();
         for (;;) {
@@ -944,6 +945,7 @@ int32_t Select::titsel(Parameter& p) {
         if (get_ausdruck(p.steuerstring, root, prot)) return meldung(prot, L, 252, "Fehler \n");
         BlockAusgabe aus(p.aus, nullptr);
         Quelle ein(p.ein, BLOCK);
+        ein.an_ausgabe_binden(aus);
         TitselLauf lauf{root, prot, aus, schnell, braucht_zeilen(&root), {}, {}, {}, 0, 0, false, {}};
         const char* cur = ein.daten();
         for (;;) {

@@ -5,6 +5,7 @@
 #include "sort.h"
 
 #include "blockausgabe.h"
+#include "eigene_datei.h"
 #include "kalender.h"
 #include "meldung.h"
 #include "quelle.h"
@@ -874,10 +875,10 @@ int Sort::recsort(Parameter& p) {
             }
         };
 
-        if (FILE* sk = oeffne_schluesseldatei(p)) {
+        if (EigeneDatei sk{oeffne_schluesseldatei(p)}) {
             bool gut;
             {
-                BlockAusgabe o(sk, nullptr);
+                BlockAusgabe o(sk.get(), nullptr);
                 std::unique_ptr<char[]> key = feld_von<char>(laenge);
                 for (size_t r = 0; r < n; ++r) {
                     std::memset(key.get(), 0, laenge);
@@ -886,7 +887,7 @@ int Sort::recsort(Parameter& p) {
                 }
                 gut = o.abschluss();
             }
-            if (std::fclose(sk) != 0 || !gut)
+            if (!schliessen(sk) || !gut)
                 return meldung(prot, LABEL, 190, " Schreibfehler Schluesseldatei\n");
         }
 
@@ -1051,10 +1052,10 @@ int Sort::titsort(Parameter& p) {
             if (!o.abschluss()) return meldung(prot, LABEL, 299, " Schreibfehler Ausgabe\n");
         }
 
-        if (FILE* sk = oeffne_schluesseldatei(p)) {
+        if (EigeneDatei sk{oeffne_schluesseldatei(p)}) {
             bool gut;
             {
-                BlockAusgabe o(sk, nullptr);
+                BlockAusgabe o(sk.get(), nullptr);
                 std::unique_ptr<char[]> key;
                 if (!ix.tabelle) key = feld_von<char>(laenge);
                 for (size_t i = 0; i < n; ++i) {
@@ -1070,7 +1071,7 @@ int Sort::titsort(Parameter& p) {
                 }
                 gut = o.abschluss();
             }
-            if (std::fclose(sk) != 0 || !gut)
+            if (!schliessen(sk) || !gut)
                 return meldung(prot, LABEL, 300, " Schreibfehler Schluesseldatei\n");
         }
         prot << "TITSORT hat " << n << " Titel sortiert \n";

@@ -43,3 +43,21 @@ inline int speicher_meldung(std::ostream* prot, const char* label, long nr, cons
     }
     return meldung(prot, label, nr, text);
 }
+
+// Runs a module entry the way the window does: whatever it lets out - memory
+// that ran out where no entry caught it, any other library exception - ends
+// the run with a message under the module's label and status 1, and the
+// caller (the window, a bench driver) goes on.
+template <class F>
+int bewacht_laufen(std::ostream* prot, const char* label, long nr, const char* text, F&& lauf) {
+    try {
+        try {
+            return lauf();
+        } catch (...) {
+            return speicher_meldung(prot, label, nr, text);
+        }
+    } catch (const std::exception& e) {
+        *prot << label << nr << " Ausnahme: " << e.what() << "\n";
+        return 1;
+    }
+}

@@ -5,6 +5,7 @@
 // so the files are neither asked for positions nor seeked.
 #pragma once
 
+#include "eigene_datei.h"
 #include "parameter.h"
 #include "platform/dateisystem.h"
 
@@ -124,8 +125,9 @@ Sync synchronisieren(VglFenster& a, VglFenster& b, LiesA&& lies_a, LiesB&& lies_
 }
 
 // The comparing tools need the input, some output and the second file; the
-// second file opened for reading, or null after the message.
-inline FILE* vgl_zweite_datei(Parameter& p) {
+// second file opened for reading, or null after the message. It is closed
+// however the tool ends, also when the memory runs out half-way.
+inline EigeneDatei vgl_zweite_datei(Parameter& p) {
     if (!p.ein || (!p.aus && !p.aus_stream)) {
         *p.protokoll << "FEHLER !!!\n";
         return nullptr;
@@ -134,7 +136,7 @@ inline FILE* vgl_zweite_datei(Parameter& p) {
         *p.protokoll << "zweite datei fehlt\n";
         return nullptr;
     }
-    FILE* zweite = zum_lesen_oeffnen(p.zweite_datei, false);
+    EigeneDatei zweite(zum_lesen_oeffnen(p.zweite_datei, false));
     if (!zweite) *p.protokoll << "zweite datei open fehler\n";
     return zweite;
 }

@@ -216,16 +216,19 @@ int wortsta(Parameter& p) try {
 }
 
 int wortvgl(Parameter& p) try {
-    FILE* zweite = vgl_zweite_datei(p);
-    if (!zweite) return 1;
+    EigeneDatei zweite_datei = vgl_zweite_datei(p);
+    if (!zweite_datei) return 1;
+    FILE* zweite = zweite_datei.get();
 
     int status = 0, io = 0;
     int64_t gleich = 0;
     {
         BlockAusgabe aus(p.aus, p.aus_stream);
         FILE* ein = p.ein;
-        VglQuelle qa([ein](VglEintrag& e) { return wort_lesen(ein, e); });
-        VglQuelle qb([zweite](VglEintrag& e) { return wort_lesen(zweite, e); });
+        // Both files end for the comparison with the output's first failed
+        // write: what came after could not be shown.
+        VglQuelle qa([ein, &aus](VglEintrag& e) { return aus.gut() && wort_lesen(ein, e); });
+        VglQuelle qb([zweite, &aus](VglEintrag& e) { return aus.gut() && wort_lesen(zweite, e); });
         auto lies_a = [&](VglEintrag& e) { return qa.naechstes(e); };
         auto lies_b = [&](VglEintrag& e) { return qb.naechstes(e); };
         auto rot = [&](const VglEintrag& e, bool& offen) {
@@ -294,7 +297,7 @@ int wortvgl(Parameter& p) try {
         else if (!aus.abschluss())
             io = meldung(p.protokoll, "src\\wortsta", 83, " Schreibfehler Ausgabe\n");
     }
-    std::fclose(zweite);
+    zweite_datei.reset();
     if (io) return io;
     *p.protokoll << "gleiche_anz " << gleich << "\n";
     return status;

@@ -38,6 +38,7 @@ int zeilen_kopieren(Parameter& p) try {
         std::string zeile;
         Quelle ein;
         ein.setzen(p.ein, p.ein_stream);
+        ein.an_ausgabe_binden(aus);
         // The typed text is copied as it was typed, CR and all.
         if (!p.ein) ein.cr_regel(Quelle::Cr::BLEIBT);
         while (ein.zeile(zeile) == Quelle::GELESEN) {
@@ -54,14 +55,16 @@ int zeilen_kopieren(Parameter& p) try {
 }
 
 int recvgl(Parameter& p) try {
-    FILE* zweite = vgl_zweite_datei(p);
+    EigeneDatei zweite = vgl_zweite_datei(p);
     if (!zweite) return 1;
 
     int status = 0, io = 0;
     int64_t gleich = 0;
     {
         BlockAusgabe aus(p.aus, p.aus_stream);
-        Quelle ein(p.ein), zwei(zweite);
+        Quelle ein(p.ein), zwei(zweite.get());
+        ein.an_ausgabe_binden(aus);
+        zwei.an_ausgabe_binden(aus);
         VglQuelle qa([&ein](VglEintrag& e) { return zeile_lesen(ein, e); });
         VglQuelle qb([&zwei](VglEintrag& e) { return zeile_lesen(zwei, e); });
         auto lies_a = [&](VglEintrag& e) { return qa.naechstes(e); };
@@ -110,7 +113,7 @@ int recvgl(Parameter& p) try {
         else if (!aus.abschluss())
             io = meldung(p.protokoll, LABEL, 62, " Schreibfehler Ausgabe\n");
     }
-    std::fclose(zweite);
+    zweite.reset();
     if (io) return io;
     *p.protokoll << "gleiche_anz " << gleich << "\n";
     return status;

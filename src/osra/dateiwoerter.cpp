@@ -1,6 +1,7 @@
 // File and record words ("src/osra"): next and titel step through the run's
 // own input (file or typed text) like the main loop does; putfile, getfile,
 // getta and agetfile write and read the files a program names.
+#include "eigene_datei.h"
 #include "meldung.h"
 #include "osra/interpreter.h"
 #include "osra/kern.h"
@@ -9,6 +10,7 @@
 #include "speicherwache.h"
 #include "up.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <istream>
@@ -39,18 +41,18 @@ FILE* zum_lesen(const std::string& name) {
     return zum_lesen_oeffnen(name, false);
 }
 
-// A file read into memory is closed however the word ends, also when the
-// memory runs out half-way and the run's guard takes over.
-using Lesedatei = std::unique_ptr<FILE, int (*)(FILE*)>;
-
 // The whole file, CR LF turned into LF; a file that does not open is empty.
 // ZU_GROSS, and empty, when the file holds more than the machine's memory;
 // LESEFEHLER, and empty, when a read failed.
 enum Gelesen { GANZ, ZU_GROSS, LESEFEHLER };
 Gelesen datei_lesen(const std::string& name, std::string& out) {
     out.clear();
-    Lesedatei f(zum_lesen(name), std::fclose);
+    EigeneDatei f(zum_lesen(name));
     if (!f) return GANZ;
+    // The size a regular file states decides at once what reading it all
+    // would decide at its end.
+    if (zu_gross(static_cast<uint64_t>(std::max<int64_t>(dateigroesse(f.get()), 0)), 1))
+        return ZU_GROSS;
     Quelle q(f.get(), size_t(1) << 16);
     while (q.mehr()) {
         const size_t n = static_cast<size_t>(q.datenende() - q.daten());
@@ -246,7 +248,7 @@ int32_t agetfile(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
         return meldung(ip.protokoll, "src/osra", 5407, " operanden fehlen bei agetfile \n");
     if (name.term_typ != TEXT)
         return meldung(ip.protokoll, "src/osra", 5409, " operanden fehlen bei agetfile \n");
-    Lesedatei f(zum_lesen(name.text), std::fclose);
+    EigeneDatei f(zum_lesen(name.text));
     if (!f) return meldung(ip.protokoll, "src/osra", 5412, " openfehler bei agetfile \n");
     Var* v = larg->term_typ == VARIABLE ? ip.var_von(larg->lokal, larg->izahl) : nullptr;
     if (!v) {
@@ -254,14 +256,28 @@ int32_t agetfile(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
         return meldung(ip.protokoll, "src/osra", 5414, " operanden fehlen bei agetfile \n");
     }
     SVektor& sv = als_svektor(*v);
+    // The lines hold at least the bytes of the file: a file that states
+    // more than the memory is refused before it is read, one that does not
+    // state its size once its lines have come to as much.
+    const auto zu_viel = [&] {
+        sv.clear();
+        v->izahl = 0;
+        return meldung(ip.protokoll, "src/osra", 5417,
+                       " agetfile: Datei zu gross fuer den Speicher\n");
+    };
+    const int64_t groesse = dateigroesse(f.get());
+    if (groesse > 0 && zu_gross(static_cast<uint64_t>(groesse), 1)) return zu_viel();
     size_t k = 0;
+    uint64_t bytes = 0;
     Quelle datei(f.get());
     Quelle::Status st;
     for (;;) {
         if (k == sv.size()) sv.emplace_back();
         st = datei.zeile(sv[k]);
         if (st != Quelle::GELESEN) break;
+        bytes += sv[k].size();
         ++k;
+        if (zu_gross(bytes, 1)) return zu_viel();
     }
     sv.resize(k);
     f.reset();

@@ -4,9 +4,12 @@
 #include "osra/interpreter.h"
 #include "osra/kern.h"
 #include "osra/scanmuster.h"
+#include "eigene_datei.h"
 #include "platform/dateisystem.h"
+#include "speicherwache.h"
 #include "up.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ostream>
@@ -270,22 +273,29 @@ int32_t Interpreter::include_anw(const char*& cursor) {
         return meldung(protokoll, "src/osra", 887, " include zu tief verschachtelt\n");
     // A name holding a NUL byte would open another file; a FIFO without a
     // writer reads as ended instead of holding the parse.
-    FILE* f = std::memchr(name.text.data(), 0, name.text.size())
-                  ? nullptr
-                  : zum_lesen_oeffnen(name.text, false);
+    EigeneDatei f(std::memchr(name.text.data(), 0, name.text.size())
+                      ? nullptr
+                      : zum_lesen_oeffnen(name.text, false));
     if (!f) {
         *protokoll << "src/osra" << 899 << " fehler bei Include-Datei" << p << "\n";
         return 1;
     }
+    // A file that cannot be held is not read whole, as one whose read
+    // failed: by the size it states before a byte is read, by what came
+    // where it states none.
+    bool lesefehler =
+        zu_gross(static_cast<uint64_t>(std::max<int64_t>(dateigroesse(f.get()), 0)), 1);
     std::string puffer;
-    bool lesefehler;
-    {
-        Quelle datei(f);
-        while (datei.mehr())
-            puffer.append(datei.daten(), static_cast<size_t>(datei.datenende() - datei.daten()));
-        lesefehler = datei.fehler();
+    if (!lesefehler) {
+        Quelle datei(f.get());
+        while (!lesefehler && datei.mehr()) {
+            const size_t n = static_cast<size_t>(datei.datenende() - datei.daten());
+            lesefehler = zu_gross(puffer.size() + n, 1);
+            if (!lesefehler) puffer.append(datei.daten(), n);
+        }
+        lesefehler = lesefehler || datei.fehler();
     }
-    std::fclose(f);
+    f.reset();
     if (lesefehler) {
         *protokoll << "src/osra" << 896 << " fehler " << p << "\n";
         return 1;

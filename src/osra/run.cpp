@@ -189,6 +189,9 @@ int Interpreter::run(Parameter& p) try {
             }
             if (brk || ret) break;
             cont = 0;
+            // Once a write has failed, no line read after it could reach the
+            // output: the run ends with the write's message below.
+            if (senke && !senke->gut()) break;
             znr.izahl = static_cast<int64_t>(static_cast<uint64_t>(znr.izahl) + 1);
         }
         // What was written must have arrived before the run reports success.

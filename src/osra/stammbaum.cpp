@@ -4,6 +4,7 @@
 // every parent is one generation before its child, otherwise pair by pair
 // without recursion, remembered per pedigree.
 #include "osra/stammbaum.h"
+#include "eigene_datei.h"
 #include "platform/dateisystem.h"
 #include "platform/speicher.h"
 #include "quelle.h"
@@ -140,8 +141,9 @@ std::string_view Stammbaum::feld(size_t i, int k) const {
 int32_t Stammbaum::load_file(const std::string& dateiname) {
     leeren();
     if (std::memchr(dateiname.data(), 0, dateiname.size())) return 1;
-    FILE* f = zum_lesen_oeffnen(dateiname, false);
-    if (!f) return 1;
+    EigeneDatei datei(zum_lesen_oeffnen(dateiname, false));
+    if (!datei) return 1;
+    FILE* f = datei.get();
     // Sized once: the fields take no more than the file. (A directory opens
     // too and reports any size; its first read fails.)
     if (fseeko(f, 0, SEEK_END) == 0) {
@@ -154,17 +156,14 @@ int32_t Stammbaum::load_file(const std::string& dateiname) {
         };
         if (groesse > 0) speicher_reicht(vorab);
     }
-    if (fseeko(f, 0, SEEK_SET) != 0) {
-        std::fclose(f);
-        return 1;
-    }
+    if (fseeko(f, 0, SEEK_SET) != 0) return 1;
     int32_t status = 1;
     try {
         status = lesen(f);
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }
-    std::fclose(f);
+    datei.reset();
     if (status != 0) leeren();
     return status;
 }

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
 #include <spawn.h>
 #include <sys/types.h>
@@ -47,8 +48,20 @@ int shell_ausfuehren(const std::string& befehl) {
 #else
     int bereit = 0; // our own files are close-on-exec all the same
 #endif
+    // We ignore the write signals; an ignored signal would stay ignored
+    // across exec, and `yes | head` would then never end its yes.
+    posix_spawnattr_t attribute;
+    const bool mit_attributen = bereit == 0 && posix_spawnattr_init(&attribute) == 0;
+    if (!mit_attributen) bereit = -1;
+    sigset_t standard;
+    sigemptyset(&standard);
+    sigaddset(&standard, SIGPIPE);
+    sigaddset(&standard, SIGXFSZ);
+    if (bereit == 0) bereit = posix_spawnattr_setsigdefault(&attribute, &standard);
+    if (bereit == 0) bereit = posix_spawnattr_setflags(&attribute, POSIX_SPAWN_SETSIGDEF);
     pid_t pid;
-    if (bereit == 0) bereit = posix_spawn(&pid, "/bin/sh", &aktionen, nullptr, argv, environ);
+    if (bereit == 0) bereit = posix_spawn(&pid, "/bin/sh", &aktionen, &attribute, argv, environ);
+    if (mit_attributen) posix_spawnattr_destroy(&attribute);
     posix_spawn_file_actions_destroy(&aktionen);
     if (bereit != 0) return -1;
     int status = 0;

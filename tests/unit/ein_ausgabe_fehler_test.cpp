@@ -8,6 +8,8 @@
 #include "deskriptoren.h"
 #include "hexdump.h"
 #include "osra/interpreter.h"
+#include "platform/prozess.h"
+#include "platform/signale.h"
 #include "quelle.h"
 #include "recordreader.h"
 #include "recsta.h"
@@ -21,13 +23,21 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
+#include <functional>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <streambuf>
+#include <thread>
 #include <vector>
 
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -197,6 +207,167 @@ TEST(EinAusgabeFehler, ZweiteDateiFifoOhneSchreiber) {
         EXPECT_EQ(r.ausgabe, leer.ausgabe);
         EXPECT_EQ(r.protokoll, leer.protokoll);
     }
+}
+
+// How a child process ended, and the protocol it sent back.
+struct Kindende {
+    bool normal = false; // exited, not ended by a signal
+    int status = -1;
+    std::string protokoll;
+};
+
+// Runs schritt in a child that ignores the write signals as every program
+// of ours does from its start: whatever the step does to the process (a
+// signal, a limit) stays there. The child sends its protocol through a pipe
+// and exits with the step's status.
+Kindende im_kind(const std::function<int(std::string&)>& schritt) {
+    int rohr[2];
+    if (pipe(rohr) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(rohr[0]);
+        schreibsignale_ignorieren();
+        std::string protokoll;
+        const int st = schritt(protokoll);
+        const char* p = protokoll.data();
+        for (size_t n = protokoll.size(); n > 0;) {
+            const ssize_t w = write(rohr[1], p, n);
+            if (w <= 0) _exit(99);
+            p += w;
+            n -= size_t(w);
+        }
+        _exit(st);
+    }
+    close(rohr[1]);
+    Kindende k;
+    char stueck[4096];
+    ssize_t n;
+    while ((n = read(rohr[0], stueck, sizeof stueck)) > 0) k.protokoll.append(stueck, size_t(n));
+    close(rohr[0]);
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) return k;
+    k.normal = WIFEXITED(status);
+    k.status = k.normal ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return k;
+}
+
+// A pipe whose reader has gone (EPIPE) and a file beyond the size limit
+// (EFBIG) are write errors like a full disk: every module reports its
+// write message with status 1, and the process lives on.
+TEST(EinAusgabeFehler, LeserWegUndDateigrenzeSindSchreibfehler) {
+    TempDir dir;
+    const std::string zweite = dir.file("zweite", TEXT + "3000 c\n\n");
+    const std::string gross = dir.path() + "/gross";
+    const struct {
+        const char* name;
+        std::function<FILE*()> senke; // run in the child, after the input is made
+    } senken[] = {
+        {"pipe without reader",
+         [] {
+             int fd[2];
+             if (pipe(fd) != 0) return static_cast<FILE*>(nullptr);
+             close(fd[0]);
+             return fdopen(fd[1], "wb");
+         }},
+        {"file size limit",
+         [&] {
+             FILE* f = std::fopen(gross.c_str(), "wb");
+             struct rlimit grenze {};
+             getrlimit(RLIMIT_FSIZE, &grenze);
+             grenze.rlim_cur = 1;
+             setrlimit(RLIMIT_FSIZE, &grenze);
+             return f;
+         }},
+    };
+    for (const auto& s : senken) {
+        for (const Modul& m : module()) {
+            const Kindende k = im_kind([&](std::string& protokoll) {
+                ToolResult r =
+                    run_tool(m.entry, m.steuer, ToolInput::file(TEXT), true, [&](Parameter& p) {
+                        p.aus = s.senke();
+                        p.typ = m.typ;
+                        if (m.zweite) p.zweite_datei = zweite.c_str();
+                    });
+                protokoll = r.protokoll;
+                return r.status;
+            });
+            EXPECT_TRUE(k.normal) << m.name << ", " << s.name << ": ended by signal "
+                                  << k.status - 128;
+            EXPECT_EQ(k.status, 1) << m.name << ", " << s.name;
+            EXPECT_EQ(k.protokoll, m.schreibfehler) << m.name << ", " << s.name;
+        }
+    }
+}
+
+// A command the program runs gets the write signals back: with SIGPIPE
+// still ignored, `yes | head` would leave its yes writing errors for ever.
+TEST(EinAusgabeFehler, BefehlBekommtSchreibsignaleZurueck) {
+    const Kindende k = im_kind([](std::string&) {
+        // Bit 12 is SIGPIPE, bit 24 SIGXFSZ in the kernel's mask of the
+        // signals the shell finds ignored.
+        return shell_ausfuehren("m=$(sed -n 's/^SigIgn:[[:space:]]*//p' /proc/$$/status); "
+                                "exit $(( ((0x$m >> 12) & 1) + ((0x$m >> 24) & 1) * 2 ))");
+    });
+    EXPECT_TRUE(k.normal);
+    EXPECT_EQ(k.status, 0) << "1: SIGPIPE ignored, 2: SIGXFSZ ignored, 3: both";
+}
+
+// An input that would go on for long: lines offered through a socket until
+// the reader leaves or the bound is reached. gesendet counts what went in.
+struct Zufuhr {
+    static constexpr int64_t GRENZE = int64_t(64) << 20;
+    int fd[2] = {-1, -1};
+    std::atomic<int64_t> gesendet{0};
+    std::thread schreiber;
+
+    Zufuhr() {
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fd) != 0) return;
+        schreiber = std::thread([this] {
+            std::string block;
+            while (block.size() < (size_t(1) << 16)) block += TEXT;
+            while (gesendet < GRENZE) {
+                // MSG_NOSIGNAL: a reader that leaves ends the loop, not the tests.
+                const ssize_t w = send(fd[1], block.data(), block.size(), MSG_NOSIGNAL);
+                if (w <= 0) break;
+                gesendet += w;
+            }
+            close(fd[1]);
+        });
+    }
+    // The reading end, for the module; its owner closes it.
+    FILE* lesen() { return fdopen(fd[0], "rb"); }
+    ~Zufuhr() {
+        if (schreiber.joinable()) schreiber.join();
+    }
+};
+
+// A module that writes as it reads stops reading at its output's first
+// failed write and reports it: a full disk under an endless input must not
+// read the input to its end first.
+TEST(EinAusgabeFehler, NachErstemSchreibfehlerWirdNichtWeitergelesen) {
+    TempDir dir;
+    const std::string zweite = dir.file("zweite", TEXT);
+    const std::set<std::string> schreibend = {
+        "RECSEL",  "TITSEL",          "RECCON", "ADDSUB",  "RECSTA",
+        "HEXDUMP", "zeilen_kopieren", "RECVGL", "WORTVGL", "Ostrivo",
+    };
+    size_t gelaufen = 0;
+    for (const Modul& m : module()) {
+        if (!schreibend.count(m.name)) continue;
+        ++gelaufen;
+        const std::string steuer = std::string(m.name) == "HEXDUMP" ? "len=1000000000" : m.steuer;
+        Zufuhr zufuhr;
+        ToolResult r = run_tool(m.entry, steuer, ToolInput::none(), true, [&](Parameter& p) {
+            p.ein = zufuhr.lesen();
+            p.aus = std::fopen("/dev/full", "wb");
+            if (m.zweite) p.zweite_datei = zweite.c_str();
+        });
+        EXPECT_EQ(r.status, 1) << m.name;
+        EXPECT_EQ(r.protokoll, m.schreibfehler) << m.name;
+        // A few blocks of input and the socket's buffer at most.
+        EXPECT_LT(zufuhr.gesendet, Zufuhr::GRENZE / 4) << m.name;
+    }
+    EXPECT_EQ(gelaufen, schreibend.size());
 }
 
 // RECSORT and the line copy also run on typed input and temporary output.

@@ -10,6 +10,7 @@
 #include "charsta.h"
 #include "convert.h"
 #include "hexdump.h"
+#include "kembo.h"
 #include "nl.h"
 #include "osra/interpreter.h"
 #include "platform/speicher.h"
@@ -58,6 +59,12 @@ struct InTempDir {
     InTempDir() { fs::current_path(dir.path()); }
     ~InTempDir() { fs::current_path(alt); }
 };
+
+// Files a step left open show here: /proc/self/fd lists the descriptors.
+long offene_deskriptoren() {
+    return static_cast<long>(
+        std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
 
 ToolResult lauf(const std::string& programm) {
     return run_tool([](Parameter& p) { return Interpreter().run(p); }, programm, ToolInput::none(),
@@ -118,6 +125,44 @@ TEST(Speicherwache, ZuGrosseGroessenMitMeldung) {
          "src/nl78viele Restlicher Hauptspeicher langt nicht fuer ganze Datei 12000000 (Andere "
          "Anwendungen bitte schliessen)\nsrc/osra5790open fehler\n"},
     };
+    for (const Grenzfall& f : faelle) {
+        ToolResult r = lauf(f.programm);
+        EXPECT_EQ(r.status, 1) << f.name;
+        EXPECT_EQ(r.ausgabe, f.ausgabe) << f.name;
+        EXPECT_EQ(r.protokoll.rfind(f.protokoll, 0), 0u) << f.name << "\n" << r.protokoll;
+    }
+}
+
+// A regular file states its size: one beyond the memory is refused before
+// a byte of it is read. Every allocation of a megabyte or more fails here,
+// so a word that read first and weighed afterwards would end without its
+// message (the run's own 376) instead of with it. 100 GB take no disk in a
+// sparse file.
+TEST(Speicherwache, BekannteGroesseVorDemLesen) {
+    InTempDir t;
+    Speichergrenze grenze(uint64_t(64) << 20);
+    {
+        FILE* f = std::fopen("riesig", "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fclose(f), 0);
+        std::error_code ec;
+        fs::resize_file("riesig", uint64_t(100) << 30, ec);
+        if (ec)
+            GTEST_SKIP() << "the file system here takes no sparse file of 100 GB: " << ec.message();
+    }
+    const Grenzfall faelle[] = {
+        {"getfile", "$ = 'vorher'; s = getfile 'riesig';", "vorher",
+         "src/osra5358 getfile: Datei zu gross fuer den Speicher\n"},
+        {"getta", "s getta 'riesig';", "",
+         "src/osra5609 getfile: Datei zu gross fuer den Speicher\n"},
+        {"agetfile", "v Svector 1; n = v agetfile 'riesig';", "",
+         "src/osra5417 agetfile: Datei zu gross fuer den Speicher\n"},
+        {"include", "include 'riesig';\n$ = 'nie';", "", "src/osra896 fehler \n$ = 'nie';\n"},
+    };
+    zuteilung::versagen_ab = size_t(1) << 20;
+    struct Aus {
+        ~Aus() { zuteilung::versagen_ab = 0; }
+    } aus;
     for (const Grenzfall& f : faelle) {
         ToolResult r = lauf(f.programm);
         EXPECT_EQ(r.status, 1) << f.name;
@@ -211,9 +256,12 @@ ToolResult mit_fehlender_zuteilung(long k, const ToolEntry& entry, const std::st
 // Every allocation of a run fails in turn, the first, the second, ... until
 // the run gets through without one failing. Each such run ends with status
 // 1 and a message of its module, and what it had written is the start of
-// what the whole run writes: nothing leaves the entry as an exception.
+// what the whole run writes: nothing leaves the entry as an exception, and
+// no file it opened (an included one, the second file of a comparison)
+// stays open.
 TEST(Speicherwache, JedeFehlendeZuteilungEineMeldung) {
     InTempDir t;
+    t.dir.file("inc", "$ = 'aus inc\\n'; s = 'x';\n");
     t.dir.file("dat", "1 A\n2 a\n\n1 B\n\n");
     t.dir.file("idx", "0\tA\n11\tB\n");
     t.dir.file("zwei", "a\nx\nc\n");
@@ -225,6 +273,8 @@ TEST(Speicherwache, JedeFehlendeZuteilungEineMeldung) {
          "$ = 4 roem 15; s = 'x'; n = len(s, 40); $ = s + \"|\\n\"; h = 'dat' nldat 'idx';\n"
          "b = h nl 'B'; $ = TA; $ = '%5d' printf f(41);\n",
          ToolInput::none()},
+        {"interpreter with include", "src/osra", [](Parameter& p) { return Interpreter().run(p); },
+         "$ = 'vor';\ninclude 'inc';\n$ = s;\n", ToolInput::none()},
         {"interpreter over lines", "src/osra", [](Parameter& p) { return Interpreter().run(p); },
          "prolog z = 0;\nz = z + len(&); $ = & + '\\n';\nepilog $ = z;\n",
          ToolInput::file("eins\nzwei\n")},
@@ -272,12 +322,14 @@ TEST(Speicherwache, JedeFehlendeZuteilungEineMeldung) {
             utfsta_reset_prozess_werte();
             return mit_fehlender_zuteilung(k, f.entry, f.steuer, f.ein, true);
         };
+        const long deskriptoren = offene_deskriptoren();
         const ToolResult ganz = einmal(-1);
         ASSERT_EQ(ganz.status, 0) << f.name << "\n" << ganz.protokoll;
         long k = 0;
         for (;; ++k) {
             ToolResult r;
             ASSERT_NO_THROW(r = einmal(k)) << f.name << " at allocation " << k;
+            EXPECT_EQ(offene_deskriptoren(), deskriptoren) << f.name << " at allocation " << k;
             if (!versagt) {
                 EXPECT_EQ(r.status, 0) << f.name;
                 EXPECT_EQ(r.ausgabe, ganz.ausgabe) << f.name;
@@ -298,6 +350,65 @@ TEST(Speicherwache, JedeFehlendeZuteilungEineMeldung) {
                 << r.ausgabe;
             if (testing::Test::HasFailure()) break;
         }
+    }
+}
+
+struct KemboSenke : KemboSicht {
+    void anhaengen(std::string_view) override {}
+    void leeren() override {}
+};
+
+// The record editor's open, its allocations failing in turn, and a file of
+// one record longer than the memory (the NUL bytes of a disk image): whatever
+// the window then reports, the file being indexed is closed again, and the
+// one open before stays the open one.
+TEST(Speicherwache, KemboOpenLaesstKeinenDeskriptor) {
+    TempDir t;
+    const std::string alt = t.file("alt.dat", "000 1\ntit Alt\n\n");
+    const std::string neu = t.file("neu.dat", "000 1\ntit A\n\n000 2\ntit B\n013 1\n\n");
+    const std::string nul = t.file("nul.dat", std::string(size_t(3) << 20, '\0'));
+    KemboSenke senke;
+    Kembo k;
+    k.log = &senke;
+    k.ausgabe = &senke;
+    k.ein_name = alt;
+    ASSERT_EQ(k.open(), 0);
+    const long deskriptoren = offene_deskriptoren();
+    {
+        Speichergrenze grenze(uint64_t(1) << 20);
+        for (int mal = 0; mal < 3; ++mal) {
+            k.ein_name = nul;
+            EXPECT_THROW(k.open(), std::bad_alloc);
+        }
+    }
+    EXPECT_EQ(offene_deskriptoren(), deskriptoren);
+    EXPECT_EQ(k.getid(1), 0);
+    EXPECT_EQ(k.text, "000 1\ntit Alt\n\n");
+    for (long n = 0;; ++n) {
+        k.ein_name = neu;
+        versagt = false;
+        erlaubt = n;
+        int32_t st = -1;
+        try {
+            st = k.open();
+        } catch (const std::bad_alloc&) {
+        } catch (const std::length_error&) {
+        }
+        erlaubt = -1;
+        const bool ende = !versagt;
+        // The open one and, after a failure, nothing else.
+        EXPECT_EQ(offene_deskriptoren(), deskriptoren) << "at allocation " << n;
+        if (ende) {
+            EXPECT_EQ(st, 0);
+            break;
+        }
+        if (st == 0) {
+            // A step that did without the memory: the new file is open now;
+            // the old one takes its place again for the next round.
+            k.ein_name = alt;
+            ASSERT_EQ(k.open(), 0);
+        }
+        if (testing::Test::HasFailure()) break;
     }
 }
 
@@ -348,10 +459,7 @@ TEST_P(OhneSpeicher, KeineAusnahmeVerlaesstDenLauf) {
             k, [](Parameter& p) { return Interpreter().run(p); }, g.text, g.ein, false);
     };
     // A file a word had open when the memory ran out is closed all the same.
-    auto offen = [] {
-        return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
-    };
-    const auto deskriptoren = offen();
+    const long deskriptoren = offene_deskriptoren();
     gezaehlt = 0;
     einmal(-1);
     const long alle = gezaehlt;
@@ -361,7 +469,7 @@ TEST_P(OhneSpeicher, KeineAusnahmeVerlaesstDenLauf) {
         ToolResult r;
         ASSERT_NO_THROW(r = einmal(k)) << "at allocation " << k;
         if (!versagt) break;
-        EXPECT_EQ(offen(), deskriptoren) << "at allocation " << k;
+        EXPECT_EQ(offene_deskriptoren(), deskriptoren) << "at allocation " << k;
         if (r.status == 0) continue; // a step that could do without the memory
         EXPECT_EQ(r.status, 1) << "at allocation " << k << "\n" << r.protokoll;
         EXPECT_NE(r.protokoll.find("src/"), std::string::npos) << "at allocation " << k << "\n"
