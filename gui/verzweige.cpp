@@ -97,11 +97,6 @@ std::string steuerstring_bauen(const QString& text) {
     return s;
 }
 
-// Opening the output would empty the input before the module reads it.
-bool ist_eingabe(FILE* ein, const QByteArray& ausgabe) {
-    return gleiche_datei(ein, std::string(ausgabe.constData()));
-}
-
 // Every handle the Parameter holds now and every one the dispatcher opened,
 // each once, never the process's standard output. False when closing the
 // output file the dispatcher opened failed: its last bytes may not be there.
@@ -148,6 +143,12 @@ void Win::verzweige(int modul) {
     const std::string steuer = steuerstring_bauen(steuer_edit->toPlainText());
     p.steuerstring = steuer.c_str();
 
+    // The files the run reads: opening the output over one would empty it
+    // before the module reads it, and no file the module writes may be one.
+    Lesedateien gelesen;
+    if (!steuer_name.isEmpty()) gelesen.merken(steuer_name.toUtf8().toStdString());
+    p.gelesen = &gelesen;
+
     const QMessageBox::StandardButtons ja_nein = QMessageBox::Yes | QMessageBox::No;
     FILE* ein_eigen = nullptr;
     FILE* aus_eigen = nullptr;
@@ -160,6 +161,7 @@ void Win::verzweige(int modul) {
             return;
         }
         p.ein = ein_eigen;
+        gelesen.merken(ein_eigen);
     } else {
         std::string text = eingabe_edit->toPlainText().toStdString();
         if (!text.empty()) {
@@ -172,7 +174,7 @@ void Win::verzweige(int modul) {
     if (ausgabe_name.isEmpty()) {
         p.aus_stream = &temp_aus;
     } else {
-        if (!(ein_eigen && ist_eingabe(ein_eigen, aus_name)))
+        if (!gelesen.enthaelt(aus_name.toStdString()))
             aus_eigen = zum_schreiben_oeffnen(aus_name.toStdString());
         if (!aus_eigen) {
             if (ein_eigen) std::fclose(ein_eigen);

@@ -277,6 +277,7 @@ int32_t Interpreter::include_anw(const char*& cursor) {
         *protokoll << "src/osra" << 899 << " fehler bei Include-Datei" << p << "\n";
         return 1;
     }
+    gelesen.merken(f);
     std::string puffer;
     bool lesefehler;
     {
