@@ -197,7 +197,7 @@ bool bytes_kopieren(int von, int nach, int64_t n, bool zaehlt) {
 // write into it then cannot fail for want of space. 0 reserved, else the
 // error; EOPNOTSUPP where the file system cannot reserve.
 int reservieren(int fd, int64_t n) {
-    if (naht.reservierung) return ENOSPC;
+    if (naht.reservierung) return naht.reservierung;
     if (n <= 0) return 0;
     // A reservation beyond the file size limit is granted, the writes then
     // are not: the limit is known now.
@@ -443,7 +443,7 @@ Ersatzdatei::Ergebnis Ersatzdatei::an_ort_schreiben(bool sync) {
     const int reserviert = reservieren(ziel_fd, neu.st_size);
     if (reserviert != 0 && reserviert != EOPNOTSUPP) return fehlschlag(reserviert);
     if (alt_groesse > 0) {
-        sicherung = namenlose_datei(verzeichnis_von(ziel_name));
+        sicherung = naht.ohne_sicherung ? -1 : namenlose_datei(verzeichnis_von(ziel_name));
         if (sicherung >= 0 && !bytes_kopieren(ziel_fd, sicherung, alt_groesse, false)) {
             close(sicherung);
             sicherung = -1;

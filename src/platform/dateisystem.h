@@ -96,11 +96,14 @@ private:
 constexpr size_t an_ort_block = size_t(1) << 16;
 
 // A seam for tests: the in-place writer fails as on a full disk. With
-// reservierung the reservation of the new size fails; with block n > 0 the
-// n-th block written from now on fails (the blocks that put old bytes back
-// are not counted). Reset with the default.
+// reservierung the reservation of the new size fails with that error
+// (ENOSPC as on a full disk, EOPNOTSUPP where a file system cannot
+// reserve); ohne_sicherung: no copy of the old bytes can be made; with
+// block n > 0 the n-th block written from now on fails (the blocks that put
+// old bytes back are not counted). Reset with the default.
 struct Schreibnaht {
-    bool reservierung = false;
+    int reservierung = 0;
+    bool ohne_sicherung = false;
     uint64_t block = 0;
 };
 void schreibnaht_setzen(const Schreibnaht& naht);
