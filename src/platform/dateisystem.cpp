@@ -137,19 +137,33 @@ std::string verzeichnis_von(const std::string& name) {
     return schnitt == 0 ? "/" : name.substr(0, schnitt);
 }
 
-// A temporary that has no name, in dir where that can be made, else in the
-// temporary directory. Nobody else can open it, and it goes with its close.
-int namenlose_datei(const std::string& dir) {
-    int fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0) return fd;
+std::string tmp_verzeichnis() {
     const char* tmp = std::getenv("TMPDIR");
-    const std::string tmp_dir = tmp && *tmp ? tmp : "/tmp";
-    fd = open(tmp_dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0) return fd;
-    // A file system without unnamed files: a name that goes at once.
-    std::string vorlage = tmp_dir + "/vumo-XXXXXX";
+    return tmp && *tmp ? tmp : "/tmp";
+}
+
+// A temporary without a name in directory d: nobody else can open it, and
+// it goes with its close. Where the file system has no unnamed files, one
+// with a name that goes at once.
+int namenlos_in(const std::string& d) {
+    int fd = open(d.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+    std::string vorlage = d + "/vumo-XXXXXX";
     fd = mkostemp(vorlage.data(), O_CLOEXEC);
     if (fd >= 0) unlink(vorlage.c_str());
+    return fd;
+}
+
+// Where the temporaries for a file in dir go: the temporary directory,
+// else beside the file (the target's own file system may have room).
+std::vector<std::string> tmp_orte(const std::string& dir) {
+    return {tmp_verzeichnis(), dir};
+}
+
+int namenlose_datei(const std::string& dir) {
+    int fd = -1;
+    for (const std::string& d : tmp_orte(dir))
+        if ((fd = namenlos_in(d)) >= 0) break;
     return fd;
 }
 
@@ -191,6 +205,18 @@ bool bytes_kopieren(int von, int nach, int64_t n, bool zaehlt) {
         off += r;
     }
     return true;
+}
+
+// A copy of the first n bytes of fd in an unnamed temporary for a file in
+// dir; -1 where no place holds it.
+int kopie_anlegen(int fd, int64_t n, const std::string& dir) {
+    for (const std::string& d : tmp_orte(dir)) {
+        const int kopie = namenlos_in(d);
+        if (kopie < 0) continue;
+        if (bytes_kopieren(fd, kopie, n, false)) return kopie;
+        close(kopie);
+    }
+    return -1;
 }
 
 // Room for n bytes from the start of fd, without changing its length: a
@@ -443,11 +469,8 @@ Ersatzdatei::Ergebnis Ersatzdatei::an_ort_schreiben(bool sync) {
     const int reserviert = reservieren(ziel_fd, neu.st_size);
     if (reserviert != 0 && reserviert != EOPNOTSUPP) return fehlschlag(reserviert);
     if (alt_groesse > 0) {
-        sicherung = naht.ohne_sicherung ? -1 : namenlose_datei(verzeichnis_von(ziel_name));
-        if (sicherung >= 0 && !bytes_kopieren(ziel_fd, sicherung, alt_groesse, false)) {
-            close(sicherung);
-            sicherung = -1;
-        }
+        if (!naht.ohne_sicherung)
+            sicherung = kopie_anlegen(ziel_fd, alt_groesse, verzeichnis_von(ziel_name));
         if (sicherung < 0 && reserviert != 0) return fehlschlag(errno ? errno : EIO);
     }
     geaendert = true;
