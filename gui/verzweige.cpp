@@ -90,11 +90,6 @@ std::string steuerstring_bauen(const QString& text) {
     return s;
 }
 
-// Opening the output would empty the input before the module reads it.
-bool ist_eingabe(FILE* ein, const QByteArray& ausgabe) {
-    return gleiche_datei(ein, std::string(ausgabe.constData()));
-}
-
 // Every handle the Parameter holds now and every one the dispatcher opened,
 // each once, never the process's standard output. False when closing the
 // output file the dispatcher opened failed: its last bytes may not be there.
@@ -141,6 +136,12 @@ void Win::verzweige(int modul) {
     const std::string steuer = steuerstring_bauen(steuer_edit->toPlainText());
     p.steuerstring = steuer.c_str();
 
+    // The files the run reads: opening the output over one would empty it
+    // before the module reads it, and no file the module writes may be one.
+    Lesedateien gelesen;
+    if (!steuer_name.isEmpty()) gelesen.merken(steuer_name.toUtf8().toStdString());
+    p.gelesen = &gelesen;
+
     const QMessageBox::StandardButtons ja_nein = QMessageBox::Yes | QMessageBox::No;
     // Owned until the run hands them to dateien_schliessen: a refusal or a
     // failed allocation on the way closes them.
@@ -154,6 +155,7 @@ void Win::verzweige(int modul) {
             return;
         }
         p.ein = ein_eigen.get();
+        gelesen.merken(ein_eigen.get());
     } else {
         std::string text = eingabe_edit->toPlainText().toStdString();
         if (!text.empty()) {
@@ -166,7 +168,7 @@ void Win::verzweige(int modul) {
     if (ausgabe_name.isEmpty()) {
         p.aus_stream = &temp_aus;
     } else {
-        if (!(ein_eigen && ist_eingabe(ein_eigen.get(), aus_name)))
+        if (!gelesen.enthaelt(aus_name.toStdString()))
             aus_eigen.reset(zum_schreiben_oeffnen(aus_name.toStdString()));
         if (!aus_eigen) {
             ein_eigen.reset();

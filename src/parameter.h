@@ -8,6 +8,8 @@
 #include <istream>
 #include <ostream>
 
+class Lesedateien;
+
 struct Parameter {
     FILE* ein = nullptr;                  // input file, binary, at its start
     FILE* aus = nullptr;                  // output file, binary, empty
@@ -16,6 +18,7 @@ struct Parameter {
     std::ostream* protokoll = nullptr;    // messages; always present
     const char* steuerstring = nullptr;   // control string, NUL-terminated; always present
     const char* zweite_datei = nullptr;   // name of a second file (tools without a module id)
+    const Lesedateien* gelesen = nullptr; // files the run reads besides ein: none is written
     int32_t invers = 0;                   // CHARCON: apply the rules right to left
     int32_t termmodus = 0;                // interpreter term mode
     int32_t typ = 0;                      // fixed conversion type (CHARCON 20..25, CHARSTA 12)

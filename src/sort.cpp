@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 
@@ -199,15 +200,29 @@ int laden(FILE* f, std::istream* s, Eingabetext& in) {
     return r;
 }
 
-// The key table file, unless it is the input or the output itself (its name
-// is kept from run to run and must never empty the file being sorted) or
-// cannot be opened.
-FILE* oeffne_schluesseldatei(const Parameter& p) {
+// Writes the key table file, when one is named, through zeilen. Never over
+// the output (the name is kept from run to run and must not take the
+// place of the sorted text) and never over a file the run reads, which is
+// refused with the write message: the input is read again after the table
+// is written. A name that cannot be opened is skipped. 0, or 1 after the
+// message.
+int schluesseldatei_schreiben(const Parameter& p, std::ostream& prot, long nr,
+                              const std::function<void(BlockAusgabe&)>& zeilen) {
     const std::string& name = g_schluesseldatei;
-    if (name.empty()) return nullptr;
-    for (FILE* f : {p.ein, p.aus})
-        if (gleiche_datei(f, name)) return nullptr;
-    return zum_schreiben_oeffnen(name);
+    if (name.empty() || gleiche_datei(p.aus, name)) return 0;
+    Lesedateien gelesen;
+    if (p.gelesen) gelesen = *p.gelesen;
+    gelesen.merken(p.ein);
+    const int st = inhalt_schreiben(
+        name,
+        [&](FILE* sk) {
+            BlockAusgabe o(sk, nullptr);
+            zeilen(o);
+            return o.abschluss();
+        },
+        &gelesen);
+    if (st == 2) return meldung(prot, LABEL, nr, " Schreibfehler Schluesseldatei\n");
+    return 0;
 }
 
 // What stood behind the cut end of field f, whose cut key begins at key: a
@@ -875,21 +890,15 @@ int Sort::recsort(Parameter& p) {
             }
         };
 
-        if (EigeneDatei sk{oeffne_schluesseldatei(p)}) {
-            bool gut;
-            {
-                BlockAusgabe o(sk.get(), nullptr);
+        if (schluesseldatei_schreiben(p, prot, 190, [&](BlockAusgabe& o) {
                 std::unique_ptr<char[]> key = feld_von<char>(laenge);
                 for (size_t r = 0; r < n; ++r) {
                     std::memset(key.get(), 0, laenge);
                     baue(r, key.get());
                     schluessel_zeile_voll(o, key.get(), felder, voll, '\0', false);
                 }
-                gut = o.abschluss();
-            }
-            if (!schliessen(sk) || !gut)
-                return meldung(prot, LABEL, 190, " Schreibfehler Schluesseldatei\n");
-        }
+            }) != 0)
+            return 1;
 
         Index ix;
         ix.e = feld_von<Eintrag>(n);
@@ -1052,10 +1061,7 @@ int Sort::titsort(Parameter& p) {
             if (!o.abschluss()) return meldung(prot, LABEL, 299, " Schreibfehler Ausgabe\n");
         }
 
-        if (EigeneDatei sk{oeffne_schluesseldatei(p)}) {
-            bool gut;
-            {
-                BlockAusgabe o(sk.get(), nullptr);
+        if (schluesseldatei_schreiben(p, prot, 300, [&](BlockAusgabe& o) {
                 std::unique_ptr<char[]> key;
                 if (!ix.tabelle) key = feld_von<char>(laenge);
                 for (size_t i = 0; i < n; ++i) {
@@ -1069,11 +1075,8 @@ int Sort::titsort(Parameter& p) {
                         schluessel_zeile_voll(o, key.get(), felder, voll, ' ', true);
                     }
                 }
-                gut = o.abschluss();
-            }
-            if (!schliessen(sk) || !gut)
-                return meldung(prot, LABEL, 300, " Schreibfehler Schluesseldatei\n");
-        }
+            }) != 0)
+            return 1;
         prot << "TITSORT hat " << n << " Titel sortiert \n";
         return 0;
     } catch (...) {

@@ -190,7 +190,7 @@ int32_t putfile(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
         for (const std::string& s : *teile)
             if (std::fwrite(s.data(), 1, s.size(), f) != s.size()) return false;
         return true;
-    });
+    }, &ip.gelesen);
     if (st == 1) return meldung(ip.protokoll, "src/osra", 5330, " openfehler bei putfile \n");
     if (st == 2) return meldung(ip.protokoll, "src/osra", 5331, " schreibfehler bei putfile \n");
     result->leeren();

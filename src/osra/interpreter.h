@@ -8,6 +8,7 @@
 #include "osra/records.h"
 #include "meldung.h"
 #include "parameter.h"
+#include "platform/dateisystem.h"
 
 #include <cstdio>
 #include <iosfwd>
@@ -44,6 +45,9 @@ public:
     // POS and the record words all go through it.
     Quelle eingabe;
     FILE* aus = nullptr;
+    // Every file the run reads (its input, the files the dispatcher named,
+    // each include): putfile, svg_close and AUS never write one of them.
+    Lesedateien gelesen;
     std::istream* ein_stream = nullptr;
     std::ostream* aus_stream = nullptr;
     // The SVG document under construction, absent when none is open.

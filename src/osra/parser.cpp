@@ -285,6 +285,7 @@ int32_t Interpreter::include_anw(const char*& cursor) {
     // where it states none.
     bool lesefehler =
         zu_gross(static_cast<uint64_t>(std::max<int64_t>(dateigroesse(f.get()), 0)), 1);
+    gelesen.merken(f.get());
     std::string puffer;
     if (!lesefehler) {
         Quelle datei(f.get());

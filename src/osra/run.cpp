@@ -40,9 +40,9 @@ const Vorbelegung vorbelegung[VD_ANZAHL] = {
     {"LOGO_Y", V_FZAHL, 0.0},   {"LOGO_W", V_FZAHL, 0.0},
 };
 
-// The file named by name is the open input, or the file that EIN names.
-bool ist_eingabedatei(const std::string& name, FILE* ein, const Var* ein_var) {
-    if (gleiche_datei(ein, name)) return true;
+// The file named by name is read by the run, or is the file that EIN names.
+bool ist_eingabedatei(const std::string& name, const Lesedateien& gelesen, const Var* ein_var) {
+    if (gelesen.enthaelt(name)) return true;
     return ein_var && gleiche_datei(ein_var->text.c_str(), name);
 }
 
@@ -70,6 +70,7 @@ void Interpreter::aufraeumen() {
     senke.reset();
     frames.clear();
     svg_stream.reset(); // a document still open is not written
+    gelesen = Lesedateien();
     frame_belegt = 0;
     akt_frame = nullptr;
 }
@@ -90,6 +91,8 @@ int Interpreter::run(Parameter& p) try {
     aus = p.aus;
     aus_stream = p.aus_stream;
     protokoll = p.protokoll;
+    gelesen = p.gelesen ? *p.gelesen : Lesedateien();
+    gelesen.merken(ein);
 
     variablen.clear();
     for (const Vorbelegung& v : vorbelegung) vordefiniert(v.name, v.typ, v.fzahl);
@@ -242,10 +245,11 @@ int32_t Interpreter::dateien_umstellen(Parameter& p) {
                 return 1;
             }
             p.ein = ein = f;
+            gelesen.merken(ein);
             eingabe.setzen(ein, ein_stream);
         } else if (v.name == "AUS") {
             // Opening it for writing would empty the input before it is read.
-            if (ist_eingabedatei(v.text, ein, ein_var)) {
+            if (ist_eingabedatei(v.text, gelesen, ein_var)) {
                 senke_leeren();
                 std::cout << "ausgabedatei fehler\n" << std::flush;
                 *protokoll << "src/osra" << 303 << " ausgabedatei '" << v.text

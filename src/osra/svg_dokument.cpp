@@ -218,7 +218,8 @@ int32_t svg_close(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
         n = static_cast<size_t>(static_cast<const char*>(nul) - dok->data());
     if (rarg && rarg->term_typ == TEXT) {
         const int st = inhalt_schreiben(
-            rarg->text, [&](FILE* f) { return std::fwrite(dok->data(), 1, n, f) == n; });
+            rarg->text, [&](FILE* f) { return std::fwrite(dok->data(), 1, n, f) == n; },
+            &ip.gelesen);
         if (st == 1)
             *ip.protokoll << "src/osra" << 6662 << " svg_close ausgabedate fehler: " << rarg->text
                           << "\n";

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <vector>
 
 enum DateiArt : uint32_t {
     ART_UNLESBAR = 0, // the status could not be read
@@ -71,16 +72,54 @@ bool ist_verzeichnis(const std::string& pfad);
 // The size of a regular file; -1 for anything else.
 int64_t dateigroesse(std::FILE* f);
 
+// The files one run reads, by device and inode, so that none of them is
+// taken as a target of its writing: an output written over a file still
+// being read would change the bytes under the reader.
+class Lesedateien {
+public:
+    // An open file, or a named one (links followed); nothing where there is
+    // no such file.
+    void merken(std::FILE* f);
+    void merken(const std::string& name);
+    // Whether name (links followed) is one of them.
+    bool enthaelt(const std::string& name) const;
+
+private:
+    struct Kennung {
+        uint64_t geraet, inode;
+    };
+    void merken(const Kennung& k);
+    std::vector<Kennung> dateien;
+};
+
+// The bytes an in-place write moves at once (a block of the write).
+constexpr size_t an_ort_block = size_t(1) << 16;
+
+// A seam for tests: the in-place writer fails as on a full disk. With
+// reservierung the reservation of the new size fails with that error
+// (ENOSPC as on a full disk, EOPNOTSUPP where a file system cannot
+// reserve); ohne_sicherung: no copy of the old bytes can be made; with
+// block n > 0 the n-th block written from now on fails (the blocks that put
+// old bytes back are not counted). Reset with the default.
+struct Schreibnaht {
+    int reservierung = 0;
+    bool ohne_sicherung = false;
+    uint64_t block = 0;
+};
+void schreibnaht_setzen(const Schreibnaht& naht);
+
 // The new content of `ziel`, which takes its place only when every byte is
 // out. A link is followed: the file it names gets the content, the link
-// stays. Where a temporary beside that file can be made, it is written and
-// renamed over the old file, so a failed write leaves the old file whole;
-// it gets the old one's mode and owner, or the mode a new file would get.
-// A file with a second hard link, or one beside which no temporary can be
-// made (the name too long, the directory not writable), is written in place
-// once the whole content is ready, so every name shows it. A target that
-// is not a regular file is never replaced: oeffnen refuses it. Dropped
-// without `uebernehmen`, the content is discarded.
+// stays. Where a temporary beside that file can be made and given the old
+// file's owner, group and mode (set-id bits included), it is written and
+// renamed over the old file, so a failed write leaves the old file whole.
+// Otherwise (a second hard link, a name too long for a temporary, a
+// directory we may not write, another owner's file) the content is written
+// in place once it is all there, so every name shows it: the new size is
+// reserved first and the old bytes kept aside, and a write that fails puts
+// them back; where neither can be done, nothing is written. A target the
+// user may not write, or that is not a regular file, is refused by
+// oeffnen. Dropped without `uebernehmen`, the content is discarded.
 class Ersatzdatei {
 public:
     Ersatzdatei() = default;
@@ -95,9 +134,10 @@ public:
     bool oeffnen(const std::string& ziel, std::FILE* gelesen = nullptr);
     std::FILE* datei() const { return f; }
     // Flushes (with sync true also to the disk), closes and puts the content
-    // in place. NICHT_UMBENANNT: the temporary could not take the name; the
-    // old file is untouched then, and after NICHT_GESCHRIEBEN too wherever
-    // a temporary was written.
+    // in place. NICHT_UMBENANNT: the temporary could not take the name.
+    // After either failure the old file has its old content and length,
+    // except where an in-place write could keep no copy of the old bytes
+    // and failed although the new size was reserved.
     enum Ergebnis { UEBERNOMMEN, NICHT_GESCHRIEBEN, NICHT_UMBENANNT };
     Ergebnis uebernehmen(bool sync);
     void verwerfen();
@@ -107,22 +147,25 @@ public:
 private:
     bool an_ort_oeffnen(bool vorhanden);
     Ergebnis an_ort_schreiben(bool sync);
+    bool alt_zurueck(int sicherung, int64_t alt_groesse);
 
     std::FILE* f = nullptr;
     std::string ziel_name; // the file behind any links
     std::string tmp_name;  // the temporary beside it; empty when written in place
-    int ziel_fd = -1;      // in place: the target, not emptied before uebernehmen
+    int ziel_fd = -1;      // in place: the target, not changed before uebernehmen
     bool angelegt = false; // in place: the target did not exist before
     std::string fehler_text;
 };
 
 // New content for the file named ziel, written by schreiben (false when a
 // write failed). A regular file (also behind a link), or a new one, gets it
-// through Ersatzdatei, so a failed write leaves the old file whole wherever
-// a temporary could be made; a device, FIFO or socket is written as it is
-// and never waited for. 0 written, 1 not to be opened (or the temporary
-// could not take the name), 2 a write failed.
-int inhalt_schreiben(const std::string& ziel, const std::function<bool(std::FILE*)>& schreiben);
+// through Ersatzdatei, so a failed write leaves the old file whole; a
+// device, FIFO or socket is written as it is and never waited for. 0
+// written, 1 not to be opened (or the temporary could not take the name),
+// 2 a write failed, or ziel is one of the files in gelesen (then nothing is
+// written: the run that reads it must not change it).
+int inhalt_schreiben(const std::string& ziel, const std::function<bool(std::FILE*)>& schreiben,
+                     const Lesedateien* gelesen = nullptr);
 
 // Whether f (or the file named a) and the file named b are one file, links
 // followed; false when either cannot be asked.

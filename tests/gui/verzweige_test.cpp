@@ -201,6 +201,7 @@ void VerzweigeTest::same_file_guard_data() {
     QTest::newRow("other path") << "punkt";
     QTest::newRow("hard link") << "link";
     QTest::newRow("symbolic link") << "symlink";
+    QTest::newRow("control file") << "steuer";
 }
 
 // Opening the output first would empty the input the module is about to read.
@@ -219,6 +220,10 @@ void VerzweigeTest::same_file_guard() {
         QVERIFY(QFile::link(ein, aus));
     }
     Fenster w;
+    // The control pane's file is read by the run as its program.
+    const QString steuer = datei_schreiben(dir, "steuer", "programm\n");
+    w->steuer_name = steuer;
+    if (weg == "steuer") aus = steuer;
     Lauf lauf;
     probe_setzen(w.win.get(), lauf);
     w->eingabe_edit->fileName = ein;
@@ -229,6 +234,7 @@ void VerzweigeTest::same_file_guard() {
     QCOMPARE(w.dialoge.boxen[0].titel, QString("openfehler1 ausgabe"));
     QCOMPARE(w.dialoge.boxen[0].text, aus);
     QCOMPARE(datei_lesen(ein), QByteArray("inhalt\n"));
+    QCOMPARE(datei_lesen(steuer), QByteArray("programm\n"));
 }
 
 void VerzweigeTest::panes_cut_at_first_nul() {

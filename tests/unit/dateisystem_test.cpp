@@ -1,6 +1,7 @@
 // Opening and replacing files: close-on-exec, no wait for a FIFO's peer, a
 // regular file asked for where one is needed, and new content that keeps
-// the target's links, other names, mode and owner, or refuses the target.
+// the target's links, other names, mode and owner, or refuses the target;
+// a failed write in place puts the old bytes back.
 #include "deskriptoren.h"
 #include "platform/dateisystem.h"
 #include "tool_fixture.h"
@@ -9,10 +10,15 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -20,6 +26,37 @@
 #include <unistd.h>
 
 namespace {
+
+namespace fs = std::filesystem;
+
+// The suite's own temporary directory, open to all as the system's is
+// (01777): the inherited files it lists are the suite's alone, and an
+// unprivileged child can make its unnamed temporaries there whatever
+// TMPDIR the suite was started with.
+class EigenesTmp : public ::testing::Environment {
+public:
+    void SetUp() override {
+        std::string vorlage = (fs::temp_directory_path() / "vumo-tmp-XXXXXX").string();
+        ASSERT_NE(mkdtemp(vorlage.data()), nullptr);
+        ASSERT_EQ(chmod(vorlage.c_str(), 01777), 0);
+        if (const char* t = std::getenv("TMPDIR")) alt = t, hatte = true;
+        dir = vorlage;
+        setenv("TMPDIR", dir.c_str(), 1);
+    }
+    void TearDown() override {
+        if (hatte)
+            setenv("TMPDIR", alt.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+private:
+    std::string dir, alt;
+    bool hatte = false;
+};
+const auto* const eigenes_tmp = ::testing::AddGlobalTestEnvironment(new EigenesTmp);
 
 struct stat status_von(const std::string& pfad) {
     struct stat st {};
@@ -153,22 +190,44 @@ TEST(Ersatzdatei, LangerNameWirdAnOrtGeschrieben) {
     EXPECT_EQ(eintraege(d.path()), 1u);
 }
 
-TEST(Ersatzdatei, ModusUndBesitzerBleiben) {
+TEST(Ersatzdatei, ModusBleibt) {
     TempDir d;
     const std::string ziel = d.file("ziel", "alt");
     ASSERT_EQ(chmod(ziel.c_str(), 0751), 0);
-    const bool root = geteuid() == 0;
-    if (root) {
-        ASSERT_EQ(chown(ziel.c_str(), 4321, 4322), 0);
-    }
+    ASSERT_EQ(ersetzen(ziel, "neu"), Ersatzdatei::UEBERNOMMEN);
+    EXPECT_EQ(status_von(ziel).st_mode & 07777, 0751u);
+    EXPECT_EQ(TempDir::read(ziel), "neu");
+}
+
+TEST(Ersatzdatei, BesitzerBleibt) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to hand a file to another owner";
+    TempDir d;
+    const std::string ziel = d.file("ziel", "alt");
+    ASSERT_EQ(chown(ziel.c_str(), 4321, 4322), 0);
+    const ino_t inode = status_von(ziel).st_ino;
     ASSERT_EQ(ersetzen(ziel, "neu"), Ersatzdatei::UEBERNOMMEN);
     const struct stat st = status_von(ziel);
-    EXPECT_EQ(st.st_mode & 07777, 0751u);
-    if (root) {
-        EXPECT_EQ(st.st_uid, 4321u);
-        EXPECT_EQ(st.st_gid, 4322u);
-    }
-    EXPECT_EQ(TempDir::read(ziel), "neu");
+    EXPECT_NE(st.st_ino, inode); // root may give the new file away: renamed
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 4322u);
+}
+
+// The system follows 40 links in a row: so does the writer, and no more.
+TEST(Ersatzdatei, KetteVonVierzigLinks) {
+    TempDir d;
+    const std::string p = d.path() + "/";
+    d.file("l0", "alt");
+    for (int i = 1; i <= 41; ++i)
+        ASSERT_EQ(symlink(("l" + std::to_string(i - 1)).c_str(), (p + "l" + std::to_string(i)).c_str()),
+                  0);
+    std::FILE* system = std::fopen((p + "l40").c_str(), "rbe");
+    ASSERT_NE(system, nullptr);
+    std::fclose(system);
+    EXPECT_EQ(std::fopen((p + "l41").c_str(), "rbe"), nullptr);
+    EXPECT_EQ(ersetzen(p + "l40", "neu"), Ersatzdatei::UEBERNOMMEN);
+    EXPECT_EQ(TempDir::read(p + "l0"), "neu");
+    EXPECT_EQ(ersetzen(p + "l41", "nie"), Ersatzdatei::NICHT_UMBENANNT); // refused by oeffnen
+    EXPECT_EQ(TempDir::read(p + "l0"), "neu");
 }
 
 // Giving the new file its owner clears its set-id bits: the mode comes after.
@@ -227,35 +286,250 @@ TEST(Ersatzdatei, FehlschlagHaeltDasAlteWoEinTemporaeresGing) {
     EXPECT_FALSE(e.fehler().empty());
 }
 
-// A directory we may not write: the target takes the content in place, and
-// a new name there does not open. Root writes any directory, so as root a
-// child that has given up root tries it.
-TEST(Ersatzdatei, VerzeichnisOhneSchreibrecht) {
-    TempDir d;
-    const std::string ziel = d.file("ziel", "alt");
-    ASSERT_EQ(chmod(ziel.c_str(), 0666), 0);
-    ASSERT_EQ(chmod(d.path().c_str(), 0555), 0);
-    auto versuch = [&] {
-        Ersatzdatei neu;
-        if (neu.oeffnen(d.path() + "/neu")) return 1;
-        return ersetzen(ziel, "neu") == Ersatzdatei::UEBERNOMMEN ? 0 : 2;
-    };
-    int ergebnis;
-    if (geteuid() != 0) {
-        ergebnis = versuch();
-    } else {
-        const pid_t kind = fork();
-        ASSERT_GE(kind, 0);
-        if (kind == 0) _exit(setgid(65534) == 0 && setuid(65534) == 0 ? versuch() : 3);
-        int status = 0;
-        ASSERT_EQ(waitpid(kind, &status, 0), kind);
-        ASSERT_TRUE(WIFEXITED(status));
-        ergebnis = WEXITSTATUS(status);
+// --- a failed write keeps the old file whole, for every kind of target
+
+const uid_t niemand = 65534;
+
+// The user a case runs as: as root one that has given root up, so that the
+// directory and owner checks a user meets are met; else the user himself.
+uid_t benutzer() {
+    return geteuid() == 0 ? niemand : geteuid();
+}
+
+// Runs schritt in a child as benutzer() and gives its exit code; 77 when
+// that user cannot reach dir.
+int im_kind(const std::string& dir, const std::function<int()>& schritt) {
+    const pid_t kind = fork();
+    if (kind < 0) return -1;
+    if (kind == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        // A member of the group of the other owner's files, as the system
+        // keeps a setgid bit only through a write by one.
+        const gid_t gruppe = 4322;
+        if (geteuid() == 0 && (setgroups(1, &gruppe) != 0 || setgid(niemand) != 0 ||
+                               setuid(niemand) != 0))
+            _exit(76);
+        if (access(dir.c_str(), X_OK) != 0) _exit(77);
+        _exit(schritt());
     }
-    ASSERT_EQ(chmod(d.path().c_str(), 0700), 0);
-    EXPECT_EQ(ergebnis, 0);
-    EXPECT_EQ(TempDir::read(ziel), "neu");
-    EXPECT_EQ(eintraege(d.path()), 1u);
+    int status = 0;
+    if (waitpid(kind, &status, 0) != kind || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+enum Stelle { KEINE, RESERVIERUNG, ERSTER_BLOCK, MITTLERER_BLOCK, LETZTER_BLOCK };
+const char* const stellen_namen[] = {"keine", "reservierung", "erster block", "mittlerer block",
+                                     "letzter block"};
+
+// How a target is made in dir; the names that must show its content.
+struct Zielart {
+    const char* name;
+    bool nur_root; // needs root to give a file to another owner
+    bool an_ort;   // written in place, not renamed
+    bool abgewiesen;
+    std::function<std::vector<std::string>(const std::string& dir, const std::string& alt)> anlegen;
+};
+
+std::string angelegt(const std::string& pfad, const std::string& inhalt, mode_t modus, uid_t uid,
+                     gid_t gid) {
+    std::FILE* f = std::fopen(pfad.c_str(), "wbe");
+    if (f) {
+        std::fwrite(inhalt.data(), 1, inhalt.size(), f);
+        std::fclose(f);
+    }
+    if (geteuid() == 0) {
+        EXPECT_EQ(chown(pfad.c_str(), uid, gid), 0);
+    }
+    EXPECT_EQ(chmod(pfad.c_str(), modus), 0);
+    return pfad;
+}
+
+void mit_dir(const std::string& dir, mode_t modus, uid_t uid) {
+    EXPECT_EQ(mkdir(dir.c_str(), 0700), 0);
+    if (geteuid() == 0) {
+        EXPECT_EQ(chown(dir.c_str(), uid, uid), 0);
+    }
+    EXPECT_EQ(chmod(dir.c_str(), modus), 0);
+}
+
+const std::vector<Zielart>& zielarten() {
+    static const std::vector<Zielart> arten = {
+        {"schlicht", false, false, false,
+         [](const std::string& d, const std::string& alt) {
+             mit_dir(d, 0755, benutzer());
+             return std::vector<std::string>{angelegt(d + "/z", alt, 0640, benutzer(), benutzer())};
+         }},
+        {"hart verlinkt", false, true, false,
+         [](const std::string& d, const std::string& alt) {
+             mit_dir(d, 0755, benutzer());
+             const std::string z = angelegt(d + "/z", alt, 0640, benutzer(), benutzer());
+             EXPECT_EQ(link(z.c_str(), (d + "/zweit").c_str()), 0);
+             return std::vector<std::string>{z, d + "/zweit"};
+         }},
+        {"langer name", false, true, false,
+         [](const std::string& d, const std::string& alt) {
+             mit_dir(d, 0755, benutzer());
+             return std::vector<std::string>{
+                 angelegt(d + "/" + std::string(250, 'n'), alt, 0640, benutzer(), benutzer())};
+         }},
+        {"verzeichnis ohne schreibrecht", false, true, false,
+         [](const std::string& d, const std::string& alt) {
+             mit_dir(d, 0755, benutzer());
+             const std::string z = angelegt(d + "/z", alt, 0640, benutzer(), benutzer());
+             EXPECT_EQ(chmod(d.c_str(), 0555), 0);
+             return std::vector<std::string>{z};
+         }},
+        {"eigene schreibgeschuetzte", false, false, true,
+         [](const std::string& d, const std::string& alt) {
+             mit_dir(d, 0755, benutzer());
+             return std::vector<std::string>{angelegt(d + "/z", alt, 0444, benutzer(), benutzer())};
+         }},
+        {"fremde mit setgid", true, true, false,
+         [](const std::string& d, const std::string& alt) {
+             mit_dir(d, 0777, 0);
+             return std::vector<std::string>{angelegt(d + "/z", alt, 02666, 4321, 4322)};
+         }},
+        {"fremde im sticky verzeichnis", true, true, false,
+         [](const std::string& d, const std::string& alt) {
+             mit_dir(d, 01777, 0);
+             return std::vector<std::string>{angelegt(d + "/z", alt, 0666, 4321, 4322)};
+         }},
+    };
+    return arten;
+}
+
+// One target kind at one failure point, written by benutzer() in a child:
+// in place the seam fails the reservation or a block, a renamed temporary
+// meets a file size limit at that point. Old content and length, mode,
+// owner and inode must be what they were after any failure; after none the
+// new content is on every name.
+void fall_pruefen(const Zielart& art, Stelle stelle, const std::string& basis, int nr) {
+    SCOPED_TRACE(std::string(art.name) + " / " + stellen_namen[stelle]);
+    const std::string alt(30000, 'a');
+    std::string neu(3 * an_ort_block - 100, 'n');
+    neu.front() = neu.back() = 'N';
+    const std::string dir = basis + "/f" + std::to_string(nr);
+    const std::vector<std::string> namen = art.anlegen(dir, alt);
+    ASSERT_FALSE(namen.empty());
+    const struct stat vorher = status_von(namen[0]);
+    const int ergebnis = im_kind(dir, [&] {
+        if (stelle != KEINE && art.an_ort) {
+            Schreibnaht n;
+            if (stelle == RESERVIERUNG) n.reservierung = ENOSPC;
+            else n.block = uint64_t(stelle - RESERVIERUNG);
+            schreibnaht_setzen(n);
+        } else if (stelle != KEINE) {
+            const rlim_t byte[] = {0, 0, 10, an_ort_block + 10, 2 * an_ort_block + 10};
+            struct rlimit g = {byte[stelle], byte[stelle]};
+            setrlimit(RLIMIT_FSIZE, &g);
+        }
+        Ersatzdatei e;
+        if (!e.oeffnen(namen[0])) return 10;
+        std::fwrite(neu.data(), 1, neu.size(), e.datei());
+        return int(e.uebernehmen(true));
+    });
+    if (ergebnis == 77) {
+        chmod(dir.c_str(), 0700);
+        GTEST_SKIP() << "an unprivileged user cannot reach " << dir;
+    }
+    const int erwartet = art.abgewiesen ? 10
+                         : stelle == KEINE ? int(Ersatzdatei::UEBERNOMMEN)
+                                           : int(Ersatzdatei::NICHT_GESCHRIEBEN);
+    EXPECT_EQ(ergebnis, erwartet);
+    const bool neu_da = erwartet == int(Ersatzdatei::UEBERNOMMEN);
+    for (const std::string& n : namen) EXPECT_TRUE(TempDir::read(n) == (neu_da ? neu : alt)) << n;
+    const struct stat nachher = status_von(namen[0]);
+    EXPECT_EQ(nachher.st_mode, vorher.st_mode);
+    EXPECT_EQ(nachher.st_uid, vorher.st_uid);
+    EXPECT_EQ(nachher.st_gid, vorher.st_gid);
+    EXPECT_EQ(nachher.st_ino == vorher.st_ino, art.an_ort || !neu_da);
+    EXPECT_EQ(eintraege(dir), namen.size()); // no temporary left behind
+    chmod(dir.c_str(), 0700);
+}
+
+void arten_pruefen(bool nur_root) {
+    TempDir d;
+    ASSERT_EQ(chmod(d.path().c_str(), 0755), 0);
+    int nr = 0;
+    for (const Zielart& art : zielarten())
+        if (art.nur_root == nur_root)
+            for (Stelle s : {KEINE, RESERVIERUNG, ERSTER_BLOCK, MITTLERER_BLOCK, LETZTER_BLOCK}) {
+                fall_pruefen(art, s, d.path(), nr++);
+                if (::testing::Test::IsSkipped()) return;
+            }
+}
+
+TEST(Ersatzdatei, FehlschlagHaeltDasAlte) {
+    arten_pruefen(false);
+}
+
+TEST(Ersatzdatei, FehlschlagHaeltDasAlteEinerFremdenDatei) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to make a file of another owner";
+    arten_pruefen(true);
+}
+
+// Where the file system cannot reserve, the copy of the old bytes alone
+// must do; without it too, nothing is touched.
+TEST(Ersatzdatei, OhneReservierungHaeltDieKopie) {
+    TempDir d;
+    const std::string alt(100000, 'a');
+    const std::string z = d.file("z", alt);
+    ASSERT_EQ(link(z.c_str(), (d.path() + "/zweit").c_str()), 0);
+    const std::string neu(3 * an_ort_block, 'n');
+    struct Fall {
+        bool ohne_sicherung;
+        uint64_t block;
+        Ersatzdatei::Ergebnis ergebnis;
+        bool neu_da;
+    };
+    for (const Fall& f : {Fall{false, 2, Ersatzdatei::NICHT_GESCHRIEBEN, false},
+                          Fall{false, 0, Ersatzdatei::UEBERNOMMEN, true},
+                          Fall{true, 0, Ersatzdatei::NICHT_GESCHRIEBEN, false}}) {
+        std::FILE* w = std::fopen(z.c_str(), "wbe");
+        ASSERT_NE(w, nullptr);
+        std::fputs(alt.c_str(), w);
+        std::fclose(w);
+        Schreibnaht n;
+        n.reservierung = EOPNOTSUPP;
+        n.ohne_sicherung = f.ohne_sicherung;
+        n.block = f.block;
+        schreibnaht_setzen(n);
+        EXPECT_EQ(ersetzen(z, neu), f.ergebnis);
+        schreibnaht_setzen(Schreibnaht());
+        EXPECT_TRUE(TempDir::read(d.path() + "/zweit") == (f.neu_da ? neu : alt));
+    }
+}
+
+// A file system that is really full: a 30 KB hard-linked file saved with
+// 70 KB on a 64 KiB tmpfs keeps its 30 KB on both names.
+TEST(Ersatzdatei, VollesDateisystem) {
+    TempDir d;
+    const std::string mnt = d.path() + "/m";
+    ASSERT_EQ(mkdir(mnt.c_str(), 0700), 0);
+    const std::string alt(30000, 'a');
+    const pid_t kind = fork();
+    ASSERT_GE(kind, 0);
+    if (kind == 0) {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=64k") != 0)
+            _exit(77);
+        const std::string z = mnt + "/z", zweit = mnt + "/zweit";
+        std::FILE* w = std::fopen(z.c_str(), "wbe");
+        if (!w || std::fwrite(alt.data(), 1, alt.size(), w) != alt.size() || std::fclose(w) != 0 ||
+            link(z.c_str(), zweit.c_str()) != 0)
+            _exit(2);
+        Ersatzdatei e;
+        if (!e.oeffnen(z)) _exit(3);
+        const std::string neu(70000, 'n');
+        std::fwrite(neu.data(), 1, neu.size(), e.datei());
+        if (e.uebernehmen(true) != Ersatzdatei::NICHT_GESCHRIEBEN) _exit(4);
+        _exit(TempDir::read(z) == alt && TempDir::read(zweit) == alt ? 0 : 5);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(kind, &status, 0), kind);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no tmpfs can be mounted here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 } // namespace

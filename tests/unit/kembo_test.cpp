@@ -4,6 +4,7 @@
 #include "kembo.h"
 
 #include "deskriptoren.h"
+#include "platform/dateisystem.h"
 #include "tool_fixture.h"
 
 #include <gtest/gtest.h>
@@ -627,6 +628,20 @@ TEST_F(KemboTest, FailedWriteKeepsTheOldFile) {
     EXPECT_EQ(meldungen(), Zeilen{"schreib fehler '" + k.aus_name + "'\n"});
     EXPECT_EQ(TempDir::read(k.aus_name), alt);
     EXPECT_EQ(dateien_in(dir.path()), 2);
+
+    // Written in place under a second name, a failed write puts the old
+    // bytes back on both.
+    const std::string zweit = dir.path() + "/alt2.dat";
+    ASSERT_EQ(link(k.aus_name.c_str(), zweit.c_str()), 0);
+    Schreibnaht naht;
+    naht.block = 1;
+    schreibnaht_setzen(naht);
+    s = k.write();
+    schreibnaht_setzen(Schreibnaht());
+    EXPECT_EQ(s, 1);
+    EXPECT_EQ(meldungen(), Zeilen{"schreib fehler '" + k.aus_name + "'\n"});
+    EXPECT_EQ(TempDir::read(zweit), alt);
+    EXPECT_EQ(unlink(zweit.c_str()), 0);
 
     k.aus_name = dir.path();
     EXPECT_EQ(k.write(), 1);

@@ -3,6 +3,7 @@
 #include "deskriptoren.h"
 #include "osra/interpreter.h"
 #include "osra/uhrquelle.h"
+#include "platform/dateisystem.h"
 #include "tool_fixture.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <sstream>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -196,6 +198,57 @@ struct Dateifall {
         EXPECT_EQ(r.protokoll.rfind(protokoll_anfang, 0), 0u) << r.protokoll;
     }
 };
+
+// A run never writes a file it reads: its input (also by a second hard
+// link, which would be written in place under the reader), an included
+// file. Each is refused with the writer's message and stays as it was;
+// another file is written, and a write that fails there keeps it whole.
+TEST(OsraDateiwoerter, EinLaufSchreibtNieEineDateiDieErLiest) {
+    TempDir d;
+    const std::string ein = d.file("ein.txt", "a\nb\n");
+    const std::string zweit = d.path() + "/zweit.txt";
+    ASSERT_EQ(link(ein.c_str(), zweit.c_str()), 0);
+    const std::string inc = d.file("inc.osra", "z = 1;\n");
+    const std::string anders = d.file("anders.txt", "alt");
+    const std::string anders_zweit = d.path() + "/anders_zweit.txt";
+    ASSERT_EQ(link(anders.c_str(), anders_zweit.c_str()), 0);
+    struct Fall {
+        std::string programm;
+        uint64_t scheiternder_block;
+        int status;
+        std::string protokoll_anfang;
+        std::string anders_danach;
+    };
+    const std::string putfile_fehler = "src/osra5331 schreibfehler bei putfile \n";
+    const std::string svg_fehler = "src/osra6664 svg_close schreibfehler: ";
+    const Fall faelle[] = {
+        {"epilog 'x' putfile '" + ein + "';", 0, 1, "2 Zeilen bearbeitet\n" + putfile_fehler, "alt"},
+        {"epilog 'x' putfile '" + zweit + "';", 0, 1, "2 Zeilen bearbeitet\n" + putfile_fehler, "alt"},
+        {"prolog 'x' putfile '" + inc + "';", 0, 1, putfile_fehler, "alt"},
+        {"prolog { svg_open; svg_close '" + inc + "'; }", 0, 1, svg_fehler + inc, "alt"},
+        {"prolog { svg_open; svg_close '" + zweit + "'; }", 0, 1, svg_fehler + zweit, "alt"},
+        {"prolog AUS = '" + inc + "';", 0, 1,
+         "src/osra303 ausgabedatei '" + inc + "' ist die eingabedatei\n", "alt"},
+        {"prolog 'neu' putfile '" + anders_zweit + "';", 1, 1, putfile_fehler, "alt"},
+        {"prolog 'neu' putfile '" + anders_zweit + "';", 0, 0, "2 Zeilen bearbeitet\n", "neu"},
+    };
+    for (const Fall& f : faelle) {
+        const std::string programm = "include '" + inc + "'; " + f.programm + " $ = &;";
+        Schreibnaht naht;
+        naht.block = f.scheiternder_block;
+        schreibnaht_setzen(naht);
+        const ToolResult r = run_tool(
+            [](Parameter& p) { return Interpreter().run(p); }, programm, ToolInput::none(), true,
+            [&](Parameter& p) { p.ein = std::fopen(ein.c_str(), "rbe"); });
+        schreibnaht_setzen(Schreibnaht());
+        EXPECT_EQ(r.status, f.status) << programm << "\n" << r.protokoll;
+        EXPECT_EQ(r.protokoll.rfind(f.protokoll_anfang, 0), 0u) << programm << "\n" << r.protokoll;
+        EXPECT_EQ(TempDir::read(ein), "a\nb\n") << programm;
+        EXPECT_EQ(TempDir::read(inc), "z = 1;\n") << programm;
+        EXPECT_EQ(TempDir::read(anders_zweit), f.anders_danach) << programm;
+        EXPECT_EQ(TempDir::read(anders), f.anders_danach) << programm;
+    }
+}
 
 // The file words and include never wait for a FIFO's
 // other end: without a writer it reads as ended, without a reader it does

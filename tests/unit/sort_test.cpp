@@ -304,15 +304,17 @@ TEST(Sort, KeyTableNeverOverwritesTheInputOrOutput) {
     const std::string name = dir.file("data.txt", "b\na\n");
     auto input_is = [&](Parameter& p) { p.ein = std::fopen(name.c_str(), "rb"); };
     Sort::reset_prozess_werte();
+    // The input is refused as a write would fail: the run reads it again.
     ToolResult r = run_tool(recsort, "sk=" + name, ToolInput::file(""), true, input_is);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.ausgabe, "a\nb\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.protokoll.find("190 Schreibfehler Schluesseldatei"), std::string::npos);
     EXPECT_EQ(TempDir::read(name), "b\na\n");
 
     const std::string t = dir.file("titel.txt", "2\n\n1\n\n");
     auto titel_is = [&](Parameter& p) { p.ein = std::fopen(t.c_str(), "rb"); };
     r = run_tool(titsort, "sk=" + t + ";s=1", ToolInput::file(""), true, titel_is);
-    EXPECT_EQ(r.ausgabe, "1\n\n2\n\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.protokoll.find("300 Schreibfehler Schluesseldatei"), std::string::npos);
     EXPECT_EQ(TempDir::read(t), "2\n\n1\n\n");
 
     // The output file is spared too.
