@@ -635,14 +635,16 @@ TEST_F(Https, SilentServerTimesOut) {
 // The idle time-out alone let a server that sends a byte now and then hold
 // a run for as long as it liked, in the handshake or after it.
 TEST_F(Https, TricklingServerEndsAtTheDeadline) {
-    https_test_zeitlimits(2000, 300, 700);
+    // The idle limit well above the trickle, so only the deadline can end it
+    // even when a loaded machine holds the server back now and then.
+    https_test_zeitlimits(5000, 1500, 3000);
     const std::string antwort = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\nxyz";
     for (Art art : {Art::tropft, Art::tropft_nach_tls}) {
         TlsServer server(zertifikate().gueltig.get(), antwort, art);
         Lauf l = lauf("$ = geturl 'localhost';");
         EXPECT_EQ(l.r.status, 1);
         EXPECT_EQ(l.r.ausgabe, "");
-        EXPECT_TRUE(beginnt_mit(l.r.protokoll, "src/osra5392 abruf nach 0.7 s abgebrochen\n"
+        EXPECT_TRUE(beginnt_mit(l.r.protokoll, "src/osra5392 abruf nach 3 s abgebrochen\n"
                                                "src/osra5396 geturl fehler'localhost'\n"))
             << l.r.protokoll;
     }
