@@ -488,23 +488,44 @@ template <class T> std::unique_ptr<T[]> feld_von(size_t n) {
     return std::unique_ptr<T[]>(p);
 }
 
-// The key table of n entries of laenge bytes, pre-filled.
-struct Schluesseltabelle {
-    char* p = nullptr;
-    Schluesseltabelle(size_t n, size_t laenge, char fuellung) {
-        tabelle_pruefen(n, laenge);
-        const size_t bytes = n * laenge;
-        if (fuellung == 0) {
-            p = static_cast<char*>(std::calloc(bytes ? bytes : 1, 1));
+// n elements for a table of the run: from the allocator for a small one (so
+// that the tests' failing allocator reaches it), a large block beyond, whose
+// first touch costs less. Zeroed.
+template <class T> struct Grossfeld {
+    static constexpr size_t GROSS = size_t(2) << 20;
+    T* p = nullptr;
+    size_t bytes = 0; // of a large block; 0: from the allocator
+
+    explicit Grossfeld(size_t n) {
+        if (zu_gross(n, sizeof(T))) throw Speicherfehler{};
+        const size_t b = (n ? n : 1) * sizeof(T);
+        if (b < GROSS) {
+            p = static_cast<T*>(std::calloc(b, 1));
         } else {
-            p = static_cast<char*>(std::malloc(bytes ? bytes : 1));
-            if (p) std::memset(p, fuellung, bytes);
+            p = static_cast<T*>(grosser_block(b));
+            bytes = b;
         }
         if (!p) throw Speicherfehler{};
     }
-    ~Schluesseltabelle() { std::free(p); }
-    Schluesseltabelle(const Schluesseltabelle&) = delete;
-    Schluesseltabelle& operator=(const Schluesseltabelle&) = delete;
+    ~Grossfeld() {
+        if (bytes)
+            grosser_block_frei(p, bytes);
+        else
+            std::free(p);
+    }
+    Grossfeld(const Grossfeld&) = delete;
+    Grossfeld& operator=(const Grossfeld&) = delete;
+    T& operator[](size_t i) const { return p[i]; }
+};
+
+// The key table of n entries of laenge bytes, pre-filled.
+struct Schluesseltabelle {
+    Grossfeld<char> bytes;
+    char* p;
+    Schluesseltabelle(size_t n, size_t laenge, char fuellung)
+        : bytes((tabelle_pruefen(n, laenge), n * laenge)), p(bytes.p) {
+        if (fuellung != 0) std::memset(p, fuellung, n * laenge);
+    }
 };
 
 // What the index builder and the output need of the units being sorted
@@ -678,18 +699,18 @@ struct Titel {
 // The sorted index of one run over the units of E.
 template <class E> struct Index {
     const E& u;
-    std::unique_ptr<Eintrag[]> e;
+    Grossfeld<Eintrag> e;
     std::unique_ptr<Schluesseltabelle> tabelle;
-    std::unique_ptr<uint64_t[]> anfaenge; // with the table: where each unit begins
+    std::unique_ptr<Grossfeld<uint64_t>> anfaenge; // with the table: where each unit begins
     const Sortierfeld* direkt = nullptr;  // the plain key read straight from the input
 
-    explicit Index(const E& einheiten) : u(einheiten) {}
+    explicit Index(const E& einheiten) : u(einheiten), e(einheiten.n) {}
     // The unit at place i of the sorted order.
     const char* anfang(size_t i) const {
-        return direkt ? u.anfang_von(e[i], *direkt) : u.data + anfaenge[e[i].ort];
+        return direkt ? u.anfang_von(e[i], *direkt) : u.data + (*anfaenge)[e[i].ort];
     }
     void vorab(size_t i) const {
-        __builtin_prefetch(u.data + (direkt ? feld_pos(e[i]) : anfaenge[e[i].ort]));
+        __builtin_prefetch(u.data + (direkt ? feld_pos(e[i]) : (*anfaenge)[e[i].ort]));
     }
     // Builds the index of all units and sorts it. A single plain key is read
     // straight from the input; every other key list, and every run of the
@@ -699,30 +720,29 @@ template <class E> struct Index {
     void sortiert(const std::vector<Sortierfeld>& felder, size_t laenge, const Baue& baue, bool auf,
                   bool schnell) {
         const size_t n = u.n;
-        e = feld_von<Eintrag>(n);
         if (schnell && ist_direkt(felder) && laenge <= LAENGE_MAX &&
             static_cast<uint64_t>(u.ende - u.data) < POS_GRENZE) {
             direkt = &felder[0];
             direkt_bauen(laenge);
-            sortiere(e.get(), e.get() + n, FeldVergleich{u.data, laenge}, auf);
+            sortiere(e.p, e.p + n, FeldVergleich{u.data, laenge}, auf);
             return;
         }
         tabelle = std::make_unique<Schluesseltabelle>(n, laenge, E::fuell);
-        anfaenge = feld_von<uint64_t>(n);
+        anfaenge = std::make_unique<Grossfeld<uint64_t>>(n);
         const char* p = u.data;
         for (size_t r = 0; r < n; ++r) {
             const char* next = u.naechste(p);
             char* key = tabelle->p + r * laenge;
             baue(p, next, key);
             e[r] = {prefix_schluessel(key, laenge), r};
-            anfaenge[r] = static_cast<uint64_t>(p - u.data);
+            (*anfaenge)[r] = static_cast<uint64_t>(p - u.data);
             p = next;
         }
         TabellenVergleich cmp{reinterpret_cast<const unsigned char*>(tabelle->p), laenge};
         if (schnell)
-            sortiere(e.get(), e.get() + n, cmp, auf);
+            sortiere(e.p, e.p + n, cmp, auf);
         else
-            sortiere_schlicht(e.get(), e.get() + n, cmp, auf);
+            sortiere_schlicht(e.p, e.p + n, cmp, auf);
     }
 
 private:
