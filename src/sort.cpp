@@ -1,7 +1,8 @@
 // RECSORT and TITSORT. The input is read once (mapped, or read into memory);
-// each line or record gets an index entry with the first 8 key bytes and its
-// number, the entries are sorted (full keys compared only on a tie), and the
-// lines or records are gathered in sorted order into large output blocks.
+// each line or record gets an index entry with the first 8 key bytes and
+// where the rest is, the entries are sorted (full keys compared only on a
+// tie), and the lines or records are gathered in sorted order into large
+// output blocks.
 #include "sort.h"
 
 #include "blockausgabe.h"
@@ -271,13 +272,36 @@ void schluessel_zeile_voll(BlockAusgabe& o, const char* key, const std::vector<S
 }
 
 // Index entry: the key's first 8 bytes (big-endian, so they compare as the
-// bytes do) and the number of the line or record. flen: the field length of
-// a key taken straight from the input.
+// bytes do) and where the rest of the key is. With the key table, ort is the
+// number of the line or record, its row in the table. With one plain key read
+// straight from the input, ort holds the field's position in the input (the
+// unit's own where the field has no bytes) above its length in the low
+// LAENGE_BITS: the position is all the output needs, so the index is the only
+// table of the run. Either way ort grows with the input order, so equal keys
+// keep that order by ort alone.
 struct Eintrag {
     uint64_t prefix;
-    uint32_t rec;
-    uint32_t flen;
+    uint64_t ort;
 };
+
+constexpr unsigned LAENGE_BITS = 24;
+constexpr uint64_t LAENGE_MAX = (uint64_t(1) << LAENGE_BITS) - 1;
+constexpr uint64_t POS_GRENZE = uint64_t(1) << (64 - LAENGE_BITS);
+
+uint64_t feld_ort(uint64_t pos, size_t flen) {
+    return pos << LAENGE_BITS | flen;
+}
+uint64_t feld_pos(const Eintrag& x) {
+    return x.ort >> LAENGE_BITS;
+}
+size_t feld_laenge(const Eintrag& x) {
+    return static_cast<size_t>(x.ort & LAENGE_MAX);
+}
+
+// How many entries ahead the loops that visit the input or the key table in
+// index order ask for the bytes they will need: enough misses in flight to
+// hide the memory's latency, few enough to stay in the cache.
+constexpr size_t VORAUS = 16;
 
 uint64_t lade_be(const unsigned char* t) {
     uint64_t v;
@@ -294,12 +318,13 @@ uint64_t prefix_schluessel(const char* key, size_t laenge) {
     return lade_be(t);
 }
 
-// Prefix of a plain key read straight from its field: field bytes, then blanks.
-uint64_t prefix_feld(const char* f, size_t flen, size_t laenge) {
+// Key bytes [tiefe, tiefe + 8) of a plain key read straight from its field
+// of flen bytes at f: field bytes, then blanks, zeros behind the key.
+uint64_t stueck_feld(const char* f, size_t flen, size_t laenge, size_t tiefe) {
     unsigned char t[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    size_t m = std::min<size_t>(laenge, 8);
-    size_t k = std::min(flen, m);
-    std::memcpy(t, f, k);
+    size_t m = std::min<size_t>(laenge - tiefe, 8);
+    size_t k = flen > tiefe ? std::min(flen - tiefe, m) : 0;
+    if (k) std::memcpy(t, f + tiefe, k);
     std::memset(t + k, ' ', m - k);
     return lade_be(t);
 }
@@ -324,57 +349,47 @@ int vergleich_gepolstert(const unsigned char* a, size_t la, const unsigned char*
 struct TabellenVergleich {
     const unsigned char* keys;
     size_t laenge;
+    const unsigned char* key(const Eintrag& x) const { return keys + x.ort * laenge; }
     int operator()(const Eintrag& a, const Eintrag& b) const {
         if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
         if (laenge <= 8) return 0;
-        return vorzeichen(
-            std::memcmp(keys + a.rec * laenge + 8, keys + b.rec * laenge + 8, laenge - 8));
+        return vorzeichen(std::memcmp(key(a) + 8, key(b) + 8, laenge - 8));
     }
     // Key bytes [tiefe, tiefe + 8) as a big-endian number, zeros behind the key.
     uint64_t stueck(const Eintrag& x, size_t tiefe) const {
         unsigned char t[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-        std::memcpy(t, keys + x.rec * laenge + tiefe, std::min<size_t>(laenge - tiefe, 8));
+        std::memcpy(t, key(x) + tiefe, std::min<size_t>(laenge - tiefe, 8));
         return lade_be(t);
     }
     // The key bytes from ab on.
     int rest(const Eintrag& a, const Eintrag& b, size_t ab) const {
-        return std::memcmp(keys + a.rec * laenge + ab, keys + b.rec * laenge + ab, laenge - ab);
+        return std::memcmp(key(a) + ab, key(b) + ab, laenge - ab);
     }
+    void vorab(const Eintrag& x, size_t tiefe) const { __builtin_prefetch(key(x) + tiefe); }
 };
 
-// One plain key taken straight from the input: flen bytes at fstart, then
+// One plain key taken straight from the input: the field's bytes, then
 // blanks. A prefix of 0 is a line without the field (its key is all zero
 // bytes); any other key begins with a non-zero byte.
 struct FeldVergleich {
-    const unsigned char* data;
-    const uint64_t* fstart;
+    const char* data;
     size_t laenge;
-    int operator()(const Eintrag& a, const Eintrag& b) const {
-        if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
-        if (laenge <= 8 || a.prefix == 0) return 0;
-        size_t la = a.flen > 8 ? a.flen - 8 : 0;
-        size_t lb = b.flen > 8 ? b.flen - 8 : 0;
-        const unsigned char* pa = la ? data + fstart[a.rec] + 8 : nullptr;
-        const unsigned char* pb = lb ? data + fstart[b.rec] + 8 : nullptr;
-        return vergleich_gepolstert(pa, la, pb, lb);
-    }
+    const char* feld(const Eintrag& x) const { return data + feld_pos(x); }
     // As TabellenVergleich::stueck. A line without the field reads as blanks
     // here: its group is told apart by the first 8 bytes and holds only such
     // lines, so whatever they read, they tie.
     uint64_t stueck(const Eintrag& x, size_t tiefe) const {
-        unsigned char t[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-        size_t m = std::min<size_t>(laenge - tiefe, 8);
-        size_t k = x.flen > tiefe ? std::min<size_t>(x.flen - tiefe, m) : 0;
-        if (k) std::memcpy(t, data + fstart[x.rec] + tiefe, k);
-        std::memset(t + k, ' ', m - k);
-        return lade_be(t);
+        return stueck_feld(feld(x), feld_laenge(x), laenge, tiefe);
     }
     int rest(const Eintrag& a, const Eintrag& b, size_t ab) const {
-        size_t la = a.flen > ab ? a.flen - ab : 0;
-        size_t lb = b.flen > ab ? b.flen - ab : 0;
-        const unsigned char* pa = la ? data + fstart[a.rec] + ab : nullptr;
-        const unsigned char* pb = lb ? data + fstart[b.rec] + ab : nullptr;
+        size_t la = feld_laenge(a) > ab ? feld_laenge(a) - ab : 0;
+        size_t lb = feld_laenge(b) > ab ? feld_laenge(b) - ab : 0;
+        const auto* pa = reinterpret_cast<const unsigned char*>(la ? feld(a) + ab : nullptr);
+        const auto* pb = reinterpret_cast<const unsigned char*>(lb ? feld(b) + ab : nullptr);
         return vergleich_gepolstert(pa, la, pb, lb);
+    }
+    void vorab(const Eintrag& x, size_t tiefe) const {
+        if (feld_laenge(x) > tiefe) __builtin_prefetch(feld(x) + tiefe);
     }
 };
 
@@ -385,12 +400,12 @@ void sortiere_schlicht(Eintrag* b, Eintrag* e, const Vergleich& cmp, bool aufste
     if (aufsteigend)
         std::sort(b, e, [&](const Eintrag& x, const Eintrag& y) {
             int c = cmp(x, y);
-            return c < 0 || (c == 0 && x.rec < y.rec);
+            return c < 0 || (c == 0 && x.ort < y.ort);
         });
     else
         std::sort(b, e, [&](const Eintrag& x, const Eintrag& y) {
             int c = cmp(y, x);
-            return c < 0 || (c == 0 && x.rec < y.rec);
+            return c < 0 || (c == 0 && x.ort < y.ort);
         });
 }
 
@@ -400,8 +415,8 @@ void sortiere_schlicht(Eintrag* b, Eintrag* e, const Vergleich& cmp, bool aufste
 // is refilled from the next 8 key bytes. Real lines share long prefixes
 // ("Package: ", "Depends: "); this way each tie costs one look into the key
 // bytes per step, not one per comparison.
-template <class Quelle> struct Mehrwegsortierung {
-    const Quelle& q;
+template <class Vergleich> struct Mehrwegsortierung {
+    const Vergleich& q;
     size_t laenge;
     bool auf;
 
@@ -418,7 +433,7 @@ template <class Quelle> struct Mehrwegsortierung {
                 int c = q.rest(x, y, weiter);
                 if (c) return auf ? c < 0 : c > 0;
             }
-            return x.rec < y.rec;
+            return x.ort < y.ort;
         });
     }
     // budget bounds the recursion: once it is spent, the group is sorted by
@@ -446,20 +461,21 @@ template <class Quelle> struct Mehrwegsortierung {
             if (tiefe + 8 >= laenge) {
                 // The whole key ties: input order.
                 std::sort(b, b + n,
-                          [](const Eintrag& s, const Eintrag& t) { return s.rec < t.rec; });
+                          [](const Eintrag& s, const Eintrag& t) { return s.ort < t.ort; });
                 return;
             }
             tiefe += 8;
-            for (size_t k = 0; k < n; ++k) b[k].prefix = lade(b[k], tiefe);
+            for (size_t k = 0; k < n; ++k) {
+                if (k + VORAUS < n) q.vorab(b[k + VORAUS], tiefe);
+                b[k].prefix = lade(b[k], tiefe);
+            }
         }
     }
 };
 
 // The entries hold the first 8 key bytes, ascending; the result is the order
 // sortiere_schlicht gives.
-template <class Vergleich>
-void sortiere(Eintrag* b, Eintrag* e, const Vergleich& cmp, bool aufsteigend, bool schnell) {
-    if (!schnell) return sortiere_schlicht(b, e, cmp, aufsteigend);
+template <class Vergleich> void sortiere(Eintrag* b, Eintrag* e, const Vergleich& cmp, bool aufsteigend) {
     size_t n = static_cast<size_t>(e - b);
     if (!aufsteigend)
         for (Eintrag* x = b; x < e; ++x) x->prefix = ~x->prefix;
@@ -488,60 +504,109 @@ template <class T> std::unique_ptr<T[]> feld_von(size_t n) {
     return std::unique_ptr<T[]>(p);
 }
 
-// The key table of n entries of laenge bytes, pre-filled.
-struct Schluesseltabelle {
-    char* p = nullptr;
-    Schluesseltabelle(size_t n, size_t laenge, char fuellung) {
-        tabelle_pruefen(n, laenge);
-        const size_t bytes = n * laenge;
-        if (fuellung == 0) {
-            p = static_cast<char*>(std::calloc(bytes ? bytes : 1, 1));
+// n elements for a table of the run: from the allocator for a small one (so
+// that the tests' failing allocator reaches it), a large block beyond, whose
+// first touch costs less. Zeroed.
+template <class T> struct Grossfeld {
+    static constexpr size_t GROSS = size_t(2) << 20;
+    T* p = nullptr;
+    size_t bytes = 0; // of a large block; 0: from the allocator
+
+    explicit Grossfeld(size_t n) {
+        if (zu_gross(n, sizeof(T))) throw Speicherfehler{};
+        const size_t b = (n ? n : 1) * sizeof(T);
+        if (b < GROSS) {
+            p = static_cast<T*>(std::calloc(b, 1));
         } else {
-            p = static_cast<char*>(std::malloc(bytes ? bytes : 1));
-            if (p) std::memset(p, fuellung, bytes);
+            p = static_cast<T*>(grosser_block(b));
+            bytes = b;
         }
         if (!p) throw Speicherfehler{};
     }
-    ~Schluesseltabelle() { std::free(p); }
-    Schluesseltabelle(const Schluesseltabelle&) = delete;
-    Schluesseltabelle& operator=(const Schluesseltabelle&) = delete;
+    ~Grossfeld() {
+        if (bytes)
+            grosser_block_frei(p, bytes);
+        else
+            std::free(p);
+    }
+    Grossfeld(const Grossfeld&) = delete;
+    Grossfeld& operator=(const Grossfeld&) = delete;
+    T& operator[](size_t i) const { return p[i]; }
 };
 
-// The lines of the input: line r is [start[r], start[r+1]), its "\n" included.
+// The key table of n entries of laenge bytes, pre-filled.
+struct Schluesseltabelle {
+    Grossfeld<char> bytes;
+    char* p;
+    Schluesseltabelle(size_t n, size_t laenge, char fuellung)
+        : bytes((tabelle_pruefen(n, laenge), n * laenge)), p(bytes.p) {
+        if (fuellung != 0) std::memset(p, fuellung, n * laenge);
+    }
+};
+
+// What the index builder and the output need of the units being sorted
+// (lines or title records, both pointers into the whole input): n, the
+// longest line, the key table's fill, naechste (the unit behind the one at
+// p), feldzeile (the line that holds a key's field), anfang_von (the unit
+// that holds a field's position) and schreibe.
+
+// The lines of the input, each up to and with its "\n"; the last may lack it.
 struct Zeilen {
+    static constexpr char fuell = '\0';
     const char* data;
+    const char* ende;
     bool cr_weg; // file input drops a CR before the line end, as Quelle's lines do
     size_t n = 0;
-    std::unique_ptr<uint64_t[]> start;
+    size_t laengste = 0; // its "\n" included
 
-    Zeilen(const Eingabetext& in, bool cr) : data(in.data), cr_weg(cr) {
-        const char* p = in.data;
-        const char* e = in.data + in.size;
-        while (p < e) {
-            const void* q = std::memchr(p, '\n', static_cast<size_t>(e - p));
-            ++n;
-            p = q ? static_cast<const char*>(q) + 1 : e;
+    Zeilen(const Eingabetext& in, bool cr) : data(in.data), ende(in.data + in.size), cr_weg(cr) {
+        for (const char* p = data; p < ende; ++n) {
+            const char* q = naechste(p);
+            laengste = std::max(laengste, static_cast<size_t>(q - p));
+            p = q;
         }
-        start = feld_von<uint64_t>(n + 1);
-        p = in.data;
-        for (size_t r = 0; r < n; ++r) {
-            start[r] = static_cast<uint64_t>(p - in.data);
-            const void* q = std::memchr(p, '\n', static_cast<size_t>(e - p));
-            p = q ? static_cast<const char*>(q) + 1 : e;
-        }
-        start[n] = in.size;
     }
-    // The line's bytes without its line end; lf: whether a "\n" follows them.
-    size_t inhalt(size_t r, const char*& b, bool& lf) const {
-        b = data + start[r];
-        size_t len = static_cast<size_t>(start[r + 1] - start[r]);
-        lf = len > 0 && b[len - 1] == '\n';
+    const char* naechste(const char* p) const {
+        const void* q = std::memchr(p, '\n', static_cast<size_t>(ende - p));
+        return q ? static_cast<const char*>(q) + 1 : ende;
+    }
+    // The bytes of the line [p, next) without its line end; lf: whether its
+    // "\n" follows them.
+    size_t inhalt(const char* p, const char* next, bool& lf) const {
+        size_t len = static_cast<size_t>(next - p);
+        lf = len > 0 && p[len - 1] == '\n';
         if (lf) --len;
-        if (cr_weg && len > 0 && b[len - 1] == '\r') {
+        if (cr_weg && len > 0 && p[len - 1] == '\r') {
             --len;
             lf = false;
         }
         return len;
+    }
+    bool feldzeile(const char* p, const char* next, const Sortierfeld&, const char*& b,
+                   size_t& len) const {
+        bool lf;
+        b = p;
+        len = inhalt(p, next, lf);
+        return true;
+    }
+    // A field with bytes stands spalte - 1 bytes into its line, or behind
+    // the line's last "\n" before it.
+    const char* anfang_von(const Eintrag& x, const Sortierfeld& f) const {
+        const char* q = data + feld_pos(x);
+        if (feld_laenge(x) == 0) return q;
+        if (f.tab == -1) return q - (f.spalte - 1);
+        while (q > data && q[-1] != '\n') --q;
+        return q;
+    }
+    void schreibe(BlockAusgabe& o, const char* p) const {
+        bool lf;
+        size_t len = inhalt(p, naechste(p), lf);
+        if (lf) {
+            o.anhaengen(p, len + 1);
+        } else {
+            o.anhaengen(p, len);
+            o.anhaengen('\n');
+        }
     }
 };
 
@@ -549,30 +614,26 @@ struct Zeilen {
 // lines closed by an empty line or the end; an empty line where a record
 // should begin ends the input.
 struct Titel {
+    static constexpr char fuell = ' ';
     const char* data;
     const char* ende;
-    std::vector<uint64_t> start; // one more than there are records
+    size_t n = 0;
+    size_t laengste = 0;
+    std::vector<uint64_t> start; // n + 1: where each record begins, then its end
 
     explicit Titel(const Eingabetext& in) : data(in.data), ende(in.data + in.size) {
         start.reserve(in.size / 256 + 16);
-        const char* pos = in.data;
+        const char* pos = data;
         for (;;) {
-            const char* p = pos;
-            size_t nlines = 0;
-            while (p < ende) {
-                const char* b;
-                size_t len;
-                p = zeile(p, b, len);
-                if (len == 0) break;
-                ++nlines;
-            }
-            if (nlines == 0) break;
-            start.push_back(static_cast<uint64_t>(pos - in.data));
+            size_t zeilen = 0;
+            const char* p = satzende(pos, zeilen);
+            if (zeilen == 0) break;
+            start.push_back(static_cast<uint64_t>(pos - data));
             pos = p;
         }
-        start.push_back(static_cast<uint64_t>(pos - in.data));
+        start.push_back(static_cast<uint64_t>(pos - data));
+        n = start.size() - 1;
     }
-    size_t n() const { return start.size() - 1; }
 
     // The line at p: its bytes [b, b+len) without line end; returns the next line.
     const char* zeile(const char* p, const char*& b, size_t& len) const {
@@ -583,51 +644,153 @@ struct Titel {
         if (len > 0 && p[len - 1] == '\r') --len;
         return q ? le + 1 : ende;
     }
-
-    // Lines of record r, pointing into the input, or into kopie when the
-    // keys may write into them.
-    void zeilen(size_t r, std::vector<Titelzeile>& out, std::string* kopie) const {
+    // Behind the record at p and the empty line that closes it; zeilen
+    // counts its lines.
+    const char* satzende(const char* p, size_t& zeilen) {
+        while (p < ende) {
+            const char* b;
+            size_t len;
+            p = zeile(p, b, len);
+            if (len == 0) break;
+            laengste = std::max(laengste, len);
+            ++zeilen;
+        }
+        return p;
+    }
+    const char* naechste(const char* p) const {
+        return data + *std::upper_bound(start.begin(), start.end(), uint64_t(p - data));
+    }
+    // The record's lines up to next, pointing into the input, or into kopie
+    // when the keys may write into them.
+    void zeilen(const char* p, const char* next, std::vector<Titelzeile>& out,
+                std::string* kopie) const {
         out.clear();
-        const char* p = data + start[r];
-        const char* e = data + start[r + 1];
-        if (kopie) kopie->assign(p, static_cast<size_t>(e - p));
-        while (p < e) {
+        const char* satz = p;
+        if (kopie) kopie->assign(p, static_cast<size_t>(next - p));
+        while (p < next) {
+            const char* b;
+            size_t len;
+            const char* weiter = zeile(p, b, len);
+            if (len == 0) break;
+            char* t = kopie ? &(*kopie)[static_cast<size_t>(b - satz)] : const_cast<char*>(b);
+            out.push_back({t, len});
+            p = weiter;
+        }
+    }
+    // The first line, or the first that begins with the category text.
+    bool feldzeile(const char* p, const char* next, const Sortierfeld& f, const char*& b,
+                   size_t& len) const {
+        while (p < next) {
+            const char* weiter = zeile(p, b, len);
+            if (len == 0) return false;
+            if (f.kat.empty() ||
+                (len >= f.kat.size() && std::memcmp(b, f.kat.data(), f.kat.size()) == 0))
+                return true;
+            p = weiter;
+        }
+        return false;
+    }
+    const char* anfang_von(const Eintrag& x, const Sortierfeld&) const {
+        return data + *(std::upper_bound(start.begin(), start.end(), feld_pos(x)) - 1);
+    }
+    // Its lines, each with "\n", and the empty line that closes it.
+    void schreibe(BlockAusgabe& o, const char* p) const {
+        while (p < ende) {
             const char* b;
             size_t len;
             const char* next = zeile(p, b, len);
             if (len == 0) break;
-            char* t = kopie ? &(*kopie)[static_cast<size_t>(b - (data + start[r]))]
-                            : const_cast<char*>(b);
-            out.push_back({t, len});
+            if (b + len < ende && b[len] == '\n') {
+                o.anhaengen(b, len + 1); // the line with its own "\n"
+            } else {
+                o.anhaengen(b, len);
+                o.anhaengen('\n');
+            }
+            p = next;
+        }
+        o.anhaengen('\n');
+    }
+};
+
+// The sorted index of one run over the units of E.
+template <class E> struct Index {
+    const E& u;
+    Grossfeld<Eintrag> e;
+    std::unique_ptr<Schluesseltabelle> tabelle;
+    std::unique_ptr<Grossfeld<uint64_t>> anfaenge; // with the table: where each unit begins
+    const Sortierfeld* direkt = nullptr;  // the plain key read straight from the input
+
+    explicit Index(const E& einheiten) : u(einheiten), e(einheiten.n) {}
+    // The unit at place i of the sorted order.
+    const char* anfang(size_t i) const {
+        return direkt ? u.anfang_von(e[i], *direkt) : u.data + (*anfaenge)[e[i].ort];
+    }
+    void vorab(size_t i) const {
+        __builtin_prefetch(u.data + (direkt ? feld_pos(e[i]) : (*anfaenge)[e[i].ort]));
+    }
+    // Builds the index of all units and sorts it. A single plain key is read
+    // straight from the input; every other key list, and every run of the
+    // plain reference (schnell false), is built into the key table by
+    // baue(p, next, key) for the unit [p, next).
+    template <class Baue>
+    void sortiert(const std::vector<Sortierfeld>& felder, size_t laenge, const Baue& baue, bool auf,
+                  bool schnell) {
+        const size_t n = u.n;
+        if (schnell && ist_direkt(felder) && laenge <= LAENGE_MAX &&
+            static_cast<uint64_t>(u.ende - u.data) < POS_GRENZE) {
+            direkt = &felder[0];
+            direkt_bauen(laenge);
+            sortiere(e.p, e.p + n, FeldVergleich{u.data, laenge}, auf);
+            return;
+        }
+        tabelle = std::make_unique<Schluesseltabelle>(n, laenge, E::fuell);
+        anfaenge = std::make_unique<Grossfeld<uint64_t>>(n);
+        const char* p = u.data;
+        for (size_t r = 0; r < n; ++r) {
+            const char* next = u.naechste(p);
+            char* key = tabelle->p + r * laenge;
+            baue(p, next, key);
+            e[r] = {prefix_schluessel(key, laenge), r};
+            (*anfaenge)[r] = static_cast<uint64_t>(p - u.data);
+            p = next;
+        }
+        TabellenVergleich cmp{reinterpret_cast<const unsigned char*>(tabelle->p), laenge};
+        if (schnell)
+            sortiere(e.p, e.p + n, cmp, auf);
+        else
+            sortiere_schlicht(e.p, e.p + n, cmp, auf);
+    }
+
+private:
+    void direkt_bauen(size_t laenge) {
+        const Sortierfeld& f = *direkt;
+        // A unit without the field keeps the table's fill.
+        const uint64_t ohne = E::fuell == 0 ? 0 : stueck_feld(nullptr, 0, laenge, 0);
+        const char* p = u.data;
+        for (size_t r = 0; r < u.n; ++r) {
+            const char* next = u.naechste(p);
+            const char* b;
+            size_t len, anfang, flen;
+            if (u.feldzeile(p, next, f, b, len) && finde_feld(b, bis_nul(b, len), f, anfang, flen)) {
+                flen = std::min(flen, laenge);
+                const char* fp = b + anfang;
+                e[r] = {stueck_feld(fp, flen, laenge, 0),
+                        feld_ort(static_cast<uint64_t>((flen ? fp : p) - u.data), flen)};
+            } else {
+                e[r] = {ohne, feld_ort(static_cast<uint64_t>(p - u.data), 0)};
+            }
             p = next;
         }
     }
 };
 
-// The sorted index of one run.
-struct Index {
-    std::unique_ptr<Eintrag[]> e;
-    std::unique_ptr<uint64_t[]> fstart; // plain key straight from the input
-    std::unique_ptr<Schluesseltabelle> tabelle;
-};
-
-// Every key built into one contiguous table (pre-filled with fuell), the
-// index sorted by memcmp on it.
-template <class Baue>
-void sortiere_nach_tabelle(Index& ix, size_t n, size_t laenge, char fuell, Baue& baue, bool auf,
-                           bool schnell) {
-    Eintrag* e = ix.e.get();
-    ix.tabelle = std::make_unique<Schluesseltabelle>(n, laenge, fuell);
-    char* keys = ix.tabelle->p;
-    for (size_t r = 0; r < n; ++r) {
-        char* key = keys + r * laenge;
-        baue(r, key);
-        e[r].rec = static_cast<uint32_t>(r);
-        e[r].flen = 0;
-        e[r].prefix = prefix_schluessel(key, laenge);
+// The units in sorted order, each asked for a few places ahead.
+template <class E> void ausgeben(BlockAusgabe& o, const Index<E>& ix) {
+    const size_t n = ix.u.n;
+    for (size_t i = 0; i < n; ++i) {
+        if (i + VORAUS < n) ix.vorab(i + VORAUS);
+        ix.u.schreibe(o, ix.anfang(i));
     }
-    TabellenVergleich cmp{reinterpret_cast<const unsigned char*>(keys), laenge};
-    sortiere(e, e + n, cmp, auf, schnell);
 }
 
 } // namespace
@@ -856,31 +1019,24 @@ int Sort::recsort(Parameter& p) {
         if (!p.ein && !p.ein_stream)
             return meldung(prot, LABEL, 193, "RECSORT ein/aus file fehlen \n");
         g_laenge = laenge32;
-        size_t laenge = static_cast<size_t>(laenge32);
 
         Eingabetext in;
         if (laden(p.ein, p.ein_stream, in) != 0)
             return meldung(prot, LABEL, 188, " Lesefehler Eingabe\n");
-        Zeilen zeilen(in, p.ein != nullptr);
-        const size_t n = zeilen.n;
-        if (n > UINT32_MAX) throw Speicherfehler{};
-        size_t laengste = 0;
-        for (size_t r = 0; r < n; ++r)
-            laengste = std::max<size_t>(laengste, zeilen.start[r + 1] - zeilen.start[r]);
-        const std::vector<int32_t> voll = felder_kuerzen(felder, laengste, laenge32);
+        const Zeilen zeilen(in, p.ein != nullptr);
+        const std::vector<int32_t> voll = felder_kuerzen(felder, zeilen.laengste, laenge32);
         g_laenge = laenge32;
-        laenge = static_cast<size_t>(laenge32);
+        const size_t laenge = static_cast<size_t>(laenge32);
 
         const bool roem_da = hat_roem(felder);
         std::string kopie;
-        // Builds the key of line r at key (pre-filled with zero bytes).
-        auto baue = [&](size_t r, char* key) {
-            const char* b;
+        // Builds the key of the line [z, next) at key (pre-filled with zero bytes).
+        auto baue = [&](const char* z, const char* next, char* key) {
             bool lf;
-            size_t len = zeilen.inhalt(r, b, lf);
-            char* line = const_cast<char*>(b); // written only through a copy
+            size_t len = zeilen.inhalt(z, next, lf);
+            char* line = const_cast<char*>(z); // written only through a copy
             if (roem_da) {
-                kopie.assign(b, len);
+                kopie.assign(z, len);
                 line = &kopie[0];
             }
             size_t off = 0;
@@ -891,63 +1047,23 @@ int Sort::recsort(Parameter& p) {
         };
 
         if (schluesseldatei_schreiben(p, prot, 190, [&](BlockAusgabe& o) {
-                std::unique_ptr<char[]> key = feld_von<char>(laenge);
-                for (size_t r = 0; r < n; ++r) {
-                    std::memset(key.get(), 0, laenge);
-                    baue(r, key.get());
-                    schluessel_zeile_voll(o, key.get(), felder, voll, '\0', false);
-                }
-            }) != 0)
+            std::unique_ptr<char[]> key = feld_von<char>(laenge);
+            for (const char* z = zeilen.data; z < zeilen.ende;) {
+                const char* next = zeilen.naechste(z);
+                std::memset(key.get(), 0, laenge);
+                baue(z, next, key.get());
+                schluessel_zeile_voll(o, key.get(), felder, voll, '\0', false);
+                z = next;
+            }
+        }) != 0)
             return 1;
 
-        Index ix;
-        ix.e = feld_von<Eintrag>(n);
-        Eintrag* e = ix.e.get();
-        const bool auf = g_richtung != 0;
-        if (ist_direkt(felder)) {
-            const Sortierfeld& f = felder[0];
-            ix.fstart = feld_von<uint64_t>(n);
-            for (size_t r = 0; r < n; ++r) {
-                const char* b;
-                bool lf;
-                size_t len = zeilen.inhalt(r, b, lf);
-                len = bis_nul(b, len);
-                size_t anfang, flen;
-                e[r].rec = static_cast<uint32_t>(r);
-                if (finde_feld(b, len, f, anfang, flen)) {
-                    flen = std::min(flen, laenge);
-                    ix.fstart[r] = static_cast<uint64_t>(b + anfang - in.data);
-                    e[r].flen = static_cast<uint32_t>(flen);
-                    e[r].prefix = prefix_feld(b + anfang, flen, laenge);
-                } else {
-                    ix.fstart[r] = 0;
-                    e[r].flen = 0;
-                    e[r].prefix = 0;
-                }
-            }
-            FeldVergleich cmp{reinterpret_cast<const unsigned char*>(in.data), ix.fstart.get(),
-                              laenge};
-            sortiere(e, e + n, cmp, auf, schnell);
-        } else {
-            sortiere_nach_tabelle(ix, n, laenge, '\0', baue, auf, schnell);
-        }
-
-        {
-            BlockAusgabe o(p.aus, p.aus ? nullptr : p.aus_stream);
-            for (size_t i = 0; i < n; ++i) {
-                const char* b;
-                bool lf;
-                size_t len = zeilen.inhalt(e[i].rec, b, lf);
-                if (lf) {
-                    o.anhaengen(b, len + 1);
-                } else {
-                    o.anhaengen(b, len);
-                    o.anhaengen('\n');
-                }
-            }
-            if (!o.abschluss()) return meldung(prot, LABEL, 189, " Schreibfehler Ausgabe\n");
-        }
-        prot << "RECSORT hat " << n << " Zeilen sortiert \n";
+        Index<Zeilen> ix(zeilen);
+        ix.sortiert(felder, laenge, baue, g_richtung != 0, schnell);
+        BlockAusgabe o(p.aus, p.aus ? nullptr : p.aus_stream);
+        ausgeben(o, ix);
+        if (!o.abschluss()) return meldung(prot, LABEL, 189, " Schreibfehler Ausgabe\n");
+        prot << "RECSORT hat " << zeilen.n << " Zeilen sortiert \n";
         return 0;
     } catch (...) {
         return speicher_meldung(&prot, LABEL, 187, " malloc fehler \n");
@@ -966,30 +1082,20 @@ int Sort::titsort(Parameter& p) {
         int32_t laenge32 = 0;
         if (!felder_gueltig(felder, laenge32)) return meldung(prot, LABEL, 291, " Fehler \n");
         g_laenge = laenge32;
-        size_t laenge = static_cast<size_t>(laenge32);
 
         Eingabetext in;
         if (laden(p.ein, nullptr, in) != 0) return meldung(prot, LABEL, 298, " Lesefehler Eingabe\n");
-        Titel titel(in);
-        const size_t n = titel.n();
-        if (n > UINT32_MAX) throw Speicherfehler{};
-        size_t laengste = 0;
-        for (const char* q = in.data; q < titel.ende;) {
-            const char* b;
-            size_t len;
-            q = titel.zeile(q, b, len);
-            laengste = std::max(laengste, len);
-        }
-        const std::vector<int32_t> voll = felder_kuerzen(felder, laengste, laenge32);
+        const Titel titel(in);
+        const std::vector<int32_t> voll = felder_kuerzen(felder, titel.laengste, laenge32);
         g_laenge = laenge32;
-        laenge = static_cast<size_t>(laenge32);
+        const size_t laenge = static_cast<size_t>(laenge32);
 
         const bool roem_da = hat_roem(felder);
         std::string kopie;
         std::vector<Titelzeile> zeilen;
-        // Builds the key of record r at key (pre-filled with blanks).
-        auto baue = [&](size_t r, char* key) {
-            titel.zeilen(r, zeilen, roem_da ? &kopie : nullptr);
+        // Builds the key of the record [t, next) at key (pre-filled with blanks).
+        auto baue = [&](const char* t, const char* next, char* key) {
+            titel.zeilen(t, next, zeilen, roem_da ? &kopie : nullptr);
             size_t off = 0;
             for (const Sortierfeld& f : felder) {
                 titel_schluessel(key + off, zeilen, f);
@@ -997,87 +1103,30 @@ int Sort::titsort(Parameter& p) {
             }
         };
 
-        Index ix;
-        ix.e = feld_von<Eintrag>(n);
-        Eintrag* e = ix.e.get();
-        const bool auf = g_richtung != 0;
-        if (ist_direkt(felder)) {
-            const Sortierfeld& f = felder[0];
-            ix.fstart = feld_von<uint64_t>(n);
-            for (size_t r = 0; r < n; ++r) {
-                titel.zeilen(r, zeilen, nullptr);
-                const Titelzeile* z = nullptr;
-                if (f.kat.empty()) {
-                    if (!zeilen.empty()) z = &zeilen[0];
-                } else {
-                    for (const Titelzeile& l : zeilen)
-                        if (l.len >= f.kat.size() &&
-                            std::memcmp(l.text, f.kat.data(), f.kat.size()) == 0) {
-                            z = &l;
-                            break;
-                        }
-                }
-                size_t anfang = 0, flen = 0;
-                // Without the field the key stays blank: an empty field.
-                if (!z || !finde_feld(z->text, bis_nul(z->text, z->len), f, anfang, flen)) {
-                    flen = 0;
-                    ix.fstart[r] = 0;
-                } else {
-                    flen = std::min(flen, laenge);
-                    ix.fstart[r] = static_cast<uint64_t>(z->text + anfang - in.data);
-                }
-                e[r].rec = static_cast<uint32_t>(r);
-                e[r].flen = static_cast<uint32_t>(flen);
-                e[r].prefix = prefix_feld(in.data + ix.fstart[r], flen, laenge);
-            }
-            FeldVergleich cmp{reinterpret_cast<const unsigned char*>(in.data), ix.fstart.get(),
-                              laenge};
-            sortiere(e, e + n, cmp, auf, schnell);
-        } else {
-            sortiere_nach_tabelle(ix, n, laenge, ' ', baue, auf, schnell);
-        }
-
+        Index<Titel> ix(titel);
+        ix.sortiert(felder, laenge, baue, g_richtung != 0, schnell);
         {
             BlockAusgabe o(p.aus, nullptr);
-            for (size_t i = 0; i < n; ++i) {
-                const size_t r = e[i].rec;
-                const char* q = titel.data + titel.start[r];
-                const char* ende = titel.data + titel.start[r + 1];
-                while (q < ende) {
-                    const char* b;
-                    size_t len;
-                    const char* next = titel.zeile(q, b, len);
-                    if (len == 0) break;
-                    if (b + len < titel.ende && b[len] == '\n') {
-                        o.anhaengen(b, len + 1); // the line with its own "\n"
-                    } else {
-                        o.anhaengen(b, len);
-                        o.anhaengen('\n');
-                    }
-                    q = next;
-                }
-                o.anhaengen('\n');
-            }
+            ausgeben(o, ix);
             if (!o.abschluss()) return meldung(prot, LABEL, 299, " Schreibfehler Ausgabe\n");
         }
 
         if (schluesseldatei_schreiben(p, prot, 300, [&](BlockAusgabe& o) {
-                std::unique_ptr<char[]> key;
-                if (!ix.tabelle) key = feld_von<char>(laenge);
-                for (size_t i = 0; i < n; ++i) {
-                    const size_t r = e[i].rec;
-                    if (ix.tabelle) {
-                        schluessel_zeile_voll(o, ix.tabelle->p + r * laenge, felder, voll, ' ',
-                                              true);
-                    } else {
-                        std::memset(key.get(), ' ', laenge);
-                        baue(r, key.get());
-                        schluessel_zeile_voll(o, key.get(), felder, voll, ' ', true);
-                    }
+            std::unique_ptr<char[]> key = feld_von<char>(laenge);
+            for (size_t i = 0; i < titel.n; ++i) {
+                const char* k = key.get();
+                if (ix.tabelle) {
+                    k = ix.tabelle->p + ix.e[i].ort * laenge;
+                } else {
+                    const char* t = ix.anfang(i);
+                    std::memset(key.get(), ' ', laenge);
+                    baue(t, titel.naechste(t), key.get());
                 }
-            }) != 0)
+                schluessel_zeile_voll(o, k, felder, voll, ' ', true);
+            }
+        }) != 0)
             return 1;
-        prot << "TITSORT hat " << n << " Titel sortiert \n";
+        prot << "TITSORT hat " << titel.n << " Titel sortiert \n";
         return 0;
     } catch (...) {
         return speicher_meldung(&prot, LABEL, 297, " malloc fehler \n");

@@ -60,8 +60,10 @@ public:
 
     std::vector<Sortierfeld> felder;
     std::ostream* log = nullptr;
-    // false: one comparison sort over the index instead of the multikey
-    // sort; the order is the same, tests compare the two.
+    // false: the plain reference, every key built into the key table and
+    // one comparison sort over the index, instead of the keys read straight
+    // from the input and the multikey sort; the order is the same, tests
+    // compare the two.
     bool schnell = true;
 };
 

@@ -1,9 +1,12 @@
-// The machine's physical memory, asked of the platform once.
+// The machine's physical memory, asked of the platform once, and blocks for
+// large tables.
 #include "platform/speicher.h"
 
 #if defined(_WIN32)
+#include <cstdlib>
 #include <windows.h>
 #else
+#include <sys/mman.h>
 #include <unistd.h>
 #endif
 
@@ -32,4 +35,27 @@ uint64_t physischer_speicher() {
         return UINT64_MAX;
     }();
     return grenze && grenze < maschine ? grenze : maschine;
+}
+
+void* grosser_block(size_t bytes) {
+#if defined(_WIN32)
+    return std::calloc(bytes, 1);
+#else
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return nullptr;
+#if defined(MADV_HUGEPAGE)
+    madvise(p, bytes, MADV_HUGEPAGE); // only advice: small pages serve as well
+#endif
+    return p;
+#endif
+}
+
+void grosser_block_frei(void* p, size_t bytes) {
+    if (!p) return;
+#if defined(_WIN32)
+    (void)bytes;
+    std::free(p);
+#else
+    munmap(p, bytes);
+#endif
 }

@@ -563,10 +563,12 @@ TEST(Sort, KeysLongerThanEveryLineSortAsTheirShortForm) {
     Sort::reset_prozess_werte();
 }
 
-// The multikey sort must give the order of the plain comparison sort on
-// every input: long common prefixes, all-equal keys, keys shorter than
-// their length, NUL bytes, both directions, keys from the table and keys
-// read straight from the input.
+// The fast path (a plain key read straight from the input, the multikey
+// sort) must give the bytes of the plain one (every key built into the key
+// table, one comparison sort) on every input: long common prefixes, all-equal
+// keys, keys shorter than their length, fields deep in the line or beyond
+// it, NUL bytes, a last line without its line end, both directions, file,
+// typed and piped input.
 TEST(Sort, MultikeySortGivesThePlainOrder) {
     std::mt19937 rng(2112);
     const char* anfaenge[] = {"Package: ", "Depends: libc6 (>= 2.", "Description: ", "", "P",
@@ -587,9 +589,13 @@ TEST(Sort, MultikeySortGivesThePlainOrder) {
         if (rng() % 3) satz += "Section: s" + std::to_string(rng() % 4) + "\n";
         satz += "\n";
     }
-    const char* steuer[] = {"",         "s=1,l=80",  "l=200",    "l=8",  "l=3",
-                            "ab",       "s=2,t=\\s", "i,l=30",   "z",    "s=1,l=9;s=10,l=17",
-                            "ab;l=100", "sig,l=40",  "s=3,l=16", "l=16"};
+    // The last lines without their line end (one with a CR alone).
+    lang.pop_back();
+    kurz.back() = '\r';
+    const char* steuer[] = {"",         "s=1,l=80",  "l=200",    "l=8",          "l=3",
+                            "ab",       "s=2,t=\\s", "i,l=30",   "z",            "s=1,l=9;s=10,l=17",
+                            "ab;l=100", "sig,l=40",  "s=3,l=16", "l=16",         "s=3,t=\\t,l=12",
+                            "s=30,l=9", "ab;s=4,t=-,l=20", "s=12,l=1"};
     auto mit = [](bool schnell, bool titel) {
         return [schnell, titel](Parameter& p) {
             Sort s;
@@ -600,14 +606,25 @@ TEST(Sort, MultikeySortGivesThePlainOrder) {
     for (const char* st : steuer) {
         for (const std::string* ein : {&lang, &gleich, &kurz}) {
             SCOPED_TRACE(st);
-            Sort::reset_prozess_werte();
-            ToolResult a = run_tool(mit(true, false), st, ToolInput::file(*ein));
-            Sort::reset_prozess_werte();
-            ToolResult b = run_tool(mit(false, false), st, ToolInput::file(*ein));
-            EXPECT_EQ(a.status, 0);
-            EXPECT_TRUE(a.ausgabe == b.ausgabe);
-            EXPECT_EQ(a.protokoll, b.protokoll);
+            std::vector<ToolInput> arten = {ToolInput::file(*ein)};
+            if (ein == &kurz) arten.push_back(ToolInput::typed(*ein)); // keeps every CR
+            for (const ToolInput& art : arten) {
+                Sort::reset_prozess_werte();
+                ToolResult a = run_tool(mit(true, false), st, art);
+                Sort::reset_prozess_werte();
+                ToolResult b = run_tool(mit(false, false), st, art);
+                EXPECT_EQ(a.status, 0);
+                EXPECT_TRUE(a.ausgabe == b.ausgabe);
+                EXPECT_EQ(a.protokoll, b.protokoll);
+            }
         }
+        Sort::reset_prozess_werte();
+        const std::string klein = kurz.substr(0, 30000) + "ohne Ende\r";
+        ToolResult a = run_tool(mit(true, false), st, ToolInput::piped(klein));
+        Sort::reset_prozess_werte();
+        ToolResult b = run_tool(mit(false, false), st, ToolInput::piped(klein));
+        EXPECT_EQ(a.status, 0);
+        EXPECT_TRUE(a.ausgabe == b.ausgabe);
         std::string tst = std::string("kat=Section,") + st;
         for (const std::string& t : {std::string(st), tst}) {
             SCOPED_TRACE("TITSORT " + t);
@@ -618,6 +635,43 @@ TEST(Sort, MultikeySortGivesThePlainOrder) {
             EXPECT_TRUE(a.ausgabe == b.ausgabe);
             EXPECT_EQ(a.protokoll, b.protokoll);
         }
+    }
+    Sort::reset_prozess_werte();
+}
+
+// Index and key table beyond a large page come from other memory than small
+// ones: the fast path must give the plain bytes there too.
+TEST(Sort, LargeTablesGiveThePlainOrder) {
+    std::mt19937 rng(99);
+    std::string zeilen, titel;
+    for (int i = 0; i < 140000; ++i) {
+        std::string z = "Package: lib" + std::to_string(rng() % 40000);
+        zeilen += z + (i % 7 ? "\n" : "\r\n");
+        if (i % 2 == 0) titel += z + "\nSection: " + std::to_string(rng() % 9) + "\n\n";
+    }
+    auto mit = [](bool schnell, bool tit) {
+        return [schnell, tit](Parameter& p) {
+            Sort s;
+            s.schnell = schnell;
+            return tit ? s.titsort(p) : s.recsort(p);
+        };
+    };
+    const struct {
+        const char* steuer;
+        bool titsort;
+    } faelle[] = {{"s=1,l=80", false},
+                  {"ab;s=2,t=\\s,l=4;l=30", false},
+                  {"kat=Package,l=20;kat=Section", true}};
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.steuer);
+        const std::string& ein = f.titsort ? titel : zeilen;
+        Sort::reset_prozess_werte();
+        ToolResult a = run_tool(mit(true, f.titsort), f.steuer, ToolInput::file(ein));
+        Sort::reset_prozess_werte();
+        ToolResult b = run_tool(mit(false, f.titsort), f.steuer, ToolInput::file(ein));
+        EXPECT_EQ(a.status, 0);
+        EXPECT_TRUE(a.ausgabe == b.ausgabe);
+        EXPECT_EQ(a.protokoll, b.protokoll);
     }
     Sort::reset_prozess_werte();
 }
