@@ -1,8 +1,8 @@
 // CHARCON: byte-string replacement by rules, and the code-page conversions.
 // Each input byte costs one table look-up; only bytes that begin a longer
 // from text walk their chain, and rules of single bytes go a vector at a
-// time (bytetausch). Input in blocks of 1,000,000 bytes with the longest
-// from text kept ahead, output through a block writer.
+// time (bytetausch). Input in blocks with the longest from text kept
+// ahead, output through a block writer.
 #include "charcon.h"
 
 #include "blockausgabe.h"
@@ -26,7 +26,11 @@
 namespace {
 
 const char* const LABEL = "src\\charcon";
-constexpr size_t PUFFER = 1000000;
+// Input blocks and output buffer small enough to stay in the cache: a rule
+// set of single bytes makes the run a copy at memory speed, where a buffer
+// of a megabyte (and the fresh memory a growing one touches) costs a third
+// of the time. The bytes do not depend on the block size.
+constexpr size_t PUFFER = size_t(1) << 16;
 
 // Kept for the rule parser of the current run.
 std::ostream* protokoll = nullptr;
@@ -260,7 +264,7 @@ int regeln_anwenden(Parameter& P, Regeltabelle& t) {
     std::optional<Bytetausch> tausch;
     if (bytekern() != Bytekern::SCHLEIFE && als_byteabbildung(t, abb)) tausch.emplace(abb);
 
-    BlockAusgabe out(P.aus, nullptr);
+    BlockAusgabe out(P.aus, nullptr, BlockAusgabe::ANFANG);
     const unsigned char* p = vorne(in);
     const unsigned char* end = p + vorrat(in);
     // A failed write ends the reading: the rest could only be thrown away.
@@ -500,8 +504,8 @@ int byte_tabelle(Parameter& P, bool umgekehrt) {
         if (t[b] != b) abb.art[b] = Byteabbildung::ERSETZT;
     }
     const Bytetausch tausch(abb);
-    Quelle in(P.ein);
-    BlockAusgabe out(P.aus, nullptr);
+    Quelle in(P.ein, PUFFER);
+    BlockAusgabe out(P.aus, nullptr, BlockAusgabe::ANFANG);
     int64_t anz = 0, ersetzt = 0;
     while (block_da(in) && out.gut()) {
         const unsigned char* s = vorne(in);

@@ -115,22 +115,25 @@ TEST(Charcon, NeedsInputAndOutputFiles) {
 }
 
 TEST(Charcon, FromTextAcrossTheBlockBoundary) {
-    // Matches straddle byte 1,000,000, with zero bytes right beside them.
-    const size_t B = 1000000;
-    std::string in(B + 20, 'z');
-    in[B - 3] = '\0';
-    in.replace(B - 2, 4, "abcd"); // 'ab' before the boundary, 'cd' behind it
-    in[B + 2] = '\0';
-    in.replace(B + 10, 3, "abc");
-    ToolResult r = run("abcd=<1>;\nabc=<2>;\n", in);
-    std::string want = in;
-    want.replace(B + 10, 3, "<2>");
-    want.replace(B - 2, 4, "<1>");
-    EXPECT_EQ(r.status, 0);
-    ASSERT_EQ(r.ausgabe.size(), want.size());
-    EXPECT_TRUE(r.ausgabe == want);
-    EXPECT_EQ(r.protokoll,
-              summary(static_cast<long>(in.size()), 2, static_cast<long>(want.size())));
+    // Matches straddle the end of the first input block (64 KiB) and byte
+    // 1,000,000, with zero bytes right beside them.
+    for (const size_t B : {size_t(1) << 16, size_t(1000000)}) {
+        std::string in(B + 20, 'z');
+        in[B - 3] = '\0';
+        in.replace(B - 2, 4, "abcd"); // 'ab' before the boundary, 'cd' behind it
+        in[B + 2] = '\0';
+        in.replace(B + 10, 3, "abc");
+        ToolResult r = run("abcd=<1>;\nabc=<2>;\n", in);
+        std::string want = in;
+        want.replace(B + 10, 3, "<2>");
+        want.replace(B - 2, 4, "<1>");
+        EXPECT_EQ(r.status, 0) << B;
+        ASSERT_EQ(r.ausgabe.size(), want.size()) << B;
+        EXPECT_TRUE(r.ausgabe == want) << B;
+        EXPECT_EQ(r.protokoll,
+                  summary(static_cast<long>(in.size()), 2, static_cast<long>(want.size())))
+            << B;
+    }
 }
 
 TEST(Charcon, FromTextLongerThanTheBuffer) {
