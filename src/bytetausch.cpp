@@ -63,14 +63,23 @@ __m128i lade16(const unsigned char* p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
 
-// The kept bytes of y (bit i of weg: byte i goes) to o, one by one: SSE2
-// has no byte shuffle. o may be written up to 16 bytes on.
+// The kept bytes of y (bit i of weg: byte i goes) to o: SSE2 has no byte
+// shuffle, so eight bytes without a dropped one go whole and the others
+// one by one. o may be written up to 16 bytes on.
 char* verdichten16(__m128i y, unsigned weg, char* o) {
     alignas(16) unsigned char t[16];
     _mm_store_si128(reinterpret_cast<__m128i*>(t), y);
-    for (int i = 0; i < 16; ++i) {
-        *o = static_cast<char>(t[i]);
-        o += !(weg >> i & 1);
+    for (int h = 0; h < 16; h += 8) {
+        const unsigned m = weg >> h & 0xFF;
+        if (m == 0) {
+            std::memcpy(o, t + h, 8);
+            o += 8;
+            continue;
+        }
+        for (int i = 0; i < 8; ++i) {
+            *o = static_cast<char>(t[h + i]);
+            o += !(m >> i & 1);
+        }
     }
     return o;
 }
@@ -304,6 +313,11 @@ size_t Bytetausch::schleife(const unsigned char* ein, size_t n, char* aus,
     }
     angewandt += treffer;
     return static_cast<size_t>(o - aus);
+}
+
+bool Bytetausch::vektoriell() const {
+    const Bytekern k = gewaehlt();
+    return regeln == 0 || k == Bytekern::AVX2 || (k == Bytekern::SSE2 && regeln <= VERGLEICHE);
 }
 
 size_t Bytetausch::anwenden(const unsigned char* ein, size_t n, char* aus,

@@ -33,6 +33,9 @@ public:
     // [ein, ein + n) rewritten into aus, which has room for n bytes; the
     // bytes written. angewandt grows by the bytes whose value has a rule.
     size_t anwenden(const unsigned char* ein, size_t n, char* aus, int64_t& angewandt) const;
+    // The chosen kernel takes this table a vector at a time (else only the
+    // byte loop runs, and a caller's own may serve better).
+    bool vektoriell() const;
 
     // Up to this many byte values with a rule are compared one by one; more
     // go through nibble tables (AVX2) or the byte loop (SSE2).

@@ -262,7 +262,10 @@ int regeln_anwenden(Parameter& P, Regeltabelle& t) {
 
     Byteabbildung abb;
     std::optional<Bytetausch> tausch;
-    if (bytekern() != Bytekern::SCHLEIFE && als_byteabbildung(t, abb)) tausch.emplace(abb);
+    if (als_byteabbildung(t, abb)) {
+        tausch.emplace(abb);
+        if (!tausch->vektoriell()) tausch.reset();
+    }
 
     BlockAusgabe out(P.aus, nullptr, BlockAusgabe::ANFANG);
     const unsigned char* p = vorne(in);
