@@ -63,15 +63,7 @@ rm -f "$out.ours" "$out.theirs" "$out.time"
 
 # CHARCON's byte rules beside tr on Debian's package index, pinned and in turn.
 . "$(dirname "$0")/lib/paar.sh"
-CPU="${CPU:-3}"
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-pk="$DATA/Packages"
 charcon_a_A() { "${lauf[@]}" "$drv" charcon 'a=A;' "$pk" "$1"; }
 tr_a_A() { "${lauf[@]}" tr a A <"$pk" >"$1"; }
-if pakete "$pk"; then
-  paar "Packages charcon a=A vs tr a A" 0.6 charcon_a_A tr_a_A || status=1
-else
-  echo "Packages charcon a=A vs tr a A: no package index in apt's lists, skipped"
-fi
+auf_paketen "Packages charcon a=A vs tr a A" 0.6 charcon_a_A tr_a_A || status=1
 exit $status

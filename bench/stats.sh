@@ -58,14 +58,6 @@ compare RECSTA "$drv recsta 't=\\t,s=2' $(q "$in") /dev/null" \
 # CHARSTA beside the plainest fast byte count on Debian's package index,
 # pinned and in turn: how far CHARSTA is from its limit.
 . "$(dirname "$0")/lib/paar.sh"
-CPU="${CPU:-3}"
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-pk="$DATA/Packages"
 charsta_pk() { "${lauf[@]}" "$drv" charsta '' "$pk" "$1"; }
 histogramm_pk() { "${lauf[@]}" "$BUILD/bench/bytehistogramm" "$pk" "$1"; }
-if pakete "$pk"; then
-  paar "Packages CHARSTA vs byte histogram" - charsta_pk histogramm_pk
-else
-  echo "Packages CHARSTA vs byte histogram: no package index in apt's lists, skipped"
-fi
+auf_paketen "Packages CHARSTA vs byte histogram" - charsta_pk histogramm_pk

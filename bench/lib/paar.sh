@@ -1,8 +1,11 @@
 # Sourced by the bench scripts (bench/run runs only bench/*.sh): Debian's
-# package index, and one row of ours against theirs on it, both pinned to
-# core CPU and run in turn.
-# Needs CPU and a scratch directory tmp; PAAR_RUNS runs of each side (7).
+# package index as $pk, and rows of ours against theirs on it, both pinned
+# to core CPU and run in turn, PAAR_RUNS times each (7).
 export LC_NUMERIC=C # EPOCHREALTIME and awk print their fraction after a "."
+CPU="${CPU:-3}"
+pk="$DATA/Packages"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
 
 # pakete FILE: the package index from apt's lists (about 50 MB); false
 # where the machine has none.
@@ -67,4 +70,14 @@ paar() {
     printf "%-34s cpu ours %7.1f ms theirs %7.1f ms ratio %5.2f (%s)  wall ratio %5.2f  same output: %s\n",
            n, a, b, r, v, c / d, g }'
   [ "$gleich" = yes ]
+}
+
+# auf_paketen NAME TARGET OURS THEIRS: paar on the package index, or a line
+# that says why the row is missing.
+auf_paketen() {
+  if pakete "$pk"; then
+    paar "$@"
+  else
+    echo "$1: no package index in apt's lists, skipped"
+  fi
 }
