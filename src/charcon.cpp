@@ -27,9 +27,9 @@ namespace {
 
 const char* const LABEL = "src\\charcon";
 // Input blocks and output buffer small enough to stay in the cache: a rule
-// set of single bytes makes the run a copy at memory speed, where a buffer
-// of a megabyte (and the fresh memory a growing one touches) costs a third
-// of the time. The bytes do not depend on the block size.
+// set of single bytes makes the run a copy at memory speed, where buffers
+// of a megabyte (and the fresh memory a growing one touches) took more than
+// half of the time. The bytes do not depend on the block size.
 constexpr size_t PUFFER = size_t(1) << 16;
 
 // Kept for the rule parser of the current run.
