@@ -249,10 +249,6 @@ MIT_AVX2 size_t avx2_kern(const unsigned char* ein, size_t bloecke, char* aus, i
 
 } // namespace
 
-Bytekern bytekern() {
-    return gewaehlt();
-}
-
 bool bytekern_setzen(Bytekern k) {
     const Bytekern kann = vom_prozessor();
     if (k == Bytekern::AVX2 && kann != Bytekern::AVX2) return false;

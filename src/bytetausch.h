@@ -19,10 +19,8 @@ struct Byteabbildung {
 // SCHLEIFE: no vector steps at all (the callers' own byte loops then run).
 enum class Bytekern { SCHLEIFE, SSE2, AVX2 };
 
-// The kernel chosen once from the processor, or the one set below.
-Bytekern bytekern();
-// Tests run every kernel on the same bytes; false when this processor lacks
-// k (nothing changes then).
+// The kernel is chosen once from the processor. Tests run every kernel on
+// the same bytes; false when this processor lacks k (nothing changes then).
 bool bytekern_setzen(Bytekern k);
 // Back to the processor's choice.
 void bytekern_zuruecksetzen();
