@@ -60,4 +60,10 @@ printf '%-34s %dMB %6.3fs %dMB %6.3fs ratio %5.2f  peak KB %7s\n' "muscon [x]END
     $((MB / 2)) "$m1" "$MB" "$m2" "$(div "$m2" "$m1")" \
     "$(peak "$drv" muscon '[x]END=<[x]>;' "$in" /dev/null)"
 rm -f "$out.ours" "$out.theirs" "$out.time"
+
+# CHARCON's byte rules beside tr on Debian's package index, pinned and in turn.
+. "$(dirname "$0")/lib/paar.sh"
+charcon_a_A() { "${lauf[@]}" "$drv" charcon 'a=A;' "$pk" "$1"; }
+tr_a_A() { "${lauf[@]}" tr a A <"$pk" >"$1"; }
+auf_paketen "Packages charcon a=A vs tr a A" 0.6 charcon_a_A tr_a_A || status=1
 exit $status

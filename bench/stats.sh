@@ -54,3 +54,10 @@ compare KATSTA "$drv katsta '' $(q "$in") /dev/null" \
     "cut -c1-4 $(q "$in") | LC_ALL=C sort | uniq -c > /dev/null" 1.0
 compare RECSTA "$drv recsta 't=\\t,s=2' $(q "$in") /dev/null" \
     "cut -f2 $(q "$in") | uniq -c > /dev/null" 1.0
+
+# CHARSTA beside the plainest fast byte count on Debian's package index,
+# pinned and in turn: how far CHARSTA is from its limit.
+. "$(dirname "$0")/lib/paar.sh"
+charsta_pk() { "${lauf[@]}" "$drv" charsta '' "$pk" "$1"; }
+histogramm_pk() { "${lauf[@]}" "$BUILD/bench/bytehistogramm" "$pk" "$1"; }
+auf_paketen "Packages CHARSTA vs byte histogram" - charsta_pk histogramm_pk

@@ -22,9 +22,10 @@ public:
     // more than the write it saves.
     static constexpr size_t DIREKT = BLOCK / 4;
 
-    // Writes to datei when it is set, else to strom, else nowhere.
-    BlockAusgabe(FILE* datei, std::ostream* strom)
-        : datei(datei), strom(strom), puffer(new char[ANFANG]), groesse(ANFANG) {
+    // Writes to datei when it is set, else to strom, else nowhere. The
+    // buffer grows up to grenze (ANFANG: never).
+    BlockAusgabe(FILE* datei, std::ostream* strom, size_t grenze = BLOCK)
+        : datei(datei), strom(strom), puffer(new char[ANFANG]), groesse(ANFANG), grenze(grenze) {
         zeiger_setzen();
     }
     ~BlockAusgabe() { leeren(); }
@@ -91,7 +92,7 @@ public:
         const size_t belegt = static_cast<size_t>(pos - anfang);
         if (belegt) ausgeben(anfang, belegt);
         pos = anfang;
-        if (groesse < BLOCK && belegt >= groesse / 2) {
+        if (groesse < grenze && belegt >= groesse / 2) {
             groesse *= 2;
             puffer.reset(new char[groesse]);
             zeiger_setzen();
@@ -145,6 +146,7 @@ private:
     std::ostream* strom;
     std::unique_ptr<char[]> puffer;
     size_t groesse;
+    size_t grenze;
     char* anfang;
     char* pos;
     char* ende;

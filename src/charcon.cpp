@@ -1,10 +1,12 @@
 // CHARCON: byte-string replacement by rules, and the code-page conversions.
 // Each input byte costs one table look-up; only bytes that begin a longer
-// from text walk their chain. Input in blocks of 1,000,000 bytes with the
-// longest from text kept ahead, output through a block writer.
+// from text walk their chain, and rules of single bytes go a vector at a
+// time (bytetausch). Input in blocks with the longest from text kept
+// ahead, output through a block writer.
 #include "charcon.h"
 
 #include "blockausgabe.h"
+#include "bytetausch.h"
 #include "quelle.h"
 #include "charcon_tables.h"
 #include "meldung.h"
@@ -17,13 +19,18 @@
 #include <iomanip>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
 const char* const LABEL = "src\\charcon";
-constexpr size_t PUFFER = 1000000;
+// Input blocks and output buffer small enough to stay in the cache: a rule
+// set of single bytes makes the run a copy at memory speed, where buffers
+// of a megabyte (and the fresh memory a growing one touches) took more than
+// half of the time. The bytes do not depend on the block size.
+constexpr size_t PUFFER = size_t(1) << 16;
 
 // Kept for the rule parser of the current run.
 std::ostream* protokoll = nullptr;
@@ -158,6 +165,28 @@ int init(const char* text, Regeltabelle& t, int32_t invers) {
     }
 }
 
+// Every rule turns its byte into one byte or into none, and no rule starts
+// a longer match (a chain whose first rule is that one byte never looks
+// further): then the rules are a byte table for the vector kernel.
+bool als_byteabbildung(const Regeltabelle& t, Byteabbildung& a) {
+    for (int b = 0; b < 256; ++b) {
+        if (t.kind[b] == 1) {
+            a.art[b] = Byteabbildung::ERSETZT;
+            a.neu[b] = t.neu_byte[b];
+        } else if (t.kind[b] == 2) {
+            const Regel& r = t.chain[b].front();
+            if (r.alt.size() != 1 || r.neu.size() > 1) return false;
+            if (r.neu.empty()) {
+                a.art[b] = Byteabbildung::GELOESCHT;
+            } else {
+                a.art[b] = Byteabbildung::ERSETZT;
+                a.neu[b] = static_cast<uint8_t>(r.neu[0]);
+            }
+        }
+    }
+    return true;
+}
+
 void summary_line(std::ostream& prot, const char* vor, int64_t n, const char* nach) {
     prot << vor << std::setw(10) << n << nach;
 }
@@ -231,10 +260,18 @@ int regeln_anwenden(Parameter& P, Regeltabelle& t) {
     // Only one byte value starts a chain and all others stay: jump with memchr.
     const bool springen = identisch && chains == 1;
 
-    BlockAusgabe out(P.aus, nullptr);
+    Byteabbildung abb;
+    std::optional<Bytetausch> tausch;
+    if (als_byteabbildung(t, abb)) {
+        tausch.emplace(abb);
+        if (!tausch->vektoriell()) tausch.reset();
+    }
+
+    BlockAusgabe out(P.aus, nullptr, BlockAusgabe::ANFANG);
     const unsigned char* p = vorne(in);
     const unsigned char* end = p + vorrat(in);
-    for (;;) {
+    // A failed write ends the reading: the rest could only be thrown away.
+    while (out.gut()) {
         const bool eof = in.zu_ende();
         if (p == end && eof) break;
         size_t rest = static_cast<size_t>(end - p);
@@ -248,10 +285,16 @@ int regeln_anwenden(Parameter& P, Regeltabelle& t) {
         // input has ended), so each from text can be compared in place.
         const unsigned char* limit = eof ? end : end - L + 1;
         while (p < limit) {
-            if (out.platz() == 0) out.leeren();
+            if (out.platz() == 0) {
+                out.leeren();
+                if (!out.gut()) break;
+            }
             size_t step = std::min(static_cast<size_t>(limit - p), out.platz());
             const unsigned char* stop = p + step;
-            if (springen) {
+            if (tausch) {
+                out.vorruecken(tausch->anwenden(p, step, out.zeiger(), angewandt));
+                p = stop;
+            } else if (springen) {
                 const void* hit = std::memchr(p, chain_byte, step);
                 const unsigned char* to = hit ? static_cast<const unsigned char*>(hit) : stop;
                 std::memcpy(out.zeiger(), p, static_cast<size_t>(to - p));
@@ -321,7 +364,7 @@ int ansi2utf(Parameter& P, const CodeText* table) {
     Quelle in(P.ein);
     BlockAusgabe out(P.aus, nullptr);
     int64_t anz = 0;
-    while (block_da(in)) {
+    while (block_da(in) && out.gut()) {
         const unsigned char* s = vorne(in);
         size_t k = vorrat(in);
         for (size_t i = 0; i < k; ++i) {
@@ -377,8 +420,7 @@ int utf2ansi_kern(Parameter& P, const CodeText* table) {
     int64_t anz = 0;
     char key[4] = {0, 0, 0, 0};
     char esc[24];
-    for (;;) {
-        if (!block_da(in)) break;
+    while (block_da(in) && out.gut()) {
         const unsigned char* s = vorne(in);
         size_t k = vorrat(in), i = 0;
         while (i < k && s[i] < 0x80) ++i;
@@ -459,15 +501,22 @@ void dos_win_tabelle(uint8_t* t, bool umgekehrt) {
 int byte_tabelle(Parameter& P, bool umgekehrt) {
     uint8_t t[256];
     dos_win_tabelle(t, umgekehrt);
-    Quelle in(P.ein);
-    BlockAusgabe out(P.aus, nullptr);
-    int64_t anz = 0;
-    while (block_da(in)) {
+    Byteabbildung abb;
+    for (int b = 0; b < 256; ++b) {
+        abb.neu[b] = t[b];
+        if (t[b] != b) abb.art[b] = Byteabbildung::ERSETZT;
+    }
+    const Bytetausch tausch(abb);
+    Quelle in(P.ein, PUFFER);
+    BlockAusgabe out(P.aus, nullptr, BlockAusgabe::ANFANG);
+    int64_t anz = 0, ersetzt = 0;
+    while (block_da(in) && out.gut()) {
         const unsigned char* s = vorne(in);
-        size_t k = vorrat(in);
-        for (size_t i = 0; i < k; ++i) out.anhaengen(static_cast<char>(t[s[i]]));
+        if (out.platz() == 0) out.leeren();
+        const size_t k = std::min(vorrat(in), out.platz());
+        out.vorruecken(tausch.anwenden(s, k, out.zeiger(), ersetzt));
         anz += static_cast<int64_t>(k);
-        in.verbrauchen(in.datenende());
+        in.verbrauchen(in.daten() + k);
     }
     if (int r = pruefen(P, in, out)) return r;
     *P.protokoll << anz << " Zeichen konvertiert\n";
@@ -552,7 +601,7 @@ int trim(Parameter& P) try {
     Quelle in(P.ein);
     std::string line;
     int64_t anz = 0;
-    while (in.zeile(line) == Quelle::GELESEN) {
+    while (out.gut() && in.zeile(line) == Quelle::GELESEN) {
         size_t n = line.size() - 1;
         while (n > 0 && line[n - 1] == ' ') --n;
         out.anhaengen(line.data(), n);

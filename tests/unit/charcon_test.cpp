@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -102,22 +104,25 @@ TEST(Charcon, InversAppliesRulesRightToLeft) {
 }
 
 TEST(Charcon, FromTextAcrossTheBlockBoundary) {
-    // Matches straddle byte 1,000,000, with zero bytes right beside them.
-    const size_t B = 1000000;
-    std::string in(B + 20, 'z');
-    in[B - 3] = '\0';
-    in.replace(B - 2, 4, "abcd"); // 'ab' before the boundary, 'cd' behind it
-    in[B + 2] = '\0';
-    in.replace(B + 10, 3, "abc");
-    ToolResult r = run("abcd=<1>;\nabc=<2>;\n", in);
-    std::string want = in;
-    want.replace(B + 10, 3, "<2>");
-    want.replace(B - 2, 4, "<1>");
-    EXPECT_EQ(r.status, 0);
-    ASSERT_EQ(r.ausgabe.size(), want.size());
-    EXPECT_TRUE(r.ausgabe == want);
-    EXPECT_EQ(r.protokoll,
-              summary(static_cast<long>(in.size()), 2, static_cast<long>(want.size())));
+    // Matches straddle the end of the first input block (64 KiB) and byte
+    // 1,000,000, with zero bytes right beside them.
+    for (const size_t B : {size_t(1) << 16, size_t(1000000)}) {
+        std::string in(B + 20, 'z');
+        in[B - 3] = '\0';
+        in.replace(B - 2, 4, "abcd"); // 'ab' before the boundary, 'cd' behind it
+        in[B + 2] = '\0';
+        in.replace(B + 10, 3, "abc");
+        ToolResult r = run("abcd=<1>;\nabc=<2>;\n", in);
+        std::string want = in;
+        want.replace(B + 10, 3, "<2>");
+        want.replace(B - 2, 4, "<1>");
+        EXPECT_EQ(r.status, 0) << B;
+        ASSERT_EQ(r.ausgabe.size(), want.size()) << B;
+        EXPECT_TRUE(r.ausgabe == want) << B;
+        EXPECT_EQ(r.protokoll,
+                  summary(static_cast<long>(in.size()), 2, static_cast<long>(want.size())))
+            << B;
+    }
 }
 
 TEST(Charcon, FromTextLongerThanTheBuffer) {
@@ -244,4 +249,58 @@ TEST(Charcon, TrimDropsBlanksBeforeLineEnds) {
     ToolResult r = run_tool(trim, "", ToolInput::file("a  \n b\t \r\n  \nc  "));
     EXPECT_EQ(r.ausgabe, "a\n b\t\n\nc\n");
     EXPECT_EQ(r.protokoll, "4 Zeilen bearbeitet\n");
+}
+
+namespace {
+
+// An input of `rest` bytes of "ab\n" that counts what was taken from it.
+struct Zaehlquelle {
+    int64_t rest;
+    int64_t gelesen = 0;
+};
+
+FILE* zaehlende_eingabe(Zaehlquelle& q) {
+    cookie_io_functions_t f{};
+    f.read = [](void* c, char* buf, size_t n) -> ssize_t {
+        Zaehlquelle& q = *static_cast<Zaehlquelle*>(c);
+        const size_t k = static_cast<size_t>(std::min<int64_t>(q.rest, static_cast<int64_t>(n)));
+        for (size_t i = 0; i < k; ++i) buf[i] = "ab\n"[(q.gelesen + static_cast<int64_t>(i)) % 3];
+        q.rest -= static_cast<int64_t>(k);
+        q.gelesen += static_cast<int64_t>(k);
+        return static_cast<ssize_t>(k);
+    };
+    return fopencookie(&q, "rb", f);
+}
+
+} // namespace
+
+// Into a full disk CHARCON used to read all of its input before it said so:
+// from /dev/zero it never ended. It stops at the first failed write.
+TEST(Charcon, VolleAusgabeBeendetDasLesen) {
+    const struct {
+        const char* name;
+        ToolEntry entry;
+        const char* steuer;
+        int32_t typ;
+    } faelle[] = {
+        {"byte rules", charcon, "a=A;", 0},
+        {"a rule of two bytes", charcon, "ab=X;", 0},
+        {"rules that make the text longer", charcon, "a=AAA;", 0},
+        {"8 bits to UTF-8", charcon, "", 21},
+        {"UTF-8 to 8 bits", charcon, "", 20},
+        {"byte table", dos2win, "", 0},
+        {"trim", trim, "", 0},
+    };
+    const int64_t gross = int64_t(1) << 26;
+    for (const auto& f : faelle) {
+        Zaehlquelle q{gross};
+        ToolResult r = run_tool(f.entry, f.steuer, ToolInput::none(), true, [&](Parameter& p) {
+            p.ein = zaehlende_eingabe(q);
+            p.aus = std::fopen("/dev/full", "wb");
+            p.typ = f.typ;
+        });
+        EXPECT_EQ(r.status, 1) << f.name;
+        EXPECT_EQ(r.protokoll, "src\\charcon216 Schreibfehler Ausgabe\n") << f.name;
+        EXPECT_LT(q.gelesen, 8 << 20) << f.name;
+    }
 }
