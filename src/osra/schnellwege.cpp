@@ -9,7 +9,7 @@
 // messages and error chains stay those of the handler.
 #include "osra/ganz_lesen.h"
 #include "osra/interpreter.h"
-#include "osra/kurzkopie.h"
+#include "kurzkopie.h"
 #include "osra/printf_format.h"
 
 #include "blockausgabe.h"
