@@ -5,7 +5,7 @@
 # line of a package index (its last field keeps the line end). Each job first
 # checks that the three outputs agree, then runs ours, mawk and gawk in turn
 # on one pinned core, seven rounds, and prints the median processor times
-# and their ratios.
+# and their ratios (with the target where a job has one).
 # OSRA_LAUF=path picks another driver (to compare two builds); CPU=n the core.
 set -euo pipefail
 : "${BUILD:?}" "${DATA:?}"
@@ -75,9 +75,14 @@ fall() { # name ostrivo-program awk-program input|- [awk field separator]
   done
   local o m g
   o=$(median < "$tmp/o"); m=$(median < "$tmp/m"); g=$(median < "$tmp/g")
-  printf '%-10s ours %7.3fs  mawk %7.3fs (%.2fx)  gawk %7.3fs (%.2fx)\n' "$name" \
+  local ziel_text=""
+  if [ -n "${ziel:-}" ]; then
+    ziel_text=$(awk -v o="$o" -v m="$m" -v z="$ziel" \
+      'BEGIN { printf "  (target <= %sx mawk: %s)", z, (o / m <= z ? "met" : "NOT met") }')
+  fi
+  printf '%-10s ours %7.3fs  mawk %7.3fs (%.2fx)  gawk %7.3fs (%.2fx)%s\n' "$name" \
     "$(echo "$o / 1000000" | bc -l)" "$(echo "$m / 1000000" | bc -l)" "$(echo "$o / $m" | bc -l)" \
-    "$(echo "$g / 1000000" | bc -l)" "$(echo "$o / $g" | bc -l)"
+    "$(echo "$g / 1000000" | bc -l)" "$(echo "$o / $g" | bc -l)" "$ziel_text"
 }
 
 nur() { [ -z "${JOBS_NUR:-}" ] || [[ " $JOBS_NUR " == *" $1 "* ]]; }
@@ -88,7 +93,7 @@ nur fib27 && fall fib27 'function fib(n) { if (n < 2) return n; return fib(n - 1
   'function fib(n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2) } BEGIN { print fib(27) }' -
 nur fib30 && fall fib30 'function fib(n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); } $ = fib(30) + "\n";' \
   'function fib(n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2) } BEGIN { print fib(30) }' -
-nur kopie && fall kopie '$ = &;' '{ print }' "$zeilen"
+nur kopie && ziel=0.8 fall kopie '$ = &;' '{ print }' "$zeilen"
 nur zaehler && fall zaehler 'prolog n = 0; if (& < "5") n++; epilog $ = n + "\n";' \
   '$0 < "5" { n++ } END { print n }' "$zeilen"
 nur split && fall split 'prolog s = 0; n = f split "\t"; s += len f[2]; epilog $ = s + "\n";' \

@@ -4,6 +4,8 @@
 // that failed; a module asks abschluss() before it writes its summary.
 #pragma once
 
+#include "kurzkopie.h"
+
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -22,10 +24,11 @@ public:
     // more than the write it saves.
     static constexpr size_t DIREKT = BLOCK / 4;
 
-    // Writes to datei when it is set, else to strom, else nowhere. The
-    // buffer grows up to grenze (ANFANG: never).
-    BlockAusgabe(FILE* datei, std::ostream* strom, size_t grenze = BLOCK)
-        : datei(datei), strom(strom), puffer(new char[ANFANG]), groesse(ANFANG), grenze(grenze) {
+    // Writes to datei when it is set, else to strom, else nowhere; the
+    // buffer doubles up to groesste (ANFANG: never).
+    BlockAusgabe(FILE* datei, std::ostream* strom, size_t groesste = BLOCK)
+        : datei(datei), strom(strom), groesste(groesste < ANFANG ? ANFANG : groesste),
+          puffer(new char[ANFANG]), groesse(ANFANG) {
         zeiger_setzen();
     }
     ~BlockAusgabe() { leeren(); }
@@ -35,6 +38,13 @@ public:
     void anhaengen(const char* p, size_t n) {
         if (n > platz() || n >= DIREKT) return anhaengen_voll(p, n);
         std::memcpy(pos, p, n);
+        pos += n;
+    }
+    // As anhaengen, for a text of a length known only at run time and mostly
+    // short (a line, a field): moved in two words, not by a call of memcpy.
+    void kurz_anhaengen(const char* p, size_t n) {
+        if (n > platz() || n >= DIREKT) return anhaengen_voll(p, n);
+        kurz_kopieren(pos, p, n);
         pos += n;
     }
     void anhaengen(std::string_view s) { anhaengen(s.data(), s.size()); }
@@ -92,7 +102,7 @@ public:
         const size_t belegt = static_cast<size_t>(pos - anfang);
         if (belegt) ausgeben(anfang, belegt);
         pos = anfang;
-        if (groesse < grenze && belegt >= groesse / 2) {
+        if (groesse < groesste && belegt >= groesse / 2) {
             groesse *= 2;
             puffer.reset(new char[groesse]);
             zeiger_setzen();
@@ -144,9 +154,9 @@ private:
 
     FILE* datei;
     std::ostream* strom;
+    size_t groesste;
     std::unique_ptr<char[]> puffer;
     size_t groesse;
-    size_t grenze;
     char* anfang;
     char* pos;
     char* ende;

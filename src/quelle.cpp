@@ -5,6 +5,7 @@
 
 #include "blockausgabe.h"
 #include "speicherwache.h"
+#include "kurzkopie.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -37,6 +38,19 @@ const char* zeilenende(const char* p, size_t n) {
     }
 #endif
     return static_cast<const char*>(std::memchr(p, '\n', n));
+}
+
+// out becomes the n bytes at p. Most lines are short: the length set in
+// place (a call only where the text grows) and the bytes moved in two words
+// cost a line less than append with its call of memcpy.
+void text_setzen(std::string& out, const char* p, size_t n) {
+    if (n > 32) {
+        out.clear();
+        out.append(p, n);
+        return;
+    }
+    out.resize(n);
+    kurz_kopieren(out.data(), p, n);
 }
 
 } // namespace
@@ -186,17 +200,14 @@ bool Quelle::ganze_zeile(std::string& out) {
     const char* lf = zeilenende(p, fuell - lese);
     if (!lf) return false;
     const size_t n = static_cast<size_t>(lf - p);
-    // clear and append: assign would check whether the bytes overlap the
-    // text, which a buffer of our own never does, and it costs a line as
-    // much as the copy.
-    out.clear();
-    if (regel == Cr::WEG && n > 0 && p[n - 1] == '\r') {
-        out.append(p, n - 1);
-        out.push_back('\n');
-    } else {
-        out.append(p, n + 1);
-    }
     lese += n + 1;
+    // A CR before the LF: its place takes the LF.
+    if (regel == Cr::WEG && n > 0 && p[n - 1] == '\r') {
+        text_setzen(out, p, n);
+        out[n - 1] = '\n';
+    } else {
+        text_setzen(out, p, n + 1);
+    }
     return true;
 }
 

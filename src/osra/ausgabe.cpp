@@ -99,7 +99,7 @@ void Interpreter::schreibe_ausgabe(const char* daten, size_t n) {
         if (nul) n = static_cast<size_t>(static_cast<const char*>(nul) - daten);
     }
     if (senke) {
-        senke->anhaengen(daten, n);
+        senke->kurz_anhaengen(daten, n);
         return;
     }
     // A handler run outside run (a test calling it alone) writes through.

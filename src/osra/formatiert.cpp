@@ -4,7 +4,7 @@
 #include "meldung.h"
 #include "osra/interpreter.h"
 #include "osra/kern.h"
-#include "osra/kurzkopie.h"
+#include "kurzkopie.h"
 #include "osra/printf_format.h"
 #include "osra/scanmuster.h"
 #include "osra/wortliste.h"

@@ -2,7 +2,7 @@
 // conversion, and the value is handed over in exactly the C type that the one
 // conversion's length modifier names.
 #include "osra/printf_format.h"
-#include "osra/kurzkopie.h"
+#include "kurzkopie.h"
 
 #include <cstddef>
 #include <cstdio>

@@ -40,6 +40,11 @@ const Vorbelegung vorbelegung[VD_ANZAHL] = {
     {"LOGO_Y", V_FZAHL, 0.0},   {"LOGO_W", V_FZAHL, 0.0},
 };
 
+// The blocks of the input and of the output: a line read, copied and
+// written goes through both while they stay in the processor's cache, which
+// blocks of a megabyte each leave between the read and the write.
+constexpr size_t zeilen_block = size_t(1) << 17;
+
 // The file named by name is read by the run, or is the file that EIN names.
 bool ist_eingabedatei(const std::string& name, const Lesedateien& gelesen, const Var* ein_var) {
     if (gelesen.enthaelt(name)) return true;
@@ -123,8 +128,8 @@ int Interpreter::run(Parameter& p) try {
     uint32_t brk = 0, cont = 0, ret = 0;
     exit_code = 0;
     bool hauptschleife = true;
-    eingabe.setzen(ein, ein_stream);
-    senke = std::make_unique<BlockAusgabe>(aus, aus_stream);
+    eingabe.setzen(ein, ein_stream, zeilen_block);
+    senke = std::make_unique<BlockAusgabe>(aus, aus_stream, zeilen_block);
     if (prolog_anw) {
         if (work_anw(prolog_anw, brk, cont, ret) != 0) {
             senke_leeren();
@@ -246,7 +251,7 @@ int32_t Interpreter::dateien_umstellen(Parameter& p) {
             }
             p.ein = ein = f;
             gelesen.merken(ein);
-            eingabe.setzen(ein, ein_stream);
+            eingabe.setzen(ein, ein_stream, zeilen_block);
         } else if (v.name == "AUS") {
             // Opening it for writing would empty the input before it is read.
             if (ist_eingabedatei(v.text, gelesen, ein_var)) {
@@ -266,7 +271,7 @@ int32_t Interpreter::dateien_umstellen(Parameter& p) {
                 return 1;
             }
             p.aus = aus = f;
-            senke = std::make_unique<BlockAusgabe>(aus, aus_stream);
+            senke = std::make_unique<BlockAusgabe>(aus, aus_stream, zeilen_block);
         }
     }
     return 0;

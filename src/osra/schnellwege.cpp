@@ -9,7 +9,7 @@
 // messages and error chains stay those of the handler.
 #include "osra/ganz_lesen.h"
 #include "osra/interpreter.h"
-#include "osra/kurzkopie.h"
+#include "kurzkopie.h"
 #include "osra/printf_format.h"
 
 #include "blockausgabe.h"
@@ -651,6 +651,21 @@ const Bindung* plus_aufruf_bindung(const Term* t) {
 
 constexpr Bindung kette_bindung = grund(&kette_gebunden);
 
+// "$ = v;" of a text variable, a statement: the text goes to the output as
+// the handler's own shortcut sends it, without a value.
+template <class Z> bool ausgabe_verworfen(Interpreter& ip, Term* t) {
+    const Var* q = Z::slot(ip, t->rarg);
+    if (!q || q->typ != V_TEXT) return false;
+    ip.schreibe_ausgabe(q->text.data(), q->text.size());
+    return true;
+}
+
+template <class Z> constexpr Bindung ausgabe_bindung = [] {
+    Bindung b = grund(&Interpreter::wert_operation);
+    b.verworfen = &ausgabe_verworfen<Z>;
+    return b;
+}();
+
 // printf by its plan, the value read by the way its kind names (a text
 // through T, an integer through L), into buf (printf_puffer bytes): the
 // length, or -1 where the handler must decide.
@@ -732,6 +747,9 @@ const Bindung* form_finden(const Term* t) {
         if ((t->izahl == 2 || t->izahl == 3) && ganz_form(t->rarg) && !vordefiniert)
             return t->izahl == 2 ? plusgleich_bindung<false>(t) : plusgleich_bindung<true>(t);
         if (t->izahl == 0 && Interpreter::kette_laenge(t->rarg)) return &kette_bindung;
+        if (t->izahl == 0 && !t->larg->lokal && t->larg->izahl == VD_AUSGABE &&
+            t->rarg->term_typ == VARIABLE && !ist_uhrvariable(t->rarg))
+            return t->rarg->lokal ? &ausgabe_bindung<Lokal> : &ausgabe_bindung<Global>;
         if (t->izahl == 0 && !vordefiniert && split_zuweisung_form(t))
             return split_zuweisung_bindung(t);
     }

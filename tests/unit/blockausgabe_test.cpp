@@ -61,6 +61,30 @@ TEST(BlockAusgabe, ReihenfolgeUeberAlleWege) {
     EXPECT_TRUE(gelesen == erwartet);
 }
 
+// Texts of every length up to past the short copies, put by kurz_anhaengen
+// beside anhaengen into a sink whose buffer stops growing early: every
+// boundary of the buffer falls inside some text, and the bytes stay in order.
+TEST(BlockAusgabe, KurzAnhaengenJederLaenge) {
+    std::ostringstream strom;
+    std::string erwartet;
+    {
+        BlockAusgabe aus(nullptr, &strom, 1);
+        for (size_t runde = 0; runde < 3000; ++runde) {
+            const size_t n = (runde * 7) % 71;
+            std::string t(n, static_cast<char>('a' + runde % 26));
+            if (n) t.back() = '\n';
+            if (runde % 5 == 0)
+                aus.anhaengen(t);
+            else
+                aus.kurz_anhaengen(t.data(), t.size());
+            erwartet += t;
+        }
+        EXPECT_EQ(aus.gesamt(), static_cast<int64_t>(erwartet.size()));
+        EXPECT_TRUE(aus.abschluss());
+    }
+    EXPECT_TRUE(strom.str() == erwartet);
+}
+
 TEST(BlockAusgabe, ErsterFehlerBleibt) {
     FILE* voll = std::fopen("/dev/full", "wb");
     ASSERT_NE(voll, nullptr);

@@ -196,6 +196,34 @@ TEST(Quelle, ZeilenJederLaenge) {
     std::fclose(d);
 }
 
+// Lines that grow and shrink by every step around the lengths where the
+// copy into the line changes its way (8, 16, 32 bytes), some ended by CR LF:
+// zeile and the interpreter's zeile_ersetzen give the plain split's lines,
+// whatever the line held before.
+TEST(Quelle, ZeilenImWechselDerLaenge) {
+    std::string s;
+    for (size_t i = 0; i < 120; ++i) {
+        const size_t n = i % 2 ? 70 - i % 71 : (i * 13) % 41;
+        s += std::string(n, static_cast<char>('a' + i % 26)) + (i % 3 == 0 ? "\r\n" : "\n");
+    }
+    const Zeilen soll = referenz(s, true);
+    FILE* d = datei_mit(s);
+    for (size_t b : {size_t(1), size_t(5), size_t(64), size_t(1000)}) {
+        SCOPED_TRACE(b);
+        std::rewind(d);
+        Quelle q(d, b);
+        EXPECT_EQ(alle_zeilen(q), soll);
+        std::rewind(d);
+        Quelle e(d, b);
+        Zeilen ersetzt;
+        std::string z(100, 'x'), hilf;
+        while (e.zeile_ersetzen(z, hilf) == Quelle::GELESEN) ersetzt.push_back(z);
+        EXPECT_EQ(ersetzt, soll);
+        EXPECT_EQ(z, soll.back()) << "the end keeps the last line";
+    }
+    std::fclose(d);
+}
+
 // A failed read is remembered: the lines before it come, then every further
 // read says FEHLER, never ENDE; the whole view says 2.
 TEST(Quelle, LesefehlerBleibt) {

@@ -1,7 +1,8 @@
-// Copies and fills of a few bytes ("src/osra"): the pieces of a line (fields,
-// printf results, the texts of a join) are mostly shorter than sixteen
-// bytes, where a call of memcpy or memset costs more than the bytes. Two
-// overlapping moves of fixed size cover every length up to sixteen.
+// Copies and fills of a few bytes: short lines as they are read and put into
+// the output block, and the pieces of a line (fields, printf results, the
+// texts of a join) are mostly shorter than sixteen bytes, where a call of
+// memcpy or memset costs more than the bytes. Two overlapping moves of fixed
+// size cover every length up to 32 (a fill up to sixteen).
 #pragma once
 
 #include <cstddef>
@@ -11,7 +12,17 @@
 inline void kurz_kopieren(char* z, const char* q, size_t n) {
     if (n >= 8) {
         if (n > 16) {
-            std::memcpy(z, q, n);
+            if (n > 32) {
+                std::memcpy(z, q, n);
+                return;
+            }
+            struct Sechzehn {
+                char b[16];
+            } a, b;
+            std::memcpy(&a, q, 16);
+            std::memcpy(&b, q + n - 16, 16);
+            std::memcpy(z, &a, 16);
+            std::memcpy(z + n - 16, &b, 16);
             return;
         }
         uint64_t a, b;
