@@ -113,7 +113,7 @@ int32_t next(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
         }
     }
     Var& znr = variablen[VD_ZNR];
-    znr.izahl = static_cast<int64_t>(static_cast<uint64_t>(znr.izahl) + static_cast<uint64_t>(n));
+    znr.izahl = umlauf_plus(znr.izahl, n);
     result->izahl = 1;
     return 0;
 }

@@ -55,22 +55,9 @@ bool zaehlt_ergebnis(OpHandler h) {
 
 } // namespace
 
-namespace wort {
-
-int32_t nicht_gebunden(Interpreter& ip, Term*, Term*, Term*) {
-    return meldung(ip.protokoll, "src/osra", 704, " Operation noch nicht eingebaut\n");
-}
-
-} // namespace wort
-
 int32_t Interpreter::wert_operation(Interpreter& ip, Term* node, Term* result) {
     std::ostream* protokoll = ip.protokoll;
     result->izahl = node->izahl;
-    if (node->handler == &wort::nicht_gebunden) {
-        *protokoll << "src/osra" << 703 << " Operation '" << node->text
-                   << "' ist noch nicht eingebaut\n";
-        return meldung(protokoll, "src/osra", 702, " fehler bei wert\n");
-    }
     if (!node->handler) {
         meldung(protokoll, "src/osra", 706, " Komma ausserhalb einer Liste\n");
         return meldung(protokoll, "src/osra", 702, " fehler bei wert\n");

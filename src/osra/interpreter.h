@@ -130,14 +130,12 @@ public:
     // False after a message when the machine stack is nearly used up.
     bool stapel_ok();
 
-    // --- operands by shape, for the handlers: 0 the value is there; 1 the
+    // --- a text operand, for the handlers: 0 the text is there; 1 the
     // evaluation failed (its messages are written); 2 another kind, the
-    // value evaluated into halter (art its kind) for the handler's message.
-    int32_t ganz_operand(Term* node, int64_t& out, Term& halter);
-    int32_t gleit_operand(Term* node, double& out, Term& halter);
-    // The text in place where the node names one (a literal, a text
-    // variable, an element of a string vector): valid until the next
-    // operand is evaluated or anything is assigned.
+    // value evaluated into halter for the handler's message. In place where
+    // the node names one (a literal, a text variable, an element of a string
+    // vector): valid until the next operand is evaluated or anything is
+    // assigned.
     int32_t text_operand(Term* node, const std::string*& out, Term& halter);
     // An element of a string vector named by "v[i]" with a literal or a
     // variable as index, in place; null when the node has another shape or

@@ -325,9 +325,8 @@ int32_t potenz(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
             const Bruch b = t.rzahl;
             if (b.nenner == 0) return false;
             t.term_typ = FZAHL;
-            t.fzahl = static_cast<double>(
-                b.nenner == -1 ? static_cast<int64_t>(0 - static_cast<u64>(b.zaehler))
-                               : b.zaehler / b.nenner);
+            t.fzahl = static_cast<double>(b.nenner == -1 ? umlauf_negativ(b.zaehler)
+                                                         : b.zaehler / b.nenner);
         }
         return t.term_typ == IZAHL || t.term_typ == FZAHL;
     };
@@ -365,7 +364,7 @@ int32_t wurzel(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
             if (b == 0) return meldung(ip.protokoll, "src/osra", 3846, "unzulaessiger typ\n");
             w = b == 1 ? 1 : 0;
         }
-        setze_izahl(result, x.izahl < 0 ? static_cast<int64_t>(0 - static_cast<u64>(w)) : w);
+        setze_izahl(result, x.izahl < 0 ? umlauf_negativ(w) : w);
         return 0;
     }
     if (!ist_zahl(n)) return meldung(ip.protokoll, "src/osra", 3842, "unzulaessiger typ\n");

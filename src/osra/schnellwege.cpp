@@ -51,7 +51,8 @@ bool lesen_nie(Interpreter&, Term*, int64_t&) {
     return false;
 }
 
-// The value evaluated, the way ganz_operand answers; out of line, so the
+// The value evaluated: 0 an integer in out, 1 failed, 2 another kind in
+// halter; out of line, so the
 // reads that fall back on it stay small.
 [[gnu::noinline]] int32_t ganz_ausgewertet(Interpreter& ip, Term* node, int64_t& out,
                                            Halter& halter) {

@@ -28,8 +28,7 @@ int64_t breite(const Term* larg, int64_t hoechstens) {
 // which a product of two fine fractions can wrap to.
 bool ganzer_teil(const Bruch& b, int64_t& q) {
     if (b.nenner == 0) return false;
-    q = b.nenner == -1 ? static_cast<int64_t>(0 - static_cast<u64>(b.zaehler))
-                       : b.zaehler / b.nenner;
+    q = b.nenner == -1 ? umlauf_negativ(b.zaehler) : b.zaehler / b.nenner;
     return true;
 }
 

@@ -14,12 +14,6 @@
 
 namespace {
 
-// The current input line `&`, the text the text words take by default, and
-// TAG to CPUZEIT, which are computed on reading instead of held in the table.
-constexpr int64_t VAR_ZEILE = 10;
-constexpr int64_t VAR_TAG = 16;
-constexpr int64_t VAR_CPUZEIT = 18;
-
 bool auszuwerten(const Term* t) {
     return t->term_typ == OPERATION || t->term_typ == VARIABLE || t->term_typ == AUFRUF;
 }
@@ -146,7 +140,7 @@ namespace {
 Var* text_ziel(Interpreter& ip, Term* larg, uint32_t& kind) {
     kind = larg ? larg->term_typ : NONE;
     if (larg && larg->term_typ != VARIABLE) return nullptr;
-    Var* v = larg ? ip.var_von(larg->lokal, larg->izahl) : ip.var_von(0, VAR_ZEILE);
+    Var* v = larg ? ip.var_von(larg->lokal, larg->izahl) : ip.var_von(0, VD_ZEILE);
     if (!v) return nullptr;
     kind = v->typ;
     return v->typ == V_TEXT ? v : nullptr;
@@ -162,11 +156,10 @@ const std::string* text_lesen(Interpreter& ip, Term* larg, const Term* anderer, 
     fehler = false;
     Var* v = nullptr;
     if (!larg) {
-        v = ip.var_von(0, VAR_ZEILE);
+        v = ip.var_von(0, VD_ZEILE);
         if (!v) fehler = true;
         if (!v || v->typ != V_TEXT) return nullptr;
-    } else if (larg->term_typ == VARIABLE &&
-               !(larg->lokal == 0 && larg->izahl >= VAR_TAG && larg->izahl <= VAR_CPUZEIT)) {
+    } else if (larg->term_typ == VARIABLE && !ist_uhrvariable(larg)) {
         v = ip.var_von(larg->lokal, larg->izahl);
         if (v && v->typ != V_TEXT) v = nullptr;
     }

@@ -1,8 +1,6 @@
 // The registration table of the scanner ("src/osra"): the symbol operators in
 // the order they are tried, then the words of every operation group, each
-// group's rows kept in its own file. A word whose group is not built yet
-// stands on nicht_gebunden, so the word is reserved and a program using it
-// fails naming it.
+// group's rows kept in its own file.
 #include "osra/wortliste.h"
 
 #include "osra/kern.h"
