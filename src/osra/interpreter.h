@@ -78,6 +78,10 @@ public:
         return false;
     }
     [[gnu::cold]] void schritt_grenze_erreicht();
+    // Set by every word that reads a clock or the time of a file, so that a
+    // caller running one program twice knows whether the runs may differ by
+    // the time alone.
+    bool uhr_gelesen = false;
     // The fast paths bound to nodes of known shape; false binds every node
     // to its generic handler. The tests run both ways and compare the bytes.
     bool schnellwege = true;

@@ -545,6 +545,7 @@ int32_t srand(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
                        " Operation srand ohne Linksargumente aufrufen! \n");
     Term v;
     if (ip.wert(rarg, &v) != 0) return 1;
+    if (v.term_typ != IZAHL) ip.uhr_gelesen = true;
     const uint64_t saat = v.term_typ == IZAHL ? static_cast<uint64_t>(v.izahl)
                                               : static_cast<uint64_t>(std::time(nullptr));
     zufall_zustand = static_cast<uint32_t>(saat);

@@ -225,6 +225,7 @@ int32_t datum(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     }
     case RDIRHANDLE: {
         const DirReader& leser = *static_cast<const DirReader*>(v.obj.get());
+        ip.uhr_gelesen = true;
         result->leeren();
         result->term_typ = TEXT;
         result->text = leser.zeit;

@@ -15,6 +15,7 @@ int32_t tag(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     if (larg || rarg)
         return meldung(ip.protokoll, "src/osra", 5692, " 'tag' benoetigt keine argumente !!!\n");
     std::tm tm{};
+    ip.uhr_gelesen = true;
     ortszeit_lesen(tm);
     char buf[32];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
@@ -28,6 +29,7 @@ int32_t uhr(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     if (larg || rarg)
         return meldung(ip.protokoll, "src/osra", 5708, " 'uhr' benoetigt keine argumente !!!\n");
     std::tm tm{};
+    ip.uhr_gelesen = true;
     ortszeit_lesen(tm);
     char buf[32];
     std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
@@ -42,6 +44,7 @@ int32_t cpuzeit(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
         return meldung(ip.protokoll, "src/osra", 5743, " cpuzeit benoetigt keine argumente !!!\n");
     // The runtime's clock() is processor time here; the value counts from the
     // process start.
+    ip.uhr_gelesen = true;
     double f = cpuzeit_sekunden(ms_seit_prozessstart());
     result->leeren();
     result->term_typ = FZAHL;

@@ -104,6 +104,7 @@ int32_t clock_op(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
         return meldung(ip.protokoll, "src/osra", 5751, " clock benoetigt keine argumente !!!\n");
     result->leeren();
     result->term_typ = FZAHL;
+    ip.uhr_gelesen = true;
     result->fzahl = cpuzeit_sekunden(ms_seit_prozessstart());
     return 0;
 }
@@ -134,6 +135,7 @@ int32_t jetzt(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     if (larg || rarg)
         return meldung(ip.protokoll, "src/osra", 5724, " 'jetzt' benoetigt keine argumente !!!\n");
     std::tm tm{};
+    ip.uhr_gelesen = true;
     ortszeit_lesen(tm);
     char buf[96];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900,
