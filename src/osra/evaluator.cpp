@@ -4,6 +4,7 @@
 #include "osra/ganz_lesen.h"
 #include "osra/interpreter.h"
 #include "osra/kern.h"
+#include "osra/wortliste.h"
 #include "platform/stapel.h"
 
 #include <algorithm>
@@ -68,6 +69,18 @@ int32_t Interpreter::wert_operation(Interpreter& ip, Term* node, Term* result) {
     return 0;
 }
 
+bool Interpreter::form_verfehlt(const Term* node) {
+    const Form* f = form_von(node->handler);
+    return f && !form_passt(*f, node->larg, node->rarg);
+}
+
+int32_t Interpreter::wert_formfehler(Interpreter& ip, Term* node, Term* result) {
+    result->izahl = node->izahl;
+    const Form& f = *form_von(node->handler);
+    meldung(ip.protokoll, "src/osra", f.nr, f.text);
+    return meldung(ip.protokoll, "src/osra", 702, " fehler bei wert\n");
+}
+
 int32_t Interpreter::wert_aufruf(Interpreter& ip, Term* node, Term* result) {
     return ip.aufruf_in(node, result);
 }
@@ -123,6 +136,8 @@ int32_t wert_nach_art(Interpreter& ip, Term* node, Term* result) {
         result->obj = node->obj;
         return 0;
     case OPERATION:
+        // A node that was never bound (term mode) is checked here.
+        if (Interpreter::form_verfehlt(node)) return Interpreter::wert_formfehler(ip, node, result);
         return Interpreter::wert_operation(ip, node, result);
     case AUFRUF:
         return Interpreter::wert_aufruf(ip, node, result);

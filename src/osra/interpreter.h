@@ -119,6 +119,11 @@ public:
     // a word through its handler, a call, a variable, a literal.
     static int32_t wert_operation(Interpreter& ip, Term* node, Term* result);
     static int32_t wert_aufruf(Interpreter& ip, Term* node, Term* result);
+    // Whether an operation node lacks an operand its word needs or has one
+    // it refuses (the shape in the word table); the binder then puts
+    // wert_formfehler, the word's message, on it in place of the handler.
+    static bool form_verfehlt(const Term* node);
+    static int32_t wert_formfehler(Interpreter& ip, Term* node, Term* result);
     // A call whose value is wanted as an integer: an integer returned goes
     // to out (0) without a value record, any other value into halter (2).
     static int32_t aufruf_ganz(Interpreter& ip, Term* node, int64_t& out, Halter& halter);

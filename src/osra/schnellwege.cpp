@@ -189,6 +189,7 @@ constexpr Bindung text_bindung = [] {
 constexpr Bindung variable_generisch = grund(&Interpreter::wert_var);
 constexpr Bindung aufruf_generisch = grund(&Interpreter::wert_aufruf);
 constexpr Bindung operation_generisch = grund(&Interpreter::wert_operation);
+constexpr Bindung formfehler_bindung = grund(&Interpreter::wert_formfehler);
 
 constexpr Bindung literal_bindung = [] {
     Bindung b = grund(&ganz_literal);
@@ -767,6 +768,7 @@ const Bindung* bindung_von(const Term* t, const Interpreter& ip) {
         if (!schnell) return &aufruf_generisch;
         return ip.aufruf_fest(t) ? &aufruf_fest_bindung : &aufruf_bindung;
     case OPERATION:
+        if (Interpreter::form_verfehlt(t)) return &formfehler_bindung;
         if (schnell)
             if (const Bindung* b = form_finden(t)) return b;
         return &operation_generisch;

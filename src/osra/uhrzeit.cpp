@@ -11,9 +11,7 @@
 
 namespace wort {
 
-int32_t tag(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (larg || rarg)
-        return meldung(ip.protokoll, "src/osra", 5692, " 'tag' benoetigt keine argumente !!!\n");
+int32_t tag(Interpreter& ip, Term*, Term*, Term* result) {
     std::tm tm{};
     ip.uhr_gelesen = true;
     ortszeit_lesen(tm);
@@ -25,9 +23,7 @@ int32_t tag(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t uhr(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (larg || rarg)
-        return meldung(ip.protokoll, "src/osra", 5708, " 'uhr' benoetigt keine argumente !!!\n");
+int32_t uhr(Interpreter& ip, Term*, Term*, Term* result) {
     std::tm tm{};
     ip.uhr_gelesen = true;
     ortszeit_lesen(tm);
@@ -39,9 +35,7 @@ int32_t uhr(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t cpuzeit(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (larg || rarg)
-        return meldung(ip.protokoll, "src/osra", 5743, " cpuzeit benoetigt keine argumente !!!\n");
+int32_t cpuzeit(Interpreter& ip, Term*, Term*, Term* result) {
     // The runtime's clock() is processor time here; the value counts from the
     // process start.
     ip.uhr_gelesen = true;
@@ -56,8 +50,8 @@ WortGruppe woerter_uhrzeit() {
     // clang-format off
     static constexpr WortZeile zeilen[] = {
         // --- clock values
-        {"tag", &tag, 0, 9},
-        {"uhr", &uhr, 0, 9},
+        {"tag", &tag, 0, 9, keine(5692, " 'tag' benoetigt keine argumente !!!\n")},
+        {"uhr", &uhr, 0, 9, keine(5708, " 'uhr' benoetigt keine argumente !!!\n")},
     };
     // clang-format on
     return {zeilen, std::size(zeilen)};
