@@ -363,8 +363,13 @@ int32_t Interpreter::rueckgabe_ablegen(int32_t st, Halter& h, uint32_t& brk, uin
     return 0;
 }
 
+int32_t Interpreter::zweig_fehler(bool dann) {
+    return meldung(protokoll, "src/osra", dann ? 518 : 523, " fehler\n");
+}
+
 [[gnu::always_inline]] inline int32_t Interpreter::block_lauf(Anw* anw, uint32_t& brk,
                                                               uint32_t& cont, uint32_t& ret) {
+    auto fehler = [this] { return meldung(protokoll, "src/osra", 466, " fehler\n"); };
     uint32_t b = 0, c = 0, r = 0;
     for (Anw* s : anw->block) {
         switch (s->anw_typ) {
@@ -385,15 +390,15 @@ int32_t Interpreter::rueckgabe_ablegen(int32_t st, Halter& h, uint32_t& brk, uin
             Anw* zweig = w == 1 ? s->anw1 : w == 0 ? s->anw2 : nullptr;
             if (zweig && zweig->anw_typ == A_RETURN) {
                 if (anw_return(zweig, brk, ret, false) == 0) return 0;
-                meldung(protokoll, "src/osra", w ? 518 : 523, " fehler\n");
-                return meldung(protokoll, "src/osra", 466, " fehler\n");
+                zweig_fehler(w == 1);
+                return fehler();
             }
             break;
         }
         default:
             break;
         }
-        if (work_anw(s, b, c, r) != 0) return meldung(protokoll, "src/osra", 466, " fehler\n");
+        if (work_anw(s, b, c, r) != 0) return fehler();
         if (b | c | r) {
             if (b) brk = 1;
             if (c) cont = 1;
@@ -493,11 +498,9 @@ int32_t Interpreter::work_anw(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t&
         }
         uint32_t b = 0, c = 0, r = 0;
         if (w) {
-            if (work_anw(anw->anw1, b, c, r) != 0)
-                return meldung(protokoll, "src/osra", 518, " fehler\n");
+            if (work_anw(anw->anw1, b, c, r) != 0) return zweig_fehler(true);
         } else if (anw->anw2) {
-            if (work_anw(anw->anw2, b, c, r) != 0)
-                return meldung(protokoll, "src/osra", 523, " fehler\n");
+            if (work_anw(anw->anw2, b, c, r) != 0) return zweig_fehler(false);
         }
         brk = b;
         cont = c;

@@ -232,6 +232,9 @@ private:
     int32_t rumpf_ausfuehren(Anw* rumpf);
     // The two above in line, for the call that runs most bodies.
     int32_t block_lauf(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t& ret);
+    // The line an if adds after the branch its condition chose (dann: the
+    // first) failed, on the statement's way and on the block's alike.
+    [[gnu::cold]] int32_t zweig_fehler(bool dann);
     int32_t rumpf_lauf(Anw* rumpf);
     // Appends v as text by the rules of "$" (fuer_protokoll false) or "$$";
     // 0, 1 for a value kind that cannot be written, 2 for a list item
