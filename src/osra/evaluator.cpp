@@ -29,11 +29,11 @@ bool Interpreter::stapel_ok() {
 
 Var* Interpreter::var_von(uint32_t lokal, int64_t index) {
     if (lokal) {
-        if (!akt_frame || index < 0 || static_cast<uint64_t>(index) >= akt_frame->size()) {
+        if (!akt_rahmen || index < 0 || static_cast<uint64_t>(index) >= akt_rahmen->size()) {
             meldung(protokoll, "src/osra", 615, " lokale Variable ausserhalb ihres Aufrufs\n");
             return nullptr;
         }
-        return &(*akt_frame)[static_cast<size_t>(index)];
+        return &(*akt_rahmen)[static_cast<size_t>(index)];
     }
     if (index < 0 || static_cast<uint64_t>(index) >= variablen.size()) {
         meldung(protokoll, "src/osra", 617, " ungueltiger Variablenindex\n");
@@ -175,17 +175,17 @@ struct Rahmen {
     Interpreter& ip;
     Frame* vorher;
     Frame& fr;
-    Rahmen(Interpreter& ip, size_t slots) : ip(ip), vorher(ip.akt_frame), fr(reservieren(ip)) {
+    Rahmen(Interpreter& ip, size_t slots) : ip(ip), vorher(ip.akt_rahmen), fr(reservieren(ip)) {
         if (fr.size() != slots) fr.resize(slots);
     }
     // nargs + 1 is more only when the call is refused after its arguments.
     Rahmen(Interpreter& ip, const FunctionDef& f, size_t nargs)
         : Rahmen(ip, std::max(nargs + 1, f.lokale.size())) {}
-    void betreten() { ip.akt_frame = &fr; }
+    void betreten() { ip.akt_rahmen = &fr; }
     ~Rahmen() {
         for (Var& v : fr) v.slot_leeren();
         --ip.frame_belegt;
-        ip.akt_frame = vorher;
+        ip.akt_rahmen = vorher;
     }
     Rahmen(const Rahmen&) = delete;
     Rahmen& operator=(const Rahmen&) = delete;
@@ -321,12 +321,12 @@ int32_t Interpreter::rueckgabe(Var& slot0, Term* result) {
     Halter h;
     const int32_t st = anw->term ? ganz_wert(*this, anw->term, g, h) : 0;
     if (st != 0) return rueckgabe_ablegen(st, h, brk, ret, im_block);
-    if (!akt_frame) {
+    if (!akt_rahmen) {
         exit_code = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(g)));
         ret = 1;
         return 0;
     }
-    Var& slot0 = (*akt_frame)[0];
+    Var& slot0 = (*akt_rahmen)[0];
     slot0.typ = V_IZAHL;
     slot0.izahl = g;
     brk = 1;
@@ -341,7 +341,7 @@ int32_t Interpreter::rueckgabe_ablegen(int32_t st, Halter& h, uint32_t& brk, uin
                         : meldung(protokoll, "src/osra", 399,
                                   " fehler in work_anw bei return bei wert\n");
     Term& v = *h;
-    if (!akt_frame) {
+    if (!akt_rahmen) {
         if (v.term_typ != IZAHL)
             return meldung(protokoll, "src/osra", im_block ? 455 : 420,
                            " fehler in work_anw bei return bei wert\n");
@@ -350,7 +350,7 @@ int32_t Interpreter::rueckgabe_ablegen(int32_t st, Halter& h, uint32_t& brk, uin
         return 0;
     }
     // A refused kind leaves the slot untouched.
-    if (!in_variable<ablage_rueckgabe>((*akt_frame)[0], v)) {
+    if (!in_variable<ablage_rueckgabe>((*akt_rahmen)[0], v)) {
         if (im_block) {
             *protokoll << "src/osra" << 450 << " fehler in work_anw bei return mit typ "
                        << v.term_typ << "\n";

@@ -29,11 +29,11 @@ public:
 
     // --- state of the run
     // Frames of the running calls, kept for reuse: [0, frame_belegt) are in
-    // use (the newest may still be filling with arguments); akt_frame is the
+    // use (the newest may still be filling with arguments); akt_rahmen is the
     // frame of the innermost running call, null at top level.
     std::vector<std::unique_ptr<Frame>> frames;
     size_t frame_belegt = 0;
-    Frame* akt_frame = nullptr;
+    Frame* akt_rahmen = nullptr;
     std::vector<FunctionDef> funktionen;
     int32_t akt_funktion = -1;
     int32_t exit_code = 0;

@@ -71,7 +71,7 @@ void Interpreter::aufraeumen() {
     frames.clear();
     svg_stream.reset(); // a document still open is not written
     frame_belegt = 0;
-    akt_frame = nullptr;
+    akt_rahmen = nullptr;
 }
 
 // A program that runs the memory out (a word without a check of its own, a

@@ -125,7 +125,7 @@ struct Literal {
 struct Lokal {
     static Var* slot(const Interpreter& ip, const Term* t) { return lokal_slot(ip, t); }
     static bool lesen(Interpreter& ip, Term* t, int64_t& out) {
-        const Frame* fr = ip.akt_frame;
+        const Frame* fr = ip.akt_rahmen;
         const uint64_t i = static_cast<uint64_t>(t->izahl);
         return fr && i < fr->size() && slot_ganz(&(*fr)[i], out);
     }
