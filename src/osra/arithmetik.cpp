@@ -95,7 +95,6 @@ int32_t Interpreter::checked_mul(int64_t a, int64_t b, int64_t& out) {
 namespace wort {
 
 int32_t plus(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (!rarg) return meldung(ip.protokoll, "src/osra", 3306, "rechtsoperand fehlt bei plus\n");
     const bool minus = result->izahl == 1;
     Term R;
     if (ip.wert(rarg, &R) != 0) return 1;
@@ -284,8 +283,6 @@ int32_t Interpreter::plus_werte(Term& L, Term& R, Term* result, const Term* larg
 namespace wort {
 
 int32_t mal(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (!larg || !rarg)
-        return meldung(ip.protokoll, "src/osra", 3409, " rechtsoperand fehler bei mal \n");
     const bool durch = result->izahl == 1;
     Term L, R;
     if (ip.wert(larg, &L) != 0 || ip.wert(rarg, &R) != 0) return 1;

@@ -83,8 +83,7 @@ namespace wort {
 
 namespace {
 
-int32_t next(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (larg) return meldung(ip.protokoll, "src/osra", 5281, " operanden fehler bei next \n");
+int32_t next(Interpreter& ip, Term*, Term* rarg, Term* result) {
     result->leeren();
     result->term_typ = BOOL;
     Var& zeile = variablen[VD_ZEILE];
@@ -115,7 +114,7 @@ int32_t next(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
         }
     }
     Var& znr = variablen[VD_ZNR];
-    znr.izahl = static_cast<int64_t>(static_cast<uint64_t>(znr.izahl) + static_cast<uint64_t>(n));
+    znr.izahl = umlauf_plus(znr.izahl, n);
     result->izahl = 1;
     return 0;
 }
@@ -295,7 +294,7 @@ WortGruppe woerter_dateiwoerter() {
     // clang-format off
     static constexpr WortZeile zeilen[] = {
         // --- files and records
-        {"next", &next, 0, 9},
+        {"next", &next, 0, 9, ohne_links(5281, " operanden fehler bei next \n")},
         {"putfile", &putfile, 0, 9},
         {"getfile", &getfile, 0, 9},
         {"agetfile", &agetfile, 0, 9},

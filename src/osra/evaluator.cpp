@@ -4,6 +4,7 @@
 #include "osra/ganz_lesen.h"
 #include "osra/interpreter.h"
 #include "osra/kern.h"
+#include "osra/wortliste.h"
 #include "platform/stapel.h"
 
 #include <algorithm>
@@ -28,11 +29,11 @@ bool Interpreter::stapel_ok() {
 
 Var* Interpreter::var_von(uint32_t lokal, int64_t index) {
     if (lokal) {
-        if (!akt_frame || index < 0 || static_cast<uint64_t>(index) >= akt_frame->size()) {
+        if (!akt_rahmen || index < 0 || static_cast<uint64_t>(index) >= akt_rahmen->size()) {
             meldung(protokoll, "src/osra", 615, " lokale Variable ausserhalb ihres Aufrufs\n");
             return nullptr;
         }
-        return &(*akt_frame)[static_cast<size_t>(index)];
+        return &(*akt_rahmen)[static_cast<size_t>(index)];
     }
     if (index < 0 || static_cast<uint64_t>(index) >= variablen.size()) {
         meldung(protokoll, "src/osra", 617, " ungueltiger Variablenindex\n");
@@ -55,22 +56,9 @@ bool zaehlt_ergebnis(OpHandler h) {
 
 } // namespace
 
-namespace wort {
-
-int32_t nicht_gebunden(Interpreter& ip, Term*, Term*, Term*) {
-    return meldung(ip.protokoll, "src/osra", 704, " Operation noch nicht eingebaut\n");
-}
-
-} // namespace wort
-
 int32_t Interpreter::wert_operation(Interpreter& ip, Term* node, Term* result) {
     std::ostream* protokoll = ip.protokoll;
     result->izahl = node->izahl;
-    if (node->handler == &wort::nicht_gebunden) {
-        *protokoll << "src/osra" << 703 << " Operation '" << node->text
-                   << "' ist noch nicht eingebaut\n";
-        return meldung(protokoll, "src/osra", 702, " fehler bei wert\n");
-    }
     if (!node->handler) {
         meldung(protokoll, "src/osra", 706, " Komma ausserhalb einer Liste\n");
         return meldung(protokoll, "src/osra", 702, " fehler bei wert\n");
@@ -79,6 +67,18 @@ int32_t Interpreter::wert_operation(Interpreter& ip, Term* node, Term* result) {
         return meldung(protokoll, "src/osra", 702, " fehler bei wert\n");
     if (ip.schritt_grenze && zaehlt_ergebnis(node->handler)) ip.text_zaehlen(*result);
     return 0;
+}
+
+bool Interpreter::form_verfehlt(const Term* node) {
+    const Form* f = form_von(node->handler);
+    return f && !form_passt(*f, node->larg, node->rarg);
+}
+
+int32_t Interpreter::wert_formfehler(Interpreter& ip, Term* node, Term* result) {
+    result->izahl = node->izahl;
+    const Form& f = *form_von(node->handler);
+    meldung(ip.protokoll, "src/osra", f.nr, f.text);
+    return meldung(ip.protokoll, "src/osra", 702, " fehler bei wert\n");
 }
 
 int32_t Interpreter::wert_aufruf(Interpreter& ip, Term* node, Term* result) {
@@ -136,6 +136,8 @@ int32_t wert_nach_art(Interpreter& ip, Term* node, Term* result) {
         result->obj = node->obj;
         return 0;
     case OPERATION:
+        // A node that was never bound (term mode) is checked here.
+        if (Interpreter::form_verfehlt(node)) return Interpreter::wert_formfehler(ip, node, result);
         return Interpreter::wert_operation(ip, node, result);
     case AUFRUF:
         return Interpreter::wert_aufruf(ip, node, result);
@@ -173,17 +175,17 @@ struct Rahmen {
     Interpreter& ip;
     Frame* vorher;
     Frame& fr;
-    Rahmen(Interpreter& ip, size_t slots) : ip(ip), vorher(ip.akt_frame), fr(reservieren(ip)) {
+    Rahmen(Interpreter& ip, size_t slots) : ip(ip), vorher(ip.akt_rahmen), fr(reservieren(ip)) {
         if (fr.size() != slots) fr.resize(slots);
     }
     // nargs + 1 is more only when the call is refused after its arguments.
     Rahmen(Interpreter& ip, const FunctionDef& f, size_t nargs)
         : Rahmen(ip, std::max(nargs + 1, f.lokale.size())) {}
-    void betreten() { ip.akt_frame = &fr; }
+    void betreten() { ip.akt_rahmen = &fr; }
     ~Rahmen() {
         for (Var& v : fr) v.slot_leeren();
         --ip.frame_belegt;
-        ip.akt_frame = vorher;
+        ip.akt_rahmen = vorher;
     }
     Rahmen(const Rahmen&) = delete;
     Rahmen& operator=(const Rahmen&) = delete;
@@ -319,12 +321,12 @@ int32_t Interpreter::rueckgabe(Var& slot0, Term* result) {
     Halter h;
     const int32_t st = anw->term ? ganz_wert(*this, anw->term, g, h) : 0;
     if (st != 0) return rueckgabe_ablegen(st, h, brk, ret, im_block);
-    if (!akt_frame) {
+    if (!akt_rahmen) {
         exit_code = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(g)));
         ret = 1;
         return 0;
     }
-    Var& slot0 = (*akt_frame)[0];
+    Var& slot0 = (*akt_rahmen)[0];
     slot0.typ = V_IZAHL;
     slot0.izahl = g;
     brk = 1;
@@ -339,7 +341,7 @@ int32_t Interpreter::rueckgabe_ablegen(int32_t st, Halter& h, uint32_t& brk, uin
                         : meldung(protokoll, "src/osra", 399,
                                   " fehler in work_anw bei return bei wert\n");
     Term& v = *h;
-    if (!akt_frame) {
+    if (!akt_rahmen) {
         if (v.term_typ != IZAHL)
             return meldung(protokoll, "src/osra", im_block ? 455 : 420,
                            " fehler in work_anw bei return bei wert\n");
@@ -348,7 +350,7 @@ int32_t Interpreter::rueckgabe_ablegen(int32_t st, Halter& h, uint32_t& brk, uin
         return 0;
     }
     // A refused kind leaves the slot untouched.
-    if (!in_variable<ablage_rueckgabe>((*akt_frame)[0], v)) {
+    if (!in_variable<ablage_rueckgabe>((*akt_rahmen)[0], v)) {
         if (im_block) {
             *protokoll << "src/osra" << 450 << " fehler in work_anw bei return mit typ "
                        << v.term_typ << "\n";
@@ -361,8 +363,13 @@ int32_t Interpreter::rueckgabe_ablegen(int32_t st, Halter& h, uint32_t& brk, uin
     return 0;
 }
 
+int32_t Interpreter::zweig_fehler(bool dann) {
+    return meldung(protokoll, "src/osra", dann ? 518 : 523, " fehler\n");
+}
+
 [[gnu::always_inline]] inline int32_t Interpreter::block_lauf(Anw* anw, uint32_t& brk,
                                                               uint32_t& cont, uint32_t& ret) {
+    auto fehler = [this] { return meldung(protokoll, "src/osra", 466, " fehler\n"); };
     uint32_t b = 0, c = 0, r = 0;
     for (Anw* s : anw->block) {
         switch (s->anw_typ) {
@@ -383,15 +390,15 @@ int32_t Interpreter::rueckgabe_ablegen(int32_t st, Halter& h, uint32_t& brk, uin
             Anw* zweig = w == 1 ? s->anw1 : w == 0 ? s->anw2 : nullptr;
             if (zweig && zweig->anw_typ == A_RETURN) {
                 if (anw_return(zweig, brk, ret, false) == 0) return 0;
-                meldung(protokoll, "src/osra", w ? 518 : 523, " fehler\n");
-                return meldung(protokoll, "src/osra", 466, " fehler\n");
+                zweig_fehler(w == 1);
+                return fehler();
             }
             break;
         }
         default:
             break;
         }
-        if (work_anw(s, b, c, r) != 0) return meldung(protokoll, "src/osra", 466, " fehler\n");
+        if (work_anw(s, b, c, r) != 0) return fehler();
         if (b | c | r) {
             if (b) brk = 1;
             if (c) cont = 1;
@@ -491,11 +498,9 @@ int32_t Interpreter::work_anw(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t&
         }
         uint32_t b = 0, c = 0, r = 0;
         if (w) {
-            if (work_anw(anw->anw1, b, c, r) != 0)
-                return meldung(protokoll, "src/osra", 518, " fehler\n");
+            if (work_anw(anw->anw1, b, c, r) != 0) return zweig_fehler(true);
         } else if (anw->anw2) {
-            if (work_anw(anw->anw2, b, c, r) != 0)
-                return meldung(protokoll, "src/osra", 523, " fehler\n");
+            if (work_anw(anw->anw2, b, c, r) != 0) return zweig_fehler(false);
         }
         brk = b;
         cont = c;

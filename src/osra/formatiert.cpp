@@ -99,7 +99,7 @@ private:
         // that does not exist.
         Var* v = nullptr;
         if (e.lokal >= 0) {
-            Frame* f = ip.akt_frame;
+            Frame* f = ip.akt_rahmen;
             v = f && static_cast<size_t>(e.lokal) < f->size() ? &(*f)[static_cast<size_t>(e.lokal)]
                                                                : ip.var_von(1, e.lokal);
         } else if (e.var >= 0) {

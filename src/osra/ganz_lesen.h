@@ -8,7 +8,7 @@
 // The slot a local names in the running call, or null (the generic path
 // then reports it).
 inline Var* lokal_slot(const Interpreter& ip, const Term* t) {
-    Frame* fr = ip.akt_frame;
+    Frame* fr = ip.akt_rahmen;
     const uint64_t i = static_cast<uint64_t>(t->izahl);
     return fr && i < fr->size() ? fr->data() + i : nullptr;
 }

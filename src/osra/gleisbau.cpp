@@ -27,8 +27,6 @@ namespace {
 
 // gleisbau -> var "gleisbau" stueck
 int32_t gleisbau(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (!larg || !rarg)
-        return meldung(ip.protokoll, "src/osra", 7624, " gleisbau braucht li+re arg\n");
     if (larg->term_typ != VARIABLE)
         return meldung(ip.protokoll, "src/osra", 7626, " gpleisbau li_arg keine Var\n");
     Term v;
@@ -124,7 +122,7 @@ WortGruppe woerter_gleisbau() {
     // clang-format off
     static constexpr WortZeile zeilen[] = {
         // --- track points
-        {"gleisbau", &gleisbau, 0, 9},
+        {"gleisbau", &gleisbau, 0, 9, beide(7624, " gleisbau braucht li+re arg\n")},
     };
     // clang-format on
     return {zeilen, std::size(zeilen)};

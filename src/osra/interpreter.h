@@ -30,11 +30,11 @@ public:
 
     // --- state of the run
     // Frames of the running calls, kept for reuse: [0, frame_belegt) are in
-    // use (the newest may still be filling with arguments); akt_frame is the
+    // use (the newest may still be filling with arguments); akt_rahmen is the
     // frame of the innermost running call, null at top level.
     std::vector<std::unique_ptr<Frame>> frames;
     size_t frame_belegt = 0;
-    Frame* akt_frame = nullptr;
+    Frame* akt_rahmen = nullptr;
     std::vector<FunctionDef> funktionen;
     int32_t akt_funktion = -1;
     int32_t exit_code = 0;
@@ -82,6 +82,10 @@ public:
         return false;
     }
     [[gnu::cold]] void schritt_grenze_erreicht();
+    // Set by every word that reads a clock or the time of a file, so that a
+    // caller running one program twice knows whether the runs may differ by
+    // the time alone.
+    bool uhr_gelesen = false;
     // The fast paths bound to nodes of known shape; false binds every node
     // to its generic handler. The tests run both ways and compare the bytes.
     bool schnellwege = true;
@@ -119,6 +123,11 @@ public:
     // a word through its handler, a call, a variable, a literal.
     static int32_t wert_operation(Interpreter& ip, Term* node, Term* result);
     static int32_t wert_aufruf(Interpreter& ip, Term* node, Term* result);
+    // Whether an operation node lacks an operand its word needs or has one
+    // it refuses (the shape in the word table); the binder then puts
+    // wert_formfehler, the word's message, on it in place of the handler.
+    static bool form_verfehlt(const Term* node);
+    static int32_t wert_formfehler(Interpreter& ip, Term* node, Term* result);
     // A call whose value is wanted as an integer: an integer returned goes
     // to out (0) without a value record, any other value into halter (2).
     static int32_t aufruf_ganz(Interpreter& ip, Term* node, int64_t& out, Halter& halter);
@@ -134,14 +143,12 @@ public:
     // False after a message when the machine stack is nearly used up.
     bool stapel_ok();
 
-    // --- operands by shape, for the handlers: 0 the value is there; 1 the
+    // --- a text operand, for the handlers: 0 the text is there; 1 the
     // evaluation failed (its messages are written); 2 another kind, the
-    // value evaluated into halter (art its kind) for the handler's message.
-    int32_t ganz_operand(Term* node, int64_t& out, Term& halter);
-    int32_t gleit_operand(Term* node, double& out, Term& halter);
-    // The text in place where the node names one (a literal, a text
-    // variable, an element of a string vector): valid until the next
-    // operand is evaluated or anything is assigned.
+    // value evaluated into halter for the handler's message. In place where
+    // the node names one (a literal, a text variable, an element of a string
+    // vector): valid until the next operand is evaluated or anything is
+    // assigned.
     int32_t text_operand(Term* node, const std::string*& out, Term& halter);
     // An element of a string vector named by "v[i]" with a literal or a
     // variable as index, in place; null when the node has another shape or
@@ -229,6 +236,9 @@ private:
     int32_t rumpf_ausfuehren(Anw* rumpf);
     // The two above in line, for the call that runs most bodies.
     int32_t block_lauf(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t& ret);
+    // The line an if adds after the branch its condition chose (dann: the
+    // first) failed, on the statement's way and on the block's alike.
+    [[gnu::cold]] int32_t zweig_fehler(bool dann);
     int32_t rumpf_lauf(Anw* rumpf);
     // Appends v as text by the rules of "$" (fuer_protokoll false) or "$$";
     // 0, 1 for a value kind that cannot be written, 2 for a list item

@@ -58,8 +58,4 @@ int32_t jetzt(Interpreter& ip, Term* larg, Term* rarg, Term* result);
 // over mirrored
 int32_t gleis_schritt(Interpreter& ip, Term* larg, Term& v, bool gespiegelt, Term* result);
 
-// Stands in the word table for a word whose operation is not built in
-// yet; the evaluator names the word instead of calling it (evaluator.cpp).
-int32_t nicht_gebunden(Interpreter& ip, Term* larg, Term* rarg, Term* result);
-
 } // namespace wort

@@ -186,8 +186,7 @@ int32_t summe_lauf(Interpreter& ip, Term* init, Term* bedingung, Term* term, Ter
 
 namespace wort {
 
-int32_t len(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (larg) return meldung(ip.protokoll, "src/osra", 2783, " len darf kein linksarg haben\n");
+int32_t len(Interpreter& ip, Term*, Term* rarg, Term* result) {
     if (!rarg) return meldung(ip.protokoll, "src/osra", 2785, " len muss ein rechtsarg haben\n");
     int64_t n = 0;
     switch (rarg->term_typ) {
@@ -304,7 +303,6 @@ int32_t len_neu(Interpreter& ip, Term* liste, Term* result) {
 }
 
 int32_t summe(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (larg) return meldung(ip.protokoll, "src/osra", 2998, " summe mit  links  operand!\n");
     if (!rarg) return meldung(ip.protokoll, "src/osra", 3000, " summe ohne rechts operand!\n");
     if (rarg->term_typ == VARIABLE) return summe_vektor(ip, larg, rarg, result);
     // "=" binds weaker than ",": summe(i=1, c, t) arrives as i = (1, c, t).
@@ -442,8 +440,7 @@ int32_t summe_schleife(Interpreter& ip, Term*, Term* rarg, Term* result) {
     return summe_lauf(ip, &items[0], &items[1], &items[2], result);
 }
 
-int32_t add(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (larg) return meldung(ip.protokoll, "src/osra", 3212, " operanden fehler bei add \n");
+int32_t add(Interpreter& ip, Term*, Term* rarg, Term* result) {
     if (!rarg || rarg->term_typ != TERMLIST)
         return meldung(ip.protokoll, "src/osra", 3214, " add: operand muss eine liste sein\n");
     int64_t s = 0;
@@ -469,9 +466,9 @@ WortGruppe woerter_len_summe() {
     // clang-format off
     static constexpr WortZeile zeilen[] = {
         // --- len, summe and add
-        {"summe", &summe, 0, 9},
-        {"add", &add, 0, 9},
-        {"len", &len, 0, 9},
+        {"summe", &summe, 0, 9, ohne_links(2998, " summe mit  links  operand!\n")},
+        {"add", &add, 0, 9, ohne_links(3212, " operanden fehler bei add \n")},
+        {"len", &len, 0, 9, ohne_links(2783, " len darf kein linksarg haben\n")},
     };
     // clang-format on
     return {zeilen, std::size(zeilen)};

@@ -216,8 +216,6 @@ int32_t pow(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
 } // namespace
 
 int32_t hoch(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (!larg || !rarg)
-        return meldung(ip.protokoll, "src/osra", 3666, " operanden fehler bei hoch \n");
     Term b, e;
     if (ip.wert(larg, &b) != 0 || ip.wert(rarg, &e) != 0) return 1;
     if (!ist_zahl(b)) {
@@ -332,7 +330,6 @@ int32_t potenz(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
 }
 
 int32_t wurzel(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (!rarg) return meldung(ip.protokoll, "src/osra", 3824, " wurzel ohne rechtsargument\n");
     Term n, x;
     if (larg) {
         if (ip.wert(larg, &n) != 0) return 1;
@@ -359,7 +356,7 @@ int32_t wurzel(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
             if (b == 0) return meldung(ip.protokoll, "src/osra", 3846, "unzulaessiger typ\n");
             w = b == 1 ? 1 : 0;
         }
-        setze_izahl(result, x.izahl < 0 ? static_cast<int64_t>(0 - static_cast<u64>(w)) : w);
+        setze_izahl(result, x.izahl < 0 ? umlauf_negativ(w) : w);
         return 0;
     }
     if (!ist_zahl(n)) return meldung(ip.protokoll, "src/osra", 3842, "unzulaessiger typ\n");
@@ -369,8 +366,6 @@ int32_t wurzel(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
 }
 
 int32_t log(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (!larg || !rarg)
-        return meldung(ip.protokoll, "src/osra", 3854, " log benoetigt zwei operanden\n");
     Term b, x;
     if (ip.wert(larg, &b) != 0) return meldung(ip.protokoll, "src/osra", 3855, "\n");
     if (ip.wert(rarg, &x) != 0) return meldung(ip.protokoll, "src/osra", 3856, "\n");
@@ -401,9 +396,7 @@ int32_t mod(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t abs(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (larg || !rarg)
-        return meldung(ip.protokoll, "src/osra", 3897, " kein gueltiger absaufruf\n");
+int32_t abs(Interpreter& ip, Term*, Term* rarg, Term* result) {
     Term v;
     if (ip.wert(rarg, &v) != 0) return meldung(ip.protokoll, "src/osra", 3898, "\n");
     if (v.term_typ == IZAHL) {
@@ -418,9 +411,7 @@ int32_t abs(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return meldung(ip.protokoll, "src/osra", 3913, "unzulaessiger typ\n");
 }
 
-int32_t sign(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (larg || !rarg)
-        return meldung(ip.protokoll, "src/osra", 7607, " operanden fehler bei sign \n");
+int32_t sign(Interpreter& ip, Term*, Term* rarg, Term* result) {
     Term v;
     if (ip.wert(rarg, &v) != 0)
         return meldung(ip.protokoll, "src/osra", 7611, " sign auswertungsfehler\n");
@@ -485,8 +476,6 @@ int32_t biko(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
 }
 
 int32_t ggt(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (!larg || !rarg)
-        return meldung(ip.protokoll, "src/osra", 3961, " ggt benoetigt zwei operanden\n");
     Term a, b;
     if (ip.wert(larg, &a) != 0) return meldung(ip.protokoll, "src/osra", 3962, "\n");
     if (ip.wert(rarg, &b) != 0) return meldung(ip.protokoll, "src/osra", 3963, "\n");
@@ -504,8 +493,6 @@ int32_t ggt(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
 }
 
 int32_t korrel(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (!larg || !rarg)
-        return meldung(ip.protokoll, "src/osra", 3985, " operanden fehler bei korrel \n");
     auto vektor = [&](Term* t) -> const FVektor* {
         if (t->term_typ != VARIABLE) return nullptr;
         Var* v = ip.var_von(t->lokal, t->izahl);
@@ -534,12 +521,10 @@ int32_t korrel(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t srand(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (larg)
-        return meldung(ip.protokoll, "src/osra", 4550,
-                       " Operation srand ohne Linksargumente aufrufen! \n");
+int32_t srand(Interpreter& ip, Term*, Term* rarg, Term* result) {
     Term v;
     if (ip.wert(rarg, &v) != 0) return 1;
+    if (v.term_typ != IZAHL) ip.uhr_gelesen = true;
     const uint64_t saat = v.term_typ == IZAHL ? static_cast<uint64_t>(v.izahl)
                                               : static_cast<uint64_t>(std::time(nullptr));
     zufall_zustand = static_cast<uint32_t>(saat);
@@ -566,22 +551,24 @@ int32_t rand(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
 
 } // namespace
 
+constexpr Form hoch_form = beide(3666, " operanden fehler bei hoch \n");
+
 WortGruppe woerter_mathe() {
     // clang-format off
     static constexpr WortZeile zeilen[] = {
         // --- mathematics
         {"potenz", &potenz, 0, 9},
-        {"wurzel", &wurzel, 0, 9},
+        {"wurzel", &wurzel, 0, 9, mit_rechts(3824, " wurzel ohne rechtsargument\n")},
         {"pow", &pow, 0, 9},
-        {"log", &log, 0, 9},
+        {"log", &log, 0, 9, beide(3854, " log benoetigt zwei operanden\n")},
         {"mod", &mod, 0, 9},
-        {"abs", &abs, 0, 9},
-        {"sign", &sign, 0, 9},
-        {"ggt", &ggt, 0, 9},
+        {"abs", &abs, 0, 9, nur_rechts(3897, " kein gueltiger absaufruf\n")},
+        {"sign", &sign, 0, 9, nur_rechts(7607, " operanden fehler bei sign \n")},
+        {"ggt", &ggt, 0, 9, beide(3961, " ggt benoetigt zwei operanden\n")},
         {"bino", &bino, 0, 9},
         {"biko", &biko, 0, 9},
-        {"korrel", &korrel, 0, 9},
-        {"srand", &srand, 0, 9},
+        {"korrel", &korrel, 0, 9, beide(3985, " operanden fehler bei korrel \n")},
+        {"srand", &srand, 0, 9, ohne_links(4550, " Operation srand ohne Linksargumente aufrufen! \n")},
         {"rand", &rand, 0, 9},
         // --- family trigon (one handler, the subcode tells the words apart)
         {"sin", &trigon, 0, 9},
@@ -596,8 +583,8 @@ WortGruppe woerter_mathe() {
         {"exp", &trigon, 9, 9},
         {"sqrt", &trigon, 10, 9},
         // --- family hoch (one handler, the subcode tells the words apart)
-        {"hoch", &hoch, 0, 9},
-        {"tief", &hoch, 1, 9},
+        {"hoch", &hoch, 0, 9, hoch_form},
+        {"tief", &hoch, 1, 9, hoch_form},
     };
     // clang-format on
     return {zeilen, std::size(zeilen)};

@@ -37,8 +37,6 @@ int32_t nl_oeffnen(Interpreter& ip, const std::string& data, const std::string& 
 }
 
 int32_t nldat(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (!larg || !rarg)
-        return meldung(ip.protokoll, "src/osra", 5797, " operanden fehlen bei nldat_init \n");
     Term data, index;
     if (ip.wert(larg, &data) != 0) return meldung(ip.protokoll, "src/osra", 5798, "\n");
     if (ip.wert(rarg, &index) != 0) return meldung(ip.protokoll, "src/osra", 5799, "\n");
@@ -47,9 +45,7 @@ int32_t nldat(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return nl_oeffnen(ip, data.text, index.text, result, 5804);
 }
 
-int32_t Nl(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (larg || !rarg)
-        return meldung(ip.protokoll, "src/osra", 5770, " operanden fehlen bei nldat_init \n");
+int32_t Nl(Interpreter& ip, Term*, Term* rarg, Term* result) {
     Term liste;
     if (ip.wert(rarg, &liste) != 0) return meldung(ip.protokoll, "src/osra", 5772, "\n");
     if (liste.term_typ != TERMLIST || !liste.termlist() || liste.termlist()->size() != 2)
@@ -97,8 +93,8 @@ WortGruppe woerter_nachladen() {
     // clang-format off
     static constexpr WortZeile zeilen[] = {
         // --- record reload
-        {"Nl", &Nl, 0, 9},
-        {"nldat", &nldat, 0, 9},
+        {"Nl", &Nl, 0, 9, nur_rechts(5770, " operanden fehlen bei nldat_init \n")},
+        {"nldat", &nldat, 0, 9, beide(5797, " operanden fehlen bei nldat_init \n")},
         {"nl", &nl, 0, 9},
     };
     // clang-format on

@@ -1,7 +1,6 @@
-// Operands by shape ("src/osra"): the few ways a handler takes an operand -
-// an integer, a float, a text read in place, a variable to write - so every
-// builtin reads each of its operands in one line, and a literal or a
-// variable is read without a copy or a trip through the evaluator.
+// Texts read in place ("src/osra"): a handler takes a text operand that is a
+// literal, a text variable or an element of a string vector without a copy
+// or a trip through the evaluator; any other shape is evaluated.
 #include "osra/ganz_lesen.h"
 #include "osra/interpreter.h"
 #include "osra/kern.h"
@@ -13,46 +12,6 @@ bool ist_index(const Term* t) {
 }
 
 } // namespace
-
-int32_t Interpreter::ganz_operand(Term* node, int64_t& out, Term& halter) {
-    if (node && node->term_typ == IZAHL) {
-        out = node->izahl;
-        return 0;
-    }
-    if (node && node->term_typ == VARIABLE && !ist_uhrvariable(node)) {
-        Var* v = var_von(node->lokal, node->izahl);
-        if (!v) return 1;
-        if (v->typ == V_IZAHL || v->typ == V_BOOL) {
-            out = v->izahl;
-            return 0;
-        }
-    }
-    if (wert(node, &halter) != 0) return 1;
-    if (halter.term_typ != IZAHL) return 2;
-    out = halter.izahl;
-    return 0;
-}
-
-int32_t Interpreter::gleit_operand(Term* node, double& out, Term& halter) {
-    if (node && node->term_typ == FZAHL) {
-        out = node->fzahl;
-        return 0;
-    }
-    if (wert(node, &halter) != 0) return 1;
-    switch (halter.term_typ) {
-    case FZAHL:
-        out = halter.fzahl;
-        return 0;
-    case IZAHL:
-        out = static_cast<double>(halter.izahl);
-        return 0;
-    case RZAHL:
-        out = static_cast<double>(halter.rzahl.zaehler) / static_cast<double>(halter.rzahl.nenner);
-        return 0;
-    default:
-        return 2;
-    }
-}
 
 std::string* Interpreter::element_direkt(Term* node) {
     if (!node || !ist_index(node) || !node->larg || !node->rarg) return nullptr;

@@ -77,7 +77,7 @@ void Interpreter::aufraeumen() {
     svg_stream.reset(); // a document still open is not written
     gelesen = Lesedateien();
     frame_belegt = 0;
-    akt_frame = nullptr;
+    akt_rahmen = nullptr;
 }
 
 // A program that runs the memory out (a word without a check of its own, a

@@ -29,10 +29,7 @@ namespace wort {
 namespace {
 
 // logo_start -> "logo_start" ["(" [x] "," [y] "," [w] ")"]
-int32_t logo_start(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (larg)
-        return meldung(ip.protokoll, "src/osra", 7418,
-                       " logo_start fehler: Was soll linkes Argument?\n");
+int32_t logo_start(Interpreter& ip, Term*, Term* rarg, Term* result) {
     TermListe* l = svg_liste(rarg);
     if (l) {
         if (l->size() > 3)
@@ -56,8 +53,7 @@ int32_t logo_start(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
 }
 
 // logo_strecke -> "logo_strecke" laenge | "(" laenge ["," breite ["," farbe]] ")"
-int32_t logo_strecke(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (larg || !rarg) return meldung(ip.protokoll, "src/osra", 7439, " logo_strecke fehler\n");
+int32_t logo_strecke(Interpreter& ip, Term*, Term* rarg, Term* result) {
     double breite = svg_strich(), laenge = 0.0;
     std::string farbe = "black";
     Term v;
@@ -167,8 +163,8 @@ WortGruppe woerter_schildkroete() {
     // clang-format off
     static constexpr WortZeile zeilen[] = {
         // --- turtle graphics
-        {"logo_start", &logo_start, 0, 9},
-        {"logo_strecke", &logo_strecke, 0, 9},
+        {"logo_start", &logo_start, 0, 9, ohne_links(7418, " logo_start fehler: Was soll linkes Argument?\n")},
+        {"logo_strecke", &logo_strecke, 0, 9, nur_rechts(7439, " logo_strecke fehler\n")},
         {"logo_bogen", &logo_bogen, 0, 9},
     };
     // clang-format on

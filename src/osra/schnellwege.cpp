@@ -51,7 +51,8 @@ bool lesen_nie(Interpreter&, Term*, int64_t&) {
     return false;
 }
 
-// The value evaluated, the way ganz_operand answers; out of line, so the
+// The value evaluated: 0 an integer in out, 1 failed, 2 another kind in
+// halter; out of line, so the
 // reads that fall back on it stay small.
 [[gnu::noinline]] int32_t ganz_ausgewertet(Interpreter& ip, Term* node, int64_t& out,
                                            Halter& halter) {
@@ -124,7 +125,7 @@ struct Literal {
 struct Lokal {
     static Var* slot(const Interpreter& ip, const Term* t) { return lokal_slot(ip, t); }
     static bool lesen(Interpreter& ip, Term* t, int64_t& out) {
-        const Frame* fr = ip.akt_frame;
+        const Frame* fr = ip.akt_rahmen;
         const uint64_t i = static_cast<uint64_t>(t->izahl);
         return fr && i < fr->size() && slot_ganz(&(*fr)[i], out);
     }
@@ -188,6 +189,7 @@ constexpr Bindung text_bindung = [] {
 constexpr Bindung variable_generisch = grund(&Interpreter::wert_var);
 constexpr Bindung aufruf_generisch = grund(&Interpreter::wert_aufruf);
 constexpr Bindung operation_generisch = grund(&Interpreter::wert_operation);
+constexpr Bindung formfehler_bindung = grund(&Interpreter::wert_formfehler);
 
 constexpr Bindung literal_bindung = [] {
     Bindung b = grund(&ganz_literal);
@@ -784,6 +786,7 @@ const Bindung* bindung_von(const Term* t, const Interpreter& ip) {
         if (!schnell) return &aufruf_generisch;
         return ip.aufruf_fest(t) ? &aufruf_fest_bindung : &aufruf_bindung;
     case OPERATION:
+        if (Interpreter::form_verfehlt(t)) return &formfehler_bindung;
         if (schnell)
             if (const Bindung* b = form_finden(t)) return b;
         return &operation_generisch;

@@ -158,9 +158,7 @@ std::string* svg_ziel(Interpreter& ip, long nr, const char* wort) {
 namespace {
 
 // svg_open -> "svg_open" ["(" item {"," item} ")"]
-int32_t svg_open(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (larg)
-        return meldung(ip.protokoll, "src/osra", 6609, " svg_open fehler: linkes Argument?\n");
+int32_t svg_open(Interpreter& ip, Term*, Term* rarg, Term* result) {
     double wert4[4] = {100.0, 100.0, 50.0, 50.0};
     int zahlen = 0;
     variablen[svg_var::EINHEIT].fzahl = 1.0;
@@ -207,8 +205,7 @@ int32_t svg_open(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
 }
 
 // svg_close -> "svg_close" [text literal]
-int32_t svg_close(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (larg) return meldung(ip.protokoll, "src/osra", 6655, " operanden fehler bei svg_close \n");
+int32_t svg_close(Interpreter& ip, Term*, Term* rarg, Term* result) {
     if (!svg_ziel(ip, 6656, "svg_close")) return 1;
     // The document leaves the interpreter whatever happens to its bytes.
     std::unique_ptr<std::string> dok = std::move(ip.svg_stream);
@@ -241,8 +238,8 @@ WortGruppe woerter_svg_dokument() {
     // clang-format off
     static constexpr WortZeile zeilen[] = {
         // --- SVG documents
-        {"svg_open", &svg_open, 0, 9},
-        {"svg_close", &svg_close, 0, 9},
+        {"svg_open", &svg_open, 0, 9, ohne_links(6609, " svg_open fehler: linkes Argument?\n")},
+        {"svg_close", &svg_close, 0, 9, ohne_links(6655, " operanden fehler bei svg_close \n")},
     };
     // clang-format on
     return {zeilen, std::size(zeilen)};

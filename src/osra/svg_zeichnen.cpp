@@ -39,9 +39,7 @@ namespace wort {
 namespace {
 
 // svg_kreuz -> "svg_kreuz" [zahl | "(" dx "," dy ")"]
-int32_t svg_kreuz(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (larg)
-        return meldung(ip.protokoll, "src/osra", 6686, " svg_kreuz fehler: linkes Argument?\n");
+int32_t svg_kreuz(Interpreter& ip, Term*, Term* rarg, Term* result) {
     const double einheit = variablen[svg_var::EINHEIT].fzahl;
     double dx = 10.0 * einheit, dy = dx;
     if (rarg) {
@@ -108,9 +106,7 @@ int32_t svg_kreuz(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
 }
 
 // svg_punkt -> "svg_punkt" fvector_var | "(" item {"," item} ")"
-int32_t svg_punkt(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (larg || !rarg)
-        return meldung(ip.protokoll, "src/osra", 6738, " svg_punkt fehler: linkes Argument?\n");
+int32_t svg_punkt(Interpreter& ip, Term*, Term* rarg, Term* result) {
     SvgStil stil;
     double xy[2] = {0.0, 0.0};
     int n = 0;
@@ -200,9 +196,7 @@ int32_t svg_strecke(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
 
 // svg_gerade -> "svg_gerade" fvector_var | "(" item {"," item} ")"
 // The line a * y = b * x + c; two values (m, c) stand for (1, m, c).
-int32_t svg_gerade(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (larg || !rarg)
-        return meldung(ip.protokoll, "src/osra", 6833, " operanden fehler bei svg_gerade \n");
+int32_t svg_gerade(Interpreter& ip, Term*, Term* rarg, Term* result) {
     SvgStil stil;
     double w[3] = {0, 0, 0};
     int n = 0;
@@ -354,8 +348,7 @@ int32_t svg_polygon(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
 }
 
 // svg_winkel -> "svg_winkel" "(" x "," y "," laenge "," winkel {"," option} ")"
-int32_t svg_winkel(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (larg) return meldung(ip.protokoll, "src/osra", 7060, " operanden fehler bei svg_winkel \n");
+int32_t svg_winkel(Interpreter& ip, Term*, Term* rarg, Term* result) {
     TermListe* l = svg_liste(rarg);
     if (!l || l->size() < 4 || l->size() > 6)
         return meldung(ip.protokoll, "src/osra", 7063, " svg_winkel arg fehler\n");
@@ -390,8 +383,7 @@ int32_t svg_winkel(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
 
 // svg_kreis -> "svg_kreis" fvector_var | "(" mitte {"," option} ")"
 // mitte -> x "," y "," r | fvector3 | fvector2 "," r
-int32_t svg_kreis(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (larg || !rarg) return meldung(ip.protokoll, "src/osra", 7097, " svg_kreis larg fehler \n");
+int32_t svg_kreis(Interpreter& ip, Term*, Term* rarg, Term* result) {
     SvgStil stil;
     double c[3] = {0, 0, 0};
     int n = 0;
@@ -451,8 +443,7 @@ int32_t svg_kreis(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
 }
 
 // svg_bogen -> "svg_bogen" "(" mitte ["," start ["," ende]] {"," option} ")"
-int32_t svg_bogen(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (larg) return meldung(ip.protokoll, "src/osra", 7154, " svg_bogen larg fehler \n");
+int32_t svg_bogen(Interpreter& ip, Term*, Term* rarg, Term* result) {
     if (!rarg) return meldung(ip.protokoll, "src/osra", 7156, " svg_bogen rarg fehler\n");
     TermListe* l = svg_liste(rarg);
     if (!l) {
@@ -516,8 +507,7 @@ int32_t svg_bogen(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
 }
 
 // svg_kurve -> "svg_kurve" "(" fx "," fy "," start "," ende {"," option} ")"
-int32_t svg_kurve(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (larg) return meldung(ip.protokoll, "src/osra", 7236, " operanden fehler bei svg_kurve \n");
+int32_t svg_kurve(Interpreter& ip, Term*, Term* rarg, Term* result) {
     TermListe* l = svg_liste(rarg);
     if (!l || l->size() < 4 || l->size() > 8)
         return meldung(ip.protokoll, "src/osra", 7244, " svg_kurve arg fehler\n");
@@ -599,8 +589,7 @@ int32_t svg_kurve(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
 }
 
 // svg_fieber -> "svg_fieber" fvector_var | "(" fvector {"," option} ")"
-int32_t svg_fieber(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (larg) return meldung(ip.protokoll, "src/osra", 7306, " operanden fehler bei svg_fieber \n");
+int32_t svg_fieber(Interpreter& ip, Term*, Term* rarg, Term* result) {
     SvgStil stil;
     // Held by the value, so an option's evaluation cannot free the vector.
     Term werte;
@@ -702,17 +691,17 @@ WortGruppe woerter_svg_zeichnen() {
     // clang-format off
     static constexpr WortZeile zeilen[] = {
         // --- SVG drawing
-        {"svg_kreuz", &svg_kreuz, 0, 9},
-        {"svg_punkt", &svg_punkt, 0, 9},
+        {"svg_kreuz", &svg_kreuz, 0, 9, ohne_links(6686, " svg_kreuz fehler: linkes Argument?\n")},
+        {"svg_punkt", &svg_punkt, 0, 9, nur_rechts(6738, " svg_punkt fehler: linkes Argument?\n")},
         {"svg_strecke", &svg_strecke, 0, 9},
-        {"svg_gerade", &svg_gerade, 0, 9},
+        {"svg_gerade", &svg_gerade, 0, 9, nur_rechts(6833, " operanden fehler bei svg_gerade \n")},
         {"svg_rechteck", &svg_rechteck, 0, 9},
         {"svg_polygon", &svg_polygon, 0, 9},
-        {"svg_winkel", &svg_winkel, 0, 9},
-        {"svg_bogen", &svg_bogen, 0, 9},
-        {"svg_kreis", &svg_kreis, 0, 9},
-        {"svg_kurve", &svg_kurve, 0, 9},
-        {"svg_fieber", &svg_fieber, 0, 9},
+        {"svg_winkel", &svg_winkel, 0, 9, ohne_links(7060, " operanden fehler bei svg_winkel \n")},
+        {"svg_bogen", &svg_bogen, 0, 9, ohne_links(7154, " svg_bogen larg fehler \n")},
+        {"svg_kreis", &svg_kreis, 0, 9, nur_rechts(7097, " svg_kreis larg fehler \n")},
+        {"svg_kurve", &svg_kurve, 0, 9, ohne_links(7236, " operanden fehler bei svg_kurve \n")},
+        {"svg_fieber", &svg_fieber, 0, 9, ohne_links(7306, " operanden fehler bei svg_fieber \n")},
         {"svg_text", &svg_text, 0, 9},
     };
     // clang-format on

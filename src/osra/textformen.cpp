@@ -71,10 +71,7 @@ namespace wort {
 
 namespace {
 
-int32_t utf8(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (larg || !rarg)
-        return meldung(ip.protokoll, "src/osra", 4382,
-                       " utf bitte mit Recht- aber ohne Linkssargument aufrufen!\n");
+int32_t utf8(Interpreter& ip, Term*, Term* rarg, Term* result) {
     Term v;
     if (ip.wert(rarg, &v) != 0)
         return meldung(ip.protokoll, "src/osra", 4385, " utf Rechtsargument Fehler\n");
@@ -160,8 +157,6 @@ int32_t inttoroem(Interpreter& ip, int64_t n, std::string& out) {
 }
 
 int32_t roem(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (!rarg)
-        return meldung(ip.protokoll, "src/osra", 4666, " Operation roem ohne Rechtsargument\n");
     Term v;
     if (ip.wert(rarg, &v) != 0) return meldung(ip.protokoll, "src/osra", 4667, "\n");
     if (v.term_typ == TEXT) {
@@ -225,6 +220,7 @@ int32_t datum(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     }
     case RDIRHANDLE: {
         const DirReader& leser = *static_cast<const DirReader*>(v.obj.get());
+        ip.uhr_gelesen = true;
         result->leeren();
         result->term_typ = TEXT;
         result->text = leser.zeit;
@@ -236,8 +232,7 @@ int32_t datum(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     }
 }
 
-int32_t wochentag(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (larg || !rarg) return meldung(ip.protokoll, "src/osra", 4687, " fehler bei wochentag\n");
+int32_t wochentag(Interpreter& ip, Term*, Term* rarg, Term* result) {
     Term v;
     if (ip.wert(rarg, &v) != 0)
         return meldung(ip.protokoll, "src/osra", 4691, " fehler bei wochentag\n");
@@ -255,10 +250,7 @@ int32_t wochentag(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t cent(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (larg || !rarg)
-        return meldung(ip.protokoll, "src/osra", 4742,
-                       " Operation cent: ohne Linksargument, mit Rechtsargument\n");
+int32_t cent(Interpreter& ip, Term*, Term* rarg, Term* result) {
     Term v;
     if (ip.wert(rarg, &v) != 0) return 1;
     if (v.term_typ == TEXT) {
@@ -301,11 +293,11 @@ WortGruppe woerter_textformen() {
     // clang-format off
     static constexpr WortZeile zeilen[] = {
         // --- text, Roman numeral, date and money conversions
-        {"roem", &roem, 0, 9},
+        {"roem", &roem, 0, 9, mit_rechts(4666, " Operation roem ohne Rechtsargument\n")},
         {"datum", &datum, 0, 9},
-        {"cent", &cent, 0, 9},
-        {"utf8", &utf8, 0, 9},
-        {"wochentag", &wochentag, 0, 9},
+        {"cent", &cent, 0, 9, nur_rechts(4742, " Operation cent: ohne Linksargument, mit Rechtsargument\n")},
+        {"utf8", &utf8, 0, 9, nur_rechts(4382, " utf bitte mit Recht- aber ohne Linkssargument aufrufen!\n")},
+        {"wochentag", &wochentag, 0, 9, nur_rechts(4687, " fehler bei wochentag\n")},
     };
     // clang-format on
     return {zeilen, std::size(zeilen)};

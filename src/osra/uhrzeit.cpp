@@ -11,10 +11,9 @@
 
 namespace wort {
 
-int32_t tag(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (larg || rarg)
-        return meldung(ip.protokoll, "src/osra", 5692, " 'tag' benoetigt keine argumente !!!\n");
+int32_t tag(Interpreter& ip, Term*, Term*, Term* result) {
     std::tm tm{};
+    ip.uhr_gelesen = true;
     ortszeit_lesen(tm);
     char buf[32];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
@@ -24,10 +23,9 @@ int32_t tag(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t uhr(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (larg || rarg)
-        return meldung(ip.protokoll, "src/osra", 5708, " 'uhr' benoetigt keine argumente !!!\n");
+int32_t uhr(Interpreter& ip, Term*, Term*, Term* result) {
     std::tm tm{};
+    ip.uhr_gelesen = true;
     ortszeit_lesen(tm);
     char buf[32];
     std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
@@ -37,11 +35,10 @@ int32_t uhr(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t cpuzeit(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (larg || rarg)
-        return meldung(ip.protokoll, "src/osra", 5743, " cpuzeit benoetigt keine argumente !!!\n");
+int32_t cpuzeit(Interpreter& ip, Term*, Term*, Term* result) {
     // The runtime's clock() is processor time here; the value counts from the
     // process start.
+    ip.uhr_gelesen = true;
     double f = cpuzeit_sekunden(ms_seit_prozessstart());
     result->leeren();
     result->term_typ = FZAHL;
@@ -53,8 +50,8 @@ WortGruppe woerter_uhrzeit() {
     // clang-format off
     static constexpr WortZeile zeilen[] = {
         // --- clock values
-        {"tag", &tag, 0, 9},
-        {"uhr", &uhr, 0, 9},
+        {"tag", &tag, 0, 9, keine(5692, " 'tag' benoetigt keine argumente !!!\n")},
+        {"uhr", &uhr, 0, 9, keine(5708, " 'uhr' benoetigt keine argumente !!!\n")},
     };
     // clang-format on
     return {zeilen, std::size(zeilen)};

@@ -59,9 +59,6 @@ namespace wort {
 namespace {
 
 int32_t getenv_op(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (!rarg)
-        return meldung(ip.protokoll, "src/osra", 5567,
-                       " getenv benoetigt 1 rechtes textargument !!!\n");
     Term name;
     if (ip.wert(rarg, &name) != 0) return meldung(ip.protokoll, "src/osra", 5568, "\n");
     if (name.term_typ != TEXT)
@@ -86,10 +83,7 @@ int32_t getenv_op(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t putenv_op(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (larg || !rarg)
-        return meldung(ip.protokoll, "src/osra", 5595,
-                       " putenv benoetigt 1 rechtes textargument !!!\n");
+int32_t putenv_op(Interpreter& ip, Term*, Term* rarg, Term* result) {
     Term t;
     if (ip.wert(rarg, &t) != 0) return meldung(ip.protokoll, "src/osra", 5596, "\n");
     if (t.term_typ != TEXT) return meldung(ip.protokoll, "src/osra", 5598, " putenv fehler\n");
@@ -99,19 +93,15 @@ int32_t putenv_op(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t clock_op(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (larg || rarg)
-        return meldung(ip.protokoll, "src/osra", 5751, " clock benoetigt keine argumente !!!\n");
+int32_t clock_op(Interpreter& ip, Term*, Term*, Term* result) {
     result->leeren();
     result->term_typ = FZAHL;
+    ip.uhr_gelesen = true;
     result->fzahl = cpuzeit_sekunden(ms_seit_prozessstart());
     return 0;
 }
 
-int32_t system_op(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (larg || !rarg)
-        return meldung(ip.protokoll, "src/osra", 5760,
-                       " up system benoetigt 1 rechtes textargument !!!\n");
+int32_t system_op(Interpreter& ip, Term*, Term* rarg, Term* result) {
     Term befehl;
     if (ip.wert(rarg, &befehl) != 0) return meldung(ip.protokoll, "src/osra", 5761, "\n");
     if (befehl.term_typ != TEXT)
@@ -134,6 +124,7 @@ int32_t jetzt(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     if (larg || rarg)
         return meldung(ip.protokoll, "src/osra", 5724, " 'jetzt' benoetigt keine argumente !!!\n");
     std::tm tm{};
+    ip.uhr_gelesen = true;
     ortszeit_lesen(tm);
     char buf[96];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900,
@@ -147,7 +138,6 @@ int32_t jetzt(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
 namespace {
 
 int32_t sommer(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (!rarg) return meldung(ip.protokoll, "src/osra", 7744, " sommer rarg fehlt\n");
     std::string verzeichnis;
     int64_t verschiebung = 0;
     if (larg) {
@@ -188,11 +178,11 @@ WortGruppe woerter_umgebung() {
     // clang-format off
     static constexpr WortZeile zeilen[] = {
         // --- environment, clock, shell, file times
-        {"getenv", &getenv_op, 0, 9},
-        {"putenv", &putenv_op, 0, 9},
-        {"clock", &clock_op, 0, 9},
-        {"system", &system_op, 0, 9},
-        {"sommer", &sommer, 0, 9},
+        {"getenv", &getenv_op, 0, 9, mit_rechts(5567, " getenv benoetigt 1 rechtes textargument !!!\n")},
+        {"putenv", &putenv_op, 0, 9, nur_rechts(5595, " putenv benoetigt 1 rechtes textargument !!!\n")},
+        {"clock", &clock_op, 0, 9, keine(5751, " clock benoetigt keine argumente !!!\n")},
+        {"system", &system_op, 0, 9, nur_rechts(5760, " up system benoetigt 1 rechtes textargument !!!\n")},
+        {"sommer", &sommer, 0, 9, mit_rechts(7744, " sommer rarg fehlt\n")},
     };
     // clang-format on
     return {zeilen, std::size(zeilen)};

@@ -170,9 +170,7 @@ namespace wort {
 
 namespace {
 
-int32_t typeofall(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (larg || rarg)
-        return meldung(ip.protokoll, "src/osra", 4066, " operanden fehler bei typeofall \n");
+int32_t typeofall(Interpreter&, Term*, Term*, Term* result) {
     setze_text(result, "NONE\nIZAHL\nFZAHL\nRZAHL\nBOOL\nTEXT\nIZAHLPTR\nTEXTPTR");
     return 0;
 }
@@ -186,8 +184,6 @@ int32_t typeof(Interpreter & ip, Term* larg, Term* rarg, Term* result) {
 }
 
 int32_t bin(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (!rarg)
-        return meldung(ip.protokoll, "src/osra", 4099, " Operation bin ohne Rechtsargument\n");
     Term v;
     if (ip.wert(rarg, &v) != 0) return meldung(ip.protokoll, "src/osra", 4100, "\n");
     if (v.term_typ == TEXT) {
@@ -242,8 +238,6 @@ int32_t hex(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
 }
 
 int32_t dec(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (!rarg)
-        return meldung(ip.protokoll, "src/osra", 4202, " Operation dec ohne Rechtsargument\n");
     Term v;
     if (ip.wert(rarg, &v) != 0) return meldung(ip.protokoll, "src/osra", 4203, "\n");
     if (v.term_typ == TEXT) {
@@ -302,9 +296,7 @@ int32_t dec(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
 
 } // namespace
 
-int32_t op_int(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (larg || !rarg)
-        return meldung(ip.protokoll, "src/osra", 4306, " 'int'-Operation ohne Rechtsargument\n");
+int32_t op_int(Interpreter& ip, Term*, Term* rarg, Term* result) {
     Term v;
     if (ip.wert(rarg, &v) != 0)
         return meldung(ip.protokoll, "src/osra", 4309, " int Rechtsargument Fehler\n");
@@ -391,9 +383,7 @@ int32_t float32(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
                    " float benoetigt einen rechtsoperanden typ fzahl oder text\n");
 }
 
-int32_t zaehler(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (larg || !rarg)
-        return meldung(ip.protokoll, "src/osra", 4363, " Operation zaehler argument fehler\n");
+int32_t zaehler(Interpreter& ip, Term*, Term* rarg, Term* result) {
     Term v;
     if (ip.wert(rarg, &v) != 0) return meldung(ip.protokoll, "src/osra", 4361, "\n");
     if (v.term_typ != RZAHL)
@@ -403,9 +393,7 @@ int32_t zaehler(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t nenner(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (larg || !rarg)
-        return meldung(ip.protokoll, "src/osra", 4372, " Operation nenner argument fehler\n");
+int32_t nenner(Interpreter& ip, Term*, Term* rarg, Term* result) {
     Term v;
     if (ip.wert(rarg, &v) != 0) return meldung(ip.protokoll, "src/osra", 4370, "\n");
     if (v.term_typ != RZAHL)
@@ -415,10 +403,7 @@ int32_t nenner(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t int8(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (larg || !rarg)
-        return meldung(ip.protokoll, "src/osra", 4439,
-                       " int8 ohne Links- aber mit Rechtsargument aufrufen!\n");
+int32_t int8(Interpreter& ip, Term*, Term* rarg, Term* result) {
     Term v;
     if (ip.wert(rarg, &v) != 0)
         return meldung(ip.protokoll, "src/osra", 4442, " int8 Rechtsargument Fehler\n");
@@ -507,18 +492,18 @@ WortGruppe woerter_umwandlung() {
     // clang-format off
     static constexpr WortZeile zeilen[] = {
         // --- number and type conversions
-        {"typeofall", &typeofall, 0, 9},
+        {"typeofall", &typeofall, 0, 9, keine(4066, " operanden fehler bei typeofall \n")},
         {"typeof", &typeof, 0, 9},
         {"hex", &hex, 0, 9},
         {"oct", &oct, 0, 9},
-        {"bin", &bin, 0, 9},
-        {"dec", &dec, 0, 9},
-        {"int", &op_int, 0, 9},
+        {"bin", &bin, 0, 9, mit_rechts(4099, " Operation bin ohne Rechtsargument\n")},
+        {"dec", &dec, 0, 9, mit_rechts(4202, " Operation dec ohne Rechtsargument\n")},
+        {"int", &op_int, 0, 9, nur_rechts(4306, " 'int'-Operation ohne Rechtsargument\n")},
         {"float", &op_float, 0, 9},
-        {"zaehler", &zaehler, 0, 9},
-        {"nenner", &nenner, 0, 9},
+        {"zaehler", &zaehler, 0, 9, nur_rechts(4363, " Operation zaehler argument fehler\n")},
+        {"nenner", &nenner, 0, 9, nur_rechts(4372, " Operation nenner argument fehler\n")},
         {"float32", &float32, 0, 9},
-        {"int8", &int8, 0, 9},
+        {"int8", &int8, 0, 9, nur_rechts(4439, " int8 ohne Links- aber mit Rechtsargument aufrufen!\n")},
         {"int16", &int16, 0, 9},
         {"int32", &int32, 0, 9},
         {"swap16", &swap16, 0, 9},

@@ -14,12 +14,6 @@
 
 namespace {
 
-// The current input line `&`, the text the text words take by default, and
-// TAG to CPUZEIT, which are computed on reading instead of held in the table.
-constexpr int64_t VAR_ZEILE = 10;
-constexpr int64_t VAR_TAG = 16;
-constexpr int64_t VAR_CPUZEIT = 18;
-
 bool auszuwerten(const Term* t) {
     return t->term_typ == OPERATION || t->term_typ == VARIABLE || t->term_typ == AUFRUF;
 }
@@ -146,7 +140,7 @@ namespace {
 Var* text_ziel(Interpreter& ip, Term* larg, uint32_t& kind) {
     kind = larg ? larg->term_typ : NONE;
     if (larg && larg->term_typ != VARIABLE) return nullptr;
-    Var* v = larg ? ip.var_von(larg->lokal, larg->izahl) : ip.var_von(0, VAR_ZEILE);
+    Var* v = larg ? ip.var_von(larg->lokal, larg->izahl) : ip.var_von(0, VD_ZEILE);
     if (!v) return nullptr;
     kind = v->typ;
     return v->typ == V_TEXT ? v : nullptr;
@@ -162,11 +156,10 @@ const std::string* text_lesen(Interpreter& ip, Term* larg, const Term* anderer, 
     fehler = false;
     Var* v = nullptr;
     if (!larg) {
-        v = ip.var_von(0, VAR_ZEILE);
+        v = ip.var_von(0, VD_ZEILE);
         if (!v) fehler = true;
         if (!v || v->typ != V_TEXT) return nullptr;
-    } else if (larg->term_typ == VARIABLE &&
-               !(larg->lokal == 0 && larg->izahl >= VAR_TAG && larg->izahl <= VAR_CPUZEIT)) {
+    } else if (larg->term_typ == VARIABLE && !ist_uhrvariable(larg)) {
         v = ip.var_von(larg->lokal, larg->izahl);
         if (v && v->typ != V_TEXT) v = nullptr;
     }
@@ -246,8 +239,6 @@ int32_t vector_init(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
 }
 
 int32_t push_back(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (!larg || !rarg)
-        return meldung(ip.protokoll, "src/osra", 6078, " push_back ohne Argumente\n");
     auto vektor = [&]() -> SVektor* {
         if (larg->term_typ != VARIABLE) return nullptr;
         Var* v = ip.var_von(larg->lokal, larg->izahl);
@@ -284,18 +275,14 @@ int32_t clear(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t Izahlptr(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (larg || rarg)
-        return meldung(ip.protokoll, "src/osra", 5955, " operanden fehler bei Izahlptr \n");
+int32_t Izahlptr(Interpreter&, Term*, Term*, Term* result) {
     result->leeren();
     result->term_typ = IZAHLPTR;
     result->obj = std::make_shared<int64_t>(0);
     return 0;
 }
 
-int32_t Textptr(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (larg || rarg)
-        return meldung(ip.protokoll, "src/osra", 5963, " operanden fehler bei Textptr \n");
+int32_t Textptr(Interpreter&, Term*, Term*, Term* result) {
     result->leeren();
     result->term_typ = TEXTPTR;
     result->obj = std::make_shared<std::string>();
@@ -303,9 +290,6 @@ int32_t Textptr(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
 }
 
 int32_t String(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (!larg || !rarg)
-        return meldung(ip.protokoll, "src/osra", 6093,
-                       " String linkes oder rechtes Argument fehlt\n");
     if (larg->term_typ != VARIABLE)
         return meldung(ip.protokoll, "src/osra", 6095, " String linkes arg keine Var\n");
     Term r;
@@ -333,7 +317,6 @@ int32_t String(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
 }
 
 int32_t substr(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (!rarg) return meldung(ip.protokoll, "src/osra", 6132, " substr fehler\n");
     Term halter;
     bool fehler;
     auto kein_text = [&] {
@@ -369,7 +352,6 @@ int32_t substr(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
 }
 
 int32_t find(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (!rarg) return meldung(ip.protokoll, "src/osra", 6165, " find fehler\n");
     Term halter;
     bool fehler;
     auto kein_text = [&] {
@@ -496,19 +478,21 @@ int32_t resize(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
 
 } // namespace
 
+constexpr Form zeiger_form = keine(5955, " operanden fehler bei Izahlptr \n");
+
 WortGruppe woerter_vektoren() {
     // clang-format off
     static constexpr WortZeile zeilen[] = {
         // --- vectors, pointers and string objects
-        {"Textptr", &Textptr, 0, 9},
-        {"push_back", &push_back, 0, 9},
+        {"Textptr", &Textptr, 0, 9, keine(5963, " operanden fehler bei Textptr \n")},
+        {"push_back", &push_back, 0, 9, beide(6078, " push_back ohne Argumente\n")},
         {"clear", &clear, 0, 9},
-        {"substr", &substr, 0, 9},
-        {"find", &find, 0, 9},
+        {"substr", &substr, 0, 9, mit_rechts(6132, " substr fehler\n")},
+        {"find", &find, 0, 9, mit_rechts(6165, " find fehler\n")},
         {"erase", &erase, 0, 9},
         {"append", &append, 0, 9},
         {"resize", &resize, 0, 9},
-        {"String", &String, 0, 9},
+        {"String", &String, 0, 9, beide(6093, " String linkes oder rechtes Argument fehlt\n")},
         // --- family vector_init (one handler, the subcode tells the words apart)
         {"Bvector", &vector_init, 0, 9},
         {"Ivector", &vector_init, 1, 9},
@@ -516,8 +500,8 @@ WortGruppe woerter_vektoren() {
         {"Rvector", &vector_init, 3, 9},
         {"Svector", &vector_init, 4, 9},
         // --- family Izahlptr (one handler, the subcode tells the words apart)
-        {"Izahlptr", &Izahlptr, 0, 9},
-        {"Intptr", &Izahlptr, 0, 9},
+        {"Izahlptr", &Izahlptr, 0, 9, zeiger_form},
+        {"Intptr", &Izahlptr, 0, 9, zeiger_form},
     };
     // clang-format on
     return {zeilen, std::size(zeilen)};

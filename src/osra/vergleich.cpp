@@ -162,8 +162,6 @@ bool Interpreter::text_gleich(const std::string& l, const std::string& r) {
 namespace wort {
 
 int32_t gleich(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (!larg || !rarg)
-        return meldung(ip.protokoll, "src/osra", 2430, " operanden fehlen bei gleich \n");
     Term l, r;
     Leihe ll, lr;
     if (!(ohne_wirkung(rarg) && leihe_text_von(ip, larg, l, ll)) && ip.wert(larg, &l) != 0)
@@ -317,10 +315,7 @@ int32_t ODER(Interpreter& ip, Term* l, Term* r, Term* e) {
     return logik(ip, l, r, e, false);
 }
 
-int32_t NICHT(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (larg || !rarg)
-        return meldung(ip.protokoll, "src/osra", 2641,
-                       " logisches NICHT benoetigt rechts_operanden !!!\n");
+int32_t NICHT(Interpreter& ip, Term*, Term* rarg, Term* result) {
     Term v;
     if (ip.wert(rarg, &v) != 0) return 1;
     if (v.term_typ != BOOL && v.term_typ != IZAHL)

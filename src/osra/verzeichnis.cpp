@@ -42,8 +42,7 @@ namespace wort {
 
 namespace {
 
-int32_t Rdir(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (larg) return meldung(ip.protokoll, "src/osra", 6289, " operanden fehler bei rdir \n");
+int32_t Rdir(Interpreter& ip, Term*, Term* rarg, Term* result) {
     Term pfad;
     if (!rarg || ip.wert(rarg, &pfad) != 0 || pfad.term_typ != TEXT)
         return meldung(ip.protokoll, "src/osra", 6295, "Rdir init1 fehler\n");
@@ -55,8 +54,7 @@ int32_t Rdir(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t read_op(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (larg || !rarg) return meldung(ip.protokoll, "src/osra", 6303, " read fehler1 !!!\n");
+int32_t read_op(Interpreter& ip, Term*, Term* rarg, Term* result) {
     if (rarg->term_typ != TERMLIST || !rarg->termlist())
         return meldung(ip.protokoll, "src/osra", 6305, " read fehler2 !!!\n");
     TermListe& liste = *rarg->termlist();
@@ -106,8 +104,8 @@ WortGruppe woerter_verzeichnis() {
     // clang-format off
     static constexpr WortZeile zeilen[] = {
         // --- directories
-        {"Rdir", &Rdir, 0, 9},
-        {"read", &read_op, 0, 9},
+        {"Rdir", &Rdir, 0, 9, ohne_links(6289, " operanden fehler bei rdir \n")},
+        {"read", &read_op, 0, 9, nur_rechts(6303, " read fehler1 !!!\n")},
         {"delete", &delete_op, 0, 9},
     };
     // clang-format on

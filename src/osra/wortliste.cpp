@@ -1,40 +1,47 @@
 // The registration table of the scanner ("src/osra"): the symbol operators in
 // the order they are tried, then the words of every operation group, each
-// group's rows kept in its own file. A word whose group is not built yet
-// stands on nicht_gebunden, so the word is reserved and a program using it
-// fails naming it.
+// group's rows kept in its own file.
 #include "osra/wortliste.h"
 
 #include "osra/kern.h"
 
 #include <cstring>
 #include <iterator>
+#include <unordered_map>
 
 namespace {
+
+// The shapes of the operators that stand on more than one row ("**" and
+// "^" share theirs with hoch and tief in mathe.cpp).
+constexpr Form zuweisung_form = beide(1988, "Zuweisung benoetigt 2 Operanden\n");
+constexpr Form plus_form = mit_rechts(3306, "rechtsoperand fehlt bei plus\n");
+constexpr Form mal_form = beide(3409, " rechtsoperand fehler bei mal \n");
+constexpr Form hoch_form = beide(3666, " operanden fehler bei hoch \n");
 
 // The symbols are the scanner's own: it tries them in this order, so a
 // two-character operator stands before its one-character prefix (the comma
 // has no handler; rank 1 splits lists).
 constexpr WortZeile symbole[] = {
     {",", nullptr, 0, 1},
-    {"==", &wort::gleich, 0, 5},
-    {"=", &wort::zuweisung, 0, 0},
-    {"+=", &wort::zuweisung, 2, 0},
+    {"==", &wort::gleich, 0, 5, beide(2430, " operanden fehlen bei gleich \n")},
+    {"=", &wort::zuweisung, 0, 0, zuweisung_form},
+    {"+=", &wort::zuweisung, 2, 0, zuweisung_form},
     {"++", &wort::inkrement, 0, 11},
-    {"-=", &wort::zuweisung, 3, 0},
+    {"-=", &wort::zuweisung, 3, 0, zuweisung_form},
     {"--", &wort::inkrement, 1, 11},
-    {"+", &wort::plus, 0, 7},
-    {"-", &wort::plus, 1, 7},
+    {"+", &wort::plus, 0, 7, plus_form},
+    {"-", &wort::plus, 1, 7, plus_form},
     {"!=", &wort::ungleich, 0, 5},
-    {"!", &wort::NICHT, 0, 2},
+    {"!", &wort::NICHT, 0, 2,
+     nur_rechts(2641, " logisches NICHT benoetigt rechts_operanden !!!\n")},
     {"<=", &wort::kl_gl, 0, 5},
     {"<", &wort::kleiner, 0, 5},
     {">=", &wort::gr_gl, 0, 5},
     {">", &wort::groesser, 0, 5},
-    {"**", &wort::hoch, 0, 9},
-    {"*", &wort::mal, 0, 8},
-    {"/", &wort::mal, 1, 8},
-    {"^", &wort::hoch, 0, 9},
+    {"**", &wort::hoch, 0, 9, hoch_form},
+    {"*", &wort::mal, 0, 8, mal_form},
+    {"/", &wort::mal, 1, 8, mal_form},
+    {"^", &wort::hoch, 0, 9, hoch_form},
     {"&&", &wort::UND, 0, 2},
     {"||", &wort::ODER, 0, 2},
 };
@@ -87,4 +94,15 @@ const WortZeile* finde_wort(const char* anfang, size_t laenge) {
             return &z;
     }
     return nullptr;
+}
+
+const Form* form_von(OpHandler h) {
+    static const std::unordered_map<OpHandler, const Form*> formen = [] {
+        std::unordered_map<OpHandler, const Form*> m;
+        for (const WortZeile& z : wort_tabelle())
+            if (z.form.text) m.emplace(z.handler, &z.form);
+        return m;
+    }();
+    auto it = formen.find(h);
+    return it == formen.end() ? nullptr : it->second;
 }

@@ -8,11 +8,57 @@
 #include <cstddef>
 #include <vector>
 
+// Whether a word takes an operand on one side: either way, always, never.
+enum class Seite : uint8_t { frei, immer, nie };
+
+// The operands a word takes, and the message (number and text after the
+// label "src/osra") that a node of another shape gives in place of running
+// the handler: the binder checks the shape once, so no handler does.
+struct Form {
+    Seite links = Seite::frei;
+    Seite rechts = Seite::frei;
+    int32_t nr = 0;
+    const char* text = nullptr;
+};
+constexpr Form keine(int32_t nr, const char* text) {
+    return {Seite::nie, Seite::nie, nr, text};
+}
+constexpr Form nur_rechts(int32_t nr, const char* text) {
+    return {Seite::nie, Seite::immer, nr, text};
+}
+constexpr Form nur_links(int32_t nr, const char* text) {
+    return {Seite::immer, Seite::nie, nr, text};
+}
+constexpr Form beide(int32_t nr, const char* text) {
+    return {Seite::immer, Seite::immer, nr, text};
+}
+// The other side optional.
+constexpr Form ohne_links(int32_t nr, const char* text) {
+    return {Seite::nie, Seite::frei, nr, text};
+}
+constexpr Form ohne_rechts(int32_t nr, const char* text) {
+    return {Seite::frei, Seite::nie, nr, text};
+}
+constexpr Form mit_rechts(int32_t nr, const char* text) {
+    return {Seite::frei, Seite::immer, nr, text};
+}
+constexpr Form mit_links(int32_t nr, const char* text) {
+    return {Seite::immer, Seite::frei, nr, text};
+}
+
+inline bool seite_passt(Seite s, const Term* operand) {
+    return s == Seite::frei || (s == Seite::immer) == (operand != nullptr);
+}
+inline bool form_passt(const Form& f, const Term* larg, const Term* rarg) {
+    return seite_passt(f.links, larg) && seite_passt(f.rechts, rarg);
+}
+
 struct WortZeile {
     const char* wort;
     OpHandler handler;
     int64_t subcode;
     uint32_t rang;
+    Form form = {};
 };
 
 // The rows of one group, in a constant array of the group's file.
@@ -29,6 +75,10 @@ const std::vector<WortZeile>& wort_tabelle();
 // The row of the word spelt [anfang, anfang + laenge), null when none. Symbol
 // rows are not found here: the scanner matches them by prefix in row order.
 const WortZeile* finde_wort(const char* anfang, size_t laenge);
+
+// The shape a handler's operands must have, null where it takes any: every
+// row of one handler carries the same, whatever its subcode.
+const Form* form_von(OpHandler h);
 
 // The word groups, one function in each group's file. The join names every
 // one, so the static library links every group.

@@ -11,9 +11,7 @@ namespace wort {
 
 namespace {
 
-int32_t zins(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (larg || !rarg)
-        return meldung(ip.protokoll, "src/osra", 4767, " kein gueltiger zinsaufruf\n");
+int32_t zins(Interpreter& ip, Term*, Term* rarg, Term* result) {
     Term v;
     if (ip.wert(rarg, &v) != 0) return meldung(ip.protokoll, "src/osra", 4768, "\n");
     if (v.term_typ != TEXT)
@@ -34,7 +32,7 @@ WortGruppe woerter_zinswort() {
     // clang-format off
     static constexpr WortZeile zeilen[] = {
         // --- interest rates
-        {"zins", &zins, 0, 9},
+        {"zins", &zins, 0, 9, nur_rechts(4767, " kein gueltiger zinsaufruf\n")},
     };
     // clang-format on
     return {zeilen, std::size(zeilen)};

@@ -72,8 +72,6 @@ int32_t Interpreter::pos_zuweisung(Term& v) {
 namespace wort {
 
 int32_t zuweisung(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (!larg || !rarg)
-        return meldung(ip.protokoll, "src/osra", 1988, "Zuweisung benoetigt 2 Operanden\n");
     const int64_t subcode = result->izahl;
     const bool global = larg->term_typ == VARIABLE && larg->lokal == 0;
 

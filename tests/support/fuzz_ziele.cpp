@@ -283,67 +283,47 @@ bool fuehrt_hinaus(std::string_view text) {
     return text.find('/') != std::string_view::npos || text.find("..") != std::string_view::npos;
 }
 
-// What the scan of a program tells before it runs. drinnen: none of its
-// texts leads out, and it uses no word that reaches the network, the shell,
-// the environment, the loudspeaker or the file times. uhr: it reads a clock
-// or the time of a file, so two runs of it may differ by the time alone.
+// Whether a program keeps to the run's directory, told by a scan before
+// it runs: none of its texts leads out, and it uses no word that reaches the
+// network, the shell, the environment, the loudspeaker or the file times.
 // The scanner of the run itself cuts the program, so a text is what the run
 // sees; a program that does not scan is parsed in full before anything runs
 // and so runs nothing.
-struct Programmblick {
-    bool drinnen = true;
-    bool uhr = false;
-};
-
-Programmblick blick(const std::string& programm) {
+bool drinnen(const std::string& programm) {
     static const char* const draussen[] = {"geturl",  "ageturl",  "system", "getenv", "putenv",
                                            "melodie", "melodie1", "sommer"};
-    static const char* const uhren[] = {"datum", "tag", "uhr", "clock"};
-    auto eines = [](const std::string& text, const auto& woerter) {
-        for (const char* w : woerter)
+    auto eines = [](const std::string& text) {
+        for (const char* w : draussen)
             if (text == w) return true;
         return false;
     };
-    Programmblick b;
     Interpreter scanner;
     std::ostringstream protokoll;
     scanner.protokoll = &protokoll;
     const char* cursor = programm.c_str();
     for (;;) {
         Token tok;
-        if (scanner.get_tok(cursor, tok) != 0 || tok.tok_typ == T_ENDE) return b;
+        if (scanner.get_tok(cursor, tok) != 0 || tok.tok_typ == T_ENDE) return true;
         if ((tok.tok_typ == T_TEXT && fuehrt_hinaus(tok.text)) ||
-            (tok.tok_typ == T_OPERATOR && eines(tok.text, draussen))) {
-            b.drinnen = false;
-            return b;
-        }
-        // TAG, UHR and CPUZEIT are variables with their clocks behind them;
-        // a local of the same index is taken for one too, which only costs
-        // a comparison.
-        if ((tok.tok_typ == T_OPERATOR && eines(tok.text, uhren)) ||
-            (tok.tok_typ == T_VARIABLE && tok.izahl >= VD_TAG && tok.izahl <= VD_CPUZEIT))
-            b.uhr = true;
+            (tok.tok_typ == T_OPERATOR && eines(tok.text)))
+            return false;
     }
 }
 
 // The program, and its input, whose lines it may take as names, keep to
 // the run's directory. The scan leaves the variable table empty, as a run
 // finds and leaves it.
-Programmblick vorab(const Fuzzfall& e) {
-    Programmblick b;
-    if (fuehrt_hinaus(e.bytes)) {
-        b.drinnen = false;
-        return b;
-    }
+bool vorab_drinnen(const Fuzzfall& e) {
+    if (fuehrt_hinaus(e.bytes)) return false;
     variablen.clear();
-    b = blick(e.steuer);
+    const bool b = drinnen(e.steuer);
     variablen.clear();
     return b;
 }
 
 FuzzLauf osra_einmal(const Fuzzfall& e, bool schnell) {
     FuzzLauf l;
-    if (!vorab(e).drinnen) return l;
+    if (!vorab_drinnen(e)) return l;
     l.gelaufen = true;
     zufall_von_vorn();
     Arbeitsordner ordner;
@@ -354,7 +334,9 @@ FuzzLauf osra_einmal(const Fuzzfall& e, bool schnell) {
             Interpreter ip;
             ip.schritt_grenze = 200000;
             ip.schnellwege = schnell;
-            return ip.run(p);
+            const int r = ip.run(p);
+            l.uhr = ip.uhr_gelesen;
+            return r;
         },
         true, true, nullptr, &l);
     return l;
@@ -365,10 +347,11 @@ int osra_ziel(const uint8_t* data, size_t size) {
     const Fuzzfall e = zerlegen(data, size);
     const FuzzLauf schnell = osra_einmal(e, true);
     if (!schnell.gelaufen) return 0;
-    // A program that reads a clock may differ between its two runs by the
-    // time alone: it still runs, but is not compared.
-    if (vorab(e).uhr) return schnell.status;
+    // A run that read a clock or a file time may differ from the other by
+    // the time alone: it is not compared.
+    if (schnell.uhr) return schnell.status;
     const FuzzLauf generisch = osra_einmal(e, false);
+    if (generisch.uhr) return schnell.status;
     // How deep a recursion gets before the machine stack runs out depends on
     // the frames each way takes, not on the program: such runs are not
     // compared.

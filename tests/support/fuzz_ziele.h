@@ -30,6 +30,8 @@ struct FuzzLauf {
     int status = 0;
     std::string ausgabe;
     std::string protokoll;
+    // The run read a clock or the time of a file.
+    bool uhr = false;
 };
 
 // The osra target's run: the program in a fresh directory of its own, which

@@ -1,5 +1,7 @@
 #include "tool_fixture.h"
 
+#include "osra/interpreter.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -106,4 +108,15 @@ std::string TempDir::read(const std::string& name) {
     std::ostringstream s;
     s << f.rdbuf();
     return s.str();
+}
+
+ToolResult osra_auf_dem_weg(const std::string& programm, bool schnell, uint64_t schritt_grenze) {
+    return run_tool(
+        [schnell, schritt_grenze](Parameter& p) {
+            Interpreter ip;
+            ip.schnellwege = schnell;
+            ip.schritt_grenze = schritt_grenze;
+            return ip.run(p);
+        },
+        programm, ToolInput::none(), false);
 }

@@ -35,6 +35,10 @@ ToolResult run_tool(const ToolEntry& entry, const std::string& steuer, const Too
                     bool ausgabe_datei = true,
                     const std::function<void(Parameter&)>& setup = nullptr);
 
+// An Ostrivo program without input, on the fast paths or on the generic
+// one (their reference), under a step limit where one is given.
+ToolResult osra_auf_dem_weg(const std::string& programm, bool schnell, uint64_t schritt_grenze = 0);
+
 // A file in a fresh temporary directory that is removed with the object.
 class TempDir {
 public:

@@ -104,6 +104,37 @@ TEST_F(FuzzZielTest, TextsLeadingOutAndWordsReachingOutAreRefused) {
     EXPECT_EQ(l.ausgabe, "system sommer geturl.2/1");
 }
 
+// The run itself tells whether it read a clock or a file time, so the
+// comparison of both paths skips exactly those runs: also where a byte the
+// scanner refuses stands before the clock (a scan of the text stopped there)
+// and where the word that would read it never runs.
+TEST_F(FuzzZielTest, TheRunTellsWhetherItReadAClock) {
+    const struct {
+        std::string programm;
+        bool uhr;
+    } faelle[] = {
+        {"$ = tag;", true},
+        {"$ = UHR;", true},
+        {"x = CPUZEIT;", true},
+        {"x = clock;", true},
+        {"x = datum;", true},
+        {"srand 'x';", true},
+        {"'x' putfile 'a'; d = Rdir '.'; p = Textptr; read (d, p); $ = datum d;", true},
+        {"// ag\x01\x03nst\n$ = tag;", true},
+        {"// ag\x01\x03nst\n$ = 1;", false},
+        {"$ = datum 20240101;", false},
+        {"srand 7; $ = rand 10;", false},
+        {"d = Rdir '.'; p = Textptr; read (d, p);", false},
+        {"if (0) $ = tag;", false},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.programm);
+        FuzzLauf l = osra(f.programm);
+        ASSERT_TRUE(l.gelaufen);
+        EXPECT_EQ(l.uhr, f.uhr) << l.protokoll;
+    }
+}
+
 // Each file word has a seed program under fuzz/osra_saat: none may be
 // refused, or the fuzzer would never start from it.
 TEST_F(FuzzZielTest, SeedProgramsRun) {

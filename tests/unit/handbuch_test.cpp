@@ -10,7 +10,6 @@
 #include "convert.h"
 #include "hexdump.h"
 #include "osra/interpreter.h"
-#include "osra/kern.h"
 #include "osra/wortliste.h"
 #include "recsta.h"
 #include "select.h"
@@ -33,7 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path html_dir() {
-    return fs::path(VUMO_TEST_DATA).parent_path().parent_path().parent_path() / "html" / "html";
+    return fs::path(VUMO_HILFESEITEN);
 }
 
 const char* const seiten[] = {"vumo.html",        "osra.html",         "sortieren.html",
@@ -204,28 +203,6 @@ bool ist_wortzeichen(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
 }
 
-// The words of a program that the word table still leaves unbound. Symbols
-// are looked for as plain text, words as whole names; a hit inside a text
-// literal only delays the check until the word is bound.
-std::vector<std::string> ungebunden(const std::string& programm) {
-    std::vector<std::string> v;
-    for (const WortZeile& z : wort_tabelle()) {
-        if (z.handler != &wort::nicht_gebunden) continue;
-        bool wort = std::isalpha(static_cast<unsigned char>(z.wort[0]));
-        size_t n = std::strlen(z.wort);
-        for (size_t p = programm.find(z.wort); p != std::string::npos;
-             p = programm.find(z.wort, p + 1)) {
-            bool ganz = !wort || ((p == 0 || !ist_wortzeichen(programm[p - 1])) &&
-                                  (p + n >= programm.size() || !ist_wortzeichen(programm[p + n])));
-            if (ganz) {
-                v.push_back(z.wort);
-                break;
-            }
-        }
-    }
-    return v;
-}
-
 // Examples that write files name them relative; each run has a fresh
 // directory.
 ToolResult beispiel_laufen(const Beispiel& b, const ToolEntry& entry) {
@@ -247,10 +224,6 @@ TEST_P(Handbuch, BeispielLiefertWasDieSeiteZeigt) {
     const Beispiel& b = GetParam();
     ToolEntry entry = modul(b.modul);
     ASSERT_TRUE(entry) << b.name << ": unknown data-modul " << b.modul;
-    if (b.modul == 2) {
-        std::vector<std::string> offen = ungebunden(b.steuer);
-        if (!offen.empty()) GTEST_SKIP() << b.name << " waits for the word " << offen[0];
-    }
     auto r = beispiel_laufen(b, entry);
     EXPECT_EQ(r.ausgabe, b.ausgabe) << b.name << "\n" << b.steuer;
     if (b.hat_protokoll) {
@@ -272,7 +245,6 @@ std::vector<Beispiel> ostrivo_beispiele() {
 
 TEST_P(HandbuchOstrivo, OhneSchnellwegeDasselbe) {
     const Beispiel& b = GetParam();
-    if (!ungebunden(b.steuer).empty()) GTEST_SKIP() << b.name << " waits for a word";
     ToolResult r[2];
     for (int schnell = 0; schnell < 2; ++schnell)
         r[schnell] = beispiel_laufen(b, [schnell](Parameter& p) {

@@ -486,14 +486,7 @@ TEST(OsraLauf, SchrittgrenzeZaehltRundenAufrufeUndSummen) {
          }) {
         ToolResult r[2];
         for (int schnell = 0; schnell < 2; ++schnell)
-            r[schnell] = run_tool(
-                [schnell](Parameter& p) {
-                    Interpreter ip;
-                    ip.schnellwege = schnell;
-                    ip.schritt_grenze = 300;
-                    return ip.run(p);
-                },
-                programm, ToolInput::none(), false);
+            r[schnell] = osra_auf_dem_weg(programm, schnell, 300);
         EXPECT_EQ(r[1].status, 1) << programm;
         EXPECT_EQ(r[1].protokoll.rfind("src/osra709 Schrittgrenze erreicht\n", 0), 0u)
             << programm << r[1].protokoll;
@@ -501,17 +494,6 @@ TEST(OsraLauf, SchrittgrenzeZaehltRundenAufrufeUndSummen) {
         EXPECT_EQ(r[0].ausgabe, r[1].ausgabe) << programm;
         EXPECT_EQ(r[0].status, r[1].status) << programm;
     }
-}
-
-// One run with the fast paths on or off.
-ToolResult auf_dem_weg(const char* programm, bool schnell) {
-    return run_tool(
-        [schnell](Parameter& p) {
-            Interpreter ip;
-            ip.schnellwege = schnell;
-            return ip.run(p);
-        },
-        programm, ToolInput::none(), false);
 }
 
 // Recursion without end through calls bound as integer calls (an argument,
@@ -525,7 +507,7 @@ TEST(OsraLauf, RekursionOhneEndeHaeltAmStapelBeideWege) {
              "function f; function g(n) return f(n); function f(n) return g(n + 1) + 1; x = f(1);",
          })
         for (bool schnell : {false, true}) {
-            auto r = auf_dem_weg(programm, schnell);
+            auto r = osra_auf_dem_weg(programm, schnell);
             EXPECT_EQ(r.status, 1) << programm << " schnell " << schnell;
             EXPECT_EQ(
                 r.protokoll.rfind("src/osra708 Verschachtelung zu tief, Stapel erschoepft\n", 0),
@@ -595,7 +577,7 @@ TEST(OsraLauf, GebundeneWegeGebenAnDenHandlerAb) {
     };
     for (const Fall& f : faelle)
         for (bool schnell : {false, true}) {
-            auto r = auf_dem_weg(f.programm, schnell);
+            auto r = osra_auf_dem_weg(f.programm, schnell);
             EXPECT_EQ(r.ausgabe, f.ausgabe) << f.programm << " schnell " << schnell;
             EXPECT_EQ(r.protokoll, f.protokoll) << f.programm << " schnell " << schnell;
             EXPECT_EQ(r.status, f.status) << f.programm << " schnell " << schnell;
@@ -1076,7 +1058,7 @@ TEST(OsraBruch, OhneExaktenWertEndetDerLaufBeideWege) {
         if (!f.erwartet.abbruch) continue;
         ++abbrueche;
         for (bool schnell : {false, true}) {
-            const ToolResult r = auf_dem_weg(f.anweisung.c_str(), schnell);
+            const ToolResult r = osra_auf_dem_weg(f.anweisung.c_str(), schnell);
             EXPECT_EQ(r.status, 1) << f.anweisung << " schnell " << schnell;
             EXPECT_EQ(r.ausgabe, "") << f.anweisung << " schnell " << schnell;
             EXPECT_EQ(r.protokoll, f.erwartet.meldung + bruch_kette)
@@ -1099,7 +1081,7 @@ TEST(OsraBruch, ExaktOderMeldungUndWeiterBeideWege) {
         zeilen.push_back(f.anweisung);
     }
     for (bool schnell : {false, true}) {
-        const ToolResult r = auf_dem_weg(programm.c_str(), schnell);
+        const ToolResult r = osra_auf_dem_weg(programm.c_str(), schnell);
         EXPECT_EQ(r.status, 0) << "schnell " << schnell;
         EXPECT_EQ(r.protokoll, protokoll) << "schnell " << schnell;
         // Line by line, so that a fault names its statement.

@@ -57,8 +57,7 @@ Programm lade(const std::filesystem::path& pfad) {
 
 std::vector<std::filesystem::path> programme() {
     std::vector<std::filesystem::path> v;
-    for (auto& e : std::filesystem::directory_iterator(
-             std::filesystem::path(VUMO_TEST_DATA).parent_path() / "osra"))
+    for (auto& e : std::filesystem::directory_iterator(VUMO_OSRA_PROGRAMME))
         if (e.path().extension() == ".osra") v.push_back(e.path());
     std::sort(v.begin(), v.end());
     return v;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <memory>
 #include <sstream>
@@ -268,6 +269,52 @@ TEST(OsraUmwandlung, Ablehnungen) {
     pruefe(faelle, std::size(faelle));
 }
 
+// A word's operand shape is the table's: every row of one handler carries
+// the same, and each shape a word refuses gives the row's message where the
+// handler would have run, on both ways through the evaluator alike.
+TEST(OsraWoerter, FormAusDerTabelle) {
+    for (const WortZeile& z : wort_tabelle()) {
+        const Form* f = form_von(z.handler);
+        if (!f) {
+            EXPECT_EQ(z.form.text, nullptr) << z.wort;
+            continue;
+        }
+        EXPECT_EQ(z.form.nr, f->nr) << z.wort;
+        EXPECT_STREQ(z.form.text, f->text) << z.wort;
+        EXPECT_TRUE(z.form.links == f->links && z.form.rechts == f->rechts) << z.wort;
+    }
+    Term eins;
+    eins.term_typ = IZAHL;
+    size_t geprueft = 0;
+    for (const WortZeile& z : wort_tabelle()) {
+        if (!z.form.text || !std::isalpha(static_cast<unsigned char>(z.wort[0]))) continue;
+        const std::string w = z.wort;
+        const struct {
+            std::string programm;
+            bool links, rechts;
+        } formen[] = {{w + ";", false, false},
+                      {w + " 1;", false, true},
+                      {"1 " + w + ";", true, false},
+                      {"1 " + w + " 1;", true, true}};
+        for (const auto& f : formen) {
+            if (form_passt(z.form, f.links ? &eins : nullptr, f.rechts ? &eins : nullptr)) continue;
+            SCOPED_TRACE(f.programm);
+            ToolResult r[2];
+            for (int schnell = 0; schnell < 2; ++schnell)
+                r[schnell] = osra_auf_dem_weg(f.programm, schnell);
+            const std::string erwartet = "src/osra" + std::to_string(z.form.nr) + z.form.text +
+                                         "src/osra702 fehler bei wert\n";
+            EXPECT_EQ(r[1].protokoll.substr(0, erwartet.size()), erwartet);
+            EXPECT_EQ(r[1].status, 1);
+            EXPECT_EQ(r[0].protokoll, r[1].protokoll);
+            EXPECT_EQ(r[0].ausgabe, r[1].ausgabe);
+            EXPECT_EQ(r[0].status, r[1].status);
+            ++geprueft;
+        }
+    }
+    EXPECT_GT(geprueft, 0u);
+}
+
 // Every word of these groups is bound to its own handler.
 TEST(OsraWoerter, AlleGebunden) {
     const char* const woerter[] = {
@@ -289,7 +336,7 @@ TEST(OsraWoerter, AlleGebunden) {
         for (const WortZeile& zeile : wort_tabelle())
             if (std::strcmp(zeile.wort, w) == 0) z = &zeile;
         ASSERT_NE(z, nullptr) << w;
-        EXPECT_NE(z->handler, &wort::nicht_gebunden) << w;
+        EXPECT_NE(z->handler, nullptr) << w;
     }
 }
 

@@ -440,7 +440,7 @@ Goldprogramm gold_laden(const fs::path& pfad) {
 
 std::vector<fs::path> goldprogramme() {
     std::vector<fs::path> v;
-    for (auto& e : fs::directory_iterator(fs::path(VUMO_TEST_DATA).parent_path() / "osra"))
+    for (auto& e : fs::directory_iterator(fs::path(VUMO_OSRA_PROGRAMME)))
         if (e.path().extension() == ".osra") v.push_back(e.path());
     std::sort(v.begin(), v.end());
     return v;
