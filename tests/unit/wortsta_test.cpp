@@ -84,9 +84,8 @@ TEST(Wortvgl, Comparisons) {
         {"the input ends first", "a", "a b c", "a</br>\n<font color='blue'>{b c }</font>",
          "gleiche_anz 1\n", 0},
         // The rest of the file that goes on joins its side's group.
-        {"the second ends during the search, the input goes on past its window",
-         woerter("a", 150), "k",
-         "<font color='red'>{" + woerter("a", 150) + "}</font><font color='blue'>{k }</font>",
+        {"the second ends during the search, the input goes on past its window", woerter("a", 150),
+         "k", "<font color='red'>{" + woerter("a", 150) + "}</font><font color='blue'>{k }</font>",
          "gleiche_anz 0\n", 0},
         {"the input ends during the search, the second goes on past its window", "k",
          woerter("b", 150),
