@@ -77,6 +77,98 @@ bool hat_leerzeile(std::string_view s) {
     return s.find("\n\n") != std::string_view::npos || s.find("\n\r\n") != std::string_view::npos;
 }
 
+// The unread bytes of the buffer; offsets count from the first of them.
+int64_t puffer_laenge(const Quelle& in) {
+    return static_cast<int64_t>(in.datenende() - in.daten());
+}
+
+// Keeps the bytes from offset ab on and reads on behind them.
+void nachladen(Quelle& in, int64_t ab) {
+    in.mehr(in.daten() + ab);
+}
+
+// The records of the file as the record reader cuts them, streamed through
+// one reused buffer past stdio. A record is looked at only when it lies
+// whole in the buffer; otherwise the buffer is refilled behind it (and grown
+// for a record longer than it). satz(text, file offset) gets each record
+// until it returns false; the records after that are only counted. Returns
+// the buffer offset of an empty line where the reader stops, or -1 at the
+// end of the file.
+template <class Satz> int64_t saetze_lesen(Quelle& in, int64_t& anzahl, Satz&& satz) {
+    std::string scratch;
+    bool annehmen = true;
+    int64_t p = 0;
+    for (;;) {
+        if (p >= puffer_laenge(in)) {
+            if (in.zu_ende()) return -1;
+            nachladen(in, p);
+            p = 0;
+            continue;
+        }
+        const char* d = in.daten();
+        const int64_t n = puffer_laenge(in);
+        const int64_t s = p;
+        int64_t letzte = s; // behind the record's last line
+        bool umbau = false; // the reader's text differs from the raw bytes
+        bool mehr = false;  // the record runs on behind the buffer
+        while (true) {
+            if (p >= n) {
+                mehr = !in.zu_ende();
+                break;
+            }
+            Zeile z = naechste_zeile(d, p, n);
+            if (!z.mit_lf && !in.zu_ende()) {
+                mehr = true;
+                break;
+            }
+            if (z.inhalt_ende == p) {
+                if (z.weiter - p != 1) umbau = true; // CR LF, or a lone CR at the end
+                p = z.weiter;
+                break;
+            }
+            if (z.inhalt_ende != z.weiter - 1) umbau = true;
+            p = letzte = z.weiter;
+        }
+        if (mehr) {
+            nachladen(in, s);
+            p = 0;
+            continue;
+        }
+        if (letzte == s) return s;
+        ++anzahl;
+        if (!annehmen) continue;
+        if (letzte == p) umbau = true; // closed by the end of the file
+        std::string_view text;
+        if (umbau) {
+            satz_bauen(d, s, letzte, scratch);
+            text = scratch;
+        } else {
+            text = std::string_view(d + s, static_cast<size_t>(letzte + 1 - s));
+        }
+        annehmen = satz(text, in.position() + s);
+    }
+}
+
+// Only empty lines behind the stop at buffer offset halt lose nothing: the
+// stop's file offset when other lines follow, else -1.
+int64_t rest_hinter(Quelle& in, int64_t halt) {
+    const int64_t halt_pos = in.position() + halt;
+    bool rest = false;
+    for (int64_t q = halt; !rest;) {
+        if (q >= puffer_laenge(in) && in.zu_ende()) break;
+        Zeile z{};
+        if (q < puffer_laenge(in)) z = naechste_zeile(in.daten(), q, puffer_laenge(in));
+        if (q >= puffer_laenge(in) || (!z.mit_lf && !in.zu_ende())) {
+            nachladen(in, q);
+            q = 0;
+            continue;
+        }
+        rest = z.inhalt_ende > q;
+        q = z.weiter;
+    }
+    return rest ? halt_pos : -1;
+}
+
 } // namespace
 
 Kembo::Kembo() : select(std::make_unique<Select>()), baum(std::make_unique<SelNode>()) {}
@@ -119,6 +211,62 @@ int32_t Kembo::cmp_vater(const Eintrag& a, const Eintrag& b) const {
     return static_cast<int32_t>(std::clamp<int64_t>(d, INT32_MIN, INT32_MAX));
 }
 
+// The index of a file being opened, built aside: entry 0, then one entry per
+// record. The first record without the identifier, or a failed allocation,
+// ends the building; the records behind it are only counted.
+struct Kembo::Indexbau {
+    explicit Indexbau(const Kembo& k) : kembo(k) {}
+
+    const Kembo& kembo;
+    std::vector<Eintrag> eintraege;
+    std::string fehl_text; // the first record without the identifier
+    bool fehler = false;
+    bool kein_speicher = false;
+
+    // Room for the records a file of this size is likely to hold.
+    void bemessen(int64_t groesse) {
+        try {
+            eintraege.reserve(static_cast<size_t>(groesse / 64 + 128));
+            eintraege.emplace_back();
+        } catch (const std::bad_alloc&) {
+            kein_speicher = true;
+        }
+    }
+
+    // False once the building has ended.
+    bool aufnehmen(std::string_view satz, int64_t pos) {
+        if (fehler || kein_speicher) return false;
+        if (satz.compare(0, kembo.id_kat.size(), kembo.id_kat) != 0) {
+            fehler = true;
+            fehl_text.assign(satz);
+            return false;
+        }
+        Eintrag e;
+        e.pos = pos;
+        e.id = kembo.id_von(satz);
+        if (!kembo.link_von(satz, e.vater)) e.vater = -1;
+        try {
+            eintraege.push_back(std::move(e));
+        } catch (const std::bad_alloc&) {
+            kein_speicher = true;
+            std::vector<Eintrag>().swap(eintraege);
+            return false;
+        }
+        return true;
+    }
+
+    // The free entries behind the records, so that the index holds kap.
+    void auffuellen(int64_t kap) {
+        if (fehler || kein_speicher) return;
+        try {
+            if (kap > INT32_MAX) throw std::bad_alloc();
+            eintraege.resize(static_cast<size_t>(kap));
+        } catch (const std::bad_alloc&) {
+            kein_speicher = true;
+        }
+    }
+};
+
 // The new state is built aside and only replaces the old one when the whole
 // file indexed, so a failed or cancelled open keeps the changes in memory.
 int32_t Kembo::open() {
@@ -129,141 +277,47 @@ int32_t Kembo::open() {
     // allocation or a refusal on the way closes it.
     EigeneDatei datei(ein_name.empty() ? nullptr : zum_lesen_oeffnen(ein_name, true));
     if (!datei) return m.melde("open fehler '" + ein_name + "'\n");
-    FILE* f = datei.get();
     // Writing and searching read the records on in file order; a larger
     // buffer saves system calls, and a record fetched alone stays cheap.
-    setvbuf(f, nullptr, _IOFBF, size_t(1) << 16);
+    setvbuf(datei.get(), nullptr, _IOFBF, size_t(1) << 16);
 
-    std::vector<Eintrag> neu;
-    bool kein_speicher = false;
-    try {
-        neu.reserve(static_cast<size_t>(dateigroesse(f) / 64 + 128));
-        neu.emplace_back();
-    } catch (const std::bad_alloc&) {
-        kein_speicher = true;
-    }
-    int64_t c = 0;
-    int64_t halt = -1; // offset of an empty line where the reader stops
-    std::string fehl_text;
-    bool fehler = false;
-    std::string scratch;
-    // The file streamed through one reused buffer, read past stdio. A record
-    // is looked at only when it lies whole in the buffer; otherwise the
-    // buffer is refilled behind it (and grown for a record longer than it).
-    // Offsets below count from the first unread byte.
+    Indexbau bau(*this);
+    bau.bemessen(dateigroesse(datei.get()));
     Quelle in;
-    in.setzen(fileno(f), size_t(1) << 22);
-    auto len = [&in] { return static_cast<int64_t>(in.datenende() - in.daten()); };
-    auto nachladen = [&in](int64_t ab) { in.mehr(in.daten() + ab); };
-    int64_t p = 0;
-    for (;;) {
-        if (p >= len()) {
-            if (in.zu_ende()) break;
-            nachladen(p);
-            p = 0;
-            continue;
-        }
-        const char* d = in.daten();
-        const int64_t n = len();
-        const int64_t s = p;
-        int64_t letzte = s; // behind the record's last line
-        bool umbau = false; // the reader's text differs from the raw bytes
-        bool mehr = false;  // the record runs on behind the buffer
-        while (true) {
-            if (p >= n) {
-                mehr = !in.zu_ende();
-                break;
-            }
-            Zeile z = naechste_zeile(d, p, n);
-            if (!z.mit_lf && !in.zu_ende()) {
-                mehr = true;
-                break;
-            }
-            if (z.inhalt_ende == p) {
-                if (z.weiter - p != 1) umbau = true; // CR LF, or a lone CR at the end
-                p = z.weiter;
-                break;
-            }
-            if (z.inhalt_ende != z.weiter - 1) umbau = true;
-            p = letzte = z.weiter;
-        }
-        if (mehr) {
-            nachladen(s);
-            p = 0;
-            continue;
-        }
-        if (letzte == s) {
-            halt = s;
-            break;
-        }
-        ++c;
-        if (fehler || kein_speicher) continue;
-        if (letzte == p) umbau = true; // closed by the end of the file
-        std::string_view satz;
-        if (umbau) {
-            satz_bauen(d, s, letzte, scratch);
-            satz = scratch;
-        } else {
-            satz = std::string_view(d + s, static_cast<size_t>(letzte + 1 - s));
-        }
-        if (satz.compare(0, id_kat.size(), id_kat) != 0) {
-            fehler = true;
-            fehl_text.assign(satz);
-            continue;
-        }
-        Eintrag e;
-        e.pos = in.position() + s;
-        e.id = id_von(satz);
-        if (!link_von(satz, e.vater)) e.vater = -1;
-        try {
-            neu.push_back(std::move(e));
-        } catch (const std::bad_alloc&) {
-            kein_speicher = true;
-            std::vector<Eintrag>().swap(neu);
-        }
-    }
-    if (halt >= 0) {
-        // Only empty lines behind the stop lose nothing.
-        const int64_t halt_pos = in.position() + halt;
-        bool rest = false;
-        for (int64_t q = halt; !rest;) {
-            if (q >= len() && in.zu_ende()) break;
-            Zeile z{};
-            if (q < len()) z = naechste_zeile(in.daten(), q, len());
-            if (q >= len() || (!z.mit_lf && !in.zu_ende())) {
-                nachladen(q);
-                q = 0;
-                continue;
-            }
-            rest = z.inhalt_ende > q;
-            q = z.weiter;
-        }
-        halt = rest ? halt_pos : -1;
-    }
+    in.setzen(fileno(datei.get()), size_t(1) << 22);
+    int64_t c = 0;
+    int64_t halt = saetze_lesen(
+        in, c, [&bau](std::string_view satz, int64_t pos) { return bau.aufnehmen(satz, pos); });
+    if (halt >= 0) halt = rest_hinter(in, halt);
     if (in.fehler()) {
         return m.melde("lese fehler '" + ein_name + "'\n");
     }
 
     m.melde("rec_anz = " + zahl_text(c) + "\n");
     const int64_t kap = c + 100;
-    if (!fehler && !kein_speicher) {
-        try {
-            if (kap > INT32_MAX) throw std::bad_alloc();
-            neu.resize(static_cast<size_t>(kap));
-        } catch (const std::bad_alloc&) {
-            kein_speicher = true;
-        }
-    }
-    if (kein_speicher) {
+    bau.auffuellen(kap);
+    if (bau.kein_speicher) {
         return m.melde("malloc fehler '" + zahl_text(kap * static_cast<int64_t>(sizeof(Eintrag))) +
                        "'\n");
     }
-    if (fehler) {
-        return m.melde("id fehler " + id_kat + " " + fehl_text);
+    if (bau.fehler) {
+        return m.melde("id fehler " + id_kat + " " + bau.fehl_text);
     }
 
+    index_uebernehmen(datei.release(), bau.eintraege, c, halt);
+    if (halt >= 0)
+        Meldungen(log).melde("Leerzeile bei Offset " + zahl_text(halt) +
+                             ": dahinter wird nichts gelesen, beim Schreiben aber alles "
+                             "unverändert angehängt\n");
+    Meldungen(log).melde("open OK\n");
+    return 0;
+}
+
+// The indexed file becomes the open one, its first record (if any) current.
+void Kembo::index_uebernehmen(FILE* datei, std::vector<Eintrag>& eintraege, int64_t saetze,
+                              int64_t halt) {
     if (ein) fclose(ein);
-    ein = datei.release();
+    ein = datei;
     ein_offen = ein_name;
     rest_ab = halt;
     reader = RecordReader();
@@ -273,24 +327,18 @@ int32_t Kembo::open() {
     fseeko(ein, 0, SEEK_SET);
     select = std::make_unique<Select>();
     baum = std::make_unique<SelNode>();
-    index = std::move(neu);
-    kapazitaet = static_cast<int32_t>(kap);
-    anzahl = static_cast<int32_t>(c + 1);
+    index = std::move(eintraege);
+    kapazitaet = static_cast<int32_t>(index.size());
+    anzahl = static_cast<int32_t>(saetze + 1);
     text.clear();
     nr = 0;
     id = 0;
-    if (c > 0) {
+    if (saetze > 0) {
         reader.pos = 0;
         if (reader.read() == 0) text.assign(reader.buf.data(), static_cast<size_t>(reader.size));
         nr = 1;
         id = id_von(text);
     }
-    if (halt >= 0)
-        Meldungen(log).melde("Leerzeile bei Offset " + zahl_text(halt) +
-                             ": dahinter wird nichts gelesen, beim Schreiben aber alles "
-                             "unverändert angehängt\n");
-    Meldungen(log).melde("open OK\n");
-    return 0;
 }
 
 // The error flag is cleared so that a later read can try again.

@@ -82,10 +82,15 @@ public:
 
 private:
     class Meldungen;
+    struct Indexbau;
 
     int32_t id_von(std::string_view satz) const;
     bool link_von(std::string_view satz, int32_t& p) const;
     int32_t erster_mit_id(int32_t i) const;
+    // halt: the offset of an empty line where reading stopped, with bytes
+    // behind it, else -1.
+    void index_uebernehmen(FILE* datei, std::vector<Eintrag>& eintraege, int64_t saetze,
+                           int64_t halt);
     bool haelt_satz(int32_t n) const;
     int32_t datei_satz(int32_t n, Meldungen* m);
     int32_t rest_kopieren(FILE* aus, bool& schreib_gut, Meldungen& m);

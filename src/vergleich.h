@@ -124,6 +124,69 @@ Sync synchronisieren(VglFenster& a, VglFenster& b, LiesA&& lies_a, LiesB&& lies_
     }
 }
 
+// The comparison of both files in step, resynchronising after each
+// difference. The tool shows the items through sicht: gleich(e) an item
+// both files have, nur_a(e) and nur_b(e) an item of one file alone, and
+// zu() after the items of one side at a difference. When a file ends
+// during a search, Sicht::rest_zur_seite says whether the rest of the file
+// that goes on follows its own side's window (WORTVGL, whose sides are
+// groups) or comes after both windows (RECVGL). gleich counts the equal
+// items. False when the windows filled without a meeting point.
+template <class Sicht, class LiesA, class LiesB>
+bool vergleichen(VglQuelle<LiesA>& qa, VglQuelle<LiesB>& qb, Sicht& sicht, int64_t& gleich) {
+    auto lies_a = [&](VglEintrag& e) { return qa.naechstes(e); };
+    auto lies_b = [&](VglEintrag& e) { return qb.naechstes(e); };
+    VglFenster fa, fb;
+    VglEintrag& a = fa.frei();
+    VglEintrag& b = fb.frei();
+    bool ok_a = lies_a(a), ok_b = lies_b(b);
+    while (ok_a && ok_b) {
+        if (a.text == b.text) {
+            sicht.gleich(a);
+            ++gleich;
+            ok_a = lies_a(a);
+            ok_b = lies_b(b);
+            continue;
+        }
+        // The differing items are entry 0 of the windows.
+        fa.zaehlt();
+        fb.zaehlt();
+        size_t ia = 0, ib = 0;
+        const Sync s = synchronisieren(fa, fb, lies_a, lies_b, ia, ib);
+        if (s == Sync::kein_sync) return false;
+        if (s == Sync::ende) {
+            ia = fa.size();
+            ib = fb.size();
+        }
+        const bool mit_rest = s == Sync::ende && Sicht::rest_zur_seite;
+        auto seite = [&](VglFenster& f, size_t n, VglEintrag& e, auto& lies, bool& ok,
+                         auto zeigen) {
+            for (size_t i = 0; i < n; ++i) zeigen(f[i]);
+            if (mit_rest) {
+                f.leeren();
+                for (ok = lies(e); ok; ok = lies(e)) zeigen(e);
+            }
+            sicht.zu();
+        };
+        seite(fa, ia, a, lies_a, ok_a, [&](const VglEintrag& e) { sicht.nur_a(e); });
+        seite(fb, ib, b, lies_b, ok_b, [&](const VglEintrag& e) { sicht.nur_b(e); });
+        if (mit_rest) break;
+        if (s == Sync::gefunden) {
+            qa.zurueck(fa, ia);
+            qb.zurueck(fb, ib);
+        }
+        fa.leeren();
+        fb.leeren();
+        ok_a = lies_a(a);
+        ok_b = lies_b(b);
+    }
+    for (; ok_a; ok_a = lies_a(a)) sicht.nur_a(a);
+    sicht.zu();
+    for (; ok_b; ok_b = lies_b(b)) sicht.nur_b(b);
+    sicht.zu();
+    return true;
+}
+
 // The comparing tools need the input, some output and the second file; the
 // second file opened for reading, or null after the message. It is closed
 // however the tool ends, also when the memory runs out half-way.

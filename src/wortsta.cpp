@@ -40,18 +40,36 @@ bool wort_lesen(FILE* f, VglEintrag& e) {
     return !e.text.empty();
 }
 
-void gruppe(BlockAusgabe& aus, const char* farbe, bool& offen) {
-    if (offen) return;
-    aus.anhaengen("<font color='");
-    aus.anhaengen(farbe);
-    aus.anhaengen("'>{");
-    offen = true;
-}
+// WORTVGL's HTML: the words of one side at a difference form one group in
+// its colour, red for the input and blue for the second file.
+struct WortSicht {
+    static constexpr bool rest_zur_seite = true;
+    BlockAusgabe& aus;
+    bool offen = false;
 
-void gruppe_zu(BlockAusgabe& aus, bool& offen) {
-    if (offen) aus.anhaengen("}</font>");
-    offen = false;
-}
+    void gleich(const VglEintrag& e) {
+        aus.anhaengen(e.text);
+        aus.anhaengen(e.zeilenende ? "</br>\n" : " ");
+    }
+    void nur_a(const VglEintrag& e) { wort(e, "red"); }
+    void nur_b(const VglEintrag& e) { wort(e, "blue"); }
+    void zu() {
+        if (offen) aus.anhaengen("}</font>");
+        offen = false;
+    }
+
+private:
+    void wort(const VglEintrag& e, const char* farbe) {
+        if (!offen) {
+            aus.anhaengen("<font color='");
+            aus.anhaengen(farbe);
+            aus.anhaengen("'>{");
+            offen = true;
+        }
+        aus.anhaengen(e.text);
+        aus.anhaengen(' ');
+    }
+};
 
 // The distinct words with their counts: the words lie one after another in
 // one text, an open-addressing table finds them by hash. No allocation per
@@ -229,69 +247,11 @@ int wortvgl(Parameter& p) try {
         // write: what came after could not be shown.
         VglQuelle qa([ein, &aus](VglEintrag& e) { return aus.gut() && wort_lesen(ein, e); });
         VglQuelle qb([zweite, &aus](VglEintrag& e) { return aus.gut() && wort_lesen(zweite, e); });
-        auto lies_a = [&](VglEintrag& e) { return qa.naechstes(e); };
-        auto lies_b = [&](VglEintrag& e) { return qb.naechstes(e); };
-        auto rot = [&](const VglEintrag& e, bool& offen) {
-            gruppe(aus, "red", offen);
-            aus.anhaengen(e.text);
-            aus.anhaengen(' ');
-        };
-        auto blau = [&](const VglEintrag& e, bool& offen) {
-            gruppe(aus, "blue", offen);
-            aus.anhaengen(e.text);
-            aus.anhaengen(' ');
-        };
-        VglFenster fa, fb;
-        VglEintrag& a = fa.frei();
-        VglEintrag& b = fb.frei();
-        bool ok_a = lies_a(a), ok_b = lies_b(b);
-        bool offen = false;
-        while (ok_a && ok_b) {
-            if (a.text == b.text) {
-                aus.anhaengen(a.text);
-                aus.anhaengen(a.zeilenende ? "</br>\n" : " ");
-                ++gleich;
-                ok_a = lies_a(a);
-                ok_b = lies_b(b);
-                continue;
-            }
-            fa.zaehlt();
-            fb.zaehlt();
-            size_t ia = 0, ib = 0;
-            Sync s = synchronisieren(fa, fb, lies_a, lies_b, ia, ib);
-            if (s == Sync::kein_sync) {
-                *p.protokoll << "kein sync\n";
-                status = 1;
-                ok_a = ok_b = false;
-                break;
-            }
-            if (s == Sync::gefunden) {
-                for (size_t i = 0; i < ia; ++i) rot(fa[i], offen);
-                gruppe_zu(aus, offen);
-                for (size_t i = 0; i < ib; ++i) blau(fb[i], offen);
-                gruppe_zu(aus, offen);
-                qa.zurueck(fa, ia);
-                qb.zurueck(fb, ib);
-                fa.leeren();
-                fb.leeren();
-                ok_a = lies_a(a);
-                ok_b = lies_b(b);
-                continue;
-            }
-            // A file ended: what is left of each side forms one group.
-            for (size_t i = 0; i < fa.size(); ++i) rot(fa[i], offen);
-            fa.leeren();
-            for (ok_a = lies_a(a); ok_a; ok_a = lies_a(a)) rot(a, offen);
-            gruppe_zu(aus, offen);
-            for (size_t i = 0; i < fb.size(); ++i) blau(fb[i], offen);
-            fb.leeren();
-            for (ok_b = lies_b(b); ok_b; ok_b = lies_b(b)) blau(b, offen);
-            gruppe_zu(aus, offen);
+        WortSicht sicht{aus};
+        if (!vergleichen(qa, qb, sicht, gleich)) {
+            *p.protokoll << "kein sync\n";
+            status = 1;
         }
-        for (; ok_a; ok_a = lies_a(a)) rot(a, offen);
-        gruppe_zu(aus, offen);
-        for (; ok_b; ok_b = lies_b(b)) blau(b, offen);
-        gruppe_zu(aus, offen);
         if (std::ferror(ein) || std::ferror(zweite))
             io = meldung(p.protokoll, "src\\wortsta", 81, " Lesefehler Eingabe\n");
         else if (!aus.abschluss())

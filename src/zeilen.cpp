@@ -20,10 +20,23 @@ bool zeile_lesen(Quelle& q, VglEintrag& e) {
     return q.zeile(e.text) == Quelle::GELESEN;
 }
 
-void schreiben(BlockAusgabe& aus, const char* marke, const std::string& zeile) {
-    aus.anhaengen(marke, 2);
-    aus.anhaengen(zeile);
-}
+// RECVGL's listing: each line behind its mark, "= " for a line both files
+// have, "- " for one of the input alone, "+ " for one of the second file.
+struct ZeilenSicht {
+    static constexpr bool rest_zur_seite = false;
+    BlockAusgabe& aus;
+
+    void gleich(const VglEintrag& e) { zeile(e, "= "); }
+    void nur_a(const VglEintrag& e) { zeile(e, "- "); }
+    void nur_b(const VglEintrag& e) { zeile(e, "+ "); }
+    void zu() {}
+
+private:
+    void zeile(const VglEintrag& e, const char* marke) {
+        aus.anhaengen(marke, 2);
+        aus.anhaengen(e.text);
+    }
+};
 
 } // namespace
 
@@ -67,47 +80,11 @@ int recvgl(Parameter& p) try {
         zwei.an_ausgabe_binden(aus);
         VglQuelle qa([&ein](VglEintrag& e) { return zeile_lesen(ein, e); });
         VglQuelle qb([&zwei](VglEintrag& e) { return zeile_lesen(zwei, e); });
-        auto lies_a = [&](VglEintrag& e) { return qa.naechstes(e); };
-        auto lies_b = [&](VglEintrag& e) { return qb.naechstes(e); };
-        VglFenster fa, fb;
-        fa.leeren();
-        fb.leeren();
-        VglEintrag& a = fa.frei();
-        VglEintrag& b = fb.frei();
-        bool ok_a = lies_a(a), ok_b = lies_b(b);
-        while (ok_a && ok_b) {
-            if (a.text == b.text) {
-                schreiben(aus, "= ", a.text);
-                ++gleich;
-                ok_a = lies_a(a);
-                ok_b = lies_b(b);
-                continue;
-            }
-            // The differing lines are entry 0 of the windows.
-            fa.zaehlt();
-            fb.zaehlt();
-            size_t ia = 0, ib = 0;
-            Sync s = synchronisieren(fa, fb, lies_a, lies_b, ia, ib);
-            if (s == Sync::kein_sync) {
-                *p.protokoll << "kein sync\n";
-                status = 1;
-                ok_a = ok_b = false;
-                break;
-            }
-            if (s == Sync::ende) ia = fa.size(), ib = fb.size();
-            for (size_t i = 0; i < ia; ++i) schreiben(aus, "- ", fa[i].text);
-            for (size_t i = 0; i < ib; ++i) schreiben(aus, "+ ", fb[i].text);
-            if (s == Sync::gefunden) {
-                qa.zurueck(fa, ia);
-                qb.zurueck(fb, ib);
-            }
-            fa.leeren();
-            fb.leeren();
-            ok_a = lies_a(a);
-            ok_b = lies_b(b);
+        ZeilenSicht sicht{aus};
+        if (!vergleichen(qa, qb, sicht, gleich)) {
+            *p.protokoll << "kein sync\n";
+            status = 1;
         }
-        for (; ok_a; ok_a = lies_a(a)) schreiben(aus, "- ", a.text);
-        for (; ok_b; ok_b = lies_b(b)) schreiben(aus, "+ ", b.text);
         if (ein.fehler() || zwei.fehler())
             io = meldung(p.protokoll, LABEL, 60, " Lesefehler Eingabe\n");
         else if (!aus.abschluss())

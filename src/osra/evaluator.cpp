@@ -3,6 +3,7 @@
 // evaluates a node, calling operator handlers and user functions.
 #include "osra/ganz_lesen.h"
 #include "osra/interpreter.h"
+#include "blockausgabe.h"
 #include "osra/kern.h"
 #include "osra/wortliste.h"
 #include "platform/stapel.h"
@@ -471,6 +472,13 @@ int32_t Interpreter::work_anw(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t&
             }
             // Every round counts once, before its step.
             if (!schritt_ok()) return meldung(protokoll, "src/osra", 500, " fehler\n");
+            // Once a write has failed, nothing a round still does could reach
+            // the output, and a loop that reads no input would run for ever:
+            // it ends with the output's write message, as at the step limit.
+            if (senke && !senke->gut()) {
+                meldung(protokoll, "src/osra", 374, " Schreibfehler Ausgabe\n");
+                return meldung(protokoll, "src/osra", 500, " fehler\n");
+            }
             if (verworfen(*this, anw->schritt)) continue;
             if (wert(anw->schritt, &v) != 0)
                 return meldung(protokoll, "src/osra", 500, " fehler\n");

@@ -26,6 +26,7 @@
 #include <atomic>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -368,6 +369,71 @@ TEST(EinAusgabeFehler, NachErstemSchreibfehlerWirdNichtWeitergelesen) {
         EXPECT_LT(zufuhr.gesendet, Zufuhr::GRENZE / 4) << m.name;
     }
     EXPECT_EQ(gelaufen, schreibend.size());
+}
+
+// A program that loops in its prolog never comes back to the main loop's
+// check: a loop that reads no input went on writing into a full disk for
+// ever, and one that reads through next or titel read all of it. Each now
+// ends at its next round with the output's write message, the same way
+// with the fast paths on and off. The step limit only keeps a regression
+// from hanging the suite.
+TEST(EinAusgabeFehler, SchleifeEndetAmErstenSchreibfehler) {
+    const struct {
+        const char* name;
+        const char* programm;
+        bool zufuhr;       // input through the endless socket
+        std::string kette; // the chain below the write message
+    } faelle[] = {
+        {"no input", "prolog for (i = 0; i >= 0; i++) $ = 'x'; x = 1;", false,
+         "src/osra500 fehler\nsrc/osra280 fehler\n"},
+        {"inside a block and a function",
+         "function f(n) { for (; n >= 0; n++) { $ = 'x'; } return n; }"
+         " prolog { x = f(1); } x = 1;",
+         false,
+         "src/osra500 fehler\nsrc/osra466 fehler\nsrc/osra1991 zuweisungslieferant fehler\n"
+         "src/osra702 fehler bei wert\nsrc/osra533 fehler\nsrc/osra466 fehler\n"
+         "src/osra280 fehler\n"},
+        {"next", "prolog for (; next; ) $ = &; x = 1;", true,
+         "src/osra500 fehler\nsrc/osra280 fehler\n"},
+        {"titel", "prolog { n = t split (',', 'a'); for (; titel t > 0; ) $ = t[1]; } x = 1;", true,
+         "src/osra500 fehler\nsrc/osra466 fehler\nsrc/osra280 fehler\n"},
+    };
+    for (const auto& f : faelle) {
+        for (bool datei : {true, false}) {
+            ToolResult r[2];
+            for (int schnell = 0; schnell < 2; ++schnell) {
+                // Unread, the socket would hold its writer, and so the test, for ever.
+                std::optional<Zufuhr> zufuhr;
+                if (f.zufuhr) zufuhr.emplace();
+                KaputtBuf buf;
+                std::ostream kaputt(&buf);
+                r[schnell] = run_tool(
+                    [schnell](Parameter& p) {
+                        Interpreter ip;
+                        ip.schnellwege = schnell;
+                        ip.schritt_grenze = uint64_t(1) << 22;
+                        return ip.run(p);
+                    },
+                    f.programm, ToolInput::none(), datei,
+                    [&](Parameter& p) {
+                        if (zufuhr) p.ein = zufuhr->lesen();
+                        if (datei)
+                            p.aus = std::fopen("/dev/full", "wb");
+                        else
+                            p.aus_stream = &kaputt;
+                    });
+                if (zufuhr) {
+                    EXPECT_LT(zufuhr->gesendet, Zufuhr::GRENZE / 4) << f.name;
+                }
+            }
+            SCOPED_TRACE(std::string(f.name) + (datei ? ", /dev/full" : ", failing stream"));
+            EXPECT_EQ(r[1].status, 1);
+            EXPECT_EQ(r[1].protokoll, "src/osra374 Schreibfehler Ausgabe\n" + f.kette);
+            EXPECT_EQ(r[0].protokoll, r[1].protokoll);
+            EXPECT_EQ(r[0].ausgabe, r[1].ausgabe);
+            EXPECT_EQ(r[0].status, r[1].status);
+        }
+    }
 }
 
 // RECSORT and the line copy also run on typed input and temporary output.

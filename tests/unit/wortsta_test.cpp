@@ -51,6 +51,13 @@ TEST(Wortsta, WordsAcrossReadBlocks) {
     EXPECT_EQ(r.ausgabe, "  1 ab\n  1 abcd\n");
 }
 
+// n words vor0 vor1 ..., each followed by a blank.
+std::string woerter(const char* vor, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += vor + std::to_string(i) + " ";
+    return s;
+}
+
 TEST(Wortvgl, Comparisons) {
     struct Fall {
         const char* name;
@@ -74,20 +81,20 @@ TEST(Wortvgl, Comparisons) {
          "gleiche_anz 1\n", 0},
         {"both end during the search", "x y", "p",
          "<font color='red'>{x y }</font><font color='blue'>{p }</font>", "gleiche_anz 0\n", 0},
+        {"the input ends first", "a", "a b c", "a</br>\n<font color='blue'>{b c }</font>",
+         "gleiche_anz 1\n", 0},
+        // The rest of the file that goes on joins its side's group.
+        {"the second ends during the search, the input goes on past its window", woerter("a", 150),
+         "k", "<font color='red'>{" + woerter("a", 150) + "}</font><font color='blue'>{k }</font>",
+         "gleiche_anz 0\n", 0},
+        {"the input ends during the search, the second goes on past its window", "k",
+         woerter("b", 150),
+         "<font color='red'>{k }</font><font color='blue'>{" + woerter("b", 150) + "}</font>",
+         "gleiche_anz 0\n", 0},
         {"words of any length", std::string(400, 'q'), std::string(400, 'q'),
          std::string(400, 'q') + "</br>\n", "gleiche_anz 1\n", 0},
-        {"no synchronisation within 100 words",
-         [] {
-             std::string s;
-             for (int i = 0; i < 150; ++i) s += "a" + std::to_string(i) + " ";
-             return s;
-         }(),
-         [] {
-             std::string s;
-             for (int i = 0; i < 150; ++i) s += "b" + std::to_string(i) + " ";
-             return s;
-         }(),
-         "", "kein sync\ngleiche_anz 0\n", 1},
+        {"no synchronisation within 100 words", woerter("a", 150), woerter("b", 150), "",
+         "kein sync\ngleiche_anz 0\n", 1},
     };
     TempDir dir;
     for (const Fall& f : faelle) {

@@ -72,6 +72,17 @@ TEST(Recvgl, Comparisons) {
                  return s;
              }(),
          "gleiche_anz 0\n", 0},
+        {"the second ends during the search, the input goes on past its window",
+         nummeriert("a", 0, 150), "k\n",
+         [] {
+             // Both windows come first, then the rest of the input.
+             std::string s;
+             for (int i = 0; i < 100; ++i) s += "- a" + std::to_string(i) + "\n";
+             s += "+ k\n";
+             for (int i = 100; i < 150; ++i) s += "- a" + std::to_string(i) + "\n";
+             return s;
+         }(),
+         "gleiche_anz 0\n", 0},
         {"resynchronised far ahead", "s\n" + nummeriert("a", 0, 98) + "z\n",
          "s\n" + nummeriert("b", 0, 98) + "z\n",
          "= s\n" +
