@@ -113,14 +113,20 @@ public:
 
     // No write has failed so far.
     bool gut() const { return !fehler; }
+    // melden(ziel) is called once, at the first failed write: a caller that
+    // must stop there learns it without asking after every write.
+    void bei_fehler(void (*melden)(void*), void* ziel) {
+        melder = melden;
+        melde_ziel = ziel;
+    }
     // Hands every byte to the file or stream and flushes it; false when any
     // write failed, now or before.
     bool abschluss() {
         leeren();
         if (datei) {
-            if (std::fflush(datei) != 0 || std::ferror(datei)) fehler = true;
+            if (std::fflush(datei) != 0 || std::ferror(datei)) fehlschlag();
         } else if (strom) {
-            if (!strom->flush()) fehler = true;
+            if (!strom->flush()) fehlschlag();
         }
         return gut();
     }
@@ -146,10 +152,14 @@ private:
         geschrieben += static_cast<int64_t>(n);
         if (fehler) return;
         if (datei) {
-            if (std::fwrite(p, 1, n, datei) != n) fehler = true;
+            if (std::fwrite(p, 1, n, datei) != n) fehlschlag();
         } else if (strom) {
-            if (!strom->write(p, static_cast<std::streamsize>(n))) fehler = true;
+            if (!strom->write(p, static_cast<std::streamsize>(n))) fehlschlag();
         }
+    }
+    void fehlschlag() {
+        if (!fehler && melder) melder(melde_ziel);
+        fehler = true;
     }
 
     FILE* datei;
@@ -162,4 +172,6 @@ private:
     char* ende;
     int64_t geschrieben = 0;
     bool fehler = false;
+    void (*melder)(void*) = nullptr;
+    void* melde_ziel = nullptr;
 };

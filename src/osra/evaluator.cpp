@@ -44,7 +44,22 @@ Var* Interpreter::var_von(uint32_t lokal, int64_t index) {
 }
 
 void Interpreter::schritt_grenze_erreicht() {
-    meldung(protokoll, "src/osra", 709, " Schrittgrenze erreicht\n");
+    if (ausgabe_gescheitert)
+        meldung(protokoll, "src/osra", 374, " Schreibfehler Ausgabe\n");
+    else
+        meldung(protokoll, "src/osra", 709, " Schrittgrenze erreicht\n");
+}
+
+void Interpreter::ausgabe_scheitert(void* ziel) {
+    Interpreter& ip = *static_cast<Interpreter*>(ziel);
+    ip.ausgabe_gescheitert = true;
+    ip.grenze_jetzt = 1;
+    ip.schritte = 1;
+}
+
+void Interpreter::senke_oeffnen(FILE* datei, std::ostream* strom, size_t groesste) {
+    senke = std::make_unique<BlockAusgabe>(datei, strom, groesste);
+    senke->bei_fehler(&Interpreter::ausgabe_scheitert, this);
 }
 
 namespace {
@@ -472,13 +487,6 @@ int32_t Interpreter::work_anw(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t&
             }
             // Every round counts once, before its step.
             if (!schritt_ok()) return meldung(protokoll, "src/osra", 500, " fehler\n");
-            // Once a write has failed, nothing a round still does could reach
-            // the output, and a loop that reads no input would run for ever:
-            // it ends with the output's write message, as at the step limit.
-            if (senke && !senke->gut()) {
-                meldung(protokoll, "src/osra", 374, " Schreibfehler Ausgabe\n");
-                return meldung(protokoll, "src/osra", 500, " fehler\n");
-            }
             if (verworfen(*this, anw->schritt)) continue;
             if (wert(anw->schritt, &v) != 0)
                 return meldung(protokoll, "src/osra", 500, " fehler\n");

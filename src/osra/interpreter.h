@@ -76,12 +76,20 @@ public:
         if (schritt_grenze && t.term_typ == TEXT) schritte += t.text.size() / text_je_schritt;
     }
     // One more loop round or call; false after the message at the limit.
+    // A failed write of the output ends the run at its next round or call
+    // the same way, with the write's message: nothing a program still does
+    // could reach the output, and a loop that reads no input would go on for
+    // ever. It costs the rounds nothing, as the limit in force becomes 1.
     bool schritt_ok() {
-        if (!schritt_grenze || ++schritte <= schritt_grenze) return true;
+        if (!grenze_jetzt || ++schritte <= grenze_jetzt) return true;
         schritt_grenze_erreicht();
         return false;
     }
     [[gnu::cold]] void schritt_grenze_erreicht();
+    uint64_t grenze_jetzt = 0;   // schritt_grenze for the run, 1 once the output failed
+    bool ausgabe_gescheitert = false;
+    static void ausgabe_scheitert(void* ip);
+    void senke_oeffnen(FILE* datei, std::ostream* strom, size_t groesste);
     // Set by every word that reads a clock or the time of a file, so that a
     // caller running one program twice knows whether the runs may differ by
     // the time alone.

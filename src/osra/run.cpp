@@ -91,6 +91,8 @@ int Interpreter::run(Parameter& p) try {
     stapel_budget = static_cast<ptrdiff_t>(stapel_nutzbar() / 4 * 3);
     parameter = &p;
     schritte = 0;
+    grenze_jetzt = schritt_grenze;
+    ausgabe_gescheitert = false;
     ein = p.ein;
     ein_stream = p.ein_stream;
     aus = p.aus;
@@ -129,7 +131,7 @@ int Interpreter::run(Parameter& p) try {
     exit_code = 0;
     bool hauptschleife = true;
     eingabe.setzen(ein, ein_stream, zeilen_block);
-    senke = std::make_unique<BlockAusgabe>(aus, aus_stream, zeilen_block);
+    senke_oeffnen(aus, aus_stream, zeilen_block);
     if (prolog_anw) {
         if (work_anw(prolog_anw, brk, cont, ret) != 0) {
             senke_leeren();
@@ -271,7 +273,7 @@ int32_t Interpreter::dateien_umstellen(Parameter& p) {
                 return 1;
             }
             p.aus = aus = f;
-            senke = std::make_unique<BlockAusgabe>(aus, aus_stream, zeilen_block);
+            senke_oeffnen(aus, aus_stream, zeilen_block);
         }
     }
     return 0;
@@ -281,7 +283,7 @@ int32_t Interpreter::term_modus() {
     std::cout << "Term eingeben oder mit STRG+C beenden\n";
     parameter->aus = aus = stdout;
     aus_stream = nullptr;
-    senke = std::make_unique<BlockAusgabe>(aus, nullptr);
+    senke_oeffnen(aus, nullptr, BlockAusgabe::BLOCK);
     std::string wort;
     for (;;) {
         std::cout << ">" << std::flush;

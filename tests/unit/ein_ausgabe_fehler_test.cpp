@@ -393,6 +393,14 @@ TEST(EinAusgabeFehler, SchleifeEndetAmErstenSchreibfehler) {
          "src/osra500 fehler\nsrc/osra466 fehler\nsrc/osra1991 zuweisungslieferant fehler\n"
          "src/osra702 fehler bei wert\nsrc/osra533 fehler\nsrc/osra466 fehler\n"
          "src/osra280 fehler\n"},
+        // No loop at all: the next call ends it, not the stack running out.
+        {"recursion",
+         "function f(s) { $ = s; return f(s); }"
+         " prolog { s = 'x'; for (i = 0; i < 17; i++) s = s + s; x = f(s); } x = 1;",
+         false,
+         "src/osra438 fehler\nsrc/osra1991 zuweisungslieferant fehler\n"
+         "src/osra702 fehler bei wert\nsrc/osra533 fehler\nsrc/osra466 fehler\n"
+         "src/osra280 fehler\n"},
         {"next", "prolog for (; next; ) $ = &; x = 1;", true,
          "src/osra500 fehler\nsrc/osra280 fehler\n"},
         {"titel", "prolog { n = t split (',', 'a'); for (; titel t > 0; ) $ = t[1]; } x = 1;", true,
