@@ -744,9 +744,9 @@ TEST(OsraLauf, IncludeSetztAnweisungenEin) {
 
 namespace {
 
-// The tokens of a text as "kind:text" (integers as "1:value"), scanned at
-// top level with a fresh variable table.
-std::string tokens_von(const char* text) {
+// The tokens of a text as "kind:text" (integers as "1:value", with
+// "@rank" on request), scanned at top level with a fresh variable table.
+std::string tokens_von(const char* text, bool mit_rang = false) {
     Interpreter ip;
     std::ostringstream prot;
     ip.protokoll = &prot;
@@ -765,6 +765,7 @@ std::string tokens_von(const char* text) {
             out += std::to_string(t.fzahl);
         else
             out += t.text;
+        if (mit_rang) out += "@" + std::to_string(t.rang);
     }
     variablen.clear();
     return out;
@@ -789,6 +790,37 @@ TEST(Scanner, TrenntUndBindet) {
         {"a | b", "10:aFEHLER src/osra1715 ungueltiges zeichen '| b'\n"},
     };
     for (auto& f : faelle) EXPECT_EQ(tokens_von(f.first), f.second) << f.first;
+}
+
+// The rank decides where the parser splits a term, and the text of a token
+// does not show it: each token class carries its own.
+TEST(Scanner, JedeTokenartTraegtIhrenRang) {
+    const std::pair<const char*, const char*> faelle[] = {
+        {"( ) [ ] ; { } .", "16:(@17 17:)@17 18:[@0 19:]@0 21:;@0 14:{@0 15:}@0 25:.@0"},
+        {"= , || == + * ** ++", "7:=@0 7:,@1 7:||@2 7:==@5 7:+@7 7:*@8 7:**@9 7:++@11"},
+        {"&x $$ &3", "23:&@13 10:x@16 10:$$@16 10:&3@16"},
+        {"7 2.5 't' PI JULDAT", "1:7@16 2:2.500000@16 3:t@16 2:3.141593@16 1:1721060@16"},
+        {"TA if sin y", "10:TA@16 22:if@0 7:sin@9 10:y@16"},
+    };
+    for (auto& f : faelle) EXPECT_EQ(tokens_von(f.first, true), f.second) << f.first;
+}
+
+// A variable named like a word operator would turn its uses into calls.
+TEST(Scanner, WortoperatorMitNamenEinerVariableVerweigert) {
+    Interpreter ip;
+    std::ostringstream prot;
+    ip.protokoll = &prot;
+    variablen.clear();
+    Var v;
+    v.name = "sin";
+    variablen.push_back(v);
+    const char* text = "sin 1";
+    const char* c = text;
+    Token t;
+    EXPECT_EQ(ip.get_tok(c, t), 1);
+    EXPECT_EQ(c, text);
+    EXPECT_EQ(prot.str(), "src/osra1562 Operator schon als Var verwendet:sin.\n");
+    variablen.clear();
 }
 
 } // namespace
