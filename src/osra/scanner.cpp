@@ -67,7 +67,7 @@ const char* offener_kommentar(const char* p) {
     }
 }
 
-// punct -> ";" | "{" | "}" | "(" | ")" | "[" | "]" | "." | end of text
+// satzzeichen -> ";" | "{" | "}" | "(" | ")" | "[" | "]" | "." | end of text
 // The end token leaves the cursor on the terminating NUL.
 bool satzzeichen(const char*& p, Token& token) {
     uint32_t typ = 0, rang = 0;
@@ -111,7 +111,7 @@ bool satzzeichen(const char*& p, Token& token) {
     return true;
 }
 
-// symbol -> the first symbol row of the word table that the text begins with
+// symbol_operator -> the first symbol row of the word table that the text begins with
 // (the table lists "==" before "=", so the longer operator wins)
 bool symbol_operator(const char*& p, Token& token) {
     if (ist_buchstabe(*p)) return false;
@@ -130,10 +130,10 @@ bool symbol_operator(const char*& p, Token& token) {
     return false;
 }
 
-// sigil -> "$$" | "$" | "&" digit | "&" letter | "&"
+// dollar_oder_und -> "$$" | "$" | "&" digit | "&" letter | "&"
 // "&" before a letter is a token of its own that no construct accepts, so
 // the parser reports it wherever it stands; only the "&" is consumed.
-bool sigil(const char*& p, Token& token) {
+bool dollar_oder_und(const char*& p, Token& token) {
     if (*p != '$' && *p != '&') return false;
     token.tok_typ = T_VARIABLE;
     token.rang = 16;
@@ -159,7 +159,7 @@ bool sigil(const char*& p, Token& token) {
     return true;
 }
 
-// word -> letter (letter | digit | "_")*
+// wortende -> letter (letter | digit | "_")*
 const char* wortende(const char* p) {
     while (ist_buchstabe(*p) || ist_ziffer(*p) || *p == '_') ++p;
     return p;
@@ -172,8 +172,8 @@ bool ist_variablenname(const std::string& wort) {
     return false;
 }
 
-// keyword -> "prolog" | "epilog" | "function" | "break" | "return"
-//          | "continue" | "for" | "if" | "else" | "include"
+// schluesselwort -> "prolog" | "epilog" | "function" | "break" | "return"
+//                 | "continue" | "for" | "if" | "else" | "include"
 bool schluesselwort(Token& token) {
     for (const char* k : schluesselwoerter) {
         if (gleich_wort(token.text, k)) {
@@ -184,7 +184,7 @@ bool schluesselwort(Token& token) {
     return false;
 }
 
-// constant -> "PI" | "EULER" | "JULDAT" | "LLONG_MAX" | "LLONG_MIN"
+// konstante -> "PI" | "EULER" | "JULDAT" | "LLONG_MAX" | "LLONG_MIN"
 bool konstante(Token& token) {
     for (const Konstante& k : konstanten) {
         if (gleich_wort(token.text, k.name)) {
@@ -198,7 +198,7 @@ bool konstante(Token& token) {
     return false;
 }
 
-// system name -> "TA" | "POS" | "ZNR" | "TAG" | "UHR" | "CPUZEIT" | "RECSIZE"
+// systemname -> "TA" | "POS" | "ZNR" | "TAG" | "UHR" | "CPUZEIT" | "RECSIZE"
 bool systemname(Token& token) {
     for (const Systemname& s : systemnamen) {
         if (gleich_wort(token.text, s.name)) {
@@ -211,7 +211,7 @@ bool systemname(Token& token) {
     return false;
 }
 
-// function name -> the first user function of that name
+// funktionsname -> the first user function of that name
 bool funktionsname(Token& token, const std::vector<FunctionDef>& funktionen) {
     for (size_t i = 0; i < funktionen.size(); ++i) {
         if (funktionen[i].name == token.text) {
@@ -224,8 +224,8 @@ bool funktionsname(Token& token, const std::vector<FunctionDef>& funktionen) {
     return false;
 }
 
-// variable -> a local of the function being parsed | a global
-//           | a new local inside a function | a new global at top level
+// variable_binden -> a local of the function being parsed | a global
+//                  | a new local inside a function | a new global at top level
 // A name is bound the first time it is scanned, so the variable table holds
 // every global before the program runs. lokale is null at top level.
 void variable_binden(Token& token, std::vector<std::string>* lokale) {
@@ -259,8 +259,8 @@ void variable_binden(Token& token, std::vector<std::string>* lokale) {
     token.izahl = static_cast<int64_t>(variablen.size() - 1);
 }
 
-// word -> word operator | keyword | constant | system name | function name
-//       | variable
+// wort_lesen -> word operator | schluesselwort | konstante | systemname
+//             | funktionsname | variable_binden
 // A word operator that is also the name of a variable is refused: the
 // variable's uses would silently turn into calls of the operator.
 int32_t wort_lesen(const char*& p, Token& token, std::vector<FunctionDef>& funktionen,
@@ -291,7 +291,8 @@ int32_t wort_lesen(const char*& p, Token& token, std::vector<FunctionDef>& funkt
 
 } // namespace
 
-// token -> punct | symbol | sigil | number | text | word
+// token -> satzzeichen | symbol_operator | dollar_oder_und | scan_number
+//        | scan_text | wort_lesen
 int32_t Interpreter::get_tok(const char*& cursor, Token& token) {
     token = Token();
     const char* p = cursor;
@@ -302,7 +303,7 @@ int32_t Interpreter::get_tok(const char*& cursor, Token& token) {
         *protokoll << "src/osra" << 1715 << " ungueltiges zeichen '" << k << "'\n";
         return 1;
     }
-    if (satzzeichen(p, token) || symbol_operator(p, token) || sigil(p, token)) {
+    if (satzzeichen(p, token) || symbol_operator(p, token) || dollar_oder_und(p, token)) {
         cursor = p;
         return 0;
     }
