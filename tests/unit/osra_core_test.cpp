@@ -318,6 +318,18 @@ struct Fall {
     int status;
 };
 
+// A null protocol stands for a run stopped at the stack limit.
+void pruefe(const Fall& f) {
+    auto r = lauf(f.programm);
+    EXPECT_EQ(r.ausgabe, f.ausgabe) << f.name;
+    if (f.protokoll) {
+        EXPECT_EQ(r.protokoll, f.protokoll) << f.name;
+    } else {
+        EXPECT_NE(r.protokoll.find("src/osra708"), std::string::npos) << f.name;
+    }
+    EXPECT_EQ(r.status, f.status) << f.name;
+}
+
 TEST(OsraFehler, KettenVonInnenNachAussen) {
     const Fall faelle[] = {
         {"leer", "", "", "src/osra259Keine Anweisungen gefunden 1\n", 1},
@@ -438,16 +450,128 @@ TEST(OsraFehler, KettenVonInnenNachAussen) {
         {"prolog break leckt nicht", "prolog break; $ = 'x';", "x", "", 0},
         {"prolog return ueberspringt", "prolog return 3; $ = 'x'; epilog $ = 'e';", "e", "", 3},
     };
-    for (const Fall& f : faelle) {
-        auto r = lauf(f.programm);
-        EXPECT_EQ(r.ausgabe, f.ausgabe) << f.name;
-        if (f.protokoll) {
-            EXPECT_EQ(r.protokoll, f.protokoll) << f.name;
-        } else {
-            EXPECT_NE(r.protokoll.find("src/osra708"), std::string::npos) << f.name;
-        }
-        EXPECT_EQ(r.status, f.status) << f.name;
-    }
+    for (const Fall& f : faelle) pruefe(f);
+}
+
+// Each form of a term fails with its own message, and the chain names every
+// form it passed through on the way out.
+TEST(OsraFehler, JedeTermformMeldetIhreKette) {
+    const Fall faelle[] = {
+        {"klammer zu frueh", "x = ([1)];", "",
+         "src/osra1048 Klammerfehler \n"
+         "src/osra1098 fehler\n"
+         "src/osra1028 fehler x = ([1)];\n"
+         "src/osra977 fehler\n"
+         "src/osra268 fehler \n",
+         1},
+        {"klammer offen", "$ = 1; (1;", "",
+         "src/osra1053 Klammerfehler \n"
+         "src/osra1028 fehler (1;\n"
+         "src/osra977 fehler\n"
+         "src/osra268 fehler \n",
+         1},
+        {"kein operand", "$ = .;", "",
+         "src/osra1077 fehler\n"
+         "src/osra1098 fehler\n"
+         "src/osra1028 fehler $ = .;\n"
+         "src/osra977 fehler\n"
+         "src/osra268 fehler \n",
+         1},
+        {"klammer ohne ende", "$ = (1;", "",
+         "src/osra1246 Klammerfehler\n"
+         "src/osra1082 fehler 10\n"
+         "src/osra1028 fehler $ = (1;\n"
+         "src/osra977 fehler\n"
+         "src/osra268 fehler \n",
+         1},
+        {"praefix ohne operand", "$ = - .;", "",
+         "src/osra1077 fehler\n"
+         "src/osra1116 fehler\n"
+         "src/osra1098 fehler\n"
+         "src/osra1028 fehler $ = - .;\n"
+         "src/osra977 fehler\n"
+         "src/osra268 fehler \n",
+         1},
+        {"zuweisung am ende", "$ . = -;", "",
+         "src/osra1201 get_term fehler\n"
+         "0: $\n"
+         "1: tok_typ 25\n"
+         "src/osra1132 fehler\n"
+         "src/osra1028 fehler $ . = -;\n"
+         "src/osra977 fehler\n"
+         "src/osra268 fehler \n",
+         1},
+        {"postfix ohne operand", "$ . ++;", "",
+         "src/osra1201 get_term fehler\n"
+         "0: $\n"
+         "1: tok_typ 25\n"
+         "src/osra1148 fehler\n"
+         "src/osra1028 fehler $ . ++;\n"
+         "src/osra977 fehler\n"
+         "src/osra268 fehler \n",
+         1},
+        {"basis kein operand", "$ = . [1];", "",
+         "src/osra1077 fehler\n"
+         "src/osra1172 fehler \n"
+         "src/osra1098 fehler\n"
+         "src/osra1028 fehler $ = . [1];\n"
+         "src/osra977 fehler\n"
+         "src/osra268 fehler \n",
+         1},
+        {"basis leer", "$ = ()[1];", "",
+         "src/osra1174 fehler \n"
+         "src/osra1098 fehler\n"
+         "src/osra1028 fehler $ = ()[1];\n"
+         "src/osra977 fehler\n"
+         "src/osra268 fehler \n",
+         1},
+        {"index kein operand", "a = 'x'; $ = a[.];", "",
+         "src/osra1077 fehler\n"
+         "src/osra1176 fehler \n"
+         "src/osra1098 fehler\n"
+         "src/osra1028 fehler $ = a[.];\n"
+         "src/osra977 fehler\n"
+         "src/osra268 fehler \n",
+         1},
+        {"index leer", "a = 'x'; $ = a[];", "",
+         "src/osra1178 fehler \n"
+         "src/osra1098 fehler\n"
+         "src/osra1028 fehler $ = a[];\n"
+         "src/osra977 fehler\n"
+         "src/osra268 fehler \n",
+         1},
+        {"aufruf ohne klammer", "function f(a) return a; $ = f 1;", "",
+         "src/osra1190 fehler\n"
+         "src/osra1098 fehler\n"
+         "src/osra1028 fehler $ = f 1;\n"
+         "src/osra977 fehler\n"
+         "src/osra268 fehler \n",
+         1},
+        {"argument kein operand", "function f(a) return a; $ = f(.);", "",
+         "src/osra1077 fehler\n"
+         "src/osra1279 fehler\n"
+         "src/osra1098 fehler\n"
+         "src/osra1028 fehler $ = f(.);\n"
+         "src/osra977 fehler\n"
+         "src/osra268 fehler \n",
+         1},
+        {"argumente verdreht", "function f(a) return a; $ = f()();", "",
+         "src/osra1295 Klammerfehler \n"
+         "src/osra1098 fehler\n"
+         "src/osra1028 fehler $ = f()();\n"
+         "src/osra977 fehler\n"
+         "src/osra268 fehler \n",
+         1},
+        {"liste mit punkt", "$ = 1, .;", "",
+         "src/osra1077 fehler\n"
+         "src/osra1279 fehler\n"
+         "src/osra1098 fehler\n"
+         "src/osra1028 fehler $ = 1, .;\n"
+         "src/osra977 fehler\n"
+         "src/osra268 fehler \n",
+         1},
+    };
+    for (const Fall& f : faelle) pruefe(f);
 }
 
 // Loops whose condition, body and step all run on fast paths still stop at
