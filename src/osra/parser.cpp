@@ -38,6 +38,200 @@ struct Tiefe {
     ~Tiefe() { --t; }
 };
 
+Token& token_an(std::vector<Token>& tokens, int64_t i) {
+    return tokens[static_cast<size_t>(i)];
+}
+
+// The depth of both bracket kinds over a run of tokens, each counted on its
+// own; a closer without its opener makes the run unbalanced.
+struct Klammertiefe {
+    int32_t rund = 0, eckig = 0;
+    // False once a depth drops below 0.
+    bool zaehle(uint32_t k) {
+        if (k == T_RUND_AUF) ++rund;
+        if (k == T_RUND_ZU) --rund;
+        if (k == T_ECKIG_AUF) ++eckig;
+        if (k == T_ECKIG_ZU) --eckig;
+        return rund >= 0 && eckig >= 0;
+    }
+    bool geschlossen() const { return rund == 0 && eckig == 0; }
+};
+
+// The closer that matches the "(" or "[" at from: the first token after
+// which both depths are back at 0.
+int32_t passende_klammer(std::ostream* prot, std::vector<Token>& tokens, int64_t from, int64_t to,
+                         int64_t& match) {
+    Klammertiefe tiefe;
+    for (int64_t i = from; i < to; ++i) {
+        if (!tiefe.zaehle(token_an(tokens, i).tok_typ))
+            return meldung(prot, "src/osra", 1048, " Klammerfehler \n");
+        if (tiefe.geschlossen()) {
+            match = i;
+            return 0;
+        }
+    }
+    return meldung(prot, "src/osra", 1053, " Klammerfehler \n");
+}
+
+// operand -> integer | float | text | pattern | function | operator | variable
+int32_t operand(Term& term, const Token& t, std::ostream* prot) {
+    switch (t.tok_typ) {
+    case T_IZAHL:
+        term.term_typ = IZAHL;
+        term.izahl = t.izahl;
+        return 0;
+    case T_FZAHL:
+        term.term_typ = FZAHL;
+        term.fzahl = t.fzahl;
+        return 0;
+    case T_TEXT:
+        term.term_typ = TEXT;
+        term.text = t.text;
+        return 0;
+    case T_SCANMUSTER:
+        term.term_typ = SCANMUSTER;
+        term.obj = t.scanmuster;
+        return 0;
+    case T_FUNKTION:
+        term.term_typ = FUNKTION;
+        term.izahl = t.izahl;
+        return 0;
+    case T_OPERATOR:
+        term.term_typ = OPERATION;
+        term.handler = t.handler;
+        term.izahl = t.izahl;
+        term.text = t.text;
+        return 0;
+    case T_VARIABLE:
+        term.term_typ = VARIABLE;
+        term.izahl = t.izahl;
+        term.lokal = t.lokal;
+        term.text = t.text;
+        return 0;
+    default:
+        return meldung(prot, "src/osra", 1077, " fehler\n");
+    }
+}
+
+// A token range [von, bis) and the message its failing parse adds.
+struct Teil {
+    int64_t von, bis;
+    long nr;
+};
+
+// operation -> [term] op [term]
+// A part that is empty or yields NONE stays absent, so a prefix or postfix
+// operator has one operand.
+int32_t operationsknoten(Interpreter& ip, Term& term, std::vector<Token>& tokens, int64_t op,
+                         Teil links, Teil rechts) {
+    const Token& t = token_an(tokens, op);
+    term.term_typ = OPERATION;
+    term.handler = t.handler;
+    term.izahl = t.izahl;
+    term.text = t.text;
+    Term** arg[2] = {&term.larg, &term.rarg};
+    const Teil teile[2] = {links, rechts};
+    for (int i = 0; i < 2; ++i) {
+        const Teil& teil = teile[i];
+        if (teil.von >= teil.bis) continue;
+        Term* a = programmspeicher.neuer_term();
+        if (ip.get_term(*a, tokens, teil.von, teil.bis) != 0)
+            return meldung(ip.protokoll, "src/osra", teil.nr, " fehler\n");
+        if (a->term_typ != NONE) *arg[i] = a;
+    }
+    return 0;
+}
+
+// nachgestellt -> term op* "=" op* | term op
+// Walking back over the trailing operators, an assignment met before the
+// operand is the node (a = -, a = ++); else the last operator is postfix.
+int32_t nachgestellt(Interpreter& ip, Term& term, std::vector<Token>& tokens, int64_t from,
+                     int64_t to) {
+    for (int64_t j = to - 1; j > from && ist_operator(token_an(tokens, j)); --j) {
+        if (token_an(tokens, j).rang == 0)
+            return operationsknoten(ip, term, tokens, j, {from, j, 1132}, {j + 1, to, 1137});
+    }
+    return operationsknoten(ip, term, tokens, to - 1, {from, to - 1, 1148}, {0, 0, 1148});
+}
+
+// index_knoten -> term "[" term "]"
+int32_t index_knoten(Interpreter& ip, Term& term, std::vector<Token>& tokens, int64_t from,
+                     int64_t to) {
+    int32_t eckig = 0;
+    int64_t k = -1;
+    for (int64_t i = to - 1; i >= from; --i) {
+        if (token_an(tokens, i).tok_typ == T_ECKIG_ZU) ++eckig;
+        if (token_an(tokens, i).tok_typ == T_ECKIG_AUF && --eckig == 0) {
+            k = i;
+            break;
+        }
+    }
+    std::ostream* prot = ip.protokoll;
+    if (k <= from) {
+        *prot << "src/osra" << 1168 << " Fehler in Term ab Token '" << token_an(tokens, from).text
+              << "'\n";
+        return 1;
+    }
+    Term* basis = programmspeicher.neuer_term();
+    Term* index = programmspeicher.neuer_term();
+    if (ip.get_term(*basis, tokens, from, k) != 0)
+        return meldung(prot, "src/osra", 1172, " fehler \n");
+    if (basis->term_typ == NONE) return meldung(prot, "src/osra", 1174, " fehler \n");
+    if (ip.get_term(*index, tokens, k + 1, to - 1) != 0)
+        return meldung(prot, "src/osra", 1176, " fehler \n");
+    if (index->term_typ == NONE) return meldung(prot, "src/osra", 1178, " fehler \n");
+    term.term_typ = OPERATION;
+    term.handler = &wort::indizierung;
+    term.izahl = 0;
+    term.larg = basis;
+    term.rarg = index;
+    term.lokal = token_an(tokens, k - 1).lokal;
+    return 0;
+}
+
+// aufruf_knoten -> function "(" list ")"
+int32_t aufruf_knoten(Interpreter& ip, Term& term, std::vector<Token>& tokens, int64_t from,
+                      int64_t to) {
+    if (to - from < 3 || token_an(tokens, from + 1).tok_typ != T_RUND_AUF ||
+        token_an(tokens, to - 1).tok_typ != T_RUND_ZU)
+        return meldung(ip.protokoll, "src/osra", 1190, " fehler\n");
+    Term args;
+    if (ip.get_termlist(args, tokens, from + 2, to - 1) != 0) return 1;
+    term.term_typ = AUFRUF;
+    term.izahl = token_an(tokens, from).izahl;
+    term.obj = args.obj;
+    return 0;
+}
+
+// A range of no known form: the message and then each token, one a line,
+// for the writer of the program to find the place.
+int32_t unzerlegbar(std::ostream* prot, std::vector<Token>& tokens, int64_t from, int64_t to) {
+    *prot << "src/osra" << 1201 << " get_term fehler\n";
+    for (int64_t i = from; i < to; ++i) {
+        Token& t = token_an(tokens, i);
+        std::string zeile;
+        text_anhaengen(zeile, i);
+        zeile += ": ";
+        switch (t.tok_typ) {
+        case T_IZAHL:
+            text_anhaengen(zeile, t.izahl);
+            break;
+        case T_FZAHL:
+            text_anhaengen(zeile, t.fzahl);
+            break;
+        case T_TEXT:
+        case T_VARIABLE:
+            zeile += t.text;
+            break;
+        default:
+            zeile += "tok_typ ";
+            text_anhaengen(zeile, static_cast<int64_t>(t.tok_typ));
+        }
+        *prot << zeile << "\n";
+    }
+    return 1;
+}
+
 } // namespace
 
 // A place where exactly one statement must stand (branch, loop body, prolog,
@@ -361,229 +555,79 @@ int32_t Interpreter::scanf_muster(const char*& p, std::vector<Token>& tokens) {
     return 0;
 }
 
-// term -> "(" term ")" | "[" term "]" | operand | term op term | op term
-//       | term op | term "[" term "]" | function "(" list ")" | list
+// term -> "(" term ")" | "[" term "]" | operand | term op term | list
+//       | op term | nachgestellt | index_knoten | aufruf_knoten
+// The binary form splits at the weakest operator (find_split), a comma there
+// makes a list; both it and the prefix form are an operationsknoten.
 int32_t Interpreter::get_term(Term& term, std::vector<Token>& tokens, int64_t from, int64_t to) {
     if (!stapel_ok()) return 1;
     term.leeren();
     if (from >= to) return 0;
-    auto tk = [&](int64_t i) -> Token& { return tokens[static_cast<size_t>(i)]; };
 
-    uint32_t erst = tk(from).tok_typ;
+    uint32_t erst = token_an(tokens, from).tok_typ;
     if (erst == T_RUND_AUF || erst == T_ECKIG_AUF) {
-        int32_t rund = 0, eckig = 0;
         int64_t match = -1;
-        for (int64_t i = from; i < to; ++i) {
-            uint32_t k = tk(i).tok_typ;
-            if (k == T_RUND_AUF) ++rund;
-            if (k == T_RUND_ZU) --rund;
-            if (k == T_ECKIG_AUF) ++eckig;
-            if (k == T_ECKIG_ZU) --eckig;
-            if (rund < 0 || eckig < 0)
-                return meldung(protokoll, "src/osra", 1048, " Klammerfehler \n");
-            if (rund == 0 && eckig == 0) {
-                match = i;
-                break;
-            }
-        }
-        if (match < 0) return meldung(protokoll, "src/osra", 1053, " Klammerfehler \n");
+        if (passende_klammer(protokoll, tokens, from, to, match) != 0) return 1;
         if (match == to - 1) return get_term(term, tokens, from + 1, to - 1);
     }
 
-    if (to - from == 1) {
-        Token& t = tk(from);
-        switch (t.tok_typ) {
-        case T_IZAHL:
-            term.term_typ = IZAHL;
-            term.izahl = t.izahl;
-            return 0;
-        case T_FZAHL:
-            term.term_typ = FZAHL;
-            term.fzahl = t.fzahl;
-            return 0;
-        case T_TEXT:
-            term.term_typ = TEXT;
-            term.text = t.text;
-            return 0;
-        case T_SCANMUSTER:
-            term.term_typ = SCANMUSTER;
-            term.obj = t.scanmuster;
-            return 0;
-        case T_FUNKTION:
-            term.term_typ = FUNKTION;
-            term.izahl = t.izahl;
-            return 0;
-        case T_OPERATOR:
-            term.term_typ = OPERATION;
-            term.handler = t.handler;
-            term.izahl = t.izahl;
-            term.text = t.text;
-            return 0;
-        case T_VARIABLE:
-            term.term_typ = VARIABLE;
-            term.izahl = t.izahl;
-            term.lokal = t.lokal;
-            term.text = t.text;
-            return 0;
-        default:
-            return meldung(protokoll, "src/osra", 1077, " fehler\n");
-        }
-    }
+    if (to - from == 1) return operand(term, token_an(tokens, from), protokoll);
 
     int64_t split = -1;
     if (find_split(tokens, from, to, split) != 0) {
-        *protokoll << "src/osra" << 1082 << " fehler " << tk(from).tok_typ << "\n";
+        *protokoll << "src/osra" << 1082 << " fehler " << erst << "\n";
         return 1;
     }
-
-    // An operation node over [l_from, l_to) and [r_from, r_to); empty parts
-    // stay absent.
-    auto operation = [&](Token& op, int64_t l_from, int64_t l_to, int64_t r_from, int64_t r_to,
-                         long nr_l, long nr_r) -> int32_t {
-        term.term_typ = OPERATION;
-        term.handler = op.handler;
-        term.izahl = op.izahl;
-        term.text = op.text;
-        if (l_from < l_to) {
-            Term* l = programmspeicher.neuer_term();
-            if (get_term(*l, tokens, l_from, l_to) != 0)
-                return meldung(protokoll, "src/osra", nr_l, " fehler\n");
-            if (l->term_typ != NONE) term.larg = l;
-        }
-        if (r_from < r_to) {
-            Term* r = programmspeicher.neuer_term();
-            if (get_term(*r, tokens, r_from, r_to) != 0)
-                return meldung(protokoll, "src/osra", nr_r, " fehler\n");
-            if (r->term_typ != NONE) term.rarg = r;
-        }
-        return 0;
-    };
-
     if (split >= 0) {
-        Token& op = tk(split);
-        if (op.handler == nullptr) return get_termlist(term, tokens, from, to); // the comma
-        return operation(op, from, split, split + 1, to, 1093, 1098);
+        if (token_an(tokens, split).handler == nullptr)
+            return get_termlist(term, tokens, from, to); // the comma
+        return operationsknoten(*this, term, tokens, split, {from, split, 1093},
+                                {split + 1, to, 1098});
     }
-
-    if (ist_operator(tk(from))) return operation(tk(from), 0, 0, from + 1, to, 1116, 1116);
-
-    if (ist_operator(tk(to - 1))) {
-        for (int64_t j = to - 1; j > from && ist_operator(tk(j)); --j) {
-            if (tk(j).rang == 0) return operation(tk(j), from, j, j + 1, to, 1132, 1137);
-        }
-        return operation(tk(to - 1), from, to - 1, 0, 0, 1148, 1148);
-    }
-
-    if (tk(to - 1).tok_typ == T_ECKIG_ZU) {
-        int32_t eckig = 0;
-        int64_t k = -1;
-        for (int64_t i = to - 1; i >= from; --i) {
-            if (tk(i).tok_typ == T_ECKIG_ZU) ++eckig;
-            if (tk(i).tok_typ == T_ECKIG_AUF && --eckig == 0) {
-                k = i;
-                break;
-            }
-        }
-        if (k <= from) {
-            *protokoll << "src/osra" << 1168 << " Fehler in Term ab Token '" << tk(from).text
-                       << "'\n";
-            return 1;
-        }
-        Term* basis = programmspeicher.neuer_term();
-        Term* index = programmspeicher.neuer_term();
-        if (get_term(*basis, tokens, from, k) != 0)
-            return meldung(protokoll, "src/osra", 1172, " fehler \n");
-        if (basis->term_typ == NONE) return meldung(protokoll, "src/osra", 1174, " fehler \n");
-        if (get_term(*index, tokens, k + 1, to - 1) != 0)
-            return meldung(protokoll, "src/osra", 1176, " fehler \n");
-        if (index->term_typ == NONE) return meldung(protokoll, "src/osra", 1178, " fehler \n");
-        term.term_typ = OPERATION;
-        term.handler = &wort::indizierung;
-        term.izahl = 0;
-        term.larg = basis;
-        term.rarg = index;
-        term.lokal = tk(k - 1).lokal;
-        return 0;
-    }
-
-    if (tk(from).tok_typ == T_FUNKTION) {
-        if (to - from < 3 || tk(from + 1).tok_typ != T_RUND_AUF || tk(to - 1).tok_typ != T_RUND_ZU)
-            return meldung(protokoll, "src/osra", 1190, " fehler\n");
-        Term args;
-        if (get_termlist(args, tokens, from + 2, to - 1) != 0) return 1;
-        term.term_typ = AUFRUF;
-        term.izahl = tk(from).izahl;
-        term.obj = args.obj;
-        return 0;
-    }
-
-    *protokoll << "src/osra" << 1201 << " get_term fehler\n";
-    for (int64_t i = from; i < to; ++i) {
-        Token& t = tk(i);
-        std::string zeile;
-        text_anhaengen(zeile, i);
-        zeile += ": ";
-        switch (t.tok_typ) {
-        case T_IZAHL:
-            text_anhaengen(zeile, t.izahl);
-            break;
-        case T_FZAHL:
-            text_anhaengen(zeile, t.fzahl);
-            break;
-        case T_TEXT:
-        case T_VARIABLE:
-            zeile += t.text;
-            break;
-        default:
-            zeile += "tok_typ ";
-            text_anhaengen(zeile, static_cast<int64_t>(t.tok_typ));
-        }
-        *protokoll << zeile << "\n";
-    }
-    return 1;
+    if (ist_operator(token_an(tokens, from)))
+        return operationsknoten(*this, term, tokens, from, {0, 0, 1116}, {from + 1, to, 1116});
+    if (ist_operator(token_an(tokens, to - 1))) return nachgestellt(*this, term, tokens, from, to);
+    if (token_an(tokens, to - 1).tok_typ == T_ECKIG_ZU)
+        return index_knoten(*this, term, tokens, from, to);
+    if (token_an(tokens, from).tok_typ == T_FUNKTION)
+        return aufruf_knoten(*this, term, tokens, from, to);
+    return unzerlegbar(protokoll, tokens, from, to);
 }
 
 // The weakest binary operator of a range: lowest rank, rightmost among equals.
 int32_t Interpreter::find_split(std::vector<Token>& tokens, int64_t from, int64_t to,
                                 int64_t& split) {
-    auto tk = [&](int64_t i) -> Token& { return tokens[static_cast<size_t>(i)]; };
     split = -1;
     int64_t i = from, e = to;
-    while (i < e && ist_operator(tk(i))) ++i;
-    while (e > i && ist_operator(tk(e - 1))) --e;
+    while (i < e && ist_operator(token_an(tokens, i))) ++i;
+    while (e > i && ist_operator(token_an(tokens, e - 1))) --e;
     uint32_t bester_rang = 0;
     for (int64_t j = i; j < e; ++j) {
-        uint32_t k = tk(j).tok_typ;
+        uint32_t k = token_an(tokens, j).tok_typ;
         if (k == T_RUND_AUF || k == T_ECKIG_AUF) {
-            int32_t rund = 0, eckig = 0;
+            Klammertiefe tiefe;
             for (;; ++j) {
-                if (j >= e) return meldung(protokoll, "src/osra", 1246, " Klammerfehler\n");
-                uint32_t m = tk(j).tok_typ;
-                if (m == T_RUND_AUF) ++rund;
-                if (m == T_RUND_ZU) --rund;
-                if (m == T_ECKIG_AUF) ++eckig;
-                if (m == T_ECKIG_ZU) --eckig;
-                if (rund < 0 || eckig < 0)
+                if (j >= e || !tiefe.zaehle(token_an(tokens, j).tok_typ))
                     return meldung(protokoll, "src/osra", 1246, " Klammerfehler\n");
-                if (rund == 0 && eckig == 0) break;
+                if (tiefe.geschlossen()) break;
             }
             continue;
         }
         if (k == T_RUND_ZU || k == T_ECKIG_ZU)
             return meldung(protokoll, "src/osra", 1246, " Klammerfehler\n");
-        if (!ist_operator(tk(j))) continue;
+        if (!ist_operator(token_an(tokens, j))) continue;
         // A run of operators after an operand: "++" and "--" directly after
         // the operand belong to it (a ++ + b is (a ++) + b); the first other
         // operator of the run is the candidate.
         int64_t r = j;
-        while (r < e && ist_inkrement(tk(r))) ++r;
-        if (r < e && ist_operator(tk(r))) {
-            if (split < 0 || tk(r).rang <= bester_rang) {
+        while (r < e && ist_inkrement(token_an(tokens, r))) ++r;
+        if (r < e && ist_operator(token_an(tokens, r))) {
+            if (split < 0 || token_an(tokens, r).rang <= bester_rang) {
                 split = r;
-                bester_rang = tk(r).rang;
+                bester_rang = token_an(tokens, r).rang;
             }
         }
-        while (j + 1 < e && ist_operator(tk(j + 1))) ++j;
+        while (j + 1 < e && ist_operator(token_an(tokens, j + 1))) ++j;
     }
     return 0;
 }
@@ -591,24 +635,19 @@ int32_t Interpreter::find_split(std::vector<Token>& tokens, int64_t from, int64_
 // list -> term ("," term)*   (an empty piece is NONE)
 int32_t Interpreter::get_termlist(Term& term, std::vector<Token>& tokens, int64_t from,
                                   int64_t to) {
-    auto tk = [&](int64_t i) -> Token& { return tokens[static_cast<size_t>(i)]; };
     term.leeren();
     term.term_typ = TERMLIST;
     auto liste = std::make_shared<TermListe>();
     term.obj = liste;
     if (from >= to) return 0;
-    int32_t rund = 0, eckig = 0;
+    Klammertiefe tiefe;
     int64_t stueck = from;
     for (int64_t i = from; i <= to; ++i) {
         if (i < to) {
-            uint32_t k = tk(i).tok_typ;
-            if (k == T_RUND_AUF) ++rund;
-            if (k == T_RUND_ZU) --rund;
-            if (k == T_ECKIG_AUF) ++eckig;
-            if (k == T_ECKIG_ZU) --eckig;
-            if (rund < 0 || eckig < 0)
+            const Token& tok = token_an(tokens, i);
+            if (!tiefe.zaehle(tok.tok_typ))
                 return meldung(protokoll, "src/osra", 1295, " Klammerfehler \n");
-            bool komma = k == T_OPERATOR && tk(i).handler == nullptr && rund == 0 && eckig == 0;
+            bool komma = tok.tok_typ == T_OPERATOR && tok.handler == nullptr && tiefe.geschlossen();
             if (!komma) continue;
         }
         Term t;

@@ -67,8 +67,232 @@ const char* offener_kommentar(const char* p) {
     }
 }
 
+// satzzeichen -> ";" | "{" | "}" | "(" | ")" | "[" | "]" | "." | end of text
+// The end token leaves the cursor on the terminating NUL.
+bool satzzeichen(const char*& p, Token& token) {
+    uint32_t typ = 0, rang = 0;
+    switch (*p) {
+    case 0:
+        token.tok_typ = T_ENDE;
+        return true;
+    case ';':
+        typ = T_SEMIKOLON;
+        break;
+    case '{':
+        typ = T_SCHWEIF_AUF;
+        break;
+    case '}':
+        typ = T_SCHWEIF_ZU;
+        break;
+    case '(':
+        typ = T_RUND_AUF;
+        rang = 17;
+        break;
+    case ')':
+        typ = T_RUND_ZU;
+        rang = 17;
+        break;
+    case '[':
+        typ = T_ECKIG_AUF;
+        break;
+    case ']':
+        typ = T_ECKIG_ZU;
+        break;
+    case '.':
+        typ = T_PUNKT;
+        break;
+    default:
+        return false;
+    }
+    token.tok_typ = typ;
+    token.rang = rang;
+    token.text.assign(1, *p);
+    ++p;
+    return true;
+}
+
+// symbol_operator -> the first symbol row of the word table that the text begins with
+// (the table lists "==" before "=", so the longer operator wins)
+bool symbol_operator(const char*& p, Token& token) {
+    if (ist_buchstabe(*p)) return false;
+    for (const WortZeile& z : wort_tabelle()) {
+        if (ist_buchstabe(z.wort[0])) break; // the words follow the symbols
+        size_t n = std::strlen(z.wort);
+        if (std::strncmp(p, z.wort, n) != 0) continue;
+        token.tok_typ = T_OPERATOR;
+        token.rang = z.rang;
+        token.handler = z.handler;
+        token.izahl = z.subcode;
+        token.text.assign(z.wort, n);
+        p += n;
+        return true;
+    }
+    return false;
+}
+
+// dollar_oder_und -> "$$" | "$" | "&" digit | "&" letter | "&"
+// "&" before a letter is a token of its own that no construct accepts, so
+// the parser reports it wherever it stands; only the "&" is consumed.
+bool dollar_oder_und(const char*& p, Token& token) {
+    if (*p != '$' && *p != '&') return false;
+    token.tok_typ = T_VARIABLE;
+    token.rang = 16;
+    if (*p == '$') {
+        bool doppelt = p[1] == '$';
+        token.izahl = doppelt ? VD_PROTOKOLL : VD_AUSGABE;
+        token.text = doppelt ? "$$" : "$";
+        p += doppelt ? 2 : 1;
+    } else if (ist_ziffer(p[1])) {
+        token.izahl = VD_ARG0 + (p[1] - '0');
+        token.text.assign(p, 2);
+        p += 2;
+    } else if (ist_buchstabe(p[1])) {
+        token.tok_typ = T_UND_BUCHSTABE;
+        token.rang = 13;
+        token.text = "&";
+        ++p;
+    } else {
+        token.izahl = VD_ZEILE;
+        token.text = "&";
+        ++p;
+    }
+    return true;
+}
+
+// wortende -> letter (letter | digit | "_")*
+const char* wortende(const char* p) {
+    while (ist_buchstabe(*p) || ist_ziffer(*p) || *p == '_') ++p;
+    return p;
+}
+
+bool ist_variablenname(const std::string& wort) {
+    for (const Var& v : variablen) {
+        if (v.name == wort) return true;
+    }
+    return false;
+}
+
+// schluesselwort -> "prolog" | "epilog" | "function" | "break" | "return"
+//                 | "continue" | "for" | "if" | "else" | "include"
+bool schluesselwort(Token& token) {
+    for (const char* k : schluesselwoerter) {
+        if (gleich_wort(token.text, k)) {
+            token.tok_typ = T_SCHLUESSELWORT;
+            return true;
+        }
+    }
+    return false;
+}
+
+// konstante -> "PI" | "EULER" | "JULDAT" | "LLONG_MAX" | "LLONG_MIN"
+bool konstante(Token& token) {
+    for (const Konstante& k : konstanten) {
+        if (gleich_wort(token.text, k.name)) {
+            token.tok_typ = k.typ;
+            token.izahl = k.izahl;
+            token.fzahl = k.fzahl;
+            token.rang = 16;
+            return true;
+        }
+    }
+    return false;
+}
+
+// systemname -> "TA" | "POS" | "ZNR" | "TAG" | "UHR" | "CPUZEIT" | "RECSIZE"
+bool systemname(Token& token) {
+    for (const Systemname& s : systemnamen) {
+        if (gleich_wort(token.text, s.name)) {
+            token.tok_typ = T_VARIABLE;
+            token.rang = 16;
+            token.izahl = s.index;
+            return true;
+        }
+    }
+    return false;
+}
+
+// funktionsname -> the first user function of that name
+bool funktionsname(Token& token, const std::vector<FunctionDef>& funktionen) {
+    for (size_t i = 0; i < funktionen.size(); ++i) {
+        if (funktionen[i].name == token.text) {
+            token.tok_typ = T_FUNKTION;
+            token.rang = 9;
+            token.izahl = static_cast<int64_t>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+// variable_binden -> a local of the function being parsed | a global
+//                  | a new local inside a function | a new global at top level
+// A name is bound the first time it is scanned, so the variable table holds
+// every global before the program runs. lokale is null at top level.
+void variable_binden(Token& token, std::vector<std::string>* lokale) {
+    const std::string& wort = token.text;
+    token.tok_typ = T_VARIABLE;
+    token.rang = 16;
+    if (lokale) {
+        for (size_t i = 0; i < lokale->size(); ++i) {
+            if ((*lokale)[i] == wort) {
+                token.lokal = 1;
+                token.izahl = static_cast<int64_t>(i);
+                return;
+            }
+        }
+    }
+    for (size_t i = 0; i < variablen.size(); ++i) {
+        if (variablen[i].name == wort) {
+            token.izahl = static_cast<int64_t>(i);
+            return;
+        }
+    }
+    if (lokale) {
+        lokale->push_back(wort);
+        token.lokal = 1;
+        token.izahl = static_cast<int64_t>(lokale->size() - 1);
+        return;
+    }
+    Var v;
+    v.name = wort;
+    variablen.push_back(std::move(v));
+    token.izahl = static_cast<int64_t>(variablen.size() - 1);
+}
+
+// wort_lesen -> word operator | schluesselwort | konstante | systemname
+//             | funktionsname | variable_binden
+// A word operator that is also the name of a variable is refused: the
+// variable's uses would silently turn into calls of the operator.
+int32_t wort_lesen(const char*& p, Token& token, std::vector<FunctionDef>& funktionen,
+                   int32_t akt_funktion, std::ostream& prot) {
+    const char* e = wortende(p);
+    token.text.assign(p, static_cast<size_t>(e - p));
+    if (const WortZeile* z = finde_wort(p, token.text.size())) {
+        if (ist_variablenname(token.text)) {
+            prot << "src/osra" << 1562 << " Operator schon als Var verwendet:" << token.text
+                 << ".\n";
+            return 1;
+        }
+        token.tok_typ = T_OPERATOR;
+        token.rang = 9;
+        token.handler = z->handler;
+        token.izahl = z->subcode;
+        p = e;
+        return 0;
+    }
+    p = e;
+    if (schluesselwort(token) || konstante(token) || systemname(token) ||
+        funktionsname(token, funktionen))
+        return 0;
+    variable_binden(token, akt_funktion >= 0 ? &funktionen[static_cast<size_t>(akt_funktion)].lokale
+                                             : nullptr);
+    return 0;
+}
+
 } // namespace
 
+// token -> satzzeichen | symbol_operator | dollar_oder_und | scan_number
+//        | scan_text | wort_lesen
 int32_t Interpreter::get_tok(const char*& cursor, Token& token) {
     token = Token();
     const char* p = cursor;
@@ -79,180 +303,28 @@ int32_t Interpreter::get_tok(const char*& cursor, Token& token) {
         *protokoll << "src/osra" << 1715 << " ungueltiges zeichen '" << k << "'\n";
         return 1;
     }
-    char c = *p;
-    auto einzeln = [&](uint32_t typ, uint32_t rang) {
-        token.tok_typ = typ;
-        token.rang = rang;
-        token.text.assign(1, c);
-        cursor = p + 1;
-        return 0;
-    };
-    switch (c) {
-    case 0:
-        token.tok_typ = T_ENDE;
+    if (satzzeichen(p, token) || symbol_operator(p, token) || dollar_oder_und(p, token)) {
         cursor = p;
         return 0;
-    case ';':
-        return einzeln(T_SEMIKOLON, 0);
-    case '{':
-        return einzeln(T_SCHWEIF_AUF, 0);
-    case '}':
-        return einzeln(T_SCHWEIF_ZU, 0);
-    case '(':
-        return einzeln(T_RUND_AUF, 17);
-    case ')':
-        return einzeln(T_RUND_ZU, 17);
-    case '[':
-        return einzeln(T_ECKIG_AUF, 0);
-    case ']':
-        return einzeln(T_ECKIG_ZU, 0);
-    case '.':
-        return einzeln(T_PUNKT, 0);
-    default:
-        break;
     }
-
-    if (!ist_buchstabe(c)) {
-        for (const WortZeile& z : wort_tabelle()) {
-            if (ist_buchstabe(z.wort[0])) break; // the words follow the symbols
-            size_t n = std::strlen(z.wort);
-            if (std::strncmp(p, z.wort, n) != 0) continue;
-            token.tok_typ = T_OPERATOR;
-            token.rang = z.rang;
-            token.handler = z.handler;
-            token.izahl = z.subcode;
-            token.text.assign(z.wort, n);
-            cursor = p + n;
-            return 0;
-        }
-    }
-
-    if (c == '$' || c == '&') {
-        token.tok_typ = T_VARIABLE;
-        token.rang = 16;
-        if (c == '$') {
-            bool doppelt = p[1] == '$';
-            token.izahl = doppelt ? VD_PROTOKOLL : VD_AUSGABE;
-            token.text = doppelt ? "$$" : "$";
-            cursor = p + (doppelt ? 2 : 1);
-        } else if (ist_ziffer(p[1])) {
-            token.izahl = VD_ARG0 + (p[1] - '0');
-            token.text.assign(p, 2);
-            cursor = p + 2;
-        } else if (ist_buchstabe(p[1])) {
-            token.tok_typ = T_UND_BUCHSTABE;
-            token.rang = 13;
-            token.text = "&";
-            cursor = p + 1;
-        } else {
-            token.izahl = VD_ZEILE;
-            token.text = "&";
-            cursor = p + 1;
-        }
+    if (ist_ziffer(*p)) {
+        if (scan_number(p, token) != 0) return meldung(protokoll, "src/osra", 1380, " fehler\n");
+        cursor = p;
         return 0;
     }
-
-    if (ist_ziffer(c)) {
-        const char* q = p;
-        if (scan_number(q, token) != 0) return meldung(protokoll, "src/osra", 1380, " fehler\n");
-        cursor = q;
-        return 0;
-    }
-
-    if (c == '\'' || c == '"') {
-        const char* q = p;
-        if (scan_text(q, token.text) != 0) return meldung(protokoll, "src/osra", 1387, " fehler\n");
+    if (*p == '\'' || *p == '"') {
+        if (scan_text(p, token.text) != 0) return meldung(protokoll, "src/osra", 1387, " fehler\n");
         token.tok_typ = T_TEXT;
         token.rang = 16;
-        cursor = q;
+        cursor = p;
         return 0;
     }
-
-    if (!ist_buchstabe(c)) {
+    if (!ist_buchstabe(*p)) {
         *protokoll << "src/osra" << 1715 << " ungueltiges zeichen '" << p << "'\n";
         return 1;
     }
-
-    const char* e = p;
-    while (ist_buchstabe(*e) || ist_ziffer(*e) || *e == '_') ++e;
-    token.text.assign(p, static_cast<size_t>(e - p));
-    const std::string& wort = token.text;
-
-    if (const WortZeile* z = finde_wort(p, wort.size())) {
-        for (const Var& v : variablen) {
-            if (v.name == wort) {
-                *protokoll << "src/osra" << 1562 << " Operator schon als Var verwendet:" << wort
-                           << ".\n";
-                return 1;
-            }
-        }
-        token.tok_typ = T_OPERATOR;
-        token.rang = 9;
-        token.handler = z->handler;
-        token.izahl = z->subcode;
-        cursor = e;
-        return 0;
-    }
-    cursor = e;
-    for (const char* k : schluesselwoerter) {
-        if (gleich_wort(wort, k)) {
-            token.tok_typ = T_SCHLUESSELWORT;
-            return 0;
-        }
-    }
-    for (const Konstante& k : konstanten) {
-        if (gleich_wort(wort, k.name)) {
-            token.tok_typ = k.typ;
-            token.izahl = k.izahl;
-            token.fzahl = k.fzahl;
-            token.rang = 16;
-            return 0;
-        }
-    }
-    token.rang = 16;
-    for (const Systemname& s : systemnamen) {
-        if (gleich_wort(wort, s.name)) {
-            token.tok_typ = T_VARIABLE;
-            token.izahl = s.index;
-            return 0;
-        }
-    }
-    for (size_t i = 0; i < funktionen.size(); ++i) {
-        if (funktionen[i].name == wort) {
-            token.tok_typ = T_FUNKTION;
-            token.rang = 9;
-            token.izahl = static_cast<int64_t>(i);
-            return 0;
-        }
-    }
-    token.tok_typ = T_VARIABLE;
-    if (akt_funktion >= 0) {
-        std::vector<std::string>& lokale = funktionen[static_cast<size_t>(akt_funktion)].lokale;
-        for (size_t i = 0; i < lokale.size(); ++i) {
-            if (lokale[i] == wort) {
-                token.lokal = 1;
-                token.izahl = static_cast<int64_t>(i);
-                return 0;
-            }
-        }
-    }
-    for (size_t i = 0; i < variablen.size(); ++i) {
-        if (variablen[i].name == wort) {
-            token.izahl = static_cast<int64_t>(i);
-            return 0;
-        }
-    }
-    if (akt_funktion >= 0) {
-        std::vector<std::string>& lokale = funktionen[static_cast<size_t>(akt_funktion)].lokale;
-        lokale.push_back(wort);
-        token.lokal = 1;
-        token.izahl = static_cast<int64_t>(lokale.size() - 1);
-        return 0;
-    }
-    Var v;
-    v.name = wort;
-    variablen.push_back(std::move(v));
-    token.izahl = static_cast<int64_t>(variablen.size() - 1);
+    if (wort_lesen(p, token, funktionen, akt_funktion, *protokoll) != 0) return 1;
+    cursor = p;
     return 0;
 }
 

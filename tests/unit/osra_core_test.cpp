@@ -318,6 +318,18 @@ struct Fall {
     int status;
 };
 
+// A null protocol stands for a run stopped at the stack limit.
+void pruefe(const Fall& f) {
+    auto r = lauf(f.programm);
+    EXPECT_EQ(r.ausgabe, f.ausgabe) << f.name;
+    if (f.protokoll) {
+        EXPECT_EQ(r.protokoll, f.protokoll) << f.name;
+    } else {
+        EXPECT_NE(r.protokoll.find("src/osra708"), std::string::npos) << f.name;
+    }
+    EXPECT_EQ(r.status, f.status) << f.name;
+}
+
 TEST(OsraFehler, KettenVonInnenNachAussen) {
     const Fall faelle[] = {
         {"leer", "", "", "src/osra259Keine Anweisungen gefunden 1\n", 1},
@@ -438,16 +450,128 @@ TEST(OsraFehler, KettenVonInnenNachAussen) {
         {"prolog break leckt nicht", "prolog break; $ = 'x';", "x", "", 0},
         {"prolog return ueberspringt", "prolog return 3; $ = 'x'; epilog $ = 'e';", "e", "", 3},
     };
-    for (const Fall& f : faelle) {
-        auto r = lauf(f.programm);
-        EXPECT_EQ(r.ausgabe, f.ausgabe) << f.name;
-        if (f.protokoll) {
-            EXPECT_EQ(r.protokoll, f.protokoll) << f.name;
-        } else {
-            EXPECT_NE(r.protokoll.find("src/osra708"), std::string::npos) << f.name;
-        }
-        EXPECT_EQ(r.status, f.status) << f.name;
-    }
+    for (const Fall& f : faelle) pruefe(f);
+}
+
+// Each form of a term fails with its own message, and the chain names every
+// form it passed through on the way out.
+TEST(OsraFehler, JedeTermformMeldetIhreKette) {
+    const Fall faelle[] = {
+        {"klammer zu frueh", "x = ([1)];", "",
+         "src/osra1048 Klammerfehler \n"
+         "src/osra1098 fehler\n"
+         "src/osra1028 fehler x = ([1)];\n"
+         "src/osra977 fehler\n"
+         "src/osra268 fehler \n",
+         1},
+        {"klammer offen", "$ = 1; (1;", "",
+         "src/osra1053 Klammerfehler \n"
+         "src/osra1028 fehler (1;\n"
+         "src/osra977 fehler\n"
+         "src/osra268 fehler \n",
+         1},
+        {"kein operand", "$ = .;", "",
+         "src/osra1077 fehler\n"
+         "src/osra1098 fehler\n"
+         "src/osra1028 fehler $ = .;\n"
+         "src/osra977 fehler\n"
+         "src/osra268 fehler \n",
+         1},
+        {"klammer ohne ende", "$ = (1;", "",
+         "src/osra1246 Klammerfehler\n"
+         "src/osra1082 fehler 10\n"
+         "src/osra1028 fehler $ = (1;\n"
+         "src/osra977 fehler\n"
+         "src/osra268 fehler \n",
+         1},
+        {"praefix ohne operand", "$ = - .;", "",
+         "src/osra1077 fehler\n"
+         "src/osra1116 fehler\n"
+         "src/osra1098 fehler\n"
+         "src/osra1028 fehler $ = - .;\n"
+         "src/osra977 fehler\n"
+         "src/osra268 fehler \n",
+         1},
+        {"zuweisung am ende", "$ . = -;", "",
+         "src/osra1201 get_term fehler\n"
+         "0: $\n"
+         "1: tok_typ 25\n"
+         "src/osra1132 fehler\n"
+         "src/osra1028 fehler $ . = -;\n"
+         "src/osra977 fehler\n"
+         "src/osra268 fehler \n",
+         1},
+        {"postfix ohne operand", "$ . ++;", "",
+         "src/osra1201 get_term fehler\n"
+         "0: $\n"
+         "1: tok_typ 25\n"
+         "src/osra1148 fehler\n"
+         "src/osra1028 fehler $ . ++;\n"
+         "src/osra977 fehler\n"
+         "src/osra268 fehler \n",
+         1},
+        {"basis kein operand", "$ = . [1];", "",
+         "src/osra1077 fehler\n"
+         "src/osra1172 fehler \n"
+         "src/osra1098 fehler\n"
+         "src/osra1028 fehler $ = . [1];\n"
+         "src/osra977 fehler\n"
+         "src/osra268 fehler \n",
+         1},
+        {"basis leer", "$ = ()[1];", "",
+         "src/osra1174 fehler \n"
+         "src/osra1098 fehler\n"
+         "src/osra1028 fehler $ = ()[1];\n"
+         "src/osra977 fehler\n"
+         "src/osra268 fehler \n",
+         1},
+        {"index kein operand", "a = 'x'; $ = a[.];", "",
+         "src/osra1077 fehler\n"
+         "src/osra1176 fehler \n"
+         "src/osra1098 fehler\n"
+         "src/osra1028 fehler $ = a[.];\n"
+         "src/osra977 fehler\n"
+         "src/osra268 fehler \n",
+         1},
+        {"index leer", "a = 'x'; $ = a[];", "",
+         "src/osra1178 fehler \n"
+         "src/osra1098 fehler\n"
+         "src/osra1028 fehler $ = a[];\n"
+         "src/osra977 fehler\n"
+         "src/osra268 fehler \n",
+         1},
+        {"aufruf ohne klammer", "function f(a) return a; $ = f 1;", "",
+         "src/osra1190 fehler\n"
+         "src/osra1098 fehler\n"
+         "src/osra1028 fehler $ = f 1;\n"
+         "src/osra977 fehler\n"
+         "src/osra268 fehler \n",
+         1},
+        {"argument kein operand", "function f(a) return a; $ = f(.);", "",
+         "src/osra1077 fehler\n"
+         "src/osra1279 fehler\n"
+         "src/osra1098 fehler\n"
+         "src/osra1028 fehler $ = f(.);\n"
+         "src/osra977 fehler\n"
+         "src/osra268 fehler \n",
+         1},
+        {"argumente verdreht", "function f(a) return a; $ = f()();", "",
+         "src/osra1295 Klammerfehler \n"
+         "src/osra1098 fehler\n"
+         "src/osra1028 fehler $ = f()();\n"
+         "src/osra977 fehler\n"
+         "src/osra268 fehler \n",
+         1},
+        {"liste mit punkt", "$ = 1, .;", "",
+         "src/osra1077 fehler\n"
+         "src/osra1279 fehler\n"
+         "src/osra1098 fehler\n"
+         "src/osra1028 fehler $ = 1, .;\n"
+         "src/osra977 fehler\n"
+         "src/osra268 fehler \n",
+         1},
+    };
+    for (const Fall& f : faelle) pruefe(f);
 }
 
 // Loops whose condition, body and step all run on fast paths still stop at
@@ -744,9 +868,9 @@ TEST(OsraLauf, IncludeSetztAnweisungenEin) {
 
 namespace {
 
-// The tokens of a text as "kind:text" (integers as "1:value"), scanned at
-// top level with a fresh variable table.
-std::string tokens_von(const char* text) {
+// The tokens of a text as "kind:text" (integers as "1:value", with
+// "@rank" on request), scanned at top level with a fresh variable table.
+std::string tokens_von(const char* text, bool mit_rang = false) {
     Interpreter ip;
     std::ostringstream prot;
     ip.protokoll = &prot;
@@ -765,6 +889,7 @@ std::string tokens_von(const char* text) {
             out += std::to_string(t.fzahl);
         else
             out += t.text;
+        if (mit_rang) out += "@" + std::to_string(t.rang);
     }
     variablen.clear();
     return out;
@@ -789,6 +914,37 @@ TEST(Scanner, TrenntUndBindet) {
         {"a | b", "10:aFEHLER src/osra1715 ungueltiges zeichen '| b'\n"},
     };
     for (auto& f : faelle) EXPECT_EQ(tokens_von(f.first), f.second) << f.first;
+}
+
+// The rank decides where the parser splits a term, and the text of a token
+// does not show it: each token class carries its own.
+TEST(Scanner, JedeTokenartTraegtIhrenRang) {
+    const std::pair<const char*, const char*> faelle[] = {
+        {"( ) [ ] ; { } .", "16:(@17 17:)@17 18:[@0 19:]@0 21:;@0 14:{@0 15:}@0 25:.@0"},
+        {"= , || == + * ** ++", "7:=@0 7:,@1 7:||@2 7:==@5 7:+@7 7:*@8 7:**@9 7:++@11"},
+        {"&x $$ &3", "23:&@13 10:x@16 10:$$@16 10:&3@16"},
+        {"7 2.5 't' PI JULDAT", "1:7@16 2:2.500000@16 3:t@16 2:3.141593@16 1:1721060@16"},
+        {"TA if sin y", "10:TA@16 22:if@0 7:sin@9 10:y@16"},
+    };
+    for (auto& f : faelle) EXPECT_EQ(tokens_von(f.first, true), f.second) << f.first;
+}
+
+// A variable named like a word operator would turn its uses into calls.
+TEST(Scanner, WortoperatorMitNamenEinerVariableVerweigert) {
+    Interpreter ip;
+    std::ostringstream prot;
+    ip.protokoll = &prot;
+    variablen.clear();
+    Var v;
+    v.name = "sin";
+    variablen.push_back(v);
+    const char* text = "sin 1";
+    const char* c = text;
+    Token t;
+    EXPECT_EQ(ip.get_tok(c, t), 1);
+    EXPECT_EQ(c, text);
+    EXPECT_EQ(prot.str(), "src/osra1562 Operator schon als Var verwendet:sin.\n");
+    variablen.clear();
 }
 
 } // namespace
