@@ -42,7 +42,7 @@ public:
     int lookup(const std::string& key, std::string& record, std::ostream& log);
     void close();
 
-    size_t entry_count() const { return entries.size(); }
+    size_t eintragszahl() const { return entries.size(); }
 
 private:
     void fetch(const IndexEntry& e, std::string& record) const;

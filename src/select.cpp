@@ -412,7 +412,8 @@ int32_t match_muster(const char* s, size_t n, const std::vector<SelItem>& items,
     return 0;
 }
 
-int32_t eval_line(const SelNode* node, const char* s, size_t n, int32_t& flag, std::ostream& log) {
+int32_t zeile_auswerten(const SelNode* node, const char* s, size_t n, int32_t& flag,
+                        std::ostream& log) {
     int32_t f = 0;
     switch (node ? node->anw_typ : -1) {
     case 0:
@@ -422,26 +423,26 @@ int32_t eval_line(const SelNode* node, const char* s, size_t n, int32_t& flag, s
         flag = node->text.empty() || find_bytes(s, n, node->text);
         return 0;
     case 1:
-        if (eval_line(node->left.get(), s, n, f, log))
+        if (zeile_auswerten(node->left.get(), s, n, f, log))
             return meldung(log, L, 288, " anw_typ fehler\n");
-        if (f && eval_line(node->right.get(), s, n, f, log))
+        if (f && zeile_auswerten(node->right.get(), s, n, f, log))
             return meldung(log, L, 292, " anw_typ fehler\n");
         flag = f;
         return 0;
     case 2:
-        if (eval_line(node->left.get(), s, n, f, log))
+        if (zeile_auswerten(node->left.get(), s, n, f, log))
             return meldung(log, L, 298, " anw_typ fehler\n");
         if (f) {
-            if (eval_line(node->right.get(), s, n, f, log))
+            if (zeile_auswerten(node->right.get(), s, n, f, log))
                 return meldung(log, L, 302, " anw_typ fehler\n");
             f = !f;
         }
         flag = f;
         return 0;
     case 3:
-        if (eval_line(node->left.get(), s, n, f, log))
+        if (zeile_auswerten(node->left.get(), s, n, f, log))
             return meldung(log, L, 308, " anw_typ fehler\n");
-        if (!f && eval_line(node->right.get(), s, n, f, log))
+        if (!f && zeile_auswerten(node->right.get(), s, n, f, log))
             return meldung(log, L, 312, " anw_typ fehler\n");
         flag = f;
         return 0;
@@ -450,17 +451,17 @@ int32_t eval_line(const SelNode* node, const char* s, size_t n, int32_t& flag, s
             return meldung(log, L, 326, " anw_typ fehler\n");
         if (match_muster(s, n, node->left->items, f, log))
             return meldung(log, L, 328, " anw_typ fehler\n");
-        if (f && eval_line(node->right.get(), s, n, f, log))
+        if (f && zeile_auswerten(node->right.get(), s, n, f, log))
             return meldung(log, L, 330, " anw_typ fehler\n");
         flag = f;
         return 0;
     case 5:
     case 7:
-        if (eval_line(node->right.get(), s, n, flag, log))
+        if (zeile_auswerten(node->right.get(), s, n, flag, log))
             return meldung(log, L, 318, " anw_typ fehler\n");
         return 0;
     case 6:
-        if (eval_line(node->right.get(), s, n, f, log))
+        if (zeile_auswerten(node->right.get(), s, n, f, log))
             return meldung(log, L, 321, " anw_typ fehler\n");
         flag = !f;
         return 0;
@@ -473,7 +474,7 @@ int32_t eval_line(const SelNode* node, const char* s, size_t n, int32_t& flag, s
     }
 }
 
-int32_t eval_record(const SelNode* node, const RecView& r, int32_t& flag, std::ostream& log) {
+int32_t satz_auswerten(const SelNode* node, const RecView& r, int32_t& flag, std::ostream& log) {
     int32_t f = 0;
     switch (node ? node->anw_typ : -1) {
     case 0:
@@ -483,22 +484,23 @@ int32_t eval_record(const SelNode* node, const RecView& r, int32_t& flag, std::o
         flag = node->text.empty() || find_bytes(r.buf, static_cast<size_t>(r.size), node->text);
         return 0;
     case 1:
-        if (eval_record(node->left.get(), r, f, log)) return meldung(log, L, 768, " Fehler\n");
-        if (f && eval_record(node->right.get(), r, f, log))
+        if (satz_auswerten(node->left.get(), r, f, log)) return meldung(log, L, 768, " Fehler\n");
+        if (f && satz_auswerten(node->right.get(), r, f, log))
             return meldung(log, L, 772, " Fehler\n");
         flag = f;
         return 0;
     case 2:
-        if (eval_record(node->left.get(), r, f, log)) return meldung(log, L, 781, " Fehler\n");
+        if (satz_auswerten(node->left.get(), r, f, log)) return meldung(log, L, 781, " Fehler\n");
         if (f) {
-            if (eval_record(node->right.get(), r, f, log)) return meldung(log, L, 783, " Fehler\n");
+            if (satz_auswerten(node->right.get(), r, f, log))
+                return meldung(log, L, 783, " Fehler\n");
             f = !f;
         }
         flag = f;
         return 0;
     case 3:
-        if (eval_record(node->left.get(), r, f, log)) return meldung(log, L, 775, " Fehler\n");
-        if (!f && eval_record(node->right.get(), r, f, log))
+        if (satz_auswerten(node->left.get(), r, f, log)) return meldung(log, L, 775, " Fehler\n");
+        if (!f && satz_auswerten(node->right.get(), r, f, log))
             return meldung(log, L, 779, " Fehler\n");
         flag = f;
         return 0;
@@ -512,7 +514,7 @@ int32_t eval_record(const SelNode* node, const RecView& r, int32_t& flag, std::o
             size_t n = static_cast<size_t>(r.lens[i]);
             if (match_muster(s, n, node->left->items, f, log))
                 return meldung(log, L, 786, " Fehler\n");
-            if (f && !immer && eval_line(term, s, n, f, log))
+            if (f && !immer && zeile_auswerten(term, s, n, f, log))
                 return meldung(log, L, 794, " Fehler\n");
             if (f) {
                 flag = 1;
@@ -523,10 +525,11 @@ int32_t eval_record(const SelNode* node, const RecView& r, int32_t& flag, std::o
     }
     case 5:
     case 7:
-        if (eval_record(node->right.get(), r, flag, log)) return meldung(log, L, 761, " Fehler\n");
+        if (satz_auswerten(node->right.get(), r, flag, log))
+            return meldung(log, L, 761, " Fehler\n");
         return 0;
     case 6:
-        if (eval_record(node->right.get(), r, f, log)) return meldung(log, L, 764, " Fehler\n");
+        if (satz_auswerten(node->right.get(), r, f, log)) return meldung(log, L, 764, " Fehler\n");
         flag = !f;
         return 0;
     default:
@@ -670,7 +673,7 @@ struct RecselLauf {
             // A hit inside the bare line already is the answer.
             if (allein && hit && hit + suche.text().size() <= ende)
                 flag = 1;
-            else if (eval_line(&root, s, len, flag, log))
+            else if (zeile_auswerten(&root, s, len, flag, log))
                 return 1;
             if (flag) {
                 aus.anhaengen(s, len);
@@ -679,7 +682,7 @@ struct RecselLauf {
         } else {
             zeile.assign(s, len);
             zeile.append("\n\n", 2);
-            if (eval_line(&root, zeile.data(), zeile.size(), flag, log)) return 1;
+            if (zeile_auswerten(&root, zeile.data(), zeile.size(), flag, log)) return 1;
             if (flag) aus.anhaengen(zeile.data(), zeile.size());
         }
         k += flag;
@@ -750,7 +753,7 @@ struct TitselLauf {
             r.lens = lens.data();
         }
         int32_t flag = 0;
-        if (eval_record(&root, r, flag, log)) return 1;
+        if (satz_auswerten(&root, r, flag, log)) return 1;
         if (flag) {
             ++k;
             aus.anhaengen(text, static_cast<size_t>(size));
@@ -889,7 +892,7 @@ int32_t Select::get_ausdruck(const char* text, SelNode& root, std::ostream& log)
 
 int32_t Select::eval_zeile(const SelNode& node, std::string_view line, int32_t& flag,
                            std::ostream& log) {
-    return eval_line(&node, line.data(), line.size(), flag, log);
+    return zeile_auswerten(&node, line.data(), line.size(), flag, log);
 }
 
 int32_t Select::eval_titel(const SelNode& node, const RecordReader& rec, int32_t& flag,
@@ -900,7 +903,7 @@ int32_t Select::eval_titel(const SelNode& node, const RecordReader& rec, int32_t
     r.nlines = rec.nlines;
     r.lines = rec.lines.data();
     r.lens = rec.lens.data();
-    return eval_record(&node, r, flag, log);
+    return satz_auswerten(&node, r, flag, log);
 }
 
 int32_t Select::recsel(Parameter& p) {

@@ -205,7 +205,7 @@ TEST(Nachladedatei, NulBytes) {
     Nachladedatei n;
     std::ostringstream log;
     ASSERT_EQ(n.open(daten, idx, log), 0);
-    EXPECT_EQ(n.entry_count(), 1u);
+    EXPECT_EQ(n.eintragszahl(), 1u);
     std::string rec;
     n.lookup("A", rec, log);
     EXPECT_EQ(rec, "1 a");
