@@ -85,6 +85,21 @@ int32_t zahlen_sammeln(Interpreter& ip, SvgListe& liste, const SvgZahlen& art, d
     return zahlen_sammeln(ip, liste, art, z, n, [](const SvgPosten&) { return 2; });
 }
 
+// The float vector variable a word was given in place of a list; null after
+// message nr (or the variable's own) when the operand is no such variable.
+Var* vektorvariable(Interpreter& ip, Term* rarg, long nr, const char* text) {
+    if (!rarg || rarg->term_typ != VARIABLE) {
+        meldung(ip.protokoll, "src/osra", nr, text);
+        return nullptr;
+    }
+    Var* v = ip.var_von(rarg->lokal, rarg->izahl);
+    if (v && (v->typ != V_FVECTOR || !v->obj || v->obj_typ != FVECTOR)) {
+        meldung(ip.protokoll, "src/osra", nr, text);
+        return nullptr;
+    }
+    return v;
+}
+
 } // namespace
 
 namespace wort {
@@ -172,18 +187,14 @@ int32_t svg_punkt(Interpreter& ip, Term*, Term* rarg, Term* result) {
                                        {6758, " svg_punkt arg fehler\n"},
                                        {6770, " svg_punkt fehler\n"}};
         if (zahlen_sammeln(ip, liste, art, xy, n) != 0) return 1;
-    } else if (rarg->term_typ == VARIABLE) {
-        Var* v = ip.var_von(rarg->lokal, rarg->izahl);
+    } else {
+        Var* v = vektorvariable(ip, rarg, 6768, " svg_punkt fehler\n");
         if (!v) return 1;
-        if (v->typ != V_FVECTOR || !v->obj || v->obj_typ != FVECTOR)
-            return meldung(ip.protokoll, "src/osra", 6768, " svg_punkt fehler\n");
         if (v->fvector()->size() != 2)
             return meldung(ip.protokoll, "src/osra", 6764, " svg_punkt vektor fehler\n");
         xy[0] = (*v->fvector())[0];
         xy[1] = (*v->fvector())[1];
         n = 2;
-    } else {
-        return meldung(ip.protokoll, "src/osra", 6768, " svg_punkt fehler\n");
     }
     std::string* d = svg_ziel(ip, 6739, "svg_punkt");
     if (!d) return 1;
@@ -240,15 +251,13 @@ int32_t svg_gerade(Interpreter& ip, Term*, Term* rarg, Term* result) {
     if (TermListe* l = svg_liste(rarg)) {
         SvgListe liste(ip, l, O_SD | O_SF, stil);
         if (zahlen_sammeln(ip, liste, art, w, n) != 0) return 1;
-    } else if (rarg->term_typ == VARIABLE) {
-        Var* v = ip.var_von(rarg->lokal, rarg->izahl);
+    } else {
+        Var* v = vektorvariable(ip, rarg, 6862, " svg_gerade fehler\n");
         if (!v) return 1;
-        if (v->typ != V_FVECTOR || !v->obj || v->obj_typ != FVECTOR || v->fvector()->size() < 3)
+        if (v->fvector()->size() < 3)
             return meldung(ip.protokoll, "src/osra", 6862, " svg_gerade fehler\n");
         for (int i = 0; i < 3; ++i) w[i] = (*v->fvector())[static_cast<size_t>(i)];
         n = 3;
-    } else {
-        return meldung(ip.protokoll, "src/osra", 6862, " svg_gerade fehler\n");
     }
     if (n == 2) {
         w[2] = w[1];
@@ -413,17 +422,13 @@ int32_t svg_kreis(Interpreter& ip, Term*, Term* rarg, Term* result) {
             return 0;
         };
         if (zahlen_sammeln(ip, liste, art, c, n, mitte_und_radius) != 0) return 1;
-    } else if (rarg->term_typ == VARIABLE) {
-        Var* v = ip.var_von(rarg->lokal, rarg->izahl);
+    } else {
+        Var* v = vektorvariable(ip, rarg, 7137, " svg_kreis operand fehler\n");
         if (!v) return 1;
-        if (v->typ != V_FVECTOR || !v->obj || v->obj_typ != FVECTOR)
-            return meldung(ip.protokoll, "src/osra", 7137, " svg_kreis operand fehler\n");
         if (v->fvector()->size() != 3)
             return meldung(ip.protokoll, "src/osra", 7133, " svg_kreis fehler\n");
         for (int i = 0; i < 3; ++i) c[i] = (*v->fvector())[static_cast<size_t>(i)];
         n = 3;
-    } else {
-        return meldung(ip.protokoll, "src/osra", 7137, " svg_kreis operand fehler\n");
     }
     std::string* d = svg_ziel(ip, 7098, "svg_kreis");
     if (!d) return 1;
@@ -594,15 +599,11 @@ int32_t svg_fieber(Interpreter& ip, Term*, Term* rarg, Term* result) {
         st = liste.weiter(p);
         if (st == 1) return 1;
         if (st == 0) return meldung(ip.protokoll, "src/osra", 7335, " svg_fieber arg fehler\n");
-    } else if (rarg && rarg->term_typ == VARIABLE) {
-        Var* v = ip.var_von(rarg->lokal, rarg->izahl);
+    } else {
+        Var* v = vektorvariable(ip, rarg, 7308, " svg_fieber arg fehler\n");
         if (!v) return 1;
-        if (v->typ != V_FVECTOR || !v->obj || v->obj_typ != FVECTOR)
-            return meldung(ip.protokoll, "src/osra", 7308, " svg_fieber arg fehler\n");
         werte.term_typ = FVECTOR;
         werte.obj = v->obj;
-    } else {
-        return meldung(ip.protokoll, "src/osra", 7308, " svg_fieber arg fehler\n");
     }
     std::string* d = svg_ziel(ip, 7307, "svg_fieber");
     if (!d) return 1;

@@ -144,6 +144,10 @@ TEST(OsraSvg, VectorOfTheWrongSizeRefused) {
         {"svg_winkel(1, 2, 3, v2);", "src/osra7080 svg_winkel arg fehler '24'\n"},
         {"svg_bogen(0, 0, 1, v2);", "src/osra7204 svg_bogen arg fehler\n"},
         {"svg_strecke(1, v2, 2, 3);", "src/osra6808 svg_strecke arg fehler\n"},
+        // a variable in place of the list must hold a float vector
+        {"svg_gerade x;", "src/osra6862 svg_gerade fehler\n"},
+        {"svg_kreis x;", "src/osra7137 svg_kreis operand fehler\n"},
+        {"svg_punkt q;", "src/osra6768 svg_punkt fehler\n"},
     };
     for (bool schnell : {true, false})
         for (auto& fall : faelle) {
@@ -175,6 +179,7 @@ TEST(OsraSvg, VectorFillsThePlacesOfItsNumbers) {
         {"svg_strecke(3, 4, v2);", "svg_strecke(3, 4, 1, 2);"},
         {"svg_strecke(3, v2, 4);", "svg_strecke(3, 1, 2, 4);"},
         {"svg_bogen(0, 0, 1, 2);", "svg_bogen(0, 0, 1, 2, PI);"},
+        {"svg_gerade v4;", "svg_gerade(1, 2, 3);"},
     };
     for (bool schnell : {true, false})
         for (auto& fall : faelle) {
@@ -184,6 +189,7 @@ TEST(OsraSvg, VectorFillsThePlacesOfItsNumbers) {
                 g.ip.schnellwege = schnell;
                 g.fv("v2", {1, 2});
                 g.fv("v3", {1, 2, 3});
+                g.fv("v4", {1, 2, 3, 4});
                 std::string text =
                     std::string("svg_open;") + (i == 0 ? fall.mit_vektor : fall.mit_zahlen);
                 EXPECT_EQ(g.los((text + "svg_close;").c_str()), 0)
