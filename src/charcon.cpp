@@ -187,7 +187,7 @@ bool als_byteabbildung(const Regeltabelle& t, Byteabbildung& a) {
     return true;
 }
 
-void summary_line(std::ostream& prot, const char* vor, int64_t n, const char* nach) {
+void summenzeile(std::ostream& prot, const char* vor, int64_t n, const char* nach) {
     prot << vor << std::setw(10) << n << nach;
 }
 
@@ -353,9 +353,9 @@ int regeln_anwenden(Parameter& P, Regeltabelle& t) {
     }
     int64_t geschrieben = out.gesamt();
     if (int r = pruefen(P, in, out)) return r;
-    summary_line(*P.protokoll, "eingabe_anz ", in.gelesen(), "\n");
-    summary_line(*P.protokoll, "CHARCON hat ", angewandt, " Strings konvertiert\n");
-    summary_line(*P.protokoll, "ausgabe_anz ", geschrieben, "\n");
+    summenzeile(*P.protokoll, "eingabe_anz ", in.gelesen(), "\n");
+    summenzeile(*P.protokoll, "CHARCON hat ", angewandt, " Strings konvertiert\n");
+    summenzeile(*P.protokoll, "ausgabe_anz ", geschrieben, "\n");
     return 0;
 }
 

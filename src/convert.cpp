@@ -19,13 +19,13 @@ namespace {
 
 const char* const LABEL = "src\\convert";
 
-bool is_digit(char c) {
+bool ist_ziffer(char c) {
     return c >= '0' && c <= '9';
 }
-bool is_letter(char c) {
+bool ist_buchstabe(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
-bool is_quote(char c) {
+bool ist_anfuehrungszeichen(char c) {
     return c == '\'' || c == '"';
 }
 uint8_t u8(char c) {
@@ -35,7 +35,7 @@ uint8_t u8(char c) {
 // Blanks and comments as skip_blanks_and_comments skips them, but an
 // unclosed "/*" stops the cursor on its '/' (false) instead of leaving it
 // where it started.
-bool skip_to(const char*& cursor) {
+bool bis_zum_inhalt(const char*& cursor) {
     for (;;) {
         const char* c = cursor;
         if (::skip_blanks_and_comments(c) == 0) {
@@ -56,10 +56,10 @@ bool skip_to(const char*& cursor) {
     }
 }
 
-std::string read_name(const char*& c) {
+std::string name_lesen(const char*& c) {
     const char* a = c;
     ++c;
-    while (is_letter(*c) || is_digit(*c) || *c == '_') ++c;
+    while (ist_buchstabe(*c) || ist_ziffer(*c) || *c == '_') ++c;
     return std::string(a, static_cast<size_t>(c - a));
 }
 
@@ -85,7 +85,7 @@ int32_t Convert::variable_index(const std::string& name) const {
 }
 
 int Convert::skip_blanks_and_comments(const char*& cursor) {
-    if (skip_to(cursor)) return 0;
+    if (bis_zum_inhalt(cursor)) return 0;
     return meldung(log, LABEL, 350, "Fehler in Kommentar \n");
 }
 
@@ -105,7 +105,7 @@ int Convert::get_steuerstring(const char* text, std::vector<Rule>& rules, std::o
 int Convert::get_anweisung(const char*& cursor, Rule& rule, std::ostream& prot) {
     // An unclosed comment is left for get_muster to report.
     for (;;) {
-        skip_to(cursor);
+        bis_zum_inhalt(cursor);
         if (*cursor != ';') break;
         ++cursor;
     }
@@ -140,7 +140,7 @@ int Convert::get_muster(const char*& cursor, std::vector<Element>& elements, cha
             continue;
         }
         Element e;
-        if (is_quote(ch)) {
+        if (ist_anfuehrungszeichen(ch)) {
             if (get_quotiert(c, e.text) != 0) {
                 *log << LABEL << 685 << "fehler bei scanf operand"
                      << "\n";
@@ -169,13 +169,13 @@ int Convert::get_unbekannte(const char*& c, Element& e) {
         }
         if (ch == ',' || ch == ' ') {
             ++c;
-        } else if (is_digit(ch)) {
+        } else if (ist_ziffer(ch)) {
             e.length = static_cast<int32_t>(ziffern_lesen(c, INT32_MAX));
-        } else if (is_quote(ch)) {
+        } else if (ist_anfuehrungszeichen(ch)) {
             if (!e.klasse) e.klasse = std::make_unique<std::array<bool, 256>>();
             if (get_klasse(c, *e.klasse) != 0) return 1;
-        } else if (is_letter(ch)) {
-            std::string name = read_name(c);
+        } else if (ist_buchstabe(ch)) {
+            std::string name = name_lesen(c);
             int32_t i = variable_index(name);
             if (i < 0) {
                 variablen.push_back({name, ""});
@@ -244,7 +244,7 @@ int Convert::get_ersetzung(const char*& cursor, std::vector<Element>& elements) 
         char ch = *c;
         if (ch == 0 || ch == ';' || ch == '=') return 0;
         Element e;
-        if (is_quote(ch)) {
+        if (ist_anfuehrungszeichen(ch)) {
             if (get_quotiert(c, e.text) != 0) return meldung(log, LABEL, 320, " fehler\n");
         } else if (ch == '[') {
             if (get_variable(c, e) != 0) return 1;
@@ -283,13 +283,13 @@ int Convert::get_variable(const char*& c, Element& e) {
         } else if (ch == '-') {
             minus = true;
             ++c;
-        } else if (is_digit(ch)) {
+        } else if (ist_ziffer(ch)) {
             int32_t n = static_cast<int32_t>(ziffern_lesen(c, INT32_MAX));
             // A wider field would only pad every match with megabytes of blanks.
             if (n > 1000000) return meldung(log, LABEL, 283, " fehler\n");
             e.length = minus ? -n : n;
-        } else if (is_letter(ch)) {
-            int32_t i = variable_index(read_name(c));
+        } else if (ist_buchstabe(ch)) {
+            int32_t i = variable_index(name_lesen(c));
             if (i < 0) return meldung(log, LABEL, 280, " fehler\n");
             e.variable = i;
         } else {
@@ -327,7 +327,7 @@ int Convert::get_unquotiert(const char*& cursor, std::string& out) {
     for (;;) {
         char ch = *c;
         if (ch == 0 || ch == '\t' || ch == '\n' || ch == ';' || ch == '=' || ch == ')' ||
-            is_quote(ch) || ch == '$' || ch == ' ' || ch == '[')
+            ist_anfuehrungszeichen(ch) || ch == '$' || ch == ' ' || ch == '[')
             break;
         if (ch == '\\') {
             if (decode_escape(c, esc, *log) < 0)

@@ -32,14 +32,14 @@ int64_t offset_lesen(const char* p, const char* ende) {
 
 } // namespace
 
-uint64_t nl_key_prefix(const char* key, size_t len) {
+uint64_t nl_schluesselanfang(const char* key, size_t len) {
     uint64_t p = 0;
     for (size_t i = 0; i < 8; ++i) p = p << 8 | (i < len ? static_cast<unsigned char>(key[i]) : 0u);
     return p;
 }
 
-IndexEntry nl_entry(int64_t offset, const char* key, size_t len) {
-    return IndexEntry{offset, nl_key_prefix(key, len), key, len};
+IndexEntry nl_eintrag(int64_t offset, const char* key, size_t len) {
+    return IndexEntry{offset, nl_schluesselanfang(key, len), key, len};
 }
 
 // Keys hold no NUL byte, so the zero padding of the prefix sorts a shorter
@@ -145,7 +145,7 @@ int Nachladedatei::open(const std::string& data, const std::string& index, std::
         return kein_speicher();
     eintraege([&](const char* p, const char* tab, const char* lf) {
         entries.push_back(
-            nl_entry(offset_lesen(p, tab), tab + 1, static_cast<size_t>(lf - tab - 1)));
+            nl_eintrag(offset_lesen(p, tab), tab + 1, static_cast<size_t>(lf - tab - 1)));
     });
     return 0;
 }
@@ -180,7 +180,7 @@ int Nachladedatei::lookup(const std::string& key, std::string& record, std::ostr
         // strcmp sees the key up to its first NUL byte.
         size_t len = std::strlen(key.c_str());
         last_key.assign(key.c_str(), len);
-        last_prefix = nl_key_prefix(last_key.data(), last_key.size());
+        last_prefix = nl_schluesselanfang(last_key.data(), last_key.size());
         auto it =
             std::lower_bound(entries.begin(), entries.end(), last_key,
                              [this](const IndexEntry& e, const std::string& k) {

@@ -22,8 +22,8 @@ struct IndexEntry {
     size_t len = 0;
 };
 
-uint64_t nl_key_prefix(const char* key, size_t len);
-IndexEntry nl_entry(int64_t offset, const char* key, size_t len);
+uint64_t nl_schluesselanfang(const char* key, size_t len);
+IndexEntry nl_eintrag(int64_t offset, const char* key, size_t len);
 // Byte-order comparison of a key (with its prefix) with an entry's key, as
 // strcmp orders them.
 int nl_key_compare(const char* key, size_t len, uint64_t prefix, const IndexEntry& entry);
@@ -42,7 +42,7 @@ public:
     int lookup(const std::string& key, std::string& record, std::ostream& log);
     void close();
 
-    size_t entry_count() const { return entries.size(); }
+    size_t eintragszahl() const { return entries.size(); }
 
 private:
     void fetch(const IndexEntry& e, std::string& record) const;

@@ -69,15 +69,6 @@ struct Zaehlfeld {
     bool i = false, z = false; // accepted, without effect
 };
 
-bool is_hex(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-int hex_wert(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    return (c | 0x20) - 'a' + 10;
-}
-
 int sortfeld_fehler(std::ostream& log, long nr, const char* rest) {
     meldung(log, LABEL, nr, "fehler in sortfeld\n");
     log << rest << "\n";
@@ -101,7 +92,7 @@ int get_sortfeld(const char* text, Zaehlfeld& f, std::ostream& log) {
             }
             ++p;
             if (!*p) return sortfeld_fehler(log, 378, p);
-            if (is_hex(p[0]) && is_hex(p[1])) {
+            if (ist_hex(p[0]) && ist_hex(p[1])) {
                 f.trenner = static_cast<unsigned char>(hex_wert(p[0]) * 16 + hex_wert(p[1]));
                 p += 2;
             } else {

@@ -34,7 +34,7 @@ struct SelToken {
 
 // The first occurrence of a non-empty s, bounded by length on both sides
 // (lines may hold NUL).
-const char* find_bytes(const char* h, size_t n, const std::string& s) {
+const char* bytes_finden(const char* h, size_t n, const std::string& s) {
     size_t m = s.size();
     if (m == 0 || m > n) return nullptr;
     if (m == 1) return static_cast<const char*>(std::memchr(h, s[0], n));
@@ -47,7 +47,7 @@ int32_t skip_blanks_and_comments(const char*& cursor, std::ostream& log) {
     return 0;
 }
 
-bool ends_unquoted(char c) {
+bool ist_wortende(char c) {
     switch (c) {
     case 0:
     case ' ':
@@ -89,7 +89,7 @@ int32_t get_string(const char*& cursor, std::string& text, std::ostream& log) {
             }
         }
     } else {
-        while (!ends_unquoted(*p)) {
+        while (!ist_wortende(*p)) {
             if (*p == '\\') {
                 int32_t n = decode_escape(p, dec, log);
                 if (n < 0) return meldung(log, L, 691, "quotierung nicht paarig\n");
@@ -147,7 +147,7 @@ std::vector<unsigned char> klasse_aus(const std::string& t) {
 }
 
 // element -> "[" { count | class | "," } "]"
-int32_t bracket_element(const char*& cursor, FieldSpec& spec, std::ostream& log) {
+int32_t klammer_element(const char*& cursor, FieldSpec& spec, std::ostream& log) {
     const char* start = cursor;
     const char* p = cursor + 1;
     spec = FieldSpec();
@@ -220,7 +220,7 @@ int32_t next_token(const char*& cursor, SelToken& tok, std::ostream& log) {
     }
     if (*p == '[') {
         tok.typ = 9;
-        if (bracket_element(p, tok.spec, log)) return 1;
+        if (klammer_element(p, tok.spec, log)) return 1;
         cursor = p;
         return 0;
     }
@@ -236,7 +236,7 @@ struct Parser {
     std::vector<size_t> zu; // index of the ")" closing the "(" at i, or npos
     std::ostream& log;
 
-    static bool is_op(int32_t typ) { return typ == 1 || typ == 2 || typ == 3; }
+    static bool ist_verknuepfung(int32_t typ) { return typ == 1 || typ == 2 || typ == 3; }
 
     // term -> term ("+" | "-") term | term "/" term | ("+" | "-" | "/") term
     //       | pattern "=" [term] | "(" term ")" | operand
@@ -253,8 +253,8 @@ struct Parser {
             if (typ == 5) {
                 if (zu[i] == NONE || zu[i] >= b) return meldung(log, L, 458, " fehler\n");
                 i = zu[i];
-            } else if (is_op(typ)) {
-                bool u = i == a || is_op(t[i - 1].typ) || t[i - 1].typ == 5;
+            } else if (ist_verknuepfung(typ)) {
+                bool u = i == a || ist_verknuepfung(t[i - 1].typ) || t[i - 1].typ == 5;
                 if (u) {
                     if (unaer == NONE) unaer = i;
                 } else if (typ == 3) {
@@ -385,8 +385,8 @@ int32_t match_muster(const char* s, size_t n, const std::vector<SelItem>& items,
         const SelItem& nx = items[k + 1];
         if (nx.kind == 0) {
             if (!nx.text.empty()) {
-                const char* hit = find_bytes(reinterpret_cast<const char*>(c),
-                                             static_cast<size_t>(e - c), nx.text);
+                const char* hit = bytes_finden(reinterpret_cast<const char*>(c),
+                                               static_cast<size_t>(e - c), nx.text);
                 if (!hit) return 0;
                 c = reinterpret_cast<const unsigned char*>(hit) + nx.text.size();
             }
@@ -412,36 +412,37 @@ int32_t match_muster(const char* s, size_t n, const std::vector<SelItem>& items,
     return 0;
 }
 
-int32_t eval_line(const SelNode* node, const char* s, size_t n, int32_t& flag, std::ostream& log) {
+int32_t zeile_auswerten(const SelNode* node, const char* s, size_t n, int32_t& flag,
+                        std::ostream& log) {
     int32_t f = 0;
     switch (node ? node->anw_typ : -1) {
     case 0:
         flag = 1;
         return 0;
     case 9:
-        flag = node->text.empty() || find_bytes(s, n, node->text);
+        flag = node->text.empty() || bytes_finden(s, n, node->text);
         return 0;
     case 1:
-        if (eval_line(node->left.get(), s, n, f, log))
+        if (zeile_auswerten(node->left.get(), s, n, f, log))
             return meldung(log, L, 288, " anw_typ fehler\n");
-        if (f && eval_line(node->right.get(), s, n, f, log))
+        if (f && zeile_auswerten(node->right.get(), s, n, f, log))
             return meldung(log, L, 292, " anw_typ fehler\n");
         flag = f;
         return 0;
     case 2:
-        if (eval_line(node->left.get(), s, n, f, log))
+        if (zeile_auswerten(node->left.get(), s, n, f, log))
             return meldung(log, L, 298, " anw_typ fehler\n");
         if (f) {
-            if (eval_line(node->right.get(), s, n, f, log))
+            if (zeile_auswerten(node->right.get(), s, n, f, log))
                 return meldung(log, L, 302, " anw_typ fehler\n");
             f = !f;
         }
         flag = f;
         return 0;
     case 3:
-        if (eval_line(node->left.get(), s, n, f, log))
+        if (zeile_auswerten(node->left.get(), s, n, f, log))
             return meldung(log, L, 308, " anw_typ fehler\n");
-        if (!f && eval_line(node->right.get(), s, n, f, log))
+        if (!f && zeile_auswerten(node->right.get(), s, n, f, log))
             return meldung(log, L, 312, " anw_typ fehler\n");
         flag = f;
         return 0;
@@ -450,17 +451,17 @@ int32_t eval_line(const SelNode* node, const char* s, size_t n, int32_t& flag, s
             return meldung(log, L, 326, " anw_typ fehler\n");
         if (match_muster(s, n, node->left->items, f, log))
             return meldung(log, L, 328, " anw_typ fehler\n");
-        if (f && eval_line(node->right.get(), s, n, f, log))
+        if (f && zeile_auswerten(node->right.get(), s, n, f, log))
             return meldung(log, L, 330, " anw_typ fehler\n");
         flag = f;
         return 0;
     case 5:
     case 7:
-        if (eval_line(node->right.get(), s, n, flag, log))
+        if (zeile_auswerten(node->right.get(), s, n, flag, log))
             return meldung(log, L, 318, " anw_typ fehler\n");
         return 0;
     case 6:
-        if (eval_line(node->right.get(), s, n, f, log))
+        if (zeile_auswerten(node->right.get(), s, n, f, log))
             return meldung(log, L, 321, " anw_typ fehler\n");
         flag = !f;
         return 0;
@@ -473,32 +474,33 @@ int32_t eval_line(const SelNode* node, const char* s, size_t n, int32_t& flag, s
     }
 }
 
-int32_t eval_record(const SelNode* node, const RecView& r, int32_t& flag, std::ostream& log) {
+int32_t satz_auswerten(const SelNode* node, const RecView& r, int32_t& flag, std::ostream& log) {
     int32_t f = 0;
     switch (node ? node->anw_typ : -1) {
     case 0:
         flag = 1;
         return 0;
     case 9:
-        flag = node->text.empty() || find_bytes(r.buf, static_cast<size_t>(r.size), node->text);
+        flag = node->text.empty() || bytes_finden(r.buf, static_cast<size_t>(r.size), node->text);
         return 0;
     case 1:
-        if (eval_record(node->left.get(), r, f, log)) return meldung(log, L, 768, " Fehler\n");
-        if (f && eval_record(node->right.get(), r, f, log))
+        if (satz_auswerten(node->left.get(), r, f, log)) return meldung(log, L, 768, " Fehler\n");
+        if (f && satz_auswerten(node->right.get(), r, f, log))
             return meldung(log, L, 772, " Fehler\n");
         flag = f;
         return 0;
     case 2:
-        if (eval_record(node->left.get(), r, f, log)) return meldung(log, L, 781, " Fehler\n");
+        if (satz_auswerten(node->left.get(), r, f, log)) return meldung(log, L, 781, " Fehler\n");
         if (f) {
-            if (eval_record(node->right.get(), r, f, log)) return meldung(log, L, 783, " Fehler\n");
+            if (satz_auswerten(node->right.get(), r, f, log))
+                return meldung(log, L, 783, " Fehler\n");
             f = !f;
         }
         flag = f;
         return 0;
     case 3:
-        if (eval_record(node->left.get(), r, f, log)) return meldung(log, L, 775, " Fehler\n");
-        if (!f && eval_record(node->right.get(), r, f, log))
+        if (satz_auswerten(node->left.get(), r, f, log)) return meldung(log, L, 775, " Fehler\n");
+        if (!f && satz_auswerten(node->right.get(), r, f, log))
             return meldung(log, L, 779, " Fehler\n");
         flag = f;
         return 0;
@@ -512,7 +514,7 @@ int32_t eval_record(const SelNode* node, const RecView& r, int32_t& flag, std::o
             size_t n = static_cast<size_t>(r.lens[i]);
             if (match_muster(s, n, node->left->items, f, log))
                 return meldung(log, L, 786, " Fehler\n");
-            if (f && !immer && eval_line(term, s, n, f, log))
+            if (f && !immer && zeile_auswerten(term, s, n, f, log))
                 return meldung(log, L, 794, " Fehler\n");
             if (f) {
                 flag = 1;
@@ -523,10 +525,11 @@ int32_t eval_record(const SelNode* node, const RecView& r, int32_t& flag, std::o
     }
     case 5:
     case 7:
-        if (eval_record(node->right.get(), r, flag, log)) return meldung(log, L, 761, " Fehler\n");
+        if (satz_auswerten(node->right.get(), r, flag, log))
+            return meldung(log, L, 761, " Fehler\n");
         return 0;
     case 6:
-        if (eval_record(node->right.get(), r, f, log)) return meldung(log, L, 764, " Fehler\n");
+        if (satz_auswerten(node->right.get(), r, f, log)) return meldung(log, L, 764, " Fehler\n");
         flag = !f;
         return 0;
     default:
@@ -640,10 +643,9 @@ bool braucht_zeilen(const SelNode* node) {
 // and the searches run over it; a megabyte made the reads slower.
 constexpr size_t BLOCK = size_t(1) << 17;
 
-const char* memrchr_bounded(const char* b, int c, size_t n) {
+const char* rueckwaerts_suchen(const char* b, int c, size_t n) {
     return static_cast<const char*>(memrchr(b, c, n));
 }
-
 
 // Line selection over complete lines [b, e); at the end of the input the
 // last line may lack its LF.
@@ -670,7 +672,7 @@ struct RecselLauf {
             // A hit inside the bare line already is the answer.
             if (allein && hit && hit + suche.text().size() <= ende)
                 flag = 1;
-            else if (eval_line(&root, s, len, flag, log))
+            else if (zeile_auswerten(&root, s, len, flag, log))
                 return 1;
             if (flag) {
                 aus.anhaengen(s, len);
@@ -679,7 +681,7 @@ struct RecselLauf {
         } else {
             zeile.assign(s, len);
             zeile.append("\n\n", 2);
-            if (eval_line(&root, zeile.data(), zeile.size(), flag, log)) return 1;
+            if (zeile_auswerten(&root, zeile.data(), zeile.size(), flag, log)) return 1;
             if (flag) aus.anhaengen(zeile.data(), zeile.size());
         }
         k += flag;
@@ -701,7 +703,7 @@ struct RecselLauf {
             if (filtern) {
                 hit = suche.finde(cur, static_cast<size_t>(e - cur));
                 if (!hit) break;
-                const char* vor = memrchr_bounded(cur, '\n', static_cast<size_t>(hit - cur));
+                const char* vor = rueckwaerts_suchen(cur, '\n', static_cast<size_t>(hit - cur));
                 if (vor) cur = vor + 1;
             }
             const char* lf =
@@ -750,7 +752,7 @@ struct TitselLauf {
             r.lens = lens.data();
         }
         int32_t flag = 0;
-        if (eval_record(&root, r, flag, log)) return 1;
+        if (satz_auswerten(&root, r, flag, log)) return 1;
         if (flag) {
             ++k;
             aus.anhaengen(text, static_cast<size_t>(size));
@@ -889,7 +891,7 @@ int32_t Select::get_ausdruck(const char* text, SelNode& root, std::ostream& log)
 
 int32_t Select::eval_zeile(const SelNode& node, std::string_view line, int32_t& flag,
                            std::ostream& log) {
-    return eval_line(&node, line.data(), line.size(), flag, log);
+    return zeile_auswerten(&node, line.data(), line.size(), flag, log);
 }
 
 int32_t Select::eval_titel(const SelNode& node, const RecordReader& rec, int32_t& flag,
@@ -900,7 +902,7 @@ int32_t Select::eval_titel(const SelNode& node, const RecordReader& rec, int32_t
     r.nlines = rec.nlines;
     r.lines = rec.lines.data();
     r.lens = rec.lens.data();
-    return eval_record(&node, r, flag, log);
+    return satz_auswerten(&node, r, flag, log);
 }
 
 int32_t Select::recsel(Parameter& p) {
@@ -921,7 +923,7 @@ int32_t Select::recsel(Parameter& p) {
             const char* e = ein.datenende();
             const char* lim = e;
             if (!ein.zu_ende()) {
-                const char* lf = memrchr_bounded(b, '\n', static_cast<size_t>(e - b));
+                const char* lf = rueckwaerts_suchen(b, '\n', static_cast<size_t>(e - b));
                 lim = lf ? lf + 1 : b;
             }
             if (lauf.block(b, lim)) return meldung(prot, L, 232, "Fehler \n");

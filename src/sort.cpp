@@ -59,7 +59,7 @@ int32_t zahl_von(const std::string& s) {
 
 // "%08d" / "%08lld": at least 8 characters, zeros after the sign. Returns the
 // length; out needs 21 bytes, and a NUL is stored behind the text.
-int format_08d(int64_t v, char* out) {
+int acht_stellen(int64_t v, char* out) {
     char d[20];
     int n = 0;
     uint64_t m = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
@@ -941,7 +941,7 @@ int Sort::zeilen_schluessel(char* key, char* line, size_t len, const Sortierfeld
     char t[24];
 
     if (f.zahl) {
-        if (laenge >= 8) schreibe_passend(key, laenge, t, format_08d(zahl_von(fp, fp + flen), t));
+        if (laenge >= 8) schreibe_passend(key, laenge, t, acht_stellen(zahl_von(fp, fp + flen), t));
         return 0;
     }
     if (f.datum) {
@@ -950,14 +950,14 @@ int Sort::zeilen_schluessel(char* key, char* line, size_t len, const Sortierfeld
         int64_t tag = 0;
         Kalender k;
         if (k.kal2int(text.c_str(), tag, "", g_nirgends) != 0) tag = 0;
-        schreibe_passend(key, laenge, t, format_08d(tag, t));
+        schreibe_passend(key, laenge, t, acht_stellen(tag, t));
         return 0;
     }
     if (f.roem) {
         size_t n = 0;
         while (n < flen && roem::ist_schluesselziffer(static_cast<unsigned char>(fp[n]))) ++n;
         int32_t v = roem_wert(fp, static_cast<int32_t>(std::min<size_t>(n, INT32_MAX)));
-        schreibe_passend(key, laenge, t, format_08d(v, t));
+        schreibe_passend(key, laenge, t, acht_stellen(v, t));
         return 0;
     }
     if (f.signatur) {
@@ -972,7 +972,7 @@ int Sort::zeilen_schluessel(char* key, char* line, size_t len, const Sortierfeld
                 if (static_cast<int64_t>(w) > static_cast<int64_t>(laenge) - 9) break;
                 size_t j = i;
                 while (j < flen && ist_ziffer(static_cast<unsigned char>(fp[j]))) ++j;
-                format_08d(zahl_von(fp + i, fp + j), t);
+                acht_stellen(zahl_von(fp + i, fp + j), t);
                 std::memcpy(key + w, t, 8);
                 w += 8;
                 i = j;

@@ -11,16 +11,6 @@ namespace {
 
 const char* const LABEL = "src/up";
 
-bool is_hex(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return c - 'A' + 10;
-}
-
 } // namespace
 
 int64_t ziffern_lesen(const char*& cursor, int64_t grenze) {
@@ -55,8 +45,8 @@ int32_t codepoint_to_utf8(std::string_view digits, char* out) {
     if (digits.empty() || digits.size() > 8) return -1;
     uint64_t v = 0;
     for (char c : digits) {
-        if (!is_hex(c)) return -1;
-        v = v * 16 + static_cast<uint64_t>(hex_value(c));
+        if (!ist_hex(c)) return -1;
+        v = v * 16 + static_cast<uint64_t>(hex_wert(c));
     }
     auto b = [](uint64_t x) { return static_cast<char>(static_cast<unsigned char>(x)); };
     if (v < 0x80) {
@@ -95,19 +85,19 @@ int32_t decode_escape(const char*& cursor, char* out, std::ostream& log) {
         return -1;
     }
 
-    auto one = [&](char byte, int advance) {
+    auto einzelbyte = [&](char byte, int advance) {
         out[0] = byte;
         cursor = p + advance;
         return 1;
     };
     switch (c) {
-    case 'k': return one('\\', 2);
-    case 'n': return one('\n', 2);
-    case 'r': return one('\r', 2);
-    case 't': return one('\t', 2);
-    case 's': return one(' ', 2);
-    case 'q': return one('\'', 2);
-    case 'Q': return one('"', 2);
+    case 'k': return einzelbyte('\\', 2);
+    case 'n': return einzelbyte('\n', 2);
+    case 'r': return einzelbyte('\r', 2);
+    case 't': return einzelbyte('\t', 2);
+    case 's': return einzelbyte(' ', 2);
+    case 'q': return einzelbyte('\'', 2);
+    case 'Q': return einzelbyte('"', 2);
     case 'i': {
         unsigned v = 0;
         for (int k = 0; k < 8; ++k) {
@@ -118,7 +108,7 @@ int32_t decode_escape(const char*& cursor, char* out, std::ostream& log) {
             }
             v = v * 2 + static_cast<unsigned>(d - '0');
         }
-        return one(static_cast<char>(v), 10);
+        return einzelbyte(static_cast<char>(v), 10);
     }
     case 'o': {
         unsigned v = 0;
@@ -134,7 +124,7 @@ int32_t decode_escape(const char*& cursor, char* out, std::ostream& log) {
             meldung(log, LABEL, 146, "fehler bei oktalstring\n");
             return -1;
         }
-        return one(static_cast<char>(v), 5);
+        return einzelbyte(static_cast<char>(v), 5);
     }
     case 'z': {
         unsigned v = 0;
@@ -150,22 +140,23 @@ int32_t decode_escape(const char*& cursor, char* out, std::ostream& log) {
             meldung(log, LABEL, 156, "fehler bei dezstring\n");
             return -1;
         }
-        return one(static_cast<char>(v), 5);
+        return einzelbyte(static_cast<char>(v), 5);
     }
     case 'x':
-        if (!is_hex(p[2]) || !is_hex(p[3])) {
+        if (!ist_hex(p[2]) || !ist_hex(p[3])) {
             meldung(log, LABEL, 162, "kein quotzeichen q1, q2\n");
             return -1;
         }
-        return one(static_cast<char>(hex_value(p[2]) * 16 + hex_value(p[3])), 4);
+        return einzelbyte(static_cast<char>(hex_wert(p[2]) * 16 + hex_wert(p[3])), 4);
     default: break;
     }
 
-    if (is_hex(c) && is_hex(p[2])) return one(static_cast<char>(hex_value(c) * 16 + hex_value(p[2])), 3);
+    if (ist_hex(c) && ist_hex(p[2]))
+        return einzelbyte(static_cast<char>(hex_wert(c) * 16 + hex_wert(p[2])), 3);
 
     if (c == '[') {
         int n = 0;
-        while (n < 7 && is_hex(p[2 + n])) ++n;
+        while (n < 7 && ist_hex(p[2 + n])) ++n;
         if (p[2 + n] == ']') {
             int32_t k = codepoint_to_utf8(std::string_view(p + 2, static_cast<size_t>(n)), out);
             if (k < 0) {
@@ -177,7 +168,7 @@ int32_t decode_escape(const char*& cursor, char* out, std::ostream& log) {
         }
     } else if (c == 'u') {
         int n = 0;
-        while (n < 4 && is_hex(p[2 + n])) ++n;
+        while (n < 4 && ist_hex(p[2 + n])) ++n;
         if (n == 4) {
             int32_t k = codepoint_to_utf8(std::string_view(p + 2, 4), out);
             cursor = p + 6;
@@ -185,7 +176,7 @@ int32_t decode_escape(const char*& cursor, char* out, std::ostream& log) {
         }
     } else if (c == 'U') {
         int n = 0;
-        while (n < 8 && is_hex(p[2 + n])) ++n;
+        while (n < 8 && ist_hex(p[2 + n])) ++n;
         if (n == 8) {
             int32_t k = codepoint_to_utf8(std::string_view(p + 2, 8), out);
             if (k < 0) {
@@ -196,7 +187,7 @@ int32_t decode_escape(const char*& cursor, char* out, std::ostream& log) {
             return k;
         }
     }
-    return one(c, 2);
+    return einzelbyte(c, 2);
 }
 
 int32_t skip_blanks_and_comments(const char*& cursor) {

@@ -22,6 +22,15 @@ int32_t codepoint_to_utf8(std::string_view digits, char* out);
 // 1 (cursor unchanged) when a block comment is not closed.
 int32_t skip_blanks_and_comments(const char*& cursor);
 
+// A hexadecimal digit of either case, and its value (for such a digit only).
+inline bool ist_hex(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+inline int hex_wert(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    return (c | 0x20) - 'a' + 10;
+}
+
 // Decimal digits at the cursor (none: 0), the cursor moved past them; a
 // value above grenze (>= 0) gives grenze instead of overflowing.
 int64_t ziffern_lesen(const char*& cursor, int64_t grenze);

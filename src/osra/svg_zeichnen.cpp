@@ -32,6 +32,74 @@ int32_t q32(double d) {
     return static_cast<int32_t>(d);
 }
 
+// A refusal of a drawing word; with `nach` set, the value at fault (an item's
+// kind, a count) stands between `text` and `nach`.
+struct SvgMeldung {
+    long nr = 0;
+    const char* text = nullptr;
+    const char* nach = nullptr;
+    int32_t schreiben(Interpreter& ip, long wert) const {
+        if (!nach) return meldung(ip.protokoll, "src/osra", nr, text);
+        *ip.protokoll << "src/osra" << nr << text << wert << nach;
+        return 1;
+    }
+};
+
+// The numbers a word takes from its list: a number fills the next of `max`
+// places; a vector of `vektor` elements (0: the word takes none) fills the
+// next ones, or all of them when it is as long as all places together.
+struct SvgZahlen {
+    int max, min;
+    size_t vektor;
+    SvgMeldung zu_viele, falsch, zu_wenige;
+};
+
+// The items left in the list into z[0..max), options applied on the way; n
+// counts the filled places. An item that is neither goes to `anders`
+// (0: taken, 1: refused with its message, 2: not taken either).
+template <class Anders>
+int32_t zahlen_sammeln(Interpreter& ip, SvgListe& liste, const SvgZahlen& art, double* z, int& n,
+                       Anders anders) {
+    SvgPosten p;
+    for (int32_t st; (st = liste.weiter(p)) != 2;) {
+        if (st != 0) return 1;
+        if (p.art == SvgPosten::ZAHL) {
+            if (n == art.max) return art.zu_viele.schreiben(ip, n);
+            z[n++] = p.zahl;
+        } else if (art.vektor != 0 && p.art == SvgPosten::VEKTOR && p.groesse() == art.vektor) {
+            const int laenge = static_cast<int>(art.vektor);
+            if (laenge == art.max) n = 0;
+            if (n > art.max - laenge) return art.zu_viele.schreiben(ip, n);
+            for (size_t i = 0; i < art.vektor; ++i) z[n++] = p.element(i);
+        } else if (int32_t sa = anders(p); sa != 2) {
+            if (sa != 0) return 1;
+        } else {
+            return art.falsch.schreiben(ip, static_cast<long>(p.wert.term_typ));
+        }
+    }
+    if (n < art.min) return art.zu_wenige.schreiben(ip, n);
+    return 0;
+}
+
+int32_t zahlen_sammeln(Interpreter& ip, SvgListe& liste, const SvgZahlen& art, double* z, int& n) {
+    return zahlen_sammeln(ip, liste, art, z, n, [](const SvgPosten&) { return 2; });
+}
+
+// The float vector variable a word was given in place of a list; null after
+// message nr (or the variable's own) when the operand is no such variable.
+Var* vektorvariable(Interpreter& ip, Term* rarg, long nr, const char* text) {
+    if (!rarg || rarg->term_typ != VARIABLE) {
+        meldung(ip.protokoll, "src/osra", nr, text);
+        return nullptr;
+    }
+    Var* v = ip.var_von(rarg->lokal, rarg->izahl);
+    if (v && (v->typ != V_FVECTOR || !v->obj || v->obj_typ != FVECTOR)) {
+        meldung(ip.protokoll, "src/osra", nr, text);
+        return nullptr;
+    }
+    return v;
+}
+
 } // namespace
 
 namespace wort {
@@ -112,35 +180,22 @@ int32_t svg_punkt(Interpreter& ip, Term*, Term* rarg, Term* result) {
     int n = 0;
     if (TermListe* l = svg_liste(rarg)) {
         SvgListe liste(ip, l, O_SD | O_SF, stil);
-        SvgPosten p;
-        for (int32_t st; (st = liste.weiter(p)) != 2;) {
-            if (st != 0) return 1;
-            if (p.art == SvgPosten::ZAHL) {
-                if (n == 2)
-                    return meldung(ip.protokoll, "src/osra", 6751, " svg_punkt arg fehler\n");
-                xy[n++] = p.zahl;
-            } else if (p.art == SvgPosten::VEKTOR && p.groesse() == 2) {
-                xy[0] = p.element(0);
-                xy[1] = p.element(1);
-                n = 2;
-            } else {
-                return meldung(ip.protokoll, "src/osra", 6758, " svg_punkt arg fehler\n");
-            }
-        }
-    } else if (rarg->term_typ == VARIABLE) {
-        Var* v = ip.var_von(rarg->lokal, rarg->izahl);
+        static constexpr SvgZahlen art{2,
+                                       2,
+                                       2,
+                                       {6751, " svg_punkt arg fehler\n"},
+                                       {6758, " svg_punkt arg fehler\n"},
+                                       {6770, " svg_punkt fehler\n"}};
+        if (zahlen_sammeln(ip, liste, art, xy, n) != 0) return 1;
+    } else {
+        Var* v = vektorvariable(ip, rarg, 6768, " svg_punkt fehler\n");
         if (!v) return 1;
-        if (v->typ != V_FVECTOR || !v->obj || v->obj_typ != FVECTOR)
-            return meldung(ip.protokoll, "src/osra", 6768, " svg_punkt fehler\n");
         if (v->fvector()->size() != 2)
             return meldung(ip.protokoll, "src/osra", 6764, " svg_punkt vektor fehler\n");
         xy[0] = (*v->fvector())[0];
         xy[1] = (*v->fvector())[1];
         n = 2;
-    } else {
-        return meldung(ip.protokoll, "src/osra", 6768, " svg_punkt fehler\n");
     }
-    if (n != 2) return meldung(ip.protokoll, "src/osra", 6770, " svg_punkt fehler\n");
     std::string* d = svg_ziel(ip, 6739, "svg_punkt");
     if (!d) return 1;
     const SvgKoord k;
@@ -166,26 +221,13 @@ int32_t svg_strecke(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     SvgListe liste(ip, l, O_SD | O_SF, stil);
     double c[4] = {0, 0, 0, 0};
     int n = 0;
-    SvgPosten p;
-    for (int32_t st; (st = liste.weiter(p)) != 2;) {
-        if (st != 0) return 1;
-        if (p.art == SvgPosten::ZAHL) {
-            if (n == 4) return meldung(ip.protokoll, "src/osra", 6808, " svg_strecke arg fehler\n");
-            c[n++] = p.zahl;
-        } else if (p.art == SvgPosten::VEKTOR && p.groesse() == 2) {
-            if (n > 2) return meldung(ip.protokoll, "src/osra", 6808, " svg_strecke arg fehler\n");
-            c[n++] = p.element(0);
-            c[n++] = p.element(1);
-        } else {
-            *ip.protokoll << "src/osra" << 6816 << " svg_strecke arg fehler '" << p.wert.term_typ
-                          << "'\n";
-            return 1;
-        }
-    }
-    if (n != 4) {
-        *ip.protokoll << "src/osra" << 6818 << " svg_strecke arg fehler " << n << "\n";
-        return 1;
-    }
+    static constexpr SvgZahlen art{4,
+                                   4,
+                                   2,
+                                   {6808, " svg_strecke arg fehler\n"},
+                                   {6816, " svg_strecke arg fehler '", "'\n"},
+                                   {6818, " svg_strecke arg fehler ", "\n"}};
+    if (zahlen_sammeln(ip, liste, art, c, n) != 0) return 1;
     std::string* d = svg_ziel(ip, 6796, "svg_strecke");
     if (!d) return 1;
     const SvgKoord k;
@@ -200,41 +242,27 @@ int32_t svg_gerade(Interpreter& ip, Term*, Term* rarg, Term* result) {
     SvgStil stil;
     double w[3] = {0, 0, 0};
     int n = 0;
+    static constexpr SvgZahlen art{3,
+                                   2,
+                                   3,
+                                   {6846, " svg_gerade zu viele Zahlen\n"},
+                                   {6853, " svg_gerade arg fehler '", "'\n"},
+                                   {6865, " svg_gerade arg fehler ", "\n"}};
     if (TermListe* l = svg_liste(rarg)) {
         SvgListe liste(ip, l, O_SD | O_SF, stil);
-        SvgPosten p;
-        for (int32_t st; (st = liste.weiter(p)) != 2;) {
-            if (st != 0) return 1;
-            if (p.art == SvgPosten::ZAHL) {
-                if (n == 3)
-                    return meldung(ip.protokoll, "src/osra", 6846, " svg_gerade zu viele Zahlen\n");
-                w[n++] = p.zahl;
-            } else if (p.art == SvgPosten::VEKTOR && p.groesse() == 3) {
-                for (int i = 0; i < 3; ++i) w[i] = p.element(static_cast<size_t>(i));
-                n = 3;
-            } else {
-                *ip.protokoll << "src/osra" << 6853 << " svg_gerade arg fehler '" << p.wert.term_typ
-                              << "'\n";
-                return 1;
-            }
-        }
-    } else if (rarg->term_typ == VARIABLE) {
-        Var* v = ip.var_von(rarg->lokal, rarg->izahl);
+        if (zahlen_sammeln(ip, liste, art, w, n) != 0) return 1;
+    } else {
+        Var* v = vektorvariable(ip, rarg, 6862, " svg_gerade fehler\n");
         if (!v) return 1;
-        if (v->typ != V_FVECTOR || !v->obj || v->obj_typ != FVECTOR || v->fvector()->size() < 3)
+        if (v->fvector()->size() < 3)
             return meldung(ip.protokoll, "src/osra", 6862, " svg_gerade fehler\n");
         for (int i = 0; i < 3; ++i) w[i] = (*v->fvector())[static_cast<size_t>(i)];
         n = 3;
-    } else {
-        return meldung(ip.protokoll, "src/osra", 6862, " svg_gerade fehler\n");
     }
     if (n == 2) {
         w[2] = w[1];
         w[1] = w[0];
         w[0] = 1.0;
-    } else if (n != 3) {
-        *ip.protokoll << "src/osra" << 6865 << " svg_gerade arg fehler " << n << "\n";
-        return 1;
     }
     const double a = w[0], b = w[1], c = w[2];
     const SvgKoord k;
@@ -246,10 +274,7 @@ int32_t svg_gerade(Interpreter& ip, Term*, Term* rarg, Term* result) {
         y2 = (b * x2) / a + c / a;
     } else {
         // 0 = b * x + c: with b = 0 as well there is no line to draw.
-        if (b == 0.0) {
-            *ip.protokoll << "src/osra" << 6865 << " svg_gerade arg fehler " << n << "\n";
-            return 1;
-        }
+        if (b == 0.0) return art.zu_wenige.schreiben(ip, n);
         x1 = x2 = -c / b;
         y1 = -k.hoch;
         y2 = k.hoehe - k.hoch;
@@ -271,18 +296,13 @@ int32_t svg_rechteck(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     SvgListe liste(ip, l, O_SD | O_SF | O_FF, stil);
     double c[4] = {0, 0, 0, 0};
     int n = 0;
-    SvgPosten p;
-    for (int32_t st; (st = liste.weiter(p)) != 2;) {
-        if (st != 0) return 1;
-        if (p.art != SvgPosten::ZAHL)
-            return meldung(ip.protokoll, "src/osra", 6926, " svg_rechteck arg fehler\n");
-        if (n == 4) return meldung(ip.protokoll, "src/osra", 6919, " svg_rechteck arg fehler\n");
-        c[n++] = p.zahl;
-    }
-    if (n != 4) {
-        *ip.protokoll << "src/osra" << 6928 << " svg_rechteck arg fehler " << n << "\n";
-        return 1;
-    }
+    static constexpr SvgZahlen art{4,
+                                   4,
+                                   0,
+                                   {6919, " svg_rechteck arg fehler\n"},
+                                   {6926, " svg_rechteck arg fehler\n"},
+                                   {6928, " svg_rechteck arg fehler ", "\n"}};
+    if (zahlen_sammeln(ip, liste, art, c, n) != 0) return 1;
     std::string* d = svg_ziel(ip, 6903, "svg_rechteck");
     if (!d) return 1;
     const SvgKoord k;
@@ -356,21 +376,13 @@ int32_t svg_winkel(Interpreter& ip, Term*, Term* rarg, Term* result) {
     SvgListe liste(ip, l, O_SD | O_SF, stil);
     double c[4] = {0, 0, 0, 0};
     int n = 0;
-    SvgPosten p;
-    for (int32_t st; (st = liste.weiter(p)) != 2;) {
-        if (st != 0) return 1;
-        if (p.art != SvgPosten::ZAHL) {
-            *ip.protokoll << "src/osra" << 7080 << " svg_winkel arg fehler '" << p.wert.term_typ
-                          << "'\n";
-            return 1;
-        }
-        if (n == 4) return meldung(ip.protokoll, "src/osra", 7074, " svg_winkel zu viele Zahlen\n");
-        c[n++] = p.zahl;
-    }
-    if (n != 4) {
-        *ip.protokoll << "src/osra" << 7082 << " svg_winkel arg fehler " << n << "\n";
-        return 1;
-    }
+    static constexpr SvgZahlen art{4,
+                                   4,
+                                   0,
+                                   {7074, " svg_winkel zu viele Zahlen\n"},
+                                   {7080, " svg_winkel arg fehler '", "'\n"},
+                                   {7082, " svg_winkel arg fehler ", "\n"}};
+    if (zahlen_sammeln(ip, liste, art, c, n) != 0) return 1;
     std::string* d = svg_ziel(ip, 7061, "svg_winkel");
     if (!d) return 1;
     const SvgKoord k;
@@ -389,45 +401,35 @@ int32_t svg_kreis(Interpreter& ip, Term*, Term* rarg, Term* result) {
     int n = 0;
     if (TermListe* l = svg_liste(rarg)) {
         SvgListe liste(ip, l, O_SD | O_SF | O_FF, stil);
-        SvgPosten p;
-        for (int32_t st; (st = liste.weiter(p)) != 2;) {
-            if (st != 0) return 1;
-            if (p.art == SvgPosten::ZAHL) {
-                if (n == 3)
-                    return meldung(ip.protokoll, "src/osra", 7110, " svg_kreis arg fehler\n");
-                c[n++] = p.zahl;
-            } else if (p.art == SvgPosten::VEKTOR && p.groesse() == 3) {
-                for (int i = 0; i < 3; ++i) c[i] = p.element(static_cast<size_t>(i));
-                n = 3;
-            } else if (p.art == SvgPosten::VEKTOR && p.groesse() == 2) {
-                c[0] = p.element(0);
-                c[1] = p.element(1);
-                SvgPosten r;
-                int32_t sr = liste.roh(r);
-                if (sr == 1) return 1;
-                if (sr == 2 || r.art != SvgPosten::ZAHL)
-                    return meldung(ip.protokoll, "src/osra", 7118, " svg_kreis arg fehler\n");
-                c[2] = r.zahl;
-                n = 3;
-            } else {
-                *ip.protokoll << "src/osra" << 7127 << " svg_kreis arg fehler '" << p.wert.term_typ
-                              << "'\n";
-                return 1;
-            }
-        }
-    } else if (rarg->term_typ == VARIABLE) {
-        Var* v = ip.var_von(rarg->lokal, rarg->izahl);
+        static constexpr SvgZahlen art{3,
+                                       3,
+                                       3,
+                                       {7110, " svg_kreis arg fehler\n"},
+                                       {7127, " svg_kreis arg fehler '", "'\n"},
+                                       {7139, " svg_kreis unvollstaendig\n"}};
+        // A centre vector of two takes the radius from the very next item.
+        auto mitte_und_radius = [&](const SvgPosten& p) -> int32_t {
+            if (p.art != SvgPosten::VEKTOR || p.groesse() != 2) return 2;
+            c[0] = p.element(0);
+            c[1] = p.element(1);
+            SvgPosten r;
+            int32_t sr = liste.roh(r);
+            if (sr == 1) return 1;
+            if (sr == 2 || r.art != SvgPosten::ZAHL)
+                return meldung(ip.protokoll, "src/osra", 7118, " svg_kreis arg fehler\n");
+            c[2] = r.zahl;
+            n = 3;
+            return 0;
+        };
+        if (zahlen_sammeln(ip, liste, art, c, n, mitte_und_radius) != 0) return 1;
+    } else {
+        Var* v = vektorvariable(ip, rarg, 7137, " svg_kreis operand fehler\n");
         if (!v) return 1;
-        if (v->typ != V_FVECTOR || !v->obj || v->obj_typ != FVECTOR)
-            return meldung(ip.protokoll, "src/osra", 7137, " svg_kreis operand fehler\n");
         if (v->fvector()->size() != 3)
             return meldung(ip.protokoll, "src/osra", 7133, " svg_kreis fehler\n");
         for (int i = 0; i < 3; ++i) c[i] = (*v->fvector())[static_cast<size_t>(i)];
         n = 3;
-    } else {
-        return meldung(ip.protokoll, "src/osra", 7137, " svg_kreis operand fehler\n");
     }
-    if (n != 3) return meldung(ip.protokoll, "src/osra", 7139, " svg_kreis unvollstaendig\n");
     std::string* d = svg_ziel(ip, 7098, "svg_kreis");
     if (!d) return 1;
     const SvgKoord k;
@@ -483,13 +485,9 @@ int32_t svg_bogen(Interpreter& ip, Term*, Term* rarg, Term* result) {
     }
     double winkel[2] = {0.0, SVG_PI};
     int n = 0;
-    while ((st = liste.weiter(p)) != 2) {
-        if (st != 0) return 1;
-        if (p.art != SvgPosten::ZAHL)
-            return meldung(ip.protokoll, "src/osra", 7204, " svg_bogen arg fehler\n");
-        if (n == 2) return meldung(ip.protokoll, "src/osra", 7198, " svg_bogen arg fehler\n");
-        winkel[n++] = p.zahl;
-    }
+    static constexpr SvgZahlen art{
+        2, 0, 0, {7198, " svg_bogen arg fehler\n"}, {7204, " svg_bogen arg fehler\n"}, {}};
+    if (zahlen_sammeln(ip, liste, art, winkel, n) != 0) return 1;
     for (double& w : winkel)
         if (w < 0) w += 2 * SVG_PI;
     const double start = winkel[0], ende = winkel[1];
@@ -523,17 +521,13 @@ int32_t svg_kurve(Interpreter& ip, Term*, Term* rarg, Term* result) {
     }
     double bereich[2] = {0, 0};
     int n = 0;
-    for (int32_t st; (st = liste.weiter(p)) != 2;) {
-        if (st != 0) return 1;
-        if (p.art != SvgPosten::ZAHL)
-            return meldung(ip.protokoll, "src/osra", 7263, " svg_kurve arg fehler\n");
-        if (n == 2) return meldung(ip.protokoll, "src/osra", 7255, " svg_kurve arg_anz fehler\n");
-        bereich[n++] = p.zahl;
-    }
-    if (n != 2) {
-        *ip.protokoll << "src/osra" << 7266 << " svg_kurve arg fehler " << n << "\n";
-        return 1;
-    }
+    static constexpr SvgZahlen art{2,
+                                   2,
+                                   0,
+                                   {7255, " svg_kurve arg_anz fehler\n"},
+                                   {7263, " svg_kurve arg fehler\n"},
+                                   {7266, " svg_kurve arg fehler ", "\n"}};
+    if (zahlen_sammeln(ip, liste, art, bereich, n) != 0) return 1;
     // A curve of more points than a picture can show would only exhaust
     // the memory.
     if (stil.zp > MAX_ZWISCHENPUNKTE)
@@ -605,15 +599,11 @@ int32_t svg_fieber(Interpreter& ip, Term*, Term* rarg, Term* result) {
         st = liste.weiter(p);
         if (st == 1) return 1;
         if (st == 0) return meldung(ip.protokoll, "src/osra", 7335, " svg_fieber arg fehler\n");
-    } else if (rarg && rarg->term_typ == VARIABLE) {
-        Var* v = ip.var_von(rarg->lokal, rarg->izahl);
+    } else {
+        Var* v = vektorvariable(ip, rarg, 7308, " svg_fieber arg fehler\n");
         if (!v) return 1;
-        if (v->typ != V_FVECTOR || !v->obj || v->obj_typ != FVECTOR)
-            return meldung(ip.protokoll, "src/osra", 7308, " svg_fieber arg fehler\n");
         werte.term_typ = FVECTOR;
         werte.obj = v->obj;
-    } else {
-        return meldung(ip.protokoll, "src/osra", 7308, " svg_fieber arg fehler\n");
     }
     std::string* d = svg_ziel(ip, 7307, "svg_fieber");
     if (!d) return 1;

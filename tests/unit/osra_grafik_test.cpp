@@ -139,16 +139,67 @@ TEST(OsraSvg, VectorOfTheWrongSizeRefused) {
         {"svg_text(v1, 'a');", "src/osra7395 svg_text arg fehler\n"},
         {"svg_fieber x;", "src/osra7308 svg_fieber arg fehler\n"},
         {"svg_fieber(x, 'sd=1');", "src/osra7325 fieber fehler\n"},
+        // words of numbers alone take no vector at all
+        {"svg_rechteck(v2, 1, 2);", "src/osra6926 svg_rechteck arg fehler\n"},
+        {"svg_winkel(1, 2, 3, v2);", "src/osra7080 svg_winkel arg fehler '24'\n"},
+        {"svg_bogen(0, 0, 1, v2);", "src/osra7204 svg_bogen arg fehler\n"},
+        {"svg_strecke(1, v2, 2, 3);", "src/osra6808 svg_strecke arg fehler\n"},
+        // a variable in place of the list must hold a float vector
+        {"svg_gerade x;", "src/osra6862 svg_gerade fehler\n"},
+        {"svg_kreis x;", "src/osra7137 svg_kreis operand fehler\n"},
+        {"svg_punkt q;", "src/osra6768 svg_punkt fehler\n"},
     };
-    for (auto& fall : faelle) {
-        Grafik g;
-        g.fv("v1", {1});
-        g.fv("v2", {1, 2});
-        g.fv("v3", {1, 2, 3});
-        std::string text = std::string("x = 5; svg_open;") + fall.anw;
-        EXPECT_EQ(g.los(text.c_str()), 1) << fall.anw;
-        EXPECT_EQ(g.meldung(), fall.meldung) << fall.anw;
-    }
+    for (bool schnell : {true, false})
+        for (auto& fall : faelle) {
+            Grafik g;
+            g.ip.schnellwege = schnell;
+            g.fv("v1", {1});
+            g.fv("v2", {1, 2});
+            g.fv("v3", {1, 2, 3});
+            std::string text = std::string("x = 5; svg_open;") + fall.anw;
+            EXPECT_EQ(g.los(text.c_str()), 1) << fall.anw << " schnell " << schnell;
+            EXPECT_EQ(g.meldung(), fall.meldung) << fall.anw << " schnell " << schnell;
+        }
+}
+
+// A vector as long as all the numbers a word takes stands for all of them,
+// whatever numbers came before; a shorter one takes the next places.
+TEST(OsraSvg, VectorFillsThePlacesOfItsNumbers) {
+    struct {
+        const char* mit_vektor;
+        const char* mit_zahlen;
+    } faelle[] = {
+        {"svg_punkt(5, v2);", "svg_punkt(1, 2);"},
+        {"svg_punkt(v2, 'sd=2');", "svg_punkt(1, 2, 'sd=2');"},
+        {"svg_gerade(5, v3);", "svg_gerade(1, 2, 3);"},
+        {"svg_gerade(2, 3);", "svg_gerade(1, 2, 3);"},
+        {"svg_kreis(5, 6, v3);", "svg_kreis(1, 2, 3);"},
+        {"svg_kreis(v2, 3, 'ff=red');", "svg_kreis(1, 2, 3, 'ff=red');"},
+        {"svg_strecke(v2, 3, 4);", "svg_strecke(1, 2, 3, 4);"},
+        {"svg_strecke(3, 4, v2);", "svg_strecke(3, 4, 1, 2);"},
+        {"svg_strecke(3, v2, 4);", "svg_strecke(3, 1, 2, 4);"},
+        {"svg_bogen(0, 0, 1, 2);", "svg_bogen(0, 0, 1, 2, PI);"},
+        {"svg_gerade v4;", "svg_gerade(1, 2, 3);"},
+    };
+    for (bool schnell : {true, false})
+        for (auto& fall : faelle) {
+            std::string aus[2];
+            for (int i = 0; i < 2; ++i) {
+                Grafik g;
+                g.ip.schnellwege = schnell;
+                g.fv("v2", {1, 2});
+                g.fv("v3", {1, 2, 3});
+                g.fv("v4", {1, 2, 3, 4});
+                std::string text =
+                    std::string("svg_open;") + (i == 0 ? fall.mit_vektor : fall.mit_zahlen);
+                EXPECT_EQ(g.los((text + "svg_close;").c_str()), 0)
+                    << text << " schnell " << schnell << "\n"
+                    << g.prot.str();
+                aus[i] = g.aus.str();
+            }
+            EXPECT_EQ(aus[0], aus[1]) << fall.mit_vektor << " schnell " << schnell;
+            EXPECT_NE(aus[0], KOPF + "</svg>\n") << fall.mit_vektor;
+        }
 }
 
 // A local name is its own frame slot: the global of the same index is
@@ -321,6 +372,7 @@ TEST(OsraSvg, RefusalsOfEveryWord) {
         {"svg_open; svg_rechteck(1, 2, 3, 4, 5);", "src/osra6919 svg_rechteck arg fehler\n"},
         {"svg_open; svg_rechteck(1, 2, 3, 'x');", "src/osra6926 svg_rechteck arg fehler\n"},
         {"svg_open; svg_rechteck(1, 2, 3);", "src/osra6928 svg_rechteck arg fehler 3\n"},
+        {"svg_open; svg_rechteck(1, 2, 3, q);", "src/osra614 var 'q' hat ungueltigen typ0\n"},
         // svg_polygon
         {"svg_open; svg_polygon 1;", "src/osra6997 operanden fehler1 bei svg_polygon \n"},
         {"svg_open; svg_polygon(1, 2, 3);", "src/osra7016 operanden fehler2 bei svg_polygon \n"},

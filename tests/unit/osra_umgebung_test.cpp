@@ -165,8 +165,8 @@ TEST(Nachladedatei, SchluesselvergleichWieStrcmp) {
     for (const char* a : keys)
         for (const char* b : keys) {
             size_t la = std::strlen(a);
-            IndexEntry e = nl_entry(0, b, std::strlen(b));
-            EXPECT_EQ(vorzeichen(nl_key_compare(a, la, nl_key_prefix(a, la), e)),
+            IndexEntry e = nl_eintrag(0, b, std::strlen(b));
+            EXPECT_EQ(vorzeichen(nl_key_compare(a, la, nl_schluesselanfang(a, la), e)),
                       vorzeichen(std::strcmp(a, b)))
                 << a << " " << b;
         }
@@ -205,7 +205,7 @@ TEST(Nachladedatei, NulBytes) {
     Nachladedatei n;
     std::ostringstream log;
     ASSERT_EQ(n.open(daten, idx, log), 0);
-    EXPECT_EQ(n.entry_count(), 1u);
+    EXPECT_EQ(n.eintragszahl(), 1u);
     std::string rec;
     n.lookup("A", rec, log);
     EXPECT_EQ(rec, "1 a");

@@ -182,7 +182,7 @@ TEST(Speicherwache, EintraegeWachsenMitDenGefundenen) {
     Nachladedatei n;
     std::ostringstream log;
     ASSERT_EQ(n.open(dat, idx, log), 0) << log.str();
-    EXPECT_EQ(n.entry_count(), 1u);
+    EXPECT_EQ(n.eintragszahl(), 1u);
     std::string rec;
     n.lookup("A", rec, log);
     EXPECT_EQ(rec, "1 A\n\n");
