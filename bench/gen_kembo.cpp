@@ -19,15 +19,19 @@ uint64_t next() {
     return z ^ (z >> 31);
 }
 
-uint64_t below(uint64_t n) { return next() % n; }
+uint64_t below(uint64_t n) {
+    return next() % n;
+}
 
-template <size_t N> const char* pick(const char* const (&a)[N]) { return a[below(N)]; }
+template <size_t N> const char* pick(const char* const (&a)[N]) {
+    return a[below(N)];
+}
 
-const char* const namen[] = {"Mann",   "Goethe", "Schiller", "Fontane", "Kafka",  "Hesse",
-                             "Brecht", "Grass",  "Storm",    "Keller",  "Heine",  "Lessing",
-                             "Kleist", "Rilke",  "Musil",    "Zweig",   "Roth",   "Seghers"};
-const char* const vornamen[] = {"Thomas", "Johann", "Friedrich", "Theodor", "Franz", "Hermann",
-                                "Bertolt", "Anna", "Christa", "Rainer", "Heinrich", "Ricarda"};
+const char* const namen[] = {"Mann",   "Goethe", "Schiller", "Fontane", "Kafka", "Hesse",
+                             "Brecht", "Grass",  "Storm",    "Keller",  "Heine", "Lessing",
+                             "Kleist", "Rilke",  "Musil",    "Zweig",   "Roth",  "Seghers"};
+const char* const vornamen[] = {"Thomas",  "Johann", "Friedrich", "Theodor", "Franz",    "Hermann",
+                                "Bertolt", "Anna",   "Christa",   "Rainer",  "Heinrich", "Ricarda"};
 const char* const woerter[] = {"Haus",  "Reise", "Nacht",  "Sommer", "Briefe", "Gedichte",
                                "Krieg", "Stadt", "Garten", "Zeit",   "Wald",   "Meer",
                                "Brief", "Leben", "Abend",  "Weg",    "Fluss",  "Licht"};
@@ -49,8 +53,8 @@ int main(int argc, char** argv) {
         r += "0500 a\n";
         if (id > 3) r += "013 " + std::to_string(1 + below(static_cast<uint64_t>(id - 1))) + "\n";
         r += std::string("3000 ") + pick(namen) + ", " + pick(vornamen) + "\n";
-        r += std::string("4000 ") + pick(woerter) + " und " + pick(woerter) + " " +
-             pick(woerter) + "\n";
+        r += std::string("4000 ") + pick(woerter) + " und " + pick(woerter) + " " + pick(woerter) +
+             "\n";
         r += "1100 " + std::to_string(1800 + below(220)) + "\n";
         r += "4030 Berlin : Verlag\n\n";
         std::fwrite(r.data(), 1, r.size(), f);

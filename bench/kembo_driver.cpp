@@ -14,9 +14,7 @@
 namespace {
 
 struct Stderr : KemboSicht {
-    void anhaengen(std::string_view t) override {
-        std::fwrite(t.data(), 1, t.size(), stderr);
-    }
+    void anhaengen(std::string_view t) override { std::fwrite(t.data(), 1, t.size(), stderr); }
     void leeren() override {}
 };
 

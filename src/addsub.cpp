@@ -124,8 +124,8 @@ int Addsub::addsub(Parameter& P) try {
     ein.an_ausgabe_binden(aus);
     int64_t kopiert = 0;
     while (kopiert < n && ein.mehr()) {
-        const size_t got = static_cast<size_t>(
-            std::min<int64_t>(n - kopiert, ein.datenende() - ein.daten()));
+        const size_t got =
+            static_cast<size_t>(std::min<int64_t>(n - kopiert, ein.datenende() - ein.daten()));
         aus.anhaengen(ein.daten(), got);
         kopiert += static_cast<int64_t>(got);
     }

@@ -186,7 +186,9 @@ AVX2 bool schritte32(const char*& p, const char* e, const Satzziel& z, Satzhalt&
 
 } // namespace
 
-void breite_schritte(bool an) { breit_erlaubt = an; }
+void breite_schritte(bool an) {
+    breit_erlaubt = an;
+}
 
 int64_t zaehle_byte(const char* b, const char* e, char c) {
     int64_t n = 0;

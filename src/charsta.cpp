@@ -94,11 +94,11 @@ int charsta(Parameter& p) try {
     Quelle ein(p.ein, BLOCK);
     while (ein.mehr()) {
         const size_t n = static_cast<size_t>(ein.datenende() - ein.daten());
-        block_zaehlen(reinterpret_cast<const unsigned char*>(ein.daten()), n, bytes, zaehler, zeilen);
+        block_zaehlen(reinterpret_cast<const unsigned char*>(ein.daten()), n, bytes, zaehler,
+                      zeilen);
         bytes += static_cast<int64_t>(n);
     }
-    if (ein.fehler())
-        return meldung(p.protokoll, "src\\charsta", 44, " Lesefehler Eingabe\n");
+    if (ein.fehler()) return meldung(p.protokoll, "src\\charsta", 44, " Lesefehler Eingabe\n");
 
     {
         BlockAusgabe aus(p.aus, nullptr);

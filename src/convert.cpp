@@ -582,8 +582,8 @@ int Convert::muscon(Parameter& P) try {
     int geladen = ein.ganz();
     if (geladen == 2) return meldung(log, LABEL, 158, " Lesefehler Eingabe\n");
     if (geladen != 0) {
-        *log << "Restlicher Hauptspeicher langt nicht fuer ganze Datei mit " << ein.ganz_groesse() + 1
-             << " Bytes\n"
+        *log << "Restlicher Hauptspeicher langt nicht fuer ganze Datei mit "
+             << ein.ganz_groesse() + 1 << " Bytes\n"
              << "(Andere Anwendungen bitte schliessen)\n";
         return 1;
     }

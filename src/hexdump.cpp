@@ -91,7 +91,8 @@ int hexdump(Parameter& p) try {
             }
             if (da == 0) break;
             const size_t ganz = ein.zu_ende() ? da : da / 16 * 16;
-            const size_t n = static_cast<size_t>(std::min<int64_t>(len - ausgegeben, static_cast<int64_t>(ganz)));
+            const size_t n = static_cast<size_t>(
+                std::min<int64_t>(len - ausgegeben, static_cast<int64_t>(ganz)));
             const unsigned char* puffer = reinterpret_cast<const unsigned char*>(ein.daten());
             for (size_t i = 0; i < n; i += 16, offset += 16) {
                 size_t k = std::min<size_t>(16, n - i);
@@ -112,8 +113,7 @@ int hexdump(Parameter& p) try {
             ein.verbrauchen(ein.daten() + n);
             ausgegeben += static_cast<int64_t>(n);
         }
-        if (ein.fehler())
-            return meldung(p.protokoll, "src\\hexdump", 63, " Lesefehler Eingabe\n");
+        if (ein.fehler()) return meldung(p.protokoll, "src\\hexdump", 63, " Lesefehler Eingabe\n");
         // Nobody closes the standard output after the run: abschluss flushes it.
         if (!aus.abschluss())
             return meldung(p.protokoll, "src\\hexdump", 65, " Schreibfehler Ausgabe\n");

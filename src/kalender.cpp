@@ -12,7 +12,9 @@ namespace {
 const int monat_gemein[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
 const int monat_schalt[12] = {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335};
 
-bool has(const char* text, char c) { return text && std::strchr(text, c) != nullptr; }
+bool has(const char* text, char c) {
+    return text && std::strchr(text, c) != nullptr;
+}
 
 // trunc toward zero into the 32-bit range; values outside it only arise for
 // day numbers far outside the calendar and must not be undefined behaviour.
@@ -22,7 +24,9 @@ int64_t trunc32(double x) {
     return static_cast<int32_t>(x);
 }
 
-bool blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool blank(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 // One number as the formatted input reads "%d": blanks, a sign, digits.
 // 0 read, 1 no number here, 2 a number too large for the field.
@@ -127,9 +131,10 @@ int Kalender::kal2int(const char* text, int64_t& out, const char* opts, std::ost
     int64_t ergebnis;
     if (gregor) {
         double yy = (monat - 2.85) / 12 + static_cast<double>(y);
-        int64_t n1 = static_cast<int64_t>(std::trunc(
-            tag + (std::trunc(367 * yy) - std::trunc(yy) * 1.75)));
-        int64_t n2 = static_cast<int64_t>(std::trunc(static_cast<double>(n1) - std::trunc(yy / 100) * 0.75));
+        int64_t n1 =
+            static_cast<int64_t>(std::trunc(tag + (std::trunc(367 * yy) - std::trunc(yy) * 1.75)));
+        int64_t n2 =
+            static_cast<int64_t>(std::trunc(static_cast<double>(n1) - std::trunc(yy / 100) * 0.75));
         ergebnis = n2 + 55;
     } else {
         if (monat < 1 || monat > 12) {

@@ -117,7 +117,8 @@ void Quelle::setzen(int deskriptor, size_t normal) {
     setzen(nullptr, nullptr, normal);
     fd = deskriptor;
     const int64_t rest = regulaer_rest(fd);
-    if (rest >= 0 && static_cast<uint64_t>(rest) + 1 < groesse) groesse = static_cast<size_t>(rest) + 1;
+    if (rest >= 0 && static_cast<uint64_t>(rest) + 1 < groesse)
+        groesse = static_cast<size_t>(rest) + 1;
 }
 
 // The input decides how far the buffer grows (a line without end, a whole
@@ -178,8 +179,7 @@ bool Quelle::nachladen(size_t ab) {
     basis += static_cast<int64_t>(ab);
     lese = 0;
     fuell = rest;
-    if (rest == kapazitaet && !wachsen(std::max<size_t>(kapazitaet * 2, 1)))
-        throw std::bad_alloc();
+    if (rest == kapazitaet && !wachsen(std::max<size_t>(kapazitaet * 2, 1))) throw std::bad_alloc();
     const size_t got = lesen(puffer + fuell, kapazitaet - fuell);
     fuell += got;
     return got > 0;
@@ -278,7 +278,8 @@ bool Quelle::suchen(int64_t pos) {
 bool Quelle::stellen(int64_t pos) {
     // Reading on from where the last read ended needs no seek; a seek per
     // record costs a system call and a refill each.
-    if (datei && pos == position() && static_cast<int64_t>(ftello(datei)) == datei_stand) return true;
+    if (datei && pos == position() && static_cast<int64_t>(ftello(datei)) == datei_stand)
+        return true;
     return suchen(pos);
 }
 

@@ -948,7 +948,8 @@ int32_t Select::titsel(Parameter& p) {
         BlockAusgabe aus(p.aus, nullptr);
         Quelle ein(p.ein, BLOCK);
         ein.an_ausgabe_binden(aus);
-        TitselLauf lauf{root, prot, aus, schnell, braucht_zeilen(&root), {}, {}, {}, 0, 0, false, {}};
+        TitselLauf lauf{root, prot, aus,   schnell, braucht_zeilen(&root), {}, {}, {},
+                        0,    0,    false, {}};
         const char* cur = ein.daten();
         for (;;) {
             ein.mehr(cur);

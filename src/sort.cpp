@@ -475,7 +475,8 @@ template <class Vergleich> struct Mehrwegsortierung {
 
 // The entries hold the first 8 key bytes, ascending; the result is the order
 // sortiere_schlicht gives.
-template <class Vergleich> void sortiere(Eintrag* b, Eintrag* e, const Vergleich& cmp, bool aufsteigend) {
+template <class Vergleich>
+void sortiere(Eintrag* b, Eintrag* e, const Vergleich& cmp, bool aufsteigend) {
     size_t n = static_cast<size_t>(e - b);
     if (!aufsteigend)
         for (Eintrag* x = b; x < e; ++x) x->prefix = ~x->prefix;
@@ -718,7 +719,7 @@ template <class E> struct Index {
     Grossfeld<Eintrag> e;
     std::unique_ptr<Schluesseltabelle> tabelle;
     std::unique_ptr<Grossfeld<uint64_t>> anfaenge; // with the table: where each unit begins
-    const Sortierfeld* direkt = nullptr;  // the plain key read straight from the input
+    const Sortierfeld* direkt = nullptr;           // the plain key read straight from the input
 
     explicit Index(const E& einheiten) : u(einheiten), e(einheiten.n) {}
     // The unit at place i of the sorted order.
@@ -771,7 +772,8 @@ private:
             const char* next = u.naechste(p);
             const char* b;
             size_t len, anfang, flen;
-            if (u.feldzeile(p, next, f, b, len) && finde_feld(b, bis_nul(b, len), f, anfang, flen)) {
+            if (u.feldzeile(p, next, f, b, len) &&
+                finde_feld(b, bis_nul(b, len), f, anfang, flen)) {
                 flen = std::min(flen, laenge);
                 const char* fp = b + anfang;
                 e[r] = {stueck_feld(fp, flen, laenge, 0),
@@ -1047,15 +1049,15 @@ int Sort::recsort(Parameter& p) {
         };
 
         if (schluesseldatei_schreiben(p, prot, 190, [&](BlockAusgabe& o) {
-            std::unique_ptr<char[]> key = feld_von<char>(laenge);
-            for (const char* z = zeilen.data; z < zeilen.ende;) {
-                const char* next = zeilen.naechste(z);
-                std::memset(key.get(), 0, laenge);
-                baue(z, next, key.get());
-                schluessel_zeile_voll(o, key.get(), felder, voll, '\0', false);
-                z = next;
-            }
-        }) != 0)
+                std::unique_ptr<char[]> key = feld_von<char>(laenge);
+                for (const char* z = zeilen.data; z < zeilen.ende;) {
+                    const char* next = zeilen.naechste(z);
+                    std::memset(key.get(), 0, laenge);
+                    baue(z, next, key.get());
+                    schluessel_zeile_voll(o, key.get(), felder, voll, '\0', false);
+                    z = next;
+                }
+            }) != 0)
             return 1;
 
         Index<Zeilen> ix(zeilen);
@@ -1084,7 +1086,8 @@ int Sort::titsort(Parameter& p) {
         g_laenge = laenge32;
 
         Eingabetext in;
-        if (laden(p.ein, nullptr, in) != 0) return meldung(prot, LABEL, 298, " Lesefehler Eingabe\n");
+        if (laden(p.ein, nullptr, in) != 0)
+            return meldung(prot, LABEL, 298, " Lesefehler Eingabe\n");
         const Titel titel(in);
         const std::vector<int32_t> voll = felder_kuerzen(felder, titel.laengste, laenge32);
         g_laenge = laenge32;
@@ -1112,19 +1115,19 @@ int Sort::titsort(Parameter& p) {
         }
 
         if (schluesseldatei_schreiben(p, prot, 300, [&](BlockAusgabe& o) {
-            std::unique_ptr<char[]> key = feld_von<char>(laenge);
-            for (size_t i = 0; i < titel.n; ++i) {
-                const char* k = key.get();
-                if (ix.tabelle) {
-                    k = ix.tabelle->p + ix.e[i].ort * laenge;
-                } else {
-                    const char* t = ix.anfang(i);
-                    std::memset(key.get(), ' ', laenge);
-                    baue(t, titel.naechste(t), key.get());
+                std::unique_ptr<char[]> key = feld_von<char>(laenge);
+                for (size_t i = 0; i < titel.n; ++i) {
+                    const char* k = key.get();
+                    if (ix.tabelle) {
+                        k = ix.tabelle->p + ix.e[i].ort * laenge;
+                    } else {
+                        const char* t = ix.anfang(i);
+                        std::memset(key.get(), ' ', laenge);
+                        baue(t, titel.naechste(t), key.get());
+                    }
+                    schluessel_zeile_voll(o, k, felder, voll, ' ', true);
                 }
-                schluessel_zeile_voll(o, k, felder, voll, ' ', true);
-            }
-        }) != 0)
+            }) != 0)
             return 1;
         prot << "TITSORT hat " << titel.n << " Titel sortiert \n";
         return 0;

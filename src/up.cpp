@@ -91,13 +91,20 @@ int32_t decode_escape(const char*& cursor, char* out, std::ostream& log) {
         return 1;
     };
     switch (c) {
-    case 'k': return einzelbyte('\\', 2);
-    case 'n': return einzelbyte('\n', 2);
-    case 'r': return einzelbyte('\r', 2);
-    case 't': return einzelbyte('\t', 2);
-    case 's': return einzelbyte(' ', 2);
-    case 'q': return einzelbyte('\'', 2);
-    case 'Q': return einzelbyte('"', 2);
+    case 'k':
+        return einzelbyte('\\', 2);
+    case 'n':
+        return einzelbyte('\n', 2);
+    case 'r':
+        return einzelbyte('\r', 2);
+    case 't':
+        return einzelbyte('\t', 2);
+    case 's':
+        return einzelbyte(' ', 2);
+    case 'q':
+        return einzelbyte('\'', 2);
+    case 'Q':
+        return einzelbyte('"', 2);
     case 'i': {
         unsigned v = 0;
         for (int k = 0; k < 8; ++k) {
@@ -148,7 +155,8 @@ int32_t decode_escape(const char*& cursor, char* out, std::ostream& log) {
             return -1;
         }
         return einzelbyte(static_cast<char>(hex_wert(p[2]) * 16 + hex_wert(p[3])), 4);
-    default: break;
+    default:
+        break;
     }
 
     if (ist_hex(c) && ist_hex(p[2]))

@@ -209,8 +209,7 @@ int wortsta(Parameter& p) try {
             }
         }
     }
-    if (ein.fehler())
-        return meldung(p.protokoll, "src\\wortsta", 77, " Lesefehler Eingabe\n");
+    if (ein.fehler()) return meldung(p.protokoll, "src\\wortsta", 77, " Lesefehler Eingabe\n");
     wort_fertig();
 
     {

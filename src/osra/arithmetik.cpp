@@ -13,7 +13,6 @@ namespace {
 
 using i128 = __int128;
 
-
 double als_double(Bruch b) {
     return static_cast<double>(b.zaehler) / static_cast<double>(b.nenner);
 }
@@ -170,8 +169,7 @@ int32_t Interpreter::minus_grenzbruch(Term* larg, Bruch r, Term* result) {
     return grenzdifferenz(*protokoll, L, r, false, result);
 }
 
-int32_t Interpreter::plus_werte(Term& L, Term& R, Term* result, const Term* larg,
-                                bool byte_minus) {
+int32_t Interpreter::plus_werte(Term& L, Term& R, Term* result, const Term* larg, bool byte_minus) {
     if (ist_text(L)) {
         // Joined in the result's own text: a join that goes on through the
         // same result appends in place, and only what it adds counts.

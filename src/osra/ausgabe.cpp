@@ -144,4 +144,3 @@ int32_t Interpreter::protokoll_ausgabe(Term& v) {
     }
     return st == 0 ? 0 : 1;
 }
-

@@ -183,13 +183,17 @@ int32_t putfile(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     } else if (!teile) {
         return meldung(ip.protokoll, "src/osra", 5347, " operanden fehlen bei putfile \n");
     }
-    const int st = inhalt_schreiben(name.text, [&](FILE* f) {
-        if (!teile)
-            return std::fwrite(inhalt.text.data(), 1, inhalt.text.size(), f) == inhalt.text.size();
-        for (const std::string& s : *teile)
-            if (std::fwrite(s.data(), 1, s.size(), f) != s.size()) return false;
-        return true;
-    }, &ip.gelesen);
+    const int st = inhalt_schreiben(
+        name.text,
+        [&](FILE* f) {
+            if (!teile)
+                return std::fwrite(inhalt.text.data(), 1, inhalt.text.size(), f) ==
+                       inhalt.text.size();
+            for (const std::string& s : *teile)
+                if (std::fwrite(s.data(), 1, s.size(), f) != s.size()) return false;
+            return true;
+        },
+        &ip.gelesen);
     if (st == 1) return meldung(ip.protokoll, "src/osra", 5330, " openfehler bei putfile \n");
     if (st == 2) return meldung(ip.protokoll, "src/osra", 5331, " schreibfehler bei putfile \n");
     result->leeren();

@@ -101,10 +101,11 @@ private:
         if (e.lokal >= 0) {
             Frame* f = ip.akt_rahmen;
             v = f && static_cast<size_t>(e.lokal) < f->size() ? &(*f)[static_cast<size_t>(e.lokal)]
-                                                               : ip.var_von(1, e.lokal);
+                                                              : ip.var_von(1, e.lokal);
         } else if (e.var >= 0) {
-            v = static_cast<size_t>(e.var) < variablen.size() ? &variablen[static_cast<size_t>(e.var)]
-                                                              : ip.var_von(0, e.var);
+            v = static_cast<size_t>(e.var) < variablen.size()
+                    ? &variablen[static_cast<size_t>(e.var)]
+                    : ip.var_von(0, e.var);
         }
         zuletzt = &e;
         zuletzt_var = v;

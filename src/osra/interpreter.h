@@ -86,7 +86,7 @@ public:
         return false;
     }
     [[gnu::cold]] void schritt_grenze_erreicht();
-    uint64_t grenze_jetzt = 0;   // schritt_grenze for the run, 1 once the output failed
+    uint64_t grenze_jetzt = 0; // schritt_grenze for the run, 1 once the output failed
     bool ausgabe_gescheitert = false;
     static void ausgabe_scheitert(void* ip);
     void senke_oeffnen(FILE* datei, std::ostream* strom, size_t groesste);

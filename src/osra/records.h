@@ -551,49 +551,51 @@ template <uint32_t ort, bool uebergeben>
 // The value t into the variable v by the way a; false for a kind a refuses
 // (v is then untouched). Number fields of other kinds keep what they held.
 template <const Ablage& a> [[gnu::always_inline]] inline bool in_variable(Var& v, Term& t) {
-    return je_paar<false>(t.term_typ, [&](auto i) __attribute__((always_inline)) {
-        constexpr ArtPaar p = art_paare[decltype(i)::value];
-        if constexpr (!(a.arten >> p.term_typ & 1u)) {
-            return false;
-        } else {
-            if constexpr (p.ort >= O_OBJ) {
-                if (a.obj_pflicht && !t.obj) return false;
+    return je_paar<false>(
+        t.term_typ, [&](auto i) __attribute__((always_inline)) {
+            constexpr ArtPaar p = art_paare[decltype(i)::value];
+            if constexpr (!(a.arten >> p.term_typ & 1u)) {
+                return false;
+            } else {
+                if constexpr (p.ort >= O_OBJ) {
+                    if (a.obj_pflicht && !t.obj) return false;
+                }
+                v.typ = p.var_typ;
+                if constexpr (p.ort == O_BOOL && a.bool_normieren)
+                    v.izahl = t.izahl != 0;
+                else
+                    feld_setzen<p.ort, true>(v, t);
+                if constexpr (p.ort >= O_OBJ) v.obj_typ = p.term_typ;
+                return true;
             }
-            v.typ = p.var_typ;
-            if constexpr (p.ort == O_BOOL && a.bool_normieren)
-                v.izahl = t.izahl != 0;
-            else
-                feld_setzen<p.ort, true>(v, t);
-            if constexpr (p.ort >= O_OBJ) v.obj_typ = p.term_typ;
-            return true;
-        }
-    });
+        });
 }
 
 // The variable v into the value t by the way l; false for a kind l refuses
 // or a cell that is not there (t is then untouched). Only the fields of the
 // kind given are written.
 template <const Lesart& l> [[gnu::always_inline]] inline bool als_wert(Term& t, Var& v) {
-    return je_paar<true>(v.typ, [&](auto i) __attribute__((always_inline)) {
-        constexpr ArtPaar p = art_paare[decltype(i)::value];
-        if constexpr (!(l.arten >> p.term_typ & 1u)) {
-            return false;
-        } else if constexpr (p.ort == O_IZAHLPTR) {
-            if (!v.obj) return false;
-            t.term_typ = IZAHL;
-            t.izahl = *v.izahlptr();
-            return true;
-        } else if constexpr (p.ort == O_TEXTPTR) {
-            if (!v.obj) return false;
-            t.term_typ = TEXT;
-            t.text = *v.textptr();
-            return true;
-        } else {
-            t.term_typ = p.ort == O_BOOL && l.bool_als_izahl ? IZAHL : p.term_typ;
-            feld_setzen<p.ort, !l.leihen>(t, v);
-            return true;
-        }
-    });
+    return je_paar<true>(
+        v.typ, [&](auto i) __attribute__((always_inline)) {
+            constexpr ArtPaar p = art_paare[decltype(i)::value];
+            if constexpr (!(l.arten >> p.term_typ & 1u)) {
+                return false;
+            } else if constexpr (p.ort == O_IZAHLPTR) {
+                if (!v.obj) return false;
+                t.term_typ = IZAHL;
+                t.izahl = *v.izahlptr();
+                return true;
+            } else if constexpr (p.ort == O_TEXTPTR) {
+                if (!v.obj) return false;
+                t.term_typ = TEXT;
+                t.text = *v.textptr();
+                return true;
+            } else {
+                t.term_typ = p.ort == O_BOOL && l.bool_als_izahl ? IZAHL : p.term_typ;
+                feld_setzen<p.ort, !l.leihen>(t, v);
+                return true;
+            }
+        });
 }
 
 // Makes v a string vector. One it already is keeps its elements, so the

@@ -8,7 +8,6 @@
 #include "platform/stapel.h"
 #include "speicherwache.h"
 
-
 #include <iostream>
 #include <istream>
 #include <ostream>
@@ -23,16 +22,16 @@ struct Vorbelegung {
 
 // ORDER VORDEFINIERT
 const Vorbelegung vorbelegung[VD_ANZAHL] = {
-    {"&0", V_TEXT, 0.0},      {"&1", V_TEXT, 0.0},
-    {"&2", V_TEXT, 0.0},      {"&3", V_TEXT, 0.0},
-    {"&4", V_TEXT, 0.0},      {"&5", V_TEXT, 0.0},
-    {"&6", V_TEXT, 0.0},      {"&7", V_TEXT, 0.0},
-    {"&8", V_TEXT, 0.0},      {"&9", V_TEXT, 0.0},
-    {"&", V_TEXT, 0.0},       {"$", V_TEXT, 0.0},
-    {"$$", V_TEXT, 0.0},      {"TA", V_TEXT, 0.0},
-    {"ZNR", V_IZAHL, 0.0},    {"POS", V_IZAHL, 0.0},
-    {"TAG", V_NONE, 0.0},     {"UHR", V_NONE, 0.0},
-    {"CPUZEIT", V_NONE, 0.0}, {"RECSIZE", V_IZAHL, 0.0},
+    {"&0", V_TEXT, 0.0},        {"&1", V_TEXT, 0.0},
+    {"&2", V_TEXT, 0.0},        {"&3", V_TEXT, 0.0},
+    {"&4", V_TEXT, 0.0},        {"&5", V_TEXT, 0.0},
+    {"&6", V_TEXT, 0.0},        {"&7", V_TEXT, 0.0},
+    {"&8", V_TEXT, 0.0},        {"&9", V_TEXT, 0.0},
+    {"&", V_TEXT, 0.0},         {"$", V_TEXT, 0.0},
+    {"$$", V_TEXT, 0.0},        {"TA", V_TEXT, 0.0},
+    {"ZNR", V_IZAHL, 0.0},      {"POS", V_IZAHL, 0.0},
+    {"TAG", V_NONE, 0.0},       {"UHR", V_NONE, 0.0},
+    {"CPUZEIT", V_NONE, 0.0},   {"RECSIZE", V_IZAHL, 0.0},
     {"BREITE", V_FZAHL, 100.0}, {"HOEHE", V_FZAHL, 100.0},
     {"RECHTS", V_FZAHL, 50.0},  {"HOCH", V_FZAHL, 50.0},
     {"EINHEIT", V_FZAHL, 1.0},  {"PIXEL", V_FZAHL, 100.0 / 27.0},

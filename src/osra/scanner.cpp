@@ -36,9 +36,9 @@ struct Systemname {
     int64_t index;
 };
 
-const Systemname systemnamen[] = {
-    {"TA", VD_TA},   {"POS", VD_POS},         {"ZNR", VD_ZNR},        {"TAG", VD_TAG},
-    {"UHR", VD_UHR}, {"CPUZEIT", VD_CPUZEIT}, {"RECSIZE", VD_RECSIZE}};
+const Systemname systemnamen[] = {{"TA", VD_TA},          {"POS", VD_POS}, {"ZNR", VD_ZNR},
+                                  {"TAG", VD_TAG},        {"UHR", VD_UHR}, {"CPUZEIT", VD_CPUZEIT},
+                                  {"RECSIZE", VD_RECSIZE}};
 
 const char* const schluesselwoerter[] = {"prolog",   "epilog", "function", "break", "return",
                                          "continue", "for",    "if",       "else",  "include"};

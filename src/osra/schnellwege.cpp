@@ -211,7 +211,8 @@ template <class Z> bool stueck_variable(Interpreter& ip, Term* t, Stueck& s, cha
 }
 
 // A global or a local, read by the slot its kind names.
-template <class Z> constexpr Bindung variable_bindung = [] {
+template <class Z>
+constexpr Bindung variable_bindung = [] {
     Bindung b = grund(&Interpreter::wert_var);
     b.lesen = &Z::lesen;
     b.ganz = &ganz_oder_ausgewertet<&Z::lesen>;
@@ -662,7 +663,8 @@ template <class Z> bool ausgabe_verworfen(Interpreter& ip, Term* t) {
     return true;
 }
 
-template <class Z> constexpr Bindung ausgabe_bindung = [] {
+template <class Z>
+constexpr Bindung ausgabe_bindung = [] {
     Bindung b = grund(&Interpreter::wert_operation);
     b.verworfen = &ausgabe_verworfen<Z>;
     return b;
@@ -739,8 +741,7 @@ const Bindung* form_finden(const Term* t) {
     }
     // A sum of calls (the shape of most recursions): integers added without
     // a trip through the handler.
-    if (h == &wort::plus && t->larg && t->rarg &&
-        (ist_aufruf(t->larg) || ist_aufruf(t->rarg)) &&
+    if (h == &wort::plus && t->larg && t->rarg && (ist_aufruf(t->larg) || ist_aufruf(t->rarg)) &&
         (ist_aufruf(t->larg) || ganz_form(t->larg)) && (ist_aufruf(t->rarg) || ganz_form(t->rarg)))
         return plus_aufruf_bindung(t);
     if (h == &wort::zuweisung && t->larg && t->rarg && t->larg->term_typ == VARIABLE) {
@@ -805,8 +806,7 @@ void knoten_binden(Term* t, const Interpreter& ip) {
 
 // A literal format is taken apart once, on either way.
 void printf_planen(Term* t) {
-    if (t->handler == &wort::printf && t->larg && t->larg->term_typ == TEXT &&
-        !t->larg->obj) {
+    if (t->handler == &wort::printf && t->larg && t->larg->term_typ == TEXT && !t->larg->obj) {
         auto plan = std::make_shared<PrintfPlan>();
         if (printf_zerlegen(t->larg->text.c_str(), *plan)) t->larg->obj = std::move(plan);
     }
@@ -904,8 +904,8 @@ int32_t Interpreter::kette(Term* ziel, Term* rarg, Term* result) {
     const bool ausgabe_ziel = ziel->lokal == 0 && ziel->izahl == VD_AUSGABE;
     // "$$" and POS write elsewhere: they never take the joined text.
     const bool eigenes_ziel =
-        !(ziel->lokal == 0 && (ziel->izahl == VD_AUSGABE || ziel->izahl == VD_PROTOKOLL ||
-                               ziel->izahl == VD_POS));
+        !(ziel->lokal == 0 &&
+          (ziel->izahl == VD_AUSGABE || ziel->izahl == VD_PROTOKOLL || ziel->izahl == VD_POS));
     if (blatt->term_typ == VARIABLE && !ist_uhrvariable(blatt) &&
         (ausgabe_ziel ||
          (eigenes_ziel && blatt->lokal == ziel->lokal && blatt->izahl == ziel->izahl))) {

@@ -78,8 +78,7 @@ int32_t zuweisung(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     // "$ = &;" and its kin write a text variable without copying it.
     if (global && larg->izahl == VD_AUSGABE && rarg->term_typ == VARIABLE) {
         Var* q = ip.var_von(rarg->lokal, rarg->izahl);
-        if (q && q->typ == V_TEXT &&
-            !ist_uhrvariable(rarg)) {
+        if (q && q->typ == V_TEXT && !ist_uhrvariable(rarg)) {
             ip.schreibe_ausgabe(q->text.data(), q->text.size());
             return 0;
         }
@@ -187,7 +186,7 @@ int32_t Interpreter::element_zuweisung(Term* larg, Term& v, int64_t subcode) {
         return meldung(protokoll, "src/osra", 2068, "larg von indi muss var sein\n");
     Var* z = var_von(basis->lokal, basis->izahl);
     if (!z) return 1;
-        auto index_gross = [&](long nr) {
+    auto index_gross = [&](long nr) {
         *protokoll << "src/osra" << nr << " " << i << " index>len \n";
         return 1;
     };
@@ -235,7 +234,9 @@ int32_t Interpreter::element_zuweisung(Term* larg, Term& v, int64_t subcode) {
         if (ausserhalb(i, b.size())) return index_gross(2036);
         zu_izahl(v);
         int64_t& e = b[static_cast<size_t>(i)];
-        e = plus ? umlauf_plus(e, v.izahl) : minus ? umlauf_plus(e, umlauf_negativ(v.izahl)) : v.izahl;
+        e = plus    ? umlauf_plus(e, v.izahl)
+            : minus ? umlauf_plus(e, umlauf_negativ(v.izahl))
+                    : v.izahl;
         return 0;
     }
     case V_FVECTOR: {
@@ -286,8 +287,7 @@ int32_t indizierung(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     const void* vektor_direkt = nullptr;
     uint32_t vektor_art = NONE;
     Term l;
-    if (larg->term_typ == VARIABLE &&
-        !ist_uhrvariable(larg)) {
+    if (larg->term_typ == VARIABLE && !ist_uhrvariable(larg)) {
         Var* q = ip.var_von(larg->lokal, larg->izahl);
         // Unless the index may change the text first (a call, an assignment).
         if (q && q->typ == V_TEXT && ip.ohne_schreibwirkung(rarg)) text_direkt = &q->text;

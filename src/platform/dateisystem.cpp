@@ -461,7 +461,8 @@ Ersatzdatei::Ergebnis Ersatzdatei::an_ort_schreiben(bool sync) {
         fehler_text = system_text(e);
         return schluss(false);
     };
-    struct stat neu {}, alt {};
+    struct stat neu {
+    }, alt{};
     if (std::fflush(f) != 0 || std::ferror(f) || fstat(fileno(f), &neu) != 0 ||
         fstat(ziel_fd, &alt) != 0)
         return fehlschlag(errno ? errno : EIO);
@@ -543,12 +544,14 @@ bool eine_datei(const struct stat& a, const struct stat& b) {
 } // namespace
 
 bool gleiche_datei(FILE* f, const std::string& b) {
-    struct stat x {}, y {};
+    struct stat x {
+    }, y{};
     return status_offen(f, x) && status_folgend(b, y) && eine_datei(x, y);
 }
 
 bool gleiche_datei(const std::string& a, const std::string& b) {
-    struct stat x {}, y {};
+    struct stat x {
+    }, y{};
     return status_folgend(a, x) && status_folgend(b, y) && eine_datei(x, y);
 }
 

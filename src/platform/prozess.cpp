@@ -41,8 +41,8 @@ int shell_ausfuehren(const std::string& befehl) {
     char* argv[] = {sh, minus_c, ende, zeile.data(), nullptr};
     posix_spawn_file_actions_t aktionen;
     if (posix_spawn_file_actions_init(&aktionen) != 0) return -1;
-    // The command gets the standard files only, also where a library of the
-    // process left a descriptor open across exec.
+        // The command gets the standard files only, also where a library of the
+        // process left a descriptor open across exec.
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
     int bereit = posix_spawn_file_actions_addclosefrom_np(&aktionen, 3);
 #else

@@ -553,7 +553,8 @@ void DateienTest::font_dialog() {
 // foundries provide it, resolves to a font that resolves to itself.
 void DateienTest::font_resolution_is_idempotent() {
     QStringList familien = QFontDatabase().families();
-    familien << "courier" << "monospace";
+    familien << "courier"
+             << "monospace";
     for (const QString& familie : familien) {
         QFont f(familie, 11);
         f.setStyleHint(QFont::TypeWriter);

@@ -61,7 +61,8 @@ Fuzzfall zerlegen(const uint8_t* data, size_t size) {
 FILE* speicherdatei(const std::string& bytes) {
     int fd = memfd_create("fuzz", 0);
     if (fd < 0) std::abort();
-    if (!bytes.empty() && write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+    if (!bytes.empty() &&
+        write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
         std::abort();
     lseek(fd, 0, SEEK_SET);
     FILE* f = fdopen(fd, "w+b");
@@ -140,8 +141,10 @@ int lauf(const Fuzzfall& e, const std::function<int(Parameter&)>& entry, bool ty
 int select_ziel(const uint8_t* data, size_t size) {
     Fuzzfall e = zerlegen(data, size);
     switch (e.variante(3)) {
-    case 0: return lauf(e, [](Parameter& p) { return Select().recsel(p); });
-    case 1: return lauf(e, [](Parameter& p) { return Select().titsel(p); });
+    case 0:
+        return lauf(e, [](Parameter& p) { return Select().recsel(p); });
+    case 1:
+        return lauf(e, [](Parameter& p) { return Select().titsel(p); });
     default: {
         // The matcher on records and lines held in memory, as the record
         // editor's search uses it.
@@ -172,7 +175,8 @@ int sort_ziel(const uint8_t* data, size_t size) {
     // "sk" names a key table file to write: not for a fuzzer.
     if (e.steuer.find("sk") != std::string::npos) return 0;
     Sort::reset_prozess_werte();
-    int r = e.variante(2) == 0 ? lauf(e, [](Parameter& p) { return Sort().recsort(p); }, true, true)
+    int r = e.variante(2) == 0 ? lauf(
+                                     e, [](Parameter& p) { return Sort().recsort(p); }, true, true)
                                : lauf(e, [](Parameter& p) { return Sort().titsort(p); });
     Sort::reset_prozess_werte();
     return r;
@@ -192,8 +196,11 @@ int charcon_ziel(const uint8_t* data, size_t size) {
 
 int convert_ziel(const uint8_t* data, size_t size) {
     Fuzzfall e = zerlegen(data, size);
-    if (e.variante(2) == 0) return lauf(e, [](Parameter& p) { return Convert().reccon(p); }, false, true);
-    return lauf(e, [](Parameter& p) { return Convert().muscon(p); }, false, true);
+    if (e.variante(2) == 0)
+        return lauf(
+            e, [](Parameter& p) { return Convert().reccon(p); }, false, true);
+    return lauf(
+        e, [](Parameter& p) { return Convert().muscon(p); }, false, true);
 }
 
 int addsub_ziel(const uint8_t* data, size_t size) {
@@ -216,9 +223,12 @@ int charsta_ziel(const uint8_t* data, size_t size) {
     Fuzzfall e = zerlegen(data, size);
     utfsta_reset_prozess_werte();
     switch (e.variante(3)) {
-    case 0: return lauf(e, charsta);
-    case 1: return lauf(e, charsta, false, false, [](Parameter& p) { p.typ = 12; });
-    default: return lauf(e, utfsta);
+    case 0:
+        return lauf(e, charsta);
+    case 1:
+        return lauf(e, charsta, false, false, [](Parameter& p) { p.typ = 12; });
+    default:
+        return lauf(e, utfsta);
     }
 }
 
@@ -290,8 +300,8 @@ bool fuehrt_hinaus(std::string_view text) {
 // sees; a program that does not scan is parsed in full before anything runs
 // and so runs nothing.
 bool drinnen(const std::string& programm) {
-    static const char* const draussen[] = {"geturl",  "ageturl",  "system", "getenv", "putenv",
-                                           "melodie", "melodie1", "sommer"};
+    static const char* const draussen[] = {"geturl", "ageturl", "system",   "getenv",
+                                           "putenv", "melodie", "melodie1", "sommer"};
     auto eines = [](const std::string& text) {
         for (const char* w : draussen)
             if (text == w) return true;

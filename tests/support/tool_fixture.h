@@ -23,7 +23,7 @@ struct ToolInput {
 
 struct ToolResult {
     int status = 0;
-    std::string ausgabe;    // output file bytes, or the temporary output
+    std::string ausgabe; // output file bytes, or the temporary output
     std::string protokoll;
 };
 

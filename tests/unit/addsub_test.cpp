@@ -62,7 +62,10 @@ TEST(Addsub, PipeInputIsCutAsAStream) {
         std::string steuer, ein, aus;
         long n;
     } cases[] = {
-        {"subanf=3", "\xEF\xBB\xBF" "abc", "abc", 3},
+        {"subanf=3",
+         "\xEF\xBB\xBF"
+         "abc",
+         "abc", 3},
         {"addanf=<;addend=>;subanf=1;subend=2", "abcdef", "<bcd>", 3},
         {"subanf=4;subend=4", "12345678", "", 0},
         {"subend=5", std::string(70000 / 2, 'x') + "12345", std::string(70000 / 2, 'x'), 35000},
@@ -121,4 +124,3 @@ TEST(Addsub, Errors) {
         EXPECT_EQ(r.protokoll, c.prot) << c.name;
     }
 }
-

@@ -37,7 +37,8 @@ std::string titel_datei() {
 
 std::string zeilen_datei() {
     std::string s;
-    for (int i = 0; i < 300; ++i) s += "ab" + std::to_string(i * 37 % 101) + (i % 3 ? "\r\n" : "\n");
+    for (int i = 0; i < 300; ++i)
+        s += "ab" + std::to_string(i * 37 % 101) + (i % 3 ? "\r\n" : "\n");
     return s + "ohne Zeilenende ab";
 }
 

@@ -50,7 +50,12 @@ protected:
 
 TEST_P(Bytesuche, CountsFindsAndWalksLikeTheByteLoop) {
     std::mt19937 zufall(20261215);
-    const std::string lits[] = {"a",     "ab", "ba", "aab", "abcab", std::string("x\0y", 3),
+    const std::string lits[] = {"a",
+                                "ab",
+                                "ba",
+                                "aab",
+                                "abcab",
+                                std::string("x\0y", 3),
                                 "abcdefghijklmnopqrstuvwxyz0123456789"};
     const std::string alphabets[] = {"ab\n", "abc\n\r ", std::string("ab\0x\ny", 6),
                                      "abcdefghijklmnopqrstuvwxyz0123456789\n"};

@@ -53,22 +53,24 @@ TEST(Dateipflicht, OhneDieNoetigenDateienNurDieMeldung) {
         {"charsta ohne Eingabe", charsta, "", ToolInput::none(), true, charsta_m},
         {"charsta ohne Ausgabe", charsta, "", ToolInput::file("a\n"), false, charsta_m},
         // typ does not bypass the check.
-        {"charsta typ=utfsta getippt", charsta, "typ=utfsta", ToolInput::typed("a\n"), true, charsta_m},
+        {"charsta typ=utfsta getippt", charsta, "typ=utfsta", ToolInput::typed("a\n"), true,
+         charsta_m},
         {"utfsta ohne Eingabe", utfsta, "", ToolInput::none(), true, utfsta_m},
         {"utfsta ohne Ausgabe", utfsta, "", ToolInput::file("a\n"), false, utfsta_m},
         {"katsta ohne Ausgabe", katsta, "", ToolInput::file("a\n"), false,
          "src\\recsta134 keine Ein-/Ausgabe Dateien\n"},
         {"recsta ohne Eingabe", recsta, "", ToolInput::none(), true,
          "src\\recsta167 keine Ein-/Ausgabe Dateien\n"},
-        {"zeilen ohne Ausgabestrom", zeilen_kopieren, "", ToolInput::file("a\n"), false, "FEHLER !!!\n",
-         [](Parameter& p) { p.aus_stream = nullptr; }},
+        {"zeilen ohne Ausgabestrom", zeilen_kopieren, "", ToolInput::file("a\n"), false,
+         "FEHLER !!!\n", [](Parameter& p) { p.aus_stream = nullptr; }},
         {"charcon ohne Ausgabe", charcon, "a=b;", ToolInput::file("a"), false, charcon_m},
         {"charcon getippt", charcon, "a=b;", ToolInput::typed("a"), true, charcon_m},
         {"reccon getippt", reccon_lauf, "a=b;", ToolInput::typed("a\n"), true,
          "src\\convert98 Reccon benoetigt Eingabedatei\n"},
         {"muscon ohne Eingabe", muscon_lauf, "a=b;", ToolInput::none(), true,
          "src\\convert150 Muscon benoetigt Eingabedatei\n"},
-        {"hexdump getippt", hexdump, "", ToolInput::typed("abc"), true, "src\\hexdump37 keine Eingabe Datei\n"},
+        {"hexdump getippt", hexdump, "", ToolInput::typed("abc"), true,
+         "src\\hexdump37 keine Eingabe Datei\n"},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.name);
@@ -79,4 +81,4 @@ TEST(Dateipflicht, OhneDieNoetigenDateienNurDieMeldung) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -218,8 +218,9 @@ TEST(Ersatzdatei, KetteVonVierzigLinks) {
     const std::string p = d.path() + "/";
     d.file("l0", "alt");
     for (int i = 1; i <= 41; ++i)
-        ASSERT_EQ(symlink(("l" + std::to_string(i - 1)).c_str(), (p + "l" + std::to_string(i)).c_str()),
-                  0);
+        ASSERT_EQ(
+            symlink(("l" + std::to_string(i - 1)).c_str(), (p + "l" + std::to_string(i)).c_str()),
+            0);
     std::FILE* system = std::fopen((p + "l40").c_str(), "rbe");
     ASSERT_NE(system, nullptr);
     std::fclose(system);
@@ -306,8 +307,8 @@ int im_kind(const std::string& dir, const std::function<int()>& schritt) {
         // A member of the group of the other owner's files, as the system
         // keeps a setgid bit only through a write by one.
         const gid_t gruppe = 4322;
-        if (geteuid() == 0 && (setgroups(1, &gruppe) != 0 || setgid(niemand) != 0 ||
-                               setuid(niemand) != 0))
+        if (geteuid() == 0 &&
+            (setgroups(1, &gruppe) != 0 || setgid(niemand) != 0 || setuid(niemand) != 0))
             _exit(76);
         if (access(dir.c_str(), X_OK) != 0) _exit(77);
         _exit(schritt());
@@ -415,8 +416,10 @@ void fall_pruefen(const Zielart& art, Stelle stelle, const std::string& basis, i
     const int ergebnis = im_kind(dir, [&] {
         if (stelle != KEINE && art.an_ort) {
             Schreibnaht n;
-            if (stelle == RESERVIERUNG) n.reservierung = ENOSPC;
-            else n.block = uint64_t(stelle - RESERVIERUNG);
+            if (stelle == RESERVIERUNG)
+                n.reservierung = ENOSPC;
+            else
+                n.block = uint64_t(stelle - RESERVIERUNG);
             schreibnaht_setzen(n);
         } else if (stelle != KEINE) {
             const rlim_t byte[] = {0, 0, 10, an_ort_block + 10, 2 * an_ort_block + 10};
@@ -432,7 +435,7 @@ void fall_pruefen(const Zielart& art, Stelle stelle, const std::string& basis, i
         chmod(dir.c_str(), 0700);
         GTEST_SKIP() << "an unprivileged user cannot reach " << dir;
     }
-    const int erwartet = art.abgewiesen ? 10
+    const int erwartet = art.abgewiesen    ? 10
                          : stelle == KEINE ? int(Ersatzdatei::UEBERNOMMEN)
                                            : int(Ersatzdatei::NICHT_GESCHRIEBEN);
     EXPECT_EQ(ergebnis, erwartet);
@@ -510,7 +513,8 @@ TEST(Ersatzdatei, VollesDateisystem) {
     const pid_t kind = fork();
     ASSERT_GE(kind, 0);
     if (kind == 0) {
-        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=64k") != 0)
             _exit(77);
         const std::string z = mnt + "/z", zweit = mnt + "/zweit";

@@ -555,9 +555,15 @@ TEST(EinAusgabeFehler, AtoiSaettigt) {
         int32_t wert;
     };
     const Fall faelle[] = {
-        {"", 0},           {"  \t42x", 42},          {"+7", 7},
-        {"-13", -13},      {"- 5", 0},                {"2147483647", INT32_MAX},
-        {"2147483648", INT32_MAX}, {"-2147483648", INT32_MIN}, {"-99999999999999999999", INT32_MIN},
+        {"", 0},
+        {"  \t42x", 42},
+        {"+7", 7},
+        {"-13", -13},
+        {"- 5", 0},
+        {"2147483647", INT32_MAX},
+        {"2147483648", INT32_MAX},
+        {"-2147483648", INT32_MIN},
+        {"-99999999999999999999", INT32_MIN},
     };
     for (const Fall& f : faelle) EXPECT_EQ(zahl_atoi(f.text), f.wert) << f.text;
 }

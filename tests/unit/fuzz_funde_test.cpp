@@ -32,7 +32,8 @@ TEST(FuzzFunde, EveryKeptInputRunsThrough) {
         for (const fs::path& f : dateien) {
             SCOPED_TRACE(f.string());
             std::ifstream in(f, std::ios::binary);
-            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::string bytes((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
             // A fault shows as a sanitizer report or a time-out of the test.
             ziel->lauf(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
             ++gelaufen;

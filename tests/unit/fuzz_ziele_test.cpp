@@ -141,7 +141,8 @@ TEST_F(FuzzZielTest, SeedProgramsRun) {
     size_t n = 0;
     for (const auto& e : fs::directory_iterator(VUMO_FUZZ_SAAT)) {
         std::ifstream in(e.path(), std::ios::binary);
-        std::string programm((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string programm((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
         SCOPED_TRACE(e.path().string());
         FuzzLauf l = osra(programm);
         EXPECT_TRUE(l.gelaufen);

@@ -40,8 +40,8 @@ protected:
     ToolResult lauf(const ToolEntry& entry, const std::string& steuer) {
         FILE* ein = std::fopen(name.c_str(), "rb");
         EXPECT_NE(ein, nullptr);
-        ToolResult r = run_tool(entry, steuer, ToolInput::none(), true,
-                                [&](Parameter& p) { p.ein = ein; });
+        ToolResult r =
+            run_tool(entry, steuer, ToolInput::none(), true, [&](Parameter& p) { p.ein = ein; });
         return r; // run_tool closes the input it finds in the Parameter
     }
 };
@@ -66,8 +66,8 @@ TEST_F(GrosseDatei, AddsubCutsBeyondFourGib) {
     EXPECT_EQ(r.ausgabe, "TAIL");
     EXPECT_EQ(r.protokoll, "ADDSUB hat          4 Bytes kopiert \n");
 
-    r = lauf(addsub, "subanf=" + std::to_string(SATZ) + ";subend=" +
-                         std::to_string(GROESSE - SATZ - 8));
+    r = lauf(addsub,
+             "subanf=" + std::to_string(SATZ) + ";subend=" + std::to_string(GROESSE - SATZ - 8));
     EXPECT_EQ(r.ausgabe, "000 4711");
 
     r = lauf(addsub, "subend=" + std::to_string(GROESSE - 4));
@@ -80,7 +80,8 @@ TEST_F(GrosseDatei, RecordReaderPositionsBeyondFourGib) {
     ASSERT_NE(rec.fp, nullptr);
     rec.pos = SATZ;
     ASSERT_EQ(rec.read(), 0);
-    EXPECT_EQ(std::string(rec.buf.data(), static_cast<size_t>(rec.size)), "000 4711\n013 beyond\n\n");
+    EXPECT_EQ(std::string(rec.buf.data(), static_cast<size_t>(rec.size)),
+              "000 4711\n013 beyond\n\n");
     EXPECT_EQ(rec.pos, SATZ + static_cast<int64_t>(TEXT.size()));
     // Back to it from the start of the file.
     std::fseek(rec.fp, 0, SEEK_SET);

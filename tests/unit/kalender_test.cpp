@@ -9,7 +9,7 @@ TEST(Kalender, WorkedValues) {
     struct Case {
         const char* text;
         int64_t day;
-        const char* back;   // int2kal of day, nullptr when not checked
+        const char* back; // int2kal of day, nullptr when not checked
     } cases[] = {
         {"15.10.1582", 578101, "15.10.1582"},
         {"4.10.1582", 578100, "04.10.1582"},

@@ -222,8 +222,10 @@ TEST(OsraDateiwoerter, EinLaufSchreibtNieEineDateiDieErLiest) {
     const std::string putfile_fehler = "src/osra5331 schreibfehler bei putfile \n";
     const std::string svg_fehler = "src/osra6664 svg_close schreibfehler: ";
     const Fall faelle[] = {
-        {"epilog 'x' putfile '" + ein + "';", 0, 1, "2 Zeilen bearbeitet\n" + putfile_fehler, "alt"},
-        {"epilog 'x' putfile '" + zweit + "';", 0, 1, "2 Zeilen bearbeitet\n" + putfile_fehler, "alt"},
+        {"epilog 'x' putfile '" + ein + "';", 0, 1, "2 Zeilen bearbeitet\n" + putfile_fehler,
+         "alt"},
+        {"epilog 'x' putfile '" + zweit + "';", 0, 1, "2 Zeilen bearbeitet\n" + putfile_fehler,
+         "alt"},
         {"prolog 'x' putfile '" + inc + "';", 0, 1, putfile_fehler, "alt"},
         {"prolog { svg_open; svg_close '" + inc + "'; }", 0, 1, svg_fehler + inc, "alt"},
         {"prolog { svg_open; svg_close '" + zweit + "'; }", 0, 1, svg_fehler + zweit, "alt"},
@@ -237,9 +239,9 @@ TEST(OsraDateiwoerter, EinLaufSchreibtNieEineDateiDieErLiest) {
         Schreibnaht naht;
         naht.block = f.scheiternder_block;
         schreibnaht_setzen(naht);
-        const ToolResult r = run_tool(
-            [](Parameter& p) { return Interpreter().run(p); }, programm, ToolInput::none(), true,
-            [&](Parameter& p) { p.ein = std::fopen(ein.c_str(), "rbe"); });
+        const ToolResult r =
+            run_tool([](Parameter& p) { return Interpreter().run(p); }, programm, ToolInput::none(),
+                     true, [&](Parameter& p) { p.ein = std::fopen(ein.c_str(), "rbe"); });
         schreibnaht_setzen(Schreibnaht());
         EXPECT_EQ(r.status, f.status) << programm << "\n" << r.protokoll;
         EXPECT_EQ(r.protokoll.rfind(f.protokoll_anfang, 0), 0u) << programm << "\n" << r.protokoll;

@@ -757,11 +757,14 @@ TEST(OsraLauf, SchrittgrenzeZaehltTextbytes) {
         {"m = ''; for (i = 0; i < 2000; i++) m = m + 'x'; $ = len m;", 20000, 0, "2000"},
         // Texts compared or joined where they lie count as well.
         {"m = 'M'; for (i = 0; i < 16; i++) m = m + m; "
-         "for (i = 0; i < 2000; i++) if (m == m) j = i; $ = j;", 0, 0, "1999"},
+         "for (i = 0; i < 2000; i++) if (m == m) j = i; $ = j;",
+         0, 0, "1999"},
         {"m = 'M'; for (i = 0; i < 16; i++) m = m + m; "
-         "for (i = 0; i < 2000; i++) if (m == m) j = i; $ = j;", 200000, 1, ""},
+         "for (i = 0; i < 2000; i++) if (m == m) j = i; $ = j;",
+         200000, 1, ""},
         {"m = 'M'; for (i = 0; i < 16; i++) m = m + m; "
-         "for (i = 0; i < 2000; i++) t = m + 'x'; $ = len t;", 200000, 1, ""},
+         "for (i = 0; i < 2000; i++) t = m + 'x'; $ = len t;",
+         200000, 1, ""},
     };
     for (const auto& f : faelle) {
         auto r = run_tool(
@@ -782,8 +785,8 @@ TEST(OsraLauf, SchrittgrenzeZaehltTextbytes) {
 TEST(OsraLauf, AusAufDieEingabeVerweigert) {
     TempDir d;
     std::string ein = d.file("ein.txt", "x\ny\n");
-    for (const std::string& prolog : {"prolog AUS = '" + ein + "';",
-                                      "prolog { AUS = '" + ein + "'; EIN = '" + ein + "'; }"}) {
+    for (const std::string& prolog :
+         {"prolog AUS = '" + ein + "';", "prolog { AUS = '" + ein + "'; EIN = '" + ein + "'; }"}) {
         FILE* f = std::fopen(ein.c_str(), "rb");
         auto r = run_tool([](Parameter& p) { return Interpreter().run(p); }, prolog + " $ = &;",
                           ToolInput::none(), true, [f](Parameter& p) { p.ein = f; });
@@ -801,8 +804,8 @@ TEST(OsraLauf, SchreibUndLesefehlerSindFehler) {
     struct Fall {
         const char* name;
         std::string programm;
-        bool voll;        // output to /dev/full
-        bool lesefehler;  // input a directory
+        bool voll;       // output to /dev/full
+        bool lesefehler; // input a directory
         std::string protokoll;
     };
     const Fall faelle[] = {

@@ -115,16 +115,16 @@ TEST(PrintfEins, ResultEndsAtFirstNul) {
 // format itself, flag by flag, and refuse what printf_eins refuses.
 TEST(PrintfPlan, GleichWiePrintfEins) {
     const char* formate[] = {
-        "%s",     "%-8s|",  "%8s|",   "%.2s|",  "%-8.3s|", "%08s",   "% s",    "%+s",
-        "%#s",    "%ls",    "a%%b%sc%%", "%d",  "%i",      "%5d|",   "%-5d|",  "%05d|",
-        "%-05d|", "%+d",    "% d",    "%+ d",   "%.3d",    "%.0d",   "%8.3d|", "%08.3d|",
-        "%-+8.3i|", "%ld",  "%lld",   "%jd",    "%hd",     "%hhd",   "%zd",    "%#d",
-        "%x",     "%c",     "%f",     "%250d",  "%255s",   "%.200d", "x%",     "%d%d",
+        "%s",       "%-8s|", "%8s|",      "%.2s|", "%-8.3s|", "%08s",   "% s",    "%+s",
+        "%#s",      "%ls",   "a%%b%sc%%", "%d",    "%i",      "%5d|",   "%-5d|",  "%05d|",
+        "%-05d|",   "%+d",   "% d",       "%+ d",  "%.3d",    "%.0d",   "%8.3d|", "%08.3d|",
+        "%-+8.3i|", "%ld",   "%lld",      "%jd",   "%hd",     "%hhd",   "%zd",    "%#d",
+        "%x",       "%c",    "%f",        "%250d", "%255s",   "%.200d", "x%",     "%d%d",
     };
-    const PrintfWert werte[] = {ganz(0),          ganz(7),         ganz(-42),
-                                ganz(INT64_MAX),  ganz(INT64_MIN), ganz(4294967301),
-                                ganz(-2147483648), gleit(2.5),     text(""),
-                                text("abcdef"),   text("ab\0cd")};
+    const PrintfWert werte[] = {ganz(0),           ganz(7),         ganz(-42),
+                                ganz(INT64_MAX),   ganz(INT64_MIN), ganz(4294967301),
+                                ganz(-2147483648), gleit(2.5),      text(""),
+                                text("abcdef"),    text("ab\0cd")};
     for (const char* f : formate) {
         PrintfPlan plan;
         std::string erwartet, ist;

@@ -58,10 +58,10 @@ TEST(RecordReader, RecordsAndOffsets) {
     } cases[] = {
         {"a\nb\n\nc\n", S{"a\nb\n\n", "c\n\n"}, P{5, 7}},
         {"a\r\nb\r\n\r\nc", S{"a\nb\n\n", "c\n\n"}, P{8, 9}},
-        {"a\n\n\nb\n\n", S{"a\n\n"}, P{3}},       // a second empty line ends the file for readers
+        {"a\n\n\nb\n\n", S{"a\n\n"}, P{3}}, // a second empty line ends the file for readers
         {"\na\n\n", S{}, P{}},
         {"", S{}, P{}},
-        {"a\n  \nb\n", S{"a\n  \nb\n\n"}, P{7}},  // blanks do not end a record
+        {"a\n  \nb\n", S{"a\n  \nb\n\n"}, P{7}}, // blanks do not end a record
         {std::string("a\0b\n\n", 5), S{std::string("a\0b\n\n", 5)}, P{5}},
     };
     for (const auto& c : cases) {

@@ -482,8 +482,8 @@ std::string skip_input(uint64_t x, bool drei_leer, bool cr = false) {
         x ^= x << 17;
         return x;
     };
-    const char* arten[] = {"Package: ", "Depends: libc6 (>= 2.34)", "Section: editors",
-                           "Section: utils", "Description: zz", "Tag: x"};
+    const char* arten[] = {"Package: ",      "Depends: libc6 (>= 2.34)", "Section: editors",
+                           "Section: utils", "Description: zz",          "Tag: x"};
     std::string s;
     while (s.size() < 2600000) {
         uint64_t r = next();
@@ -516,18 +516,26 @@ std::string skip_input(uint64_t x, bool drei_leer, bool cr = false) {
 // One test per input, so the many tool runs spread over the cores.
 std::string literal_eingabe(int i) {
     switch (i) {
-        case 0: return skip_input(88172645463325252ull, false);
-        case 1: return skip_input(12345, true);
-        case 2: return skip_input(777, false, true);
-        case 3: return large_input();
-        case 4: return "gnu6 first\nx\n\nlast gnu6";
-        case 5: return "aaaaa\naaa\naa\n\naaaa";
-        case 6: {
-            const char mit_nul[] = "a\0gnu6\r\n\r\ngnu6\0\n\ngn\r\nu6\n";
-            return std::string(mit_nul, sizeof mit_nul - 1);
-        }
-        case 7: return "\ngnu6\n\n";
-        default: return "gnu6";
+    case 0:
+        return skip_input(88172645463325252ull, false);
+    case 1:
+        return skip_input(12345, true);
+    case 2:
+        return skip_input(777, false, true);
+    case 3:
+        return large_input();
+    case 4:
+        return "gnu6 first\nx\n\nlast gnu6";
+    case 5:
+        return "aaaaa\naaa\naa\n\naaaa";
+    case 6: {
+        const char mit_nul[] = "a\0gnu6\r\n\r\ngnu6\0\n\ngn\r\nu6\n";
+        return std::string(mit_nul, sizeof mit_nul - 1);
+    }
+    case 7:
+        return "\ngnu6\n\n";
+    default:
+        return "gnu6";
     }
 }
 
@@ -535,11 +543,25 @@ class LiteralSearch : public ::testing::TestWithParam<int> {};
 
 TEST_P(LiteralSearch, GivesThePlainResult) {
     const std::string eingabe = literal_eingabe(GetParam());
-    const std::vector<std::string> exprs = {
-        "gnu6",        "libc6",       "gnu6+Section",    "Section=editors", "Section=editors-gnu6",
-        "aaa",         "aa+aaaa",     "Tag=x+libc6",     "zz",              "'u6\\0'",
-        "Package=gnu6", "gnu6/editors", "-gnu6",         "[]gnu6[]=",       "Depends=(gnu6)",
-        "z",           "'Depends: libc6 (>= 2.34)'", "'\r'+gnu6", "'\r'"};
+    const std::vector<std::string> exprs = {"gnu6",
+                                            "libc6",
+                                            "gnu6+Section",
+                                            "Section=editors",
+                                            "Section=editors-gnu6",
+                                            "aaa",
+                                            "aa+aaaa",
+                                            "Tag=x+libc6",
+                                            "zz",
+                                            "'u6\\0'",
+                                            "Package=gnu6",
+                                            "gnu6/editors",
+                                            "-gnu6",
+                                            "[]gnu6[]=",
+                                            "Depends=(gnu6)",
+                                            "z",
+                                            "'Depends: libc6 (>= 2.34)'",
+                                            "'\r'+gnu6",
+                                            "'\r'"};
     auto mit = [](bool schnell, bool titel) {
         return [schnell, titel](Parameter& p) {
             Select s;

@@ -571,8 +571,8 @@ TEST(Sort, KeysLongerThanEveryLineSortAsTheirShortForm) {
 // typed and piped input.
 TEST(Sort, MultikeySortGivesThePlainOrder) {
     std::mt19937 rng(2112);
-    const char* anfaenge[] = {"Package: ", "Depends: libc6 (>= 2.", "Description: ", "", "P",
-                              "Package: libreoffice-l10n-"};
+    const char* anfaenge[] = {"Package: ", "Depends: libc6 (>= 2.",     "Description: ", "",
+                              "P",         "Package: libreoffice-l10n-"};
     std::string lang, gleich, kurz;
     for (int i = 0; i < 4000; ++i) {
         std::string z = anfaenge[rng() % 6];
@@ -592,9 +592,9 @@ TEST(Sort, MultikeySortGivesThePlainOrder) {
     // The last lines without their line end (one with a CR alone).
     lang.pop_back();
     kurz.back() = '\r';
-    const char* steuer[] = {"",         "s=1,l=80",  "l=200",    "l=8",          "l=3",
-                            "ab",       "s=2,t=\\s", "i,l=30",   "z",            "s=1,l=9;s=10,l=17",
-                            "ab;l=100", "sig,l=40",  "s=3,l=16", "l=16",         "s=3,t=\\t,l=12",
+    const char* steuer[] = {"",         "s=1,l=80",        "l=200",    "l=8",  "l=3",
+                            "ab",       "s=2,t=\\s",       "i,l=30",   "z",    "s=1,l=9;s=10,l=17",
+                            "ab;l=100", "sig,l=40",        "s=3,l=16", "l=16", "s=3,t=\\t,l=12",
                             "s=30,l=9", "ab;s=4,t=-,l=20", "s=12,l=1"};
     auto mit = [](bool schnell, bool titel) {
         return [schnell, titel](Parameter& p) {

@@ -9,10 +9,10 @@
 
 TEST(DecodeEscape, Table) {
     struct Case {
-        std::string text;     // starts at the backslash
-        std::string bytes;    // expected bytes, empty for an error
-        int advance;          // cursor movement on success
-        std::string prot;     // protocol text
+        std::string text;  // starts at the backslash
+        std::string bytes; // expected bytes, empty for an error
+        int advance;       // cursor movement on success
+        std::string prot;  // protocol text
     } cases[] = {
         {"\\k", "\\", 2, ""},
         {"\\n", "\n", 2, ""},
@@ -65,7 +65,7 @@ TEST(CodepointToUtf8, NulFollowsShortForms) {
     char out[5] = {'x', 'x', 'x', 'x', 'x'};
     EXPECT_EQ(codepoint_to_utf8("41", out), 1);
     EXPECT_EQ(out[1], 0);
-    EXPECT_EQ(codepoint_to_utf8("d800", out), 3);   // surrogates are encoded as they are
+    EXPECT_EQ(codepoint_to_utf8("d800", out), 3); // surrogates are encoded as they are
     EXPECT_EQ(std::string(out, 3), "\xed\xa0\x80");
     EXPECT_EQ(codepoint_to_utf8("10ffff", out), 4);
     EXPECT_EQ(codepoint_to_utf8("110000", out), -1);
