@@ -571,6 +571,7 @@ struct Zeilen {
         const void* q = std::memchr(p, '\n', static_cast<size_t>(ende - p));
         return q ? static_cast<const char*>(q) + 1 : ende;
     }
+    const char* naechste(const char* p, size_t) const { return naechste(p); }
     // The bytes of the line [p, next) without its line end; lf: whether its
     // "\n" follows them.
     size_t inhalt(const char* p, const char* next, bool& lf) const {
@@ -661,6 +662,10 @@ struct Titel {
     const char* naechste(const char* p) const {
         return data + *std::upper_bound(start.begin(), start.end(), uint64_t(p - data));
     }
+    // Behind unit r, which begins at p: the loops that walk the units in
+    // input order know r, and a search per record would cost a few cache
+    // misses each on a large input.
+    const char* naechste(const char*, size_t r) const { return data + start[r + 1]; }
     // The record's lines up to next, pointing into the input, or into kopie
     // when the keys may write into them.
     void zeilen(const char* p, const char* next, std::vector<Titelzeile>& out,
@@ -748,7 +753,7 @@ template <class E> struct Index {
         anfaenge = std::make_unique<Grossfeld<uint64_t>>(n);
         const char* p = u.data;
         for (size_t r = 0; r < n; ++r) {
-            const char* next = u.naechste(p);
+            const char* next = u.naechste(p, r);
             char* key = tabelle->p + r * laenge;
             baue(p, next, key);
             e[r] = {prefix_schluessel(key, laenge), r};
@@ -769,7 +774,7 @@ private:
         const uint64_t ohne = E::fuell == 0 ? 0 : stueck_feld(nullptr, 0, laenge, 0);
         const char* p = u.data;
         for (size_t r = 0; r < u.n; ++r) {
-            const char* next = u.naechste(p);
+            const char* next = u.naechste(p, r);
             const char* b;
             size_t len, anfang, flen;
             if (u.feldzeile(p, next, f, b, len) &&

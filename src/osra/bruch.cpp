@@ -62,10 +62,6 @@ bool Bruch::passt_128(__int128 z, __int128 n, Bruch& out) {
     return true;
 }
 
-bool Bruch::kuerzen() {
-    return passt_128(zaehler, nenner, *this);
-}
-
 namespace {
 
 using i128 = __int128;

@@ -15,9 +15,6 @@ struct Bruch {
     Bruch() = default;
     Bruch(int64_t z, int64_t n) : zaehler(z), nenner(n) {}
 
-    // Sign on the numerator, no common divisor, zero as 0/1; false (and the
-    // fraction untouched) when that form does not fit, as 1/-2^63 does not.
-    bool kuerzen();
     // Greatest common divisor of two non-negative integers (remainder form).
     static int64_t ggt(int64_t a, int64_t b);
     // The one narrowing of a fraction: reduces z/n into out (0/n as 0/1);

@@ -44,7 +44,7 @@ Var* Interpreter::var_von(uint32_t lokal, int64_t index) {
 }
 
 void Interpreter::schritt_grenze_erreicht() {
-    if (ausgabe_gescheitert)
+    if (senke && !senke->gut())
         meldung(protokoll, "src/osra", 374, " Schreibfehler Ausgabe\n");
     else
         meldung(protokoll, "src/osra", 709, " Schrittgrenze erreicht\n");
@@ -52,7 +52,6 @@ void Interpreter::schritt_grenze_erreicht() {
 
 void Interpreter::ausgabe_scheitert(void* ziel) {
     Interpreter& ip = *static_cast<Interpreter*>(ziel);
-    ip.ausgabe_gescheitert = true;
     ip.grenze_jetzt = 1;
     ip.schritte = 1;
 }

@@ -87,7 +87,6 @@ public:
     }
     [[gnu::cold]] void schritt_grenze_erreicht();
     uint64_t grenze_jetzt = 0; // schritt_grenze for the run, 1 once the output failed
-    bool ausgabe_gescheitert = false;
     static void ausgabe_scheitert(void* ip);
     void senke_oeffnen(FILE* datei, std::ostream* strom, size_t groesste);
     // Set by every word that reads a clock or the time of a file, so that a

@@ -551,8 +551,6 @@ int32_t rand(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
 
 } // namespace
 
-constexpr Form hoch_form = beide(3666, " operanden fehler bei hoch \n");
-
 WortGruppe woerter_mathe() {
     // clang-format off
     static constexpr WortZeile zeilen[] = {

@@ -30,6 +30,9 @@ int32_t nl_oeffnen(Interpreter& ip, const std::string& data, const std::string& 
     auto h = std::make_shared<NlHandle>();
     if (h->datei.open(data, index, *ip.protokoll) != 0)
         return meldung(ip.protokoll, "src/osra", nr, "open fehler\n");
+    // Read from for the rest of the run: no word may write over them.
+    ip.gelesen.merken(data);
+    ip.gelesen.merken(index);
     result->leeren();
     result->term_typ = NLHANDLE;
     result->obj = std::move(h);

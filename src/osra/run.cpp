@@ -91,7 +91,6 @@ int Interpreter::run(Parameter& p) try {
     parameter = &p;
     schritte = 0;
     grenze_jetzt = schritt_grenze;
-    ausgabe_gescheitert = false;
     ein = p.ein;
     ein_stream = p.ein_stream;
     aus = p.aus;

@@ -12,11 +12,10 @@
 namespace {
 
 // The shapes of the operators that stand on more than one row ("**" and
-// "^" share theirs with hoch and tief in mathe.cpp).
+// "^" take hoch_form, which hoch and tief in mathe.cpp share).
 constexpr Form zuweisung_form = beide(1988, "Zuweisung benoetigt 2 Operanden\n");
 constexpr Form plus_form = mit_rechts(3306, "rechtsoperand fehlt bei plus\n");
 constexpr Form mal_form = beide(3409, " rechtsoperand fehler bei mal \n");
-constexpr Form hoch_form = beide(3666, " operanden fehler bei hoch \n");
 
 // The symbols are the scanner's own: it tries them in this order, so a
 // two-character operator stands before its one-character prefix (the comma

@@ -26,9 +26,6 @@ constexpr Form keine(int32_t nr, const char* text) {
 constexpr Form nur_rechts(int32_t nr, const char* text) {
     return {Seite::nie, Seite::immer, nr, text};
 }
-constexpr Form nur_links(int32_t nr, const char* text) {
-    return {Seite::immer, Seite::nie, nr, text};
-}
 constexpr Form beide(int32_t nr, const char* text) {
     return {Seite::immer, Seite::immer, nr, text};
 }
@@ -36,15 +33,13 @@ constexpr Form beide(int32_t nr, const char* text) {
 constexpr Form ohne_links(int32_t nr, const char* text) {
     return {Seite::nie, Seite::frei, nr, text};
 }
-constexpr Form ohne_rechts(int32_t nr, const char* text) {
-    return {Seite::frei, Seite::nie, nr, text};
-}
 constexpr Form mit_rechts(int32_t nr, const char* text) {
     return {Seite::frei, Seite::immer, nr, text};
 }
-constexpr Form mit_links(int32_t nr, const char* text) {
-    return {Seite::immer, Seite::frei, nr, text};
-}
+
+// The one shape of hoch and tief in mathe.cpp and of "**" and "^", which
+// share its handler.
+constexpr Form hoch_form = beide(3666, " operanden fehler bei hoch \n");
 
 inline bool seite_passt(Seite s, const Term* operand) {
     return s == Seite::frei || (s == Seite::immer) == (operand != nullptr);

@@ -463,6 +463,9 @@ Ersatzdatei::Ergebnis Ersatzdatei::an_ort_schreiben(bool sync) {
     };
     struct stat neu {
     }, alt{};
+    // A stream error set before without a failing call now has no errno of
+    // its own; an old one would name the wrong cause.
+    errno = 0;
     if (std::fflush(f) != 0 || std::ferror(f) || fstat(fileno(f), &neu) != 0 ||
         fstat(ziel_fd, &alt) != 0)
         return fehlschlag(errno ? errno : EIO);
@@ -475,8 +478,12 @@ Ersatzdatei::Ergebnis Ersatzdatei::an_ort_schreiben(bool sync) {
         if (sicherung < 0 && reserviert != 0) return fehlschlag(errno ? errno : EIO);
     }
     geaendert = true;
+    // The data reach the disk before the old bytes are let go, even without
+    // sync: a write error the system reports late, at close, could no longer
+    // be undone.
     bool gut = bytes_kopieren(fileno(f), ziel_fd, neu.st_size, true) &&
-               ftruncate(ziel_fd, neu.st_size) == 0 && (!sync || fsync(ziel_fd) == 0);
+               ftruncate(ziel_fd, neu.st_size) == 0 &&
+               (sync ? fsync(ziel_fd) : fdatasync(ziel_fd)) == 0;
     if (!gut) return fehlschlag(errno);
     return schluss(true);
 }
@@ -501,32 +508,6 @@ void Ersatzdatei::verwerfen() {
     angelegt = false;
 }
 
-void Lesedateien::merken(std::FILE* f) {
-    struct stat st {};
-    if (f && fstat(fileno(f), &st) == 0) merken(Kennung{uint64_t(st.st_dev), uint64_t(st.st_ino)});
-}
-
-void Lesedateien::merken(const std::string& name) {
-    struct stat st {};
-    if (!name.empty() && stat(name.c_str(), &st) == 0)
-        merken(Kennung{uint64_t(st.st_dev), uint64_t(st.st_ino)});
-}
-
-// A file read again (an include taken twice) is kept once.
-void Lesedateien::merken(const Kennung& k) {
-    for (const Kennung& d : dateien)
-        if (d.geraet == k.geraet && d.inode == k.inode) return;
-    dateien.push_back(k);
-}
-
-bool Lesedateien::enthaelt(const std::string& name) const {
-    struct stat st {};
-    if (dateien.empty() || name.empty() || stat(name.c_str(), &st) != 0) return false;
-    for (const Kennung& d : dateien)
-        if (d.geraet == uint64_t(st.st_dev) && d.inode == uint64_t(st.st_ino)) return true;
-    return false;
-}
-
 namespace {
 
 bool status_offen(FILE* f, struct stat& st) {
@@ -542,6 +523,32 @@ bool eine_datei(const struct stat& a, const struct stat& b) {
 }
 
 } // namespace
+
+void Lesedateien::merken(std::FILE* f) {
+    struct stat st {};
+    if (status_offen(f, st)) merken(Kennung{uint64_t(st.st_dev), uint64_t(st.st_ino)});
+}
+
+void Lesedateien::merken(const std::string& name) {
+    struct stat st {};
+    if (!name.empty() && status_folgend(name, st))
+        merken(Kennung{uint64_t(st.st_dev), uint64_t(st.st_ino)});
+}
+
+// A file read again (an include taken twice) is kept once.
+void Lesedateien::merken(const Kennung& k) {
+    for (const Kennung& d : dateien)
+        if (d.geraet == k.geraet && d.inode == k.inode) return;
+    dateien.push_back(k);
+}
+
+bool Lesedateien::enthaelt(const std::string& name) const {
+    struct stat st {};
+    if (dateien.empty() || name.empty() || !status_folgend(name, st)) return false;
+    for (const Kennung& d : dateien)
+        if (d.geraet == uint64_t(st.st_dev) && d.inode == uint64_t(st.st_ino)) return true;
+    return false;
+}
 
 bool gleiche_datei(FILE* f, const std::string& b) {
     struct stat x {

@@ -181,7 +181,8 @@ Verbindung tcp_verbinden(TcpSocket& s, uint32_t adresse, uint16_t port, int wart
     fehler_nr = 0;
     const int fd = s.fd();
     if (fd < 0 || !nicht_blockierend(fd)) {
-        fehler_nr = errno;
+        // A socket never made has set no errno of its own here.
+        fehler_nr = fd < 0 ? EBADF : errno;
         return Verbindung::fehler;
     }
     sockaddr_in ziel{};

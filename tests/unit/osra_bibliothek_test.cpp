@@ -212,6 +212,9 @@ TEST(OsraDateiwoerter, EinLaufSchreibtNieEineDateiDieErLiest) {
     const std::string anders = d.file("anders.txt", "alt");
     const std::string anders_zweit = d.path() + "/anders_zweit.txt";
     ASSERT_EQ(link(anders.c_str(), anders_zweit.c_str()), 0);
+    // A reload file pair is read for the rest of the run once it is open.
+    const std::string dat = d.file("dat", "daten\n");
+    const std::string idx = d.file("idx", "");
     struct Fall {
         std::string programm;
         uint64_t scheiternder_block;
@@ -231,6 +234,8 @@ TEST(OsraDateiwoerter, EinLaufSchreibtNieEineDateiDieErLiest) {
         {"prolog { svg_open; svg_close '" + zweit + "'; }", 0, 1, svg_fehler + zweit, "alt"},
         {"prolog AUS = '" + inc + "';", 0, 1,
          "src/osra303 ausgabedatei '" + inc + "' ist die eingabedatei\n", "alt"},
+        {"prolog { h = Nl ('" + dat + "', '" + idx + "'); 'x' putfile '" + dat + "'; }", 0, 1,
+         putfile_fehler, "alt"},
         {"prolog 'neu' putfile '" + anders_zweit + "';", 1, 1, putfile_fehler, "alt"},
         {"prolog 'neu' putfile '" + anders_zweit + "';", 0, 0, "2 Zeilen bearbeitet\n", "neu"},
     };
@@ -247,6 +252,7 @@ TEST(OsraDateiwoerter, EinLaufSchreibtNieEineDateiDieErLiest) {
         EXPECT_EQ(r.protokoll.rfind(f.protokoll_anfang, 0), 0u) << programm << "\n" << r.protokoll;
         EXPECT_EQ(TempDir::read(ein), "a\nb\n") << programm;
         EXPECT_EQ(TempDir::read(inc), "z = 1;\n") << programm;
+        EXPECT_EQ(TempDir::read(dat), "daten\n") << programm;
         EXPECT_EQ(TempDir::read(anders_zweit), f.anders_danach) << programm;
         EXPECT_EQ(TempDir::read(anders), f.anders_danach) << programm;
     }
