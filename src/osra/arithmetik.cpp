@@ -368,9 +368,6 @@ int32_t mal(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
 }
 
 int32_t inkrement(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if ((larg != nullptr) == (rarg != nullptr))
-        return meldung(ip.protokoll, "src/osra", 2713,
-                       " ++/-- operator benoetigt links oder rechtsargument\n");
     Term* op = larg ? larg : rarg;
     const bool postfix = larg != nullptr;
     const int64_t delta = result->izahl == 0 ? 1 : -1;

@@ -22,8 +22,6 @@ namespace {
 
 int32_t bl(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     const int64_t tafel = result->izahl;
-    if (!larg || !rarg)
-        return meldung(ip.protokoll, "src/osra", 4023, " operanden fehler bei bl \n");
     // Literals are read in place; only what must run is evaluated.
     Term la, ra;
     const Term* a = larg;
@@ -52,10 +50,8 @@ int32_t bl(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t op_not(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t op_not(Interpreter& ip, Term*, Term* rarg, Term* result) {
     result->term_typ = IZAHL;
-    if (larg || !rarg)
-        return meldung(ip.protokoll, "src/osra", 4056, " operanden fehler bei not \n");
     Term v;
     const Term* x = rarg;
     if (auszuwerten(rarg)) {
@@ -70,40 +66,43 @@ int32_t op_not(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
 
 } // namespace
 
+// The one shape of every word of bl.
+constexpr Form bl_form = beide(4023, " operanden fehler bei bl \n");
+
 WortGruppe woerter_bits() {
     // clang-format off
     static constexpr WortZeile zeilen[] = {
         // --- bit operations
-        {"not", &op_not, 0, 9},
+        {"not", &op_not, 0, 9, nur_rechts(4056, " operanden fehler bei not \n")},
         // --- family bl (one handler, the subcode tells the words apart)
-        {"bl_0", &bl, 0, 9},
-        {"bl_1", &bl, 1, 9},
-        {"bl_2", &bl, 2, 9},
-        {"bl_3", &bl, 3, 9},
-        {"bl_4", &bl, 4, 9},
-        {"bl_5", &bl, 5, 9},
-        {"bl_6", &bl, 6, 9},
-        {"bl_7", &bl, 7, 9},
-        {"bl_8", &bl, 8, 9},
-        {"bl_9", &bl, 9, 9},
-        {"bl_a", &bl, 10, 9},
-        {"bl_10", &bl, 10, 9},
-        {"bl_b", &bl, 11, 9},
-        {"bl_11", &bl, 11, 9},
-        {"bl_c", &bl, 12, 9},
-        {"bl_12", &bl, 12, 9},
-        {"bl_d", &bl, 13, 9},
-        {"bl_13", &bl, 13, 9},
-        {"bl_e", &bl, 14, 9},
-        {"bl_14", &bl, 14, 9},
-        {"bl_f", &bl, 15, 9},
-        {"bl_15", &bl, 15, 9},
-        {"and", &bl, 1, 9},
-        {"nand", &bl, 14, 9},
-        {"or", &bl, 7, 9},
-        {"nor", &bl, 8, 9},
-        {"xor", &bl, 6, 9},
-        {"nxor", &bl, 9, 9},
+        {"bl_0", &bl, 0, 9, bl_form},
+        {"bl_1", &bl, 1, 9, bl_form},
+        {"bl_2", &bl, 2, 9, bl_form},
+        {"bl_3", &bl, 3, 9, bl_form},
+        {"bl_4", &bl, 4, 9, bl_form},
+        {"bl_5", &bl, 5, 9, bl_form},
+        {"bl_6", &bl, 6, 9, bl_form},
+        {"bl_7", &bl, 7, 9, bl_form},
+        {"bl_8", &bl, 8, 9, bl_form},
+        {"bl_9", &bl, 9, 9, bl_form},
+        {"bl_a", &bl, 10, 9, bl_form},
+        {"bl_10", &bl, 10, 9, bl_form},
+        {"bl_b", &bl, 11, 9, bl_form},
+        {"bl_11", &bl, 11, 9, bl_form},
+        {"bl_c", &bl, 12, 9, bl_form},
+        {"bl_12", &bl, 12, 9, bl_form},
+        {"bl_d", &bl, 13, 9, bl_form},
+        {"bl_13", &bl, 13, 9, bl_form},
+        {"bl_e", &bl, 14, 9, bl_form},
+        {"bl_14", &bl, 14, 9, bl_form},
+        {"bl_f", &bl, 15, 9, bl_form},
+        {"bl_15", &bl, 15, 9, bl_form},
+        {"and", &bl, 1, 9, bl_form},
+        {"nand", &bl, 14, 9, bl_form},
+        {"or", &bl, 7, 9, bl_form},
+        {"nor", &bl, 8, 9, bl_form},
+        {"xor", &bl, 6, 9, bl_form},
+        {"nxor", &bl, 9, 9, bl_form},
     };
     // clang-format on
     return {zeilen, std::size(zeilen)};

@@ -157,8 +157,6 @@ int32_t titel(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
 }
 
 int32_t putfile(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (!larg || !rarg)
-        return meldung(ip.protokoll, "src/osra", 5323, " operanden fehlen bei iarray \n");
     Term name;
     if (ip.wert(rarg, &name) != 0) return meldung(ip.protokoll, "src/osra", 5324, "\n");
     if (name.term_typ != TEXT)
@@ -211,23 +209,21 @@ int32_t getta(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
 
 // getfile and getta: one operation under two words with their own numbers.
 int32_t datei_holen(Interpreter& ip, Term* larg, Term* rarg, Term* result, int wort) {
-    static const long nr[2][6] = {{5355, 5356, 5357, 5363, 5358, 5359},
-                                  {5606, 5607, 5608, 5614, 5609, 5610}};
+    static const long nr[2][5] = {{5356, 5357, 5363, 5358, 5359}, {5607, 5608, 5614, 5609, 5610}};
     const long* m = nr[wort];
-    if (!rarg) return meldung(ip.protokoll, "src/osra", m[0], " operanden fehlen bei iarray \n");
     Term name;
-    if (ip.wert(rarg, &name) != 0) return meldung(ip.protokoll, "src/osra", m[1], "\n");
+    if (ip.wert(rarg, &name) != 0) return meldung(ip.protokoll, "src/osra", m[0], "\n");
     if (name.term_typ != TEXT)
-        return meldung(ip.protokoll, "src/osra", m[2], " operanden fehlen bei getfile1 \n");
+        return meldung(ip.protokoll, "src/osra", m[1], " operanden fehlen bei getfile1 \n");
     if (larg && larg->term_typ != VARIABLE)
-        return meldung(ip.protokoll, "src/osra", m[3], " operanden fehlen bei getfile2 \n");
+        return meldung(ip.protokoll, "src/osra", m[2], " operanden fehlen bei getfile2 \n");
     const auto gelesen = [&](std::string& ziel) {
         switch (datei_lesen(name.text, ziel)) {
         case ZU_GROSS:
-            return meldung(ip.protokoll, "src/osra", m[4],
+            return meldung(ip.protokoll, "src/osra", m[3],
                            " getfile: Datei zu gross fuer den Speicher\n");
         case LESEFEHLER:
-            return meldung(ip.protokoll, "src/osra", m[5], " lesefehler bei getfile \n");
+            return meldung(ip.protokoll, "src/osra", m[4], " lesefehler bei getfile \n");
         default:
             return 0;
         }
@@ -244,8 +240,6 @@ int32_t datei_holen(Interpreter& ip, Term* larg, Term* rarg, Term* result, int w
 }
 
 int32_t agetfile(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (!larg || !rarg)
-        return meldung(ip.protokoll, "src/osra", 5404, " operanden fehlen bei agetfile \n");
     Term name;
     if (ip.wert(rarg, &name) != 0)
         return meldung(ip.protokoll, "src/osra", 5407, " operanden fehlen bei agetfile \n");
@@ -299,11 +293,11 @@ WortGruppe woerter_dateiwoerter() {
     static constexpr WortZeile zeilen[] = {
         // --- files and records
         {"next", &next, 0, 9, ohne_links(5281, " operanden fehler bei next \n")},
-        {"putfile", &putfile, 0, 9},
-        {"getfile", &getfile, 0, 9},
-        {"agetfile", &agetfile, 0, 9},
+        {"putfile", &putfile, 0, 9, beide(5323, " operanden fehlen bei iarray \n")},
+        {"getfile", &getfile, 0, 9, mit_rechts(5355, " operanden fehlen bei iarray \n")},
+        {"agetfile", &agetfile, 0, 9, beide(5404, " operanden fehlen bei agetfile \n")},
         {"titel", &titel, 0, 9},
-        {"getta", &getta, 0, 9},
+        {"getta", &getta, 0, 9, mit_rechts(5606, " operanden fehlen bei iarray \n")},
     };
     // clang-format on
     return {zeilen, std::size(zeilen)};

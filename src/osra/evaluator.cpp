@@ -86,12 +86,12 @@ int32_t Interpreter::wert_operation(Interpreter& ip, Term* node, Term* result) {
 
 bool Interpreter::form_verfehlt(const Term* node) {
     const Form* f = form_von(node->handler);
-    return f && !form_passt(*f, node->larg, node->rarg);
+    return f && form_fehler(*f, node->larg, node->rarg);
 }
 
 int32_t Interpreter::wert_formfehler(Interpreter& ip, Term* node, Term* result) {
     result->izahl = node->izahl;
-    const Form& f = *form_von(node->handler);
+    const Formfehler& f = *form_fehler(*form_von(node->handler), node->larg, node->rarg);
     meldung(ip.protokoll, "src/osra", f.nr, f.text);
     return meldung(ip.protokoll, "src/osra", 702, " fehler bei wert\n");
 }

@@ -123,7 +123,6 @@ namespace wort {
 int32_t printf(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     result->leeren();
     result->term_typ = TEXT;
-    if (!rarg) return meldung(ip.protokoll, "src/osra", 4780, " printf rechtoperant fehlt\n");
     Term w;
     const std::string* text = nullptr;
     const int32_t art = ip.text_operand(rarg, text, w);
@@ -348,7 +347,7 @@ WortGruppe woerter_formatiert() {
     // clang-format off
     static constexpr WortZeile zeilen[] = {
         // --- formatted text
-        {"printf", &printf, 0, 9},
+        {"printf", &printf, 0, 9, mit_rechts(4780, " printf rechtoperant fehlt\n")},
         {"scanf", &scanf, 0, 9},
         {"split", &split, 0, 9},
     };

@@ -574,9 +574,6 @@ namespace wort {
 namespace {
 
 int32_t geturl(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (!rarg)
-        return meldung(ip.protokoll, "src/osra", 5377,
-                       " geturl benoetigt 1 rechtes textargument !!!\n");
     Term url;
     if (ip.wert(rarg, &url) != 0) return meldung(ip.protokoll, "src/osra", 5378, "\n");
     if (url.term_typ != TEXT) return meldung(ip.protokoll, "src/osra", 5380, " geturl fehler\n");
@@ -606,8 +603,6 @@ int32_t geturl(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
 }
 
 int32_t ageturl(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (!larg || !rarg)
-        return meldung(ip.protokoll, "src/osra", 5446, " operanden fehlen bei ageturl \n");
     Term url;
     if (ip.wert(rarg, &url) != 0)
         return meldung(ip.protokoll, "src/osra", 5449, " operanden fehlen bei ageturl \n");
@@ -633,8 +628,8 @@ WortGruppe woerter_https() {
     // clang-format off
     static constexpr WortZeile zeilen[] = {
         // --- HTTPS
-        {"geturl", &geturl, 0, 9},
-        {"ageturl", &ageturl, 0, 9},
+        {"geturl", &geturl, 0, 9, mit_rechts(5377, " geturl benoetigt 1 rechtes textargument !!!\n")},
+        {"ageturl", &ageturl, 0, 9, beide(5446, " operanden fehlen bei ageturl \n")},
     };
     // clang-format on
     return {zeilen, std::size(zeilen)};

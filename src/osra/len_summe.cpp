@@ -187,7 +187,6 @@ int32_t summe_lauf(Interpreter& ip, Term* init, Term* bedingung, Term* term, Ter
 namespace wort {
 
 int32_t len(Interpreter& ip, Term*, Term* rarg, Term* result) {
-    if (!rarg) return meldung(ip.protokoll, "src/osra", 2785, " len muss ein rechtsarg haben\n");
     int64_t n = 0;
     switch (rarg->term_typ) {
     case VARIABLE: {
@@ -303,7 +302,6 @@ int32_t len_neu(Interpreter& ip, Term* liste, Term* result) {
 }
 
 int32_t summe(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (!rarg) return meldung(ip.protokoll, "src/osra", 3000, " summe ohne rechts operand!\n");
     if (rarg->term_typ == VARIABLE) return summe_vektor(ip, larg, rarg, result);
     // "=" binds weaker than ",": summe(i=1, c, t) arrives as i = (1, c, t).
     // Taken apart again, it is the loop form it was written as.
@@ -466,9 +464,11 @@ WortGruppe woerter_len_summe() {
     // clang-format off
     static constexpr WortZeile zeilen[] = {
         // --- len, summe and add
-        {"summe", &summe, 0, 9, ohne_links(2998, " summe mit  links  operand!\n")},
+        {"summe", &summe, 0, 9, dann(ohne_links(2998, " summe mit  links  operand!\n"),
+                                     mit_rechts(3000, " summe ohne rechts operand!\n"))},
         {"add", &add, 0, 9, ohne_links(3212, " operanden fehler bei add \n")},
-        {"len", &len, 0, 9, ohne_links(2783, " len darf kein linksarg haben\n")},
+        {"len", &len, 0, 9, dann(ohne_links(2783, " len darf kein linksarg haben\n"),
+                                 mit_rechts(2785, " len muss ein rechtsarg haben\n"))},
     };
     // clang-format on
     return {zeilen, std::size(zeilen)};

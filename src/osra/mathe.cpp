@@ -142,10 +142,8 @@ namespace wort {
 
 namespace {
 
-int32_t trigon(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t trigon(Interpreter& ip, Term*, Term* rarg, Term* result) {
     const int64_t art = result->izahl;
-    if (larg || !rarg)
-        return meldung(ip.protokoll, "src/osra", 3617, " Operanden fehler bei trigon\n");
     Term v;
     if (ip.wert(rarg, &v) != 0) return 1;
     if (!ist_zahl(v)) return meldung(ip.protokoll, "src/osra", 3623, " Operanden fehler\n");
@@ -190,10 +188,8 @@ int32_t trigon(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t pow(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t pow(Interpreter& ip, Term*, Term* rarg, Term* result) {
     Term liste;
-    if (larg || !rarg)
-        return meldung(ip.protokoll, "src/osra", 3644, " pow benoetigt rechtsargument\n");
     if (ip.wert(rarg, &liste) != 0) return 1;
     if (liste.term_typ != TERMLIST || !liste.obj || liste.termlist()->size() != 2)
         return meldung(ip.protokoll, "src/osra", 3644, " pow benoetigt rechtsargument\n");
@@ -306,7 +302,6 @@ int32_t hoch(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
 namespace {
 
 int32_t potenz(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (!larg && !rarg) return meldung(ip.protokoll, "src/osra", 3803, " potenz ohne operanden \n");
     Term b, e;
     if (ip.wert(larg ? larg : rarg, &b) != 0) return 1;
     if (larg && rarg) {
@@ -431,8 +426,6 @@ namespace {
 
 int32_t bino(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     result->term_typ = IZAHL;
-    if (!larg || !rarg)
-        return meldung(ip.protokoll, "src/osra", 3926, " operanden fehler bei bino \n");
     Term n, k;
     if (ip.wert(larg, &n) != 0) return meldung(ip.protokoll, "src/osra", 3927, "\n");
     if (ip.wert(rarg, &k) != 0) return meldung(ip.protokoll, "src/osra", 3928, "\n");
@@ -551,35 +544,38 @@ int32_t rand(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
 
 } // namespace
 
+// The one shape of every word of trigon.
+constexpr Form trigon_form = nur_rechts(3617, " Operanden fehler bei trigon\n");
+
 WortGruppe woerter_mathe() {
     // clang-format off
     static constexpr WortZeile zeilen[] = {
         // --- mathematics
-        {"potenz", &potenz, 0, 9},
+        {"potenz", &potenz, 0, 9, mit_operand(3803, " potenz ohne operanden \n")},
         {"wurzel", &wurzel, 0, 9, mit_rechts(3824, " wurzel ohne rechtsargument\n")},
-        {"pow", &pow, 0, 9},
+        {"pow", &pow, 0, 9, nur_rechts(3644, " pow benoetigt rechtsargument\n")},
         {"log", &log, 0, 9, beide(3854, " log benoetigt zwei operanden\n")},
         {"mod", &mod, 0, 9},
         {"abs", &abs, 0, 9, nur_rechts(3897, " kein gueltiger absaufruf\n")},
         {"sign", &sign, 0, 9, nur_rechts(7607, " operanden fehler bei sign \n")},
         {"ggt", &ggt, 0, 9, beide(3961, " ggt benoetigt zwei operanden\n")},
-        {"bino", &bino, 0, 9},
+        {"bino", &bino, 0, 9, beide(3926, " operanden fehler bei bino \n")},
         {"biko", &biko, 0, 9},
         {"korrel", &korrel, 0, 9, beide(3985, " operanden fehler bei korrel \n")},
         {"srand", &srand, 0, 9, ohne_links(4550, " Operation srand ohne Linksargumente aufrufen! \n")},
         {"rand", &rand, 0, 9},
         // --- family trigon (one handler, the subcode tells the words apart)
-        {"sin", &trigon, 0, 9},
-        {"cos", &trigon, 1, 9},
-        {"tan", &trigon, 2, 9},
-        {"asin", &trigon, 3, 9},
-        {"acos", &trigon, 4, 9},
-        {"atan", &trigon, 5, 9},
-        {"ld", &trigon, 6, 9},
-        {"lg", &trigon, 7, 9},
-        {"ln", &trigon, 8, 9},
-        {"exp", &trigon, 9, 9},
-        {"sqrt", &trigon, 10, 9},
+        {"sin", &trigon, 0, 9, trigon_form},
+        {"cos", &trigon, 1, 9, trigon_form},
+        {"tan", &trigon, 2, 9, trigon_form},
+        {"asin", &trigon, 3, 9, trigon_form},
+        {"acos", &trigon, 4, 9, trigon_form},
+        {"atan", &trigon, 5, 9, trigon_form},
+        {"ld", &trigon, 6, 9, trigon_form},
+        {"lg", &trigon, 7, 9, trigon_form},
+        {"ln", &trigon, 8, 9, trigon_form},
+        {"exp", &trigon, 9, 9, trigon_form},
+        {"sqrt", &trigon, 10, 9, trigon_form},
         // --- family hoch (one handler, the subcode tells the words apart)
         {"hoch", &hoch, 0, 9, hoch_form},
         {"tief", &hoch, 1, 9, hoch_form},

@@ -152,13 +152,7 @@ void absolut(const std::string& text, Notenliste& noten) {
 
 // melodie and melodie1: the two readings under one operation, each word with
 // its own message numbers.
-int32_t melodie_spielen(Interpreter& ip, Term* larg, Term* rarg, Term* result, bool relative) {
-    if (larg)
-        return meldung(ip.protokoll, "src/osra", relative ? 6416 : 6511,
-                       " ERR: melodie hat Linksargument!\n");
-    if (!rarg)
-        return meldung(ip.protokoll, "src/osra", relative ? 6418 : 6513,
-                       " melodie benoetigt rechtsargument\n");
+int32_t melodie_spielen(Interpreter& ip, Term* rarg, Term* result, bool relative) {
     Term w;
     if (ip.wert(rarg, &w) != 0 || w.term_typ != TEXT)
         return meldung(ip.protokoll, "src/osra", relative ? 6422 : 6517,
@@ -190,12 +184,12 @@ namespace wort {
 
 namespace {
 
-int32_t melodie(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    return melodie_spielen(ip, larg, rarg, result, true);
+int32_t melodie(Interpreter& ip, Term*, Term* rarg, Term* result) {
+    return melodie_spielen(ip, rarg, result, true);
 }
 
-int32_t melodie1(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    return melodie_spielen(ip, larg, rarg, result, false);
+int32_t melodie1(Interpreter& ip, Term*, Term* rarg, Term* result) {
+    return melodie_spielen(ip, rarg, result, false);
 }
 
 } // namespace
@@ -204,8 +198,10 @@ WortGruppe woerter_melodie() {
     // clang-format off
     static constexpr WortZeile zeilen[] = {
         // --- melodies
-        {"melodie", &melodie, 0, 9},
-        {"melodie1", &melodie1, 0, 9},
+        {"melodie", &melodie, 0, 9, dann(ohne_links(6416, " ERR: melodie hat Linksargument!\n"),
+                                         mit_rechts(6418, " melodie benoetigt rechtsargument\n"))},
+        {"melodie1", &melodie1, 0, 9, dann(ohne_links(6511, " ERR: melodie hat Linksargument!\n"),
+                                           mit_rechts(6513, " melodie benoetigt rechtsargument\n"))},
     };
     // clang-format on
     return {zeilen, std::size(zeilen)};

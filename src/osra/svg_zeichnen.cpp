@@ -446,7 +446,6 @@ int32_t svg_kreis(Interpreter& ip, Term*, Term* rarg, Term* result) {
 
 // svg_bogen -> "svg_bogen" "(" mitte ["," start ["," ende]] {"," option} ")"
 int32_t svg_bogen(Interpreter& ip, Term*, Term* rarg, Term* result) {
-    if (!rarg) return meldung(ip.protokoll, "src/osra", 7156, " svg_bogen rarg fehler\n");
     TermListe* l = svg_liste(rarg);
     if (!l) {
         *ip.protokoll << "src/osra" << 7158 << " " << rarg->term_typ << " svg_bogen arg fehler\n";
@@ -688,7 +687,8 @@ WortGruppe woerter_svg_zeichnen() {
         {"svg_rechteck", &svg_rechteck, 0, 9},
         {"svg_polygon", &svg_polygon, 0, 9},
         {"svg_winkel", &svg_winkel, 0, 9, ohne_links(7060, " operanden fehler bei svg_winkel \n")},
-        {"svg_bogen", &svg_bogen, 0, 9, ohne_links(7154, " svg_bogen larg fehler \n")},
+        {"svg_bogen", &svg_bogen, 0, 9, dann(ohne_links(7154, " svg_bogen larg fehler \n"),
+                                             mit_rechts(7156, " svg_bogen rarg fehler\n"))},
         {"svg_kreis", &svg_kreis, 0, 9, nur_rechts(7097, " svg_kreis larg fehler \n")},
         {"svg_kurve", &svg_kurve, 0, 9, ohne_links(7236, " operanden fehler bei svg_kurve \n")},
         {"svg_fieber", &svg_fieber, 0, 9, ohne_links(7306, " operanden fehler bei svg_fieber \n")},

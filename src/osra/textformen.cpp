@@ -191,7 +191,7 @@ int32_t roem(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
 }
 
 int32_t datum(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (!rarg) return jetzt(ip, larg, nullptr, result);
+    if (!rarg) return jetzt(ip, nullptr, nullptr, result);
     std::string optionen;
     if (larg) {
         Term o;
@@ -294,7 +294,7 @@ WortGruppe woerter_textformen() {
     static constexpr WortZeile zeilen[] = {
         // --- text, Roman numeral, date and money conversions
         {"roem", &roem, 0, 9, mit_rechts(4666, " Operation roem ohne Rechtsargument\n")},
-        {"datum", &datum, 0, 9},
+        {"datum", &datum, 0, 9, links_nur_mit_rechts(5724, " 'jetzt' benoetigt keine argumente !!!\n")},
         {"cent", &cent, 0, 9, nur_rechts(4742, " Operation cent: ohne Linksargument, mit Rechtsargument\n")},
         {"utf8", &utf8, 0, 9, nur_rechts(4382, " utf bitte mit Recht- aber ohne Linkssargument aufrufen!\n")},
         {"wochentag", &wochentag, 0, 9, nur_rechts(4687, " fehler bei wochentag\n")},

@@ -120,9 +120,7 @@ int32_t system_op(Interpreter& ip, Term*, Term* rarg, Term* result) {
 
 } // namespace
 
-int32_t jetzt(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
-    if (larg || rarg)
-        return meldung(ip.protokoll, "src/osra", 5724, " 'jetzt' benoetigt keine argumente !!!\n");
+int32_t jetzt(Interpreter& ip, Term*, Term*, Term* result) {
     std::tm tm{};
     ip.uhr_gelesen = true;
     ortszeit_lesen(tm);

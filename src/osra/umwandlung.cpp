@@ -175,8 +175,7 @@ int32_t typeofall(Interpreter&, Term*, Term*, Term* result) {
     return 0;
 }
 
-int32_t typeof(Interpreter & ip, Term* larg, Term* rarg, Term* result) {
-    if (larg) return meldung(ip.protokoll, "src/osra", 4074, " operanden fehler bei typeof \n");
+int32_t typeof(Interpreter & ip, Term*, Term* rarg, Term* result) {
     Term v;
     if (ip.wert(rarg, &v) != 0) return 1;
     setze_text(result, typname(v.term_typ));
@@ -210,10 +209,6 @@ int32_t bin(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
 
 int32_t basis_wort(Interpreter& ip, Term* larg, Term* rarg, Term* result, int basis) {
     const bool okt = basis == 8;
-    if (!rarg)
-        return okt ? meldung(ip.protokoll, "src/osra", 4141, " Operation oct ohne Rechtsargument\n")
-                   : meldung(ip.protokoll, "src/osra", 4163,
-                             " Operation hex ohne Rechtsargument\n");
     Term v;
     if (ip.wert(rarg, &v) != 0) return meldung(ip.protokoll, "src/osra", okt ? 4142 : 4164, "\n");
     if (v.term_typ == TEXT) {
@@ -493,9 +488,9 @@ WortGruppe woerter_umwandlung() {
     static constexpr WortZeile zeilen[] = {
         // --- number and type conversions
         {"typeofall", &typeofall, 0, 9, keine(4066, " operanden fehler bei typeofall \n")},
-        {"typeof", &typeof, 0, 9},
-        {"hex", &hex, 0, 9},
-        {"oct", &oct, 0, 9},
+        {"typeof", &typeof, 0, 9, ohne_links(4074, " operanden fehler bei typeof \n")},
+        {"hex", &hex, 0, 9, mit_rechts(4163, " Operation hex ohne Rechtsargument\n")},
+        {"oct", &oct, 0, 9, mit_rechts(4141, " Operation oct ohne Rechtsargument\n")},
         {"bin", &bin, 0, 9, mit_rechts(4099, " Operation bin ohne Rechtsargument\n")},
         {"dec", &dec, 0, 9, mit_rechts(4202, " Operation dec ohne Rechtsargument\n")},
         {"int", &op_int, 0, 9, nur_rechts(4306, " 'int'-Operation ohne Rechtsargument\n")},

@@ -12,20 +12,18 @@ namespace {
 
 enum Art { UNGLEICH, KLEINER, KL_GL, GROESSER, GR_GL };
 
+// The operands' shape is the word table's (wortliste.cpp).
 struct Meldungen {
-    long fehlen, links, rechts, paar;
-    const char* fehlen_text;
+    long links, rechts, paar;
     const char* paar_text;
 };
 
 const Meldungen meldungen[] = {
-    {2459, 2460, 2461, 2481, " operanden fehlen bei ungleich \n",
-     " Operanden fehler bei ungleich \n"},
-    {2487, 2488, 2489, 2510, " operanden fehlen bei kleiner \n", " Operanden fehler bei kleiner "},
-    {2516, 2517, 2518, 2539, " operanden fehlen bei kl_gl \n", " Operanden fehler bei kl_gl \n"},
-    {2545, 2546, 2547, 2568, " operanden fehlen bei groesser \n",
-     " Operanden fehler bei groesser \n"},
-    {2574, 2575, 2576, 2597, " operanden fehlen bei gr_gl \n", " Operanden fehler bei gr_gl \n"},
+    {2460, 2461, 2481, " Operanden fehler bei ungleich \n"},
+    {2488, 2489, 2510, " Operanden fehler bei kleiner "},
+    {2517, 2518, 2539, " Operanden fehler bei kl_gl \n"},
+    {2546, 2547, 2568, " Operanden fehler bei groesser \n"},
+    {2575, 2576, 2597, " Operanden fehler bei gr_gl \n"},
 };
 
 constexpr int UNGEORDNET = 2;
@@ -203,7 +201,6 @@ namespace {
 
 int32_t vergleich(Interpreter& ip, Term* larg, Term* rarg, Term* result, int art) {
     const Meldungen& m = meldungen[art];
-    if (!larg || !rarg) return meldung(ip.protokoll, "src/osra", m.fehlen, m.fehlen_text);
     Term lw, rw;
     const Term* l = larg;
     const Term* r = rarg;
@@ -274,12 +271,9 @@ int32_t gr_gl(Interpreter& ip, Term* l, Term* r, Term* e) {
 namespace {
 
 int32_t logik(Interpreter& ip, Term* larg, Term* rarg, Term* result, bool und) {
-    const long nr_fehlen = und ? 2605 : 2623, nr_l = und ? 2606 : 2624, nr_lt = und ? 2608 : 2626,
-               nr_r = und ? 2611 : 2629, nr_rt = und ? 2613 : 2631;
+    const long nr_l = und ? 2606 : 2624, nr_lt = und ? 2608 : 2626, nr_r = und ? 2611 : 2629,
+               nr_rt = und ? 2613 : 2631;
     const char* typtext = und ? " Operanden fehler bei UND\n" : " Operanden fehler bei ODER\n";
-    if (!larg || !rarg)
-        return meldung(ip.protokoll, "src/osra", nr_fehlen,
-                       und ? " operanden fehler bei UND \n" : " operanden fehler bei ODER\n");
     Term w;
     const Term* l = larg;
     if (ist_ausdruck(larg)) {

@@ -16,6 +16,8 @@ namespace {
 constexpr Form zuweisung_form = beide(1988, "Zuweisung benoetigt 2 Operanden\n");
 constexpr Form plus_form = mit_rechts(3306, "rechtsoperand fehlt bei plus\n");
 constexpr Form mal_form = beide(3409, " rechtsoperand fehler bei mal \n");
+constexpr Form inkrement_form =
+    eine_seite(2713, " ++/-- operator benoetigt links oder rechtsargument\n");
 
 // The symbols are the scanner's own: it tries them in this order, so a
 // two-character operator stands before its one-character prefix (the comma
@@ -25,24 +27,24 @@ constexpr WortZeile symbole[] = {
     {"==", &wort::gleich, 0, 5, beide(2430, " operanden fehlen bei gleich \n")},
     {"=", &wort::zuweisung, 0, 0, zuweisung_form},
     {"+=", &wort::zuweisung, 2, 0, zuweisung_form},
-    {"++", &wort::inkrement, 0, 11},
+    {"++", &wort::inkrement, 0, 11, inkrement_form},
     {"-=", &wort::zuweisung, 3, 0, zuweisung_form},
-    {"--", &wort::inkrement, 1, 11},
+    {"--", &wort::inkrement, 1, 11, inkrement_form},
     {"+", &wort::plus, 0, 7, plus_form},
     {"-", &wort::plus, 1, 7, plus_form},
-    {"!=", &wort::ungleich, 0, 5},
+    {"!=", &wort::ungleich, 0, 5, beide(2459, " operanden fehlen bei ungleich \n")},
     {"!", &wort::NICHT, 0, 2,
      nur_rechts(2641, " logisches NICHT benoetigt rechts_operanden !!!\n")},
-    {"<=", &wort::kl_gl, 0, 5},
-    {"<", &wort::kleiner, 0, 5},
-    {">=", &wort::gr_gl, 0, 5},
-    {">", &wort::groesser, 0, 5},
+    {"<=", &wort::kl_gl, 0, 5, beide(2516, " operanden fehlen bei kl_gl \n")},
+    {"<", &wort::kleiner, 0, 5, beide(2487, " operanden fehlen bei kleiner \n")},
+    {">=", &wort::gr_gl, 0, 5, beide(2574, " operanden fehlen bei gr_gl \n")},
+    {">", &wort::groesser, 0, 5, beide(2545, " operanden fehlen bei groesser \n")},
     {"**", &wort::hoch, 0, 9, hoch_form},
     {"*", &wort::mal, 0, 8, mal_form},
     {"/", &wort::mal, 1, 8, mal_form},
     {"^", &wort::hoch, 0, 9, hoch_form},
-    {"&&", &wort::UND, 0, 2},
-    {"||", &wort::ODER, 0, 2},
+    {"&&", &wort::UND, 0, 2, beide(2605, " operanden fehler bei UND \n")},
+    {"||", &wort::ODER, 0, 2, beide(2623, " operanden fehler bei ODER\n")},
 };
 
 std::vector<WortZeile> zusammenfuegen() {
@@ -99,7 +101,7 @@ const Form* form_von(OpHandler h) {
     static const std::unordered_map<OpHandler, const Form*> formen = [] {
         std::unordered_map<OpHandler, const Form*> m;
         for (const WortZeile& z : wort_tabelle())
-            if (z.form.text) m.emplace(z.handler, &z.form);
+            if (!z.form.leer()) m.emplace(z.handler, &z.form);
         return m;
     }();
     auto it = formen.find(h);

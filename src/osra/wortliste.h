@@ -8,44 +8,86 @@
 #include <cstddef>
 #include <vector>
 
-// Whether a word takes an operand on one side: either way, always, never.
-enum class Seite : uint8_t { frei, immer, nie };
+// The four shapes of an operation node, by the operands it has: the index
+// into a Form's messages.
+enum Gestalt : uint8_t { OHNE_OPERANDEN, NUR_RECHTS, NUR_LINKS, BEIDSEITIG };
+inline size_t gestalt_von(const Term* larg, const Term* rarg) {
+    return (larg ? NUR_LINKS : 0) | (rarg ? NUR_RECHTS : 0);
+}
 
-// The operands a word takes, and the message (number and text after the
-// label "src/osra") that a node of another shape gives in place of running
-// the handler: the binder checks the shape once, so no handler does.
-struct Form {
-    Seite links = Seite::frei;
-    Seite rechts = Seite::frei;
+// What a node of a refused shape gives in place of running the handler: the
+// message number and the text after the label "src/osra".
+struct Formfehler {
     int32_t nr = 0;
-    const char* text = nullptr;
+    const char* text = nullptr; // null: the shape is accepted
 };
+
+// The operands a word takes, as the message each of the four shapes gives:
+// the binder checks the shape once, so no handler does.
+struct Form {
+    Formfehler bei[4] = {};
+    constexpr bool leer() const {
+        return !bei[0].text && !bei[1].text && !bei[2].text && !bei[3].text;
+    }
+};
+
+// The shapes in the set erlaubt (bits 1 << Gestalt) are accepted, every
+// other gives nr and text.
+constexpr Form nur(unsigned erlaubt, int32_t nr, const char* text) {
+    Form f;
+    for (unsigned g = 0; g < 4; ++g)
+        if (!(erlaubt & (1u << g))) f.bei[g] = {nr, text};
+    return f;
+}
+constexpr unsigned gestalt_bit(Gestalt g) {
+    return 1u << g;
+}
 constexpr Form keine(int32_t nr, const char* text) {
-    return {Seite::nie, Seite::nie, nr, text};
+    return nur(gestalt_bit(OHNE_OPERANDEN), nr, text);
 }
 constexpr Form nur_rechts(int32_t nr, const char* text) {
-    return {Seite::nie, Seite::immer, nr, text};
+    return nur(gestalt_bit(NUR_RECHTS), nr, text);
 }
 constexpr Form beide(int32_t nr, const char* text) {
-    return {Seite::immer, Seite::immer, nr, text};
+    return nur(gestalt_bit(BEIDSEITIG), nr, text);
 }
 // The other side optional.
 constexpr Form ohne_links(int32_t nr, const char* text) {
-    return {Seite::nie, Seite::frei, nr, text};
+    return nur(gestalt_bit(OHNE_OPERANDEN) | gestalt_bit(NUR_RECHTS), nr, text);
 }
 constexpr Form mit_rechts(int32_t nr, const char* text) {
-    return {Seite::frei, Seite::immer, nr, text};
+    return nur(gestalt_bit(NUR_RECHTS) | gestalt_bit(BEIDSEITIG), nr, text);
+}
+// Exactly one operand, on either side.
+constexpr Form eine_seite(int32_t nr, const char* text) {
+    return nur(gestalt_bit(NUR_RECHTS) | gestalt_bit(NUR_LINKS), nr, text);
+}
+// At least one operand, on either side.
+constexpr Form mit_operand(int32_t nr, const char* text) {
+    return nur(gestalt_bit(NUR_RECHTS) | gestalt_bit(NUR_LINKS) | gestalt_bit(BEIDSEITIG), nr,
+               text);
+}
+// A left operand only together with a right one.
+constexpr Form links_nur_mit_rechts(int32_t nr, const char* text) {
+    return nur(gestalt_bit(OHNE_OPERANDEN) | gestalt_bit(NUR_RECHTS) | gestalt_bit(BEIDSEITIG), nr,
+               text);
+}
+// Two checks in the order a word makes them: where the first refuses a
+// shape its message stands, else the second's.
+constexpr Form dann(const Form& erst, const Form& zweit) {
+    Form f;
+    for (unsigned g = 0; g < 4; ++g) f.bei[g] = erst.bei[g].text ? erst.bei[g] : zweit.bei[g];
+    return f;
 }
 
 // The one shape of hoch and tief in mathe.cpp and of "**" and "^", which
 // share its handler.
 constexpr Form hoch_form = beide(3666, " operanden fehler bei hoch \n");
 
-inline bool seite_passt(Seite s, const Term* operand) {
-    return s == Seite::frei || (s == Seite::immer) == (operand != nullptr);
-}
-inline bool form_passt(const Form& f, const Term* larg, const Term* rarg) {
-    return seite_passt(f.links, larg) && seite_passt(f.rechts, rarg);
+// The message a node of this shape gives, null where the shape is accepted.
+inline const Formfehler* form_fehler(const Form& f, const Term* larg, const Term* rarg) {
+    const Formfehler& m = f.bei[gestalt_von(larg, rarg)];
+    return m.text ? &m : nullptr;
 }
 
 struct WortZeile {

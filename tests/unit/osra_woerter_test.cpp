@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <sstream>
@@ -271,40 +271,39 @@ TEST(OsraUmwandlung, Ablehnungen) {
 
 // A word's operand shape is the table's: every row of one handler carries
 // the same, and each shape a word refuses gives the row's message where the
-// handler would have run, on both ways through the evaluator alike.
+// handler would have run, on both ways through the evaluator alike. The
+// symbols are written between literals as the words are, so "1 <;" is the
+// comparison without its right operand.
 TEST(OsraWoerter, FormAusDerTabelle) {
     for (const WortZeile& z : wort_tabelle()) {
         const Form* f = form_von(z.handler);
         if (!f) {
-            EXPECT_EQ(z.form.text, nullptr) << z.wort;
+            EXPECT_TRUE(z.form.leer()) << z.wort;
             continue;
         }
-        EXPECT_EQ(z.form.nr, f->nr) << z.wort;
-        EXPECT_STREQ(z.form.text, f->text) << z.wort;
-        EXPECT_TRUE(z.form.links == f->links && z.form.rechts == f->rechts) << z.wort;
+        for (size_t g = 0; g < 4; ++g) {
+            EXPECT_EQ(z.form.bei[g].nr, f->bei[g].nr) << z.wort << " " << g;
+            EXPECT_STREQ(z.form.bei[g].text, f->bei[g].text) << z.wort << " " << g;
+        }
     }
-    Term eins;
-    eins.term_typ = IZAHL;
+    // The parser builds no node with operands on both sides of "++" or "--".
+    const std::string ungebaut[] = {"1 ++ 1;", "1 -- 1;"};
     size_t geprueft = 0;
     for (const WortZeile& z : wort_tabelle()) {
-        if (!z.form.text || !std::isalpha(static_cast<unsigned char>(z.wort[0]))) continue;
+        if (z.form.leer()) continue;
         const std::string w = z.wort;
-        const struct {
-            std::string programm;
-            bool links, rechts;
-        } formen[] = {{w + ";", false, false},
-                      {w + " 1;", false, true},
-                      {"1 " + w + ";", true, false},
-                      {"1 " + w + " 1;", true, true}};
-        for (const auto& f : formen) {
-            if (form_passt(z.form, f.links ? &eins : nullptr, f.rechts ? &eins : nullptr)) continue;
-            SCOPED_TRACE(f.programm);
+        const std::string formen[4] = {w + ";", w + " 1;", "1 " + w + ";", "1 " + w + " 1;"};
+        for (size_t g = 0; g < 4; ++g) {
+            const Formfehler& m = z.form.bei[g];
+            if (!m.text || std::find(std::begin(ungebaut), std::end(ungebaut), formen[g]) !=
+                               std::end(ungebaut))
+                continue;
+            SCOPED_TRACE(formen[g]);
             ToolResult r[2];
             for (int schnell = 0; schnell < 2; ++schnell)
-                r[schnell] = osra_auf_dem_weg(f.programm, schnell);
-            const std::string erwartet = "src/osra" + std::to_string(z.form.nr) + z.form.text +
-                                         "src/osra702 fehler bei wert\n";
-            EXPECT_EQ(r[1].protokoll.substr(0, erwartet.size()), erwartet);
+                r[schnell] = osra_auf_dem_weg(formen[g], schnell);
+            const std::string erwartet = "src/osra" + std::to_string(m.nr) + m.text + kette;
+            EXPECT_EQ(r[1].protokoll, erwartet);
             EXPECT_EQ(r[1].status, 1);
             EXPECT_EQ(r[0].protokoll, r[1].protokoll);
             EXPECT_EQ(r[0].ausgabe, r[1].ausgabe);
@@ -313,6 +312,27 @@ TEST(OsraWoerter, FormAusDerTabelle) {
         }
     }
     EXPECT_GT(geprueft, 0u);
+}
+
+// Shapes whose message depends on both sides, or that a word checks in two
+// steps (the left operand first, then the right): each gives its own line.
+TEST(OsraWoerter, FormUeberBeideSeiten) {
+    const Ablehnung faelle[] = {
+        {"1 len;", "src/osra2783 len darf kein linksarg haben\n"},
+        {"len;", "src/osra2785 len muss ein rechtsarg haben\n"},
+        {"1 summe;", "src/osra2998 summe mit  links  operand!\n"},
+        {"summe;", "src/osra3000 summe ohne rechts operand!\n"},
+        {"1 melodie 'c';", "src/osra6416 ERR: melodie hat Linksargument!\n"},
+        {"melodie1;", "src/osra6513 melodie benoetigt rechtsargument\n"},
+        {"1 svg_bogen;", "src/osra7154 svg_bogen larg fehler \n"},
+        {"svg_bogen;", "src/osra7156 svg_bogen rarg fehler\n"},
+        {"1 datum;", "src/osra5724 'jetzt' benoetigt keine argumente !!!\n"},
+        {"potenz;", "src/osra3803 potenz ohne operanden \n"},
+        {"++;", "src/osra2713 ++/-- operator benoetigt links oder rechtsargument\n"},
+        {"1 <;", "src/osra2487 operanden fehlen bei kleiner \n"},
+        {"|| 1;", "src/osra2623 operanden fehler bei ODER\n"},
+    };
+    pruefe(faelle, std::size(faelle));
 }
 
 // Every word of these groups is bound to its own handler.
