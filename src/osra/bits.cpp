@@ -50,7 +50,7 @@ int32_t bl(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t op_not(Interpreter& ip, Term*, Term* rarg, Term* result) {
+int32_t komplement(Interpreter& ip, Term*, Term* rarg, Term* result) {
     result->term_typ = IZAHL;
     Term v;
     const Term* x = rarg;
@@ -73,7 +73,7 @@ WortGruppe woerter_bits() {
     // clang-format off
     static constexpr WortZeile zeilen[] = {
         // --- bit operations
-        {"not", &op_not, 0, 9, nur_rechts(4056, " operanden fehler bei not \n")},
+        {"not", &komplement, 0, 9, nur_rechts(4056, " operanden fehler bei not \n")},
         // --- family bl (one handler, the subcode tells the words apart)
         {"bl_0", &bl, 0, 9, bl_form},
         {"bl_1", &bl, 1, 9, bl_form},

@@ -34,8 +34,8 @@ int32_t hoch(Interpreter& ip, Term* larg, Term* rarg, Term* result);
 int32_t mod(Interpreter& ip, Term* larg, Term* rarg, Term* result);
 int32_t abs(Interpreter& ip, Term* larg, Term* rarg, Term* result);
 int32_t sign(Interpreter& ip, Term* larg, Term* rarg, Term* result);
-int32_t op_int(Interpreter& ip, Term* larg, Term* rarg, Term* result);
-int32_t op_float(Interpreter& ip, Term* larg, Term* rarg, Term* result);
+int32_t ganzteil(Interpreter& ip, Term* larg, Term* rarg, Term* result);
+int32_t gleitwert(Interpreter& ip, Term* larg, Term* rarg, Term* result);
 
 // --- len (len_summe.cpp); printf and scanf (formatiert.cpp)
 int32_t len(Interpreter& ip, Term* larg, Term* rarg, Term* result);

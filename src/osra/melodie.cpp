@@ -40,7 +40,7 @@ struct Wort {
 // The frequency as the beeper takes it: truncated toward zero, then down to
 // the next even number. Octave marks without end give infinity; that
 // saturates instead of overflowing the conversion.
-int32_t beep_frequenz(double f) {
+int32_t piepser_frequenz(double f) {
     if (!(f > 0.0)) return 0;
     if (f >= 2147483647.0) return 2147483646;
     return static_cast<int32_t>(f) & ~int32_t(1);
@@ -130,7 +130,7 @@ void relativ(const std::string& text, Notenliste& noten) {
         oktavzeichen(w, [&](int schritt) { o += schritt; });
         double f = 220.0 * std::pow(halbton, n) * std::pow(2.0, static_cast<double>(o));
         vorzeichen(w, f);
-        noten.frequenz.push_back(beep_frequenz(f));
+        noten.frequenz.push_back(piepser_frequenz(f));
         noten.dauer.push_back(dauer_lesen(w));
     });
 }
@@ -145,7 +145,7 @@ void absolut(const std::string& text, Notenliste& noten) {
         double f = 220.0 * std::pow(halbton, n - 9);
         vorzeichen(w, f);
         oktavzeichen(w, [&](int schritt) { f = schritt > 0 ? f * 2.0 : f / 2.0; });
-        noten.frequenz.push_back(beep_frequenz(f));
+        noten.frequenz.push_back(piepser_frequenz(f));
         noten.dauer.push_back(dauer_lesen(w));
     });
 }

@@ -33,7 +33,7 @@ std::string* svg_ziel(Interpreter& ip, long nr, const char* wort);
 void svg_zahl(std::string& out, double v);
 
 // A numeric option value, read as atof reads it but always in the C locale.
-double svg_atof(const std::string& text, size_t ab);
+double svg_zahl_lesen(const std::string& text, size_t ab);
 
 // STRICH counts as a number of either kind.
 double svg_strich();

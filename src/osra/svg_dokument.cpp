@@ -40,7 +40,7 @@ void svg_zahl(std::string& out, double v) {
     out.append(buf, r.ptr);
 }
 
-double svg_atof(const std::string& text, size_t ab) {
+double svg_zahl_lesen(const std::string& text, size_t ab) {
     return strtod_l(text.c_str() + ab, nullptr, c_locale());
 }
 
@@ -97,23 +97,23 @@ void svg_bogen_pfad(std::string& d, const SvgKoord& k, double xs, double ys, dou
 bool SvgListe::option(const std::string& t) {
     size_t r = 0;
     if ((optionen & O_SD) && beginnt(t, "sd=", r)) {
-        stil.sd = svg_atof(t, r);
+        stil.sd = svg_zahl_lesen(t, r);
     } else if ((optionen & O_SF) && beginnt(t, "sf=", r)) {
         stil.sf.assign(t, r, std::string::npos);
     } else if ((optionen & O_FF) && beginnt(t, "ff=", r)) {
         stil.ff.assign(t, r, std::string::npos);
     } else if ((optionen & O_ZOOM) && beginnt(t, "zoom=", r)) {
-        stil.zoom = svg_atof(t, r);
+        stil.zoom = svg_zahl_lesen(t, r);
     } else if ((optionen & O_ZOOM) && beginnt(t, "zp=", r)) {
-        stil.zp = svg_atof(t, r);
+        stil.zp = svg_zahl_lesen(t, r);
     } else if ((optionen & O_DEHNEN) && beginnt(t, "dehnen_x=", r)) {
-        stil.dehnen_x = svg_atof(t, r);
+        stil.dehnen_x = svg_zahl_lesen(t, r);
     } else if ((optionen & O_DEHNEN) && beginnt(t, "dehnen_y=", r)) {
-        stil.dehnen_y = svg_atof(t, r);
+        stil.dehnen_y = svg_zahl_lesen(t, r);
     } else if ((optionen & O_DEHNEN) && beginnt(t, "offset_x=", r)) {
-        stil.offset_x = svg_atof(t, r);
+        stil.offset_x = svg_zahl_lesen(t, r);
     } else if ((optionen & O_DEHNEN) && beginnt(t, "offset_y=", r)) {
-        stil.offset_y = svg_atof(t, r);
+        stil.offset_y = svg_zahl_lesen(t, r);
     } else {
         return false;
     }
@@ -175,9 +175,9 @@ int32_t svg_open(Interpreter& ip, Term*, Term* rarg, Term* result) {
                 return meldung(ip.protokoll, "src/osra", 6625, " svg_open zu viele arg\n");
             wert4[zahlen++] = p.zahl;
         } else if (p.art == SvgPosten::TEXT && beginnt(p.wert.text, "einheit=", r)) {
-            variablen[svg_var::EINHEIT].fzahl = svg_atof(p.wert.text, r);
+            variablen[svg_var::EINHEIT].fzahl = svg_zahl_lesen(p.wert.text, r);
         } else if (p.art == SvgPosten::TEXT && beginnt(p.wert.text, "pixel=", r)) {
-            variablen[svg_var::PIXEL].fzahl = svg_atof(p.wert.text, r);
+            variablen[svg_var::PIXEL].fzahl = svg_zahl_lesen(p.wert.text, r);
         } else if (p.art == SvgPosten::TEXT && beginnt(p.wert.text, "encoding=", r)) {
             encoding.assign(p.wert.text, r, std::string::npos);
         } else {

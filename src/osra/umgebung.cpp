@@ -58,7 +58,7 @@ namespace wort {
 
 namespace {
 
-int32_t getenv_op(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t umgebung_holen(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     Term name;
     if (ip.wert(rarg, &name) != 0) return meldung(ip.protokoll, "src/osra", 5568, "\n");
     if (name.term_typ != TEXT)
@@ -83,7 +83,7 @@ int32_t getenv_op(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t putenv_op(Interpreter& ip, Term*, Term* rarg, Term* result) {
+int32_t umgebung_eintragen(Interpreter& ip, Term*, Term* rarg, Term* result) {
     Term t;
     if (ip.wert(rarg, &t) != 0) return meldung(ip.protokoll, "src/osra", 5596, "\n");
     if (t.term_typ != TEXT) return meldung(ip.protokoll, "src/osra", 5598, " putenv fehler\n");
@@ -93,7 +93,7 @@ int32_t putenv_op(Interpreter& ip, Term*, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t clock_op(Interpreter& ip, Term*, Term*, Term* result) {
+int32_t prozessuhr(Interpreter& ip, Term*, Term*, Term* result) {
     result->leeren();
     result->term_typ = FZAHL;
     ip.uhr_gelesen = true;
@@ -101,7 +101,7 @@ int32_t clock_op(Interpreter& ip, Term*, Term*, Term* result) {
     return 0;
 }
 
-int32_t system_op(Interpreter& ip, Term*, Term* rarg, Term* result) {
+int32_t befehl_ausfuehren(Interpreter& ip, Term*, Term* rarg, Term* result) {
     Term befehl;
     if (ip.wert(rarg, &befehl) != 0) return meldung(ip.protokoll, "src/osra", 5761, "\n");
     if (befehl.term_typ != TEXT)
@@ -176,10 +176,10 @@ WortGruppe woerter_umgebung() {
     // clang-format off
     static constexpr WortZeile zeilen[] = {
         // --- environment, clock, shell, file times
-        {"getenv", &getenv_op, 0, 9, mit_rechts(5567, " getenv benoetigt 1 rechtes textargument !!!\n")},
-        {"putenv", &putenv_op, 0, 9, nur_rechts(5595, " putenv benoetigt 1 rechtes textargument !!!\n")},
-        {"clock", &clock_op, 0, 9, keine(5751, " clock benoetigt keine argumente !!!\n")},
-        {"system", &system_op, 0, 9, nur_rechts(5760, " up system benoetigt 1 rechtes textargument !!!\n")},
+        {"getenv", &umgebung_holen, 0, 9, mit_rechts(5567, " getenv benoetigt 1 rechtes textargument !!!\n")},
+        {"putenv", &umgebung_eintragen, 0, 9, nur_rechts(5595, " putenv benoetigt 1 rechtes textargument !!!\n")},
+        {"clock", &prozessuhr, 0, 9, keine(5751, " clock benoetigt keine argumente !!!\n")},
+        {"system", &befehl_ausfuehren, 0, 9, nur_rechts(5760, " up system benoetigt 1 rechtes textargument !!!\n")},
         {"sommer", &sommer, 0, 9, mit_rechts(7744, " sommer rarg fehlt\n")},
     };
     // clang-format on

@@ -291,7 +291,7 @@ int32_t dec(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
 
 } // namespace
 
-int32_t op_int(Interpreter& ip, Term*, Term* rarg, Term* result) {
+int32_t ganzteil(Interpreter& ip, Term*, Term* rarg, Term* result) {
     Term v;
     if (ip.wert(rarg, &v) != 0)
         return meldung(ip.protokoll, "src/osra", 4309, " int Rechtsargument Fehler\n");
@@ -324,7 +324,7 @@ int32_t op_int(Interpreter& ip, Term*, Term* rarg, Term* result) {
                    " int benoetigt einen rechtsoperanden typ izahl oder fzahl\n");
 }
 
-int32_t op_float(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t gleitwert(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     Term v;
     if (ip.wert(rarg, &v) != 0) return meldung(ip.protokoll, "src/osra", 4326, "\n");
     if (larg || !rarg)
@@ -493,8 +493,8 @@ WortGruppe woerter_umwandlung() {
         {"oct", &oct, 0, 9, mit_rechts(4141, " Operation oct ohne Rechtsargument\n")},
         {"bin", &bin, 0, 9, mit_rechts(4099, " Operation bin ohne Rechtsargument\n")},
         {"dec", &dec, 0, 9, mit_rechts(4202, " Operation dec ohne Rechtsargument\n")},
-        {"int", &op_int, 0, 9, nur_rechts(4306, " 'int'-Operation ohne Rechtsargument\n")},
-        {"float", &op_float, 0, 9},
+        {"int", &ganzteil, 0, 9, nur_rechts(4306, " 'int'-Operation ohne Rechtsargument\n")},
+        {"float", &gleitwert, 0, 9},
         {"zaehler", &zaehler, 0, 9, nur_rechts(4363, " Operation zaehler argument fehler\n")},
         {"nenner", &nenner, 0, 9, nur_rechts(4372, " Operation nenner argument fehler\n")},
         {"float32", &float32, 0, 9},

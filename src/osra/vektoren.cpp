@@ -119,10 +119,10 @@ bool Interpreter::ohne_schreibwirkung(const Term* t) {
     // them (an item of a list runs when it is read), nor len of a list,
     // which cuts or pads its target.
     static const OpHandler rein[] = {
-        &wort::plus,     &wort::mal,      &wort::hoch,     &wort::mod,     &wort::abs,
-        &wort::sign,     &wort::gleich,   &wort::ungleich, &wort::kleiner, &wort::kl_gl,
-        &wort::groesser, &wort::gr_gl,    &wort::UND,      &wort::ODER,    &wort::NICHT,
-        &wort::op_int,   &wort::op_float, &wort::substr,   &wort::find,    &wort::len,
+        &wort::plus,     &wort::mal,       &wort::hoch,     &wort::mod,     &wort::abs,
+        &wort::sign,     &wort::gleich,    &wort::ungleich, &wort::kleiner, &wort::kl_gl,
+        &wort::groesser, &wort::gr_gl,     &wort::UND,      &wort::ODER,    &wort::NICHT,
+        &wort::ganzteil, &wort::gleitwert, &wort::substr,   &wort::find,    &wort::len,
     };
     bool gefunden = false;
     for (OpHandler h : rein) gefunden = gefunden || t->handler == h;

@@ -54,7 +54,7 @@ int32_t Rdir(Interpreter& ip, Term*, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t read_op(Interpreter& ip, Term*, Term* rarg, Term* result) {
+int32_t eintrag_lesen(Interpreter& ip, Term*, Term* rarg, Term* result) {
     if (rarg->term_typ != TERMLIST || !rarg->termlist())
         return meldung(ip.protokoll, "src/osra", 6305, " read fehler2 !!!\n");
     TermListe& liste = *rarg->termlist();
@@ -83,7 +83,7 @@ int32_t read_op(Interpreter& ip, Term*, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t delete_op(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t variable_loeschen(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     if (larg || !rarg || rarg->term_typ != VARIABLE)
         return meldung(ip.protokoll, "src/osra", 6363, " operanden fehlen bei delete \n");
     Var* v = ip.var_von(rarg->lokal, rarg->izahl);
@@ -105,8 +105,8 @@ WortGruppe woerter_verzeichnis() {
     static constexpr WortZeile zeilen[] = {
         // --- directories
         {"Rdir", &Rdir, 0, 9, ohne_links(6289, " operanden fehler bei rdir \n")},
-        {"read", &read_op, 0, 9, nur_rechts(6303, " read fehler1 !!!\n")},
-        {"delete", &delete_op, 0, 9},
+        {"read", &eintrag_lesen, 0, 9, nur_rechts(6303, " read fehler1 !!!\n")},
+        {"delete", &variable_loeschen, 0, 9},
     };
     // clang-format on
     return {zeilen, std::size(zeilen)};
