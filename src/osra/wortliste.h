@@ -31,16 +31,16 @@ struct Form {
     }
 };
 
-// The shapes in the set erlaubt (bits 1 << Gestalt) are accepted, every
+constexpr unsigned gestalt_bit(unsigned g) {
+    return 1u << g;
+}
+// The shapes in the set erlaubt (their gestalt_bit) are accepted, every
 // other gives nr and text.
 constexpr Form nur(unsigned erlaubt, int32_t nr, const char* text) {
     Form f;
     for (unsigned g = 0; g < 4; ++g)
-        if (!(erlaubt & (1u << g))) f.bei[g] = {nr, text};
+        if (!(erlaubt & gestalt_bit(g))) f.bei[g] = {nr, text};
     return f;
-}
-constexpr unsigned gestalt_bit(Gestalt g) {
-    return 1u << g;
 }
 constexpr Form keine(int32_t nr, const char* text) {
     return nur(gestalt_bit(OHNE_OPERANDEN), nr, text);

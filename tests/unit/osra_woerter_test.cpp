@@ -292,6 +292,7 @@ TEST(OsraWoerter, FormAusDerTabelle) {
     for (const WortZeile& z : wort_tabelle()) {
         if (z.form.leer()) continue;
         const std::string w = z.wort;
+        // In the order of Gestalt: none, right only, left only, both.
         const std::string formen[4] = {w + ";", w + " 1;", "1 " + w + ";", "1 " + w + " 1;"};
         for (size_t g = 0; g < 4; ++g) {
             const Formfehler& m = z.form.bei[g];
