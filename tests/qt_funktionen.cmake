@@ -12,6 +12,11 @@ if(NOT ergebnis EQUAL 0 OR liste STREQUAL "")
   set_tests_properties("${QT_TEST_NAME}" PROPERTIES ENVIRONMENT "${QT_TEST_ENV}" TIMEOUT 300)
   return()
 endif()
+# A window entry takes seconds (each window it builds loads the help pages
+# under the sanitizers), most GoogleTest entries a fraction of one. Where no
+# earlier run has left its times (a fresh clone), ctest runs the entries in
+# the order they were added, and the windows, added last, would be the tail
+# of the run; with a cost they start first.
 string(REPLACE "\n" ";" zeilen "${liste}")
 foreach(zeile IN LISTS zeilen)
   string(REGEX MATCH "^([A-Za-z_][A-Za-z0-9_]*)\\(\\)$" treffer "${zeile}")
@@ -20,5 +25,6 @@ foreach(zeile IN LISTS zeilen)
   endif()
   set(funktion "${CMAKE_MATCH_1}")
   add_test("${QT_TEST_NAME}.${funktion}" "${QT_TEST_EXE}" "${funktion}")
-  set_tests_properties("${QT_TEST_NAME}.${funktion}" PROPERTIES ENVIRONMENT "${QT_TEST_ENV}" TIMEOUT 300)
+  set_tests_properties("${QT_TEST_NAME}.${funktion}" PROPERTIES ENVIRONMENT "${QT_TEST_ENV}" TIMEOUT 300
+                                                                COST 5)
 endforeach()
