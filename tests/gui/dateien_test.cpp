@@ -54,7 +54,10 @@ QString status(Win* w) {
 
 class DateienTest : public QObject {
     Q_OBJECT
+    ZeilenFenster zeilen;
+
 private slots:
+    void init() { zeilen.pruefen(); }
     void pane_text_data();
     void pane_text();
     void control_save_load_round_trip();
@@ -434,10 +437,13 @@ void DateienTest::cut_pane_saves_once_its_whole_text_is_replaced() {
          },
          nullptr},
     };
+    // One window for all cases: each begins with a load, which replaces the
+    // pane's text, its undo steps and its cut state.
+    Fenster w;
     for (const Fall& f : faelle) {
         QFile::remove(ziel);
-        Fenster w;
-        w.dialoge.antworten << f.datei;
+        w.dialoge.boxen.clear();
+        w.dialoge.antworten = QStringList{f.datei};
         ausloesen(w.win.get(), "eingabe_laden_act");
         ausloesen(w.win.get(), "editmodus_act");
         QVERIFY(w->eingabe_edit->geschnitten);
@@ -590,13 +596,14 @@ void DateienTest::font_dialog_ok_without_change_keeps_the_font_data() {
 
 void DateienTest::font_dialog_ok_without_change_keeps_the_font() {
     QFETCH(QFont, schrift);
-    Fenster w;
+    Fenster& w = *zeilen;
     for (TextEdit* t : {w->steuer_edit, w->eingabe_edit, w->ausgabe_edit}) t->setFont(schrift);
     const QFont vorher = w->eingabe_edit->font();
     const QFontInfo vorher_info(vorher);
     EchterFontDialog echt;
     dialoge_setzen(&echt);
     ausloesen(w.win.get(), "changeFont_act");
+    dialoge_setzen(&w.dialoge); // the window stays for the next row
     QCOMPARE(echt.font_start, vorher);
     for (TextEdit* t : {w->steuer_edit, w->eingabe_edit, w->ausgabe_edit}) {
         QCOMPARE(t->font(), vorher);

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 
@@ -76,6 +77,28 @@ struct Fenster {
         dialoge_setzen(nullptr);
     }
     Win* operator->() const { return win.get(); }
+};
+
+// One window for the rows of a data-driven test function, where each row
+// sets what it reads and checks: a window loads its seven help pages as it
+// is built, about a second under the sanitizers. The test class calls
+// pruefen() from init(), so a window never outlives its function's rows.
+class ZeilenFenster {
+public:
+    Fenster& operator*() {
+        if (!w) {
+            w = std::make_unique<Fenster>();
+            funktion = QTest::currentTestFunction();
+        }
+        return *w;
+    }
+    void pruefen() {
+        if (w && funktion != QTest::currentTestFunction()) w.reset();
+    }
+
+private:
+    std::unique_ptr<Fenster> w;
+    QByteArray funktion;
 };
 
 inline QString datei_schreiben(const QTemporaryDir& dir, const QString& name,

@@ -68,7 +68,10 @@ const QMessageBox::StandardButtons ja_nein = QMessageBox::Yes | QMessageBox::No;
 
 class VerzweigeTest : public QObject {
     Q_OBJECT
+    ZeilenFenster zeilen;
+
 private slots:
+    void init() { zeilen.pruefen(); }
     void control_string_data();
     void control_string();
     void input_from_edit_mode();
@@ -103,7 +106,7 @@ void VerzweigeTest::control_string_data() {
 void VerzweigeTest::control_string() {
     QFETCH(QString, text);
     QFETCH(QByteArray, steuer);
-    Fenster w;
+    Fenster& w = *zeilen;
     Lauf lauf;
     probe_setzen(w.win.get(), lauf);
     w->steuer_edit->setPlainText(text);
@@ -219,7 +222,8 @@ void VerzweigeTest::same_file_guard() {
         aus = dir.filePath("sym");
         QVERIFY(QFile::link(ein, aus));
     }
-    Fenster w;
+    Fenster& w = *zeilen;
+    w.dialoge.boxen.clear();
     // The control pane's file is read by the run as its program.
     const QString steuer = datei_schreiben(dir, "steuer", "programm\n");
     w->steuer_name = steuer;
