@@ -5,7 +5,7 @@
 // that fetches once per input line holds nothing from one line to the next.
 #include "meldung.h"
 #include "osra/https.h"
-#include "osra/interpreter.h"
+#include "osra/wort.h"
 #include "osra/kern.h"
 #include "osra/wortliste.h"
 #include "platform/netz.h"
@@ -573,7 +573,7 @@ namespace wort {
 
 namespace {
 
-int32_t geturl(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t geturl(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     if (!rarg)
         return meldung(ip.protokoll, "src/osra", 5377,
                        " geturl benoetigt 1 rechtes textargument !!!\n");
@@ -605,7 +605,7 @@ int32_t geturl(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t ageturl(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t ageturl(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     if (!larg || !rarg)
         return meldung(ip.protokoll, "src/osra", 5446, " operanden fehlen bei ageturl \n");
     Term url;

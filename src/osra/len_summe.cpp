@@ -2,7 +2,7 @@
 // sums over a vector, a range of one, a counted index or a loop, and the sum
 // of the integers of a list. Integer sums wrap around without a message.
 #include "meldung.h"
-#include "osra/interpreter.h"
+#include "osra/wort.h"
 #include "osra/kern.h"
 #include "osra/stammbaum.h"
 #include "osra/wortliste.h"
@@ -16,11 +16,11 @@
 namespace wort {
 
 namespace {
-int32_t len_neu(Interpreter& ip, Term* liste, Term* result);
-int32_t summe_vektor(Interpreter& ip, Term*, Term* rarg, Term* result);
-int32_t summe_bereich(Interpreter& ip, Term*, Term* rarg, Term* result);
-int32_t summe_index(Interpreter& ip, Term*, Term* rarg, Term* result);
-int32_t summe_schleife(Interpreter& ip, Term*, Term* rarg, Term* result);
+int32_t len_neu(Lauf& ip, Term* liste, Term* result);
+int32_t summe_vektor(Lauf& ip, Term*, Term* rarg, Term* result);
+int32_t summe_bereich(Lauf& ip, Term*, Term* rarg, Term* result);
+int32_t summe_index(Lauf& ip, Term*, Term* rarg, Term* result);
+int32_t summe_schleife(Lauf& ip, Term*, Term* rarg, Term* result);
 } // namespace
 
 } // namespace wort
@@ -140,7 +140,7 @@ struct Summe {
 };
 
 // The loop of summe_schleife over its three terms.
-int32_t summe_lauf(Interpreter& ip, Term* init, Term* bedingung, Term* term, Term* result) {
+int32_t summe_lauf(Lauf& ip, Term* init, Term* bedingung, Term* term, Term* result) {
     Term* lauf = init->larg;
     if (!lauf || lauf->term_typ != VARIABLE)
         return meldung(ip.protokoll, "src/osra", 3163, " summe: keine schleifenvariable\n");
@@ -186,7 +186,7 @@ int32_t summe_lauf(Interpreter& ip, Term* init, Term* bedingung, Term* term, Ter
 
 namespace wort {
 
-int32_t len(Interpreter& ip, Term*, Term* rarg, Term* result) {
+int32_t len(Lauf& ip, Term*, Term* rarg, Term* result) {
     if (!rarg) return meldung(ip.protokoll, "src/osra", 2785, " len muss ein rechtsarg haben\n");
     int64_t n = 0;
     switch (rarg->term_typ) {
@@ -234,7 +234,7 @@ int32_t len(Interpreter& ip, Term*, Term* rarg, Term* result) {
 namespace {
 
 // len(target, n): cuts or pads a text, a vector or a string-vector element.
-int32_t len_neu(Interpreter& ip, Term* liste, Term* result) {
+int32_t len_neu(Lauf& ip, Term* liste, Term* result) {
     TermListe& items = *liste->termlist();
     if (items.size() != 2)
         return meldung(ip.protokoll, "src/osra", 2789, " len: termlistnarg muss 2 elt haben\n");
@@ -302,7 +302,7 @@ int32_t len_neu(Interpreter& ip, Term* liste, Term* result) {
     return 0;
 }
 
-int32_t summe(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t summe(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     if (!rarg) return meldung(ip.protokoll, "src/osra", 3000, " summe ohne rechts operand!\n");
     if (rarg->term_typ == VARIABLE) return summe_vektor(ip, larg, rarg, result);
     // "=" binds weaker than ",": summe(i=1, c, t) arrives as i = (1, c, t).
@@ -332,7 +332,7 @@ int32_t summe(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return meldung(ip.protokoll, "src/osra", 3021, "summe operanden fehler\n");
 }
 
-int32_t summe_vektor(Interpreter& ip, Term*, Term* rarg, Term* result) {
+int32_t summe_vektor(Lauf& ip, Term*, Term* rarg, Term* result) {
     Var* v = ip.var_von(rarg->lokal, rarg->izahl);
     if (!v) return 1;
     result->leeren();
@@ -354,7 +354,7 @@ int32_t summe_vektor(Interpreter& ip, Term*, Term* rarg, Term* result) {
 }
 
 // summe(start, count, v)
-int32_t summe_bereich(Interpreter& ip, Term*, Term* rarg, Term* result) {
+int32_t summe_bereich(Lauf& ip, Term*, Term* rarg, Term* result) {
     TermListe& items = *rarg->termlist();
     Term w;
     if (ip.wert(&items[0], &w) != 0)
@@ -393,7 +393,7 @@ int32_t summe_bereich(Interpreter& ip, Term*, Term* rarg, Term* result) {
 
 // summe(i, n, term): term for i = 0 .. n-1 (evaluated once more first, with
 // i = 0, to fix the kind of the sum).
-int32_t summe_index(Interpreter& ip, Term*, Term* rarg, Term* result) {
+int32_t summe_index(Lauf& ip, Term*, Term* rarg, Term* result) {
     TermListe& items = *rarg->termlist();
     Term& lauf = items[0];
     Var* i = ip.var_von(lauf.lokal, lauf.izahl);
@@ -435,12 +435,12 @@ int32_t summe_index(Interpreter& ip, Term*, Term* rarg, Term* result) {
 }
 
 // summe(init, condition, term), for example summe(i=1, i<=3, i^2).
-int32_t summe_schleife(Interpreter& ip, Term*, Term* rarg, Term* result) {
+int32_t summe_schleife(Lauf& ip, Term*, Term* rarg, Term* result) {
     TermListe& items = *rarg->termlist();
     return summe_lauf(ip, &items[0], &items[1], &items[2], result);
 }
 
-int32_t add(Interpreter& ip, Term*, Term* rarg, Term* result) {
+int32_t add(Lauf& ip, Term*, Term* rarg, Term* result) {
     if (!rarg || rarg->term_typ != TERMLIST)
         return meldung(ip.protokoll, "src/osra", 3214, " add: operand muss eine liste sein\n");
     int64_t s = 0;

@@ -1,7 +1,7 @@
 // Mathematics of Ostrivo ("src/osra"): the elementary functions, powers and
 // roots, the logarithm to a base, remainder, absolute value and sign, binomial
 // coefficients, the greatest common divisor, correlation and random numbers.
-#include "osra/interpreter.h"
+#include "osra/wort.h"
 #include "osra/kern.h"
 #include "osra/wortliste.h"
 
@@ -142,7 +142,7 @@ namespace wort {
 
 namespace {
 
-int32_t trigon(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t trigon(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     const int64_t art = result->izahl;
     if (larg || !rarg)
         return meldung(ip.protokoll, "src/osra", 3617, " Operanden fehler bei trigon\n");
@@ -190,7 +190,7 @@ int32_t trigon(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t pow(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t pow(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     Term liste;
     if (larg || !rarg)
         return meldung(ip.protokoll, "src/osra", 3644, " pow benoetigt rechtsargument\n");
@@ -215,7 +215,7 @@ int32_t pow(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
 
 } // namespace
 
-int32_t hoch(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t hoch(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     Term b, e;
     if (ip.wert(larg, &b) != 0 || ip.wert(rarg, &e) != 0) return 1;
     if (!ist_zahl(b)) {
@@ -305,7 +305,7 @@ int32_t hoch(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
 
 namespace {
 
-int32_t potenz(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t potenz(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     if (!larg && !rarg) return meldung(ip.protokoll, "src/osra", 3803, " potenz ohne operanden \n");
     Term b, e;
     if (ip.wert(larg ? larg : rarg, &b) != 0) return 1;
@@ -329,7 +329,7 @@ int32_t potenz(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t wurzel(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t wurzel(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     Term n, x;
     if (larg) {
         if (ip.wert(larg, &n) != 0) return 1;
@@ -365,7 +365,7 @@ int32_t wurzel(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t log(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t log(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     Term b, x;
     if (ip.wert(larg, &b) != 0) return meldung(ip.protokoll, "src/osra", 3855, "\n");
     if (ip.wert(rarg, &x) != 0) return meldung(ip.protokoll, "src/osra", 3856, "\n");
@@ -377,7 +377,7 @@ int32_t log(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
 
 } // namespace
 
-int32_t mod(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t mod(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     Term a, m;
     if (ip.wert(larg, &a) != 0 || ip.wert(rarg, &m) != 0) return 1;
     if (!larg || !rarg)
@@ -396,7 +396,7 @@ int32_t mod(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t abs(Interpreter& ip, Term*, Term* rarg, Term* result) {
+int32_t abs(Lauf& ip, Term*, Term* rarg, Term* result) {
     Term v;
     if (ip.wert(rarg, &v) != 0) return meldung(ip.protokoll, "src/osra", 3898, "\n");
     if (v.term_typ == IZAHL) {
@@ -411,7 +411,7 @@ int32_t abs(Interpreter& ip, Term*, Term* rarg, Term* result) {
     return meldung(ip.protokoll, "src/osra", 3913, "unzulaessiger typ\n");
 }
 
-int32_t sign(Interpreter& ip, Term*, Term* rarg, Term* result) {
+int32_t sign(Lauf& ip, Term*, Term* rarg, Term* result) {
     Term v;
     if (ip.wert(rarg, &v) != 0)
         return meldung(ip.protokoll, "src/osra", 7611, " sign auswertungsfehler\n");
@@ -429,7 +429,7 @@ int32_t sign(Interpreter& ip, Term*, Term* rarg, Term* result) {
 
 namespace {
 
-int32_t bino(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t bino(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     result->term_typ = IZAHL;
     if (!larg || !rarg)
         return meldung(ip.protokoll, "src/osra", 3926, " operanden fehler bei bino \n");
@@ -443,7 +443,7 @@ int32_t bino(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t biko(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t biko(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     Term* erst;
     Term* zweit;
     long nr; // the first number of the form's message set
@@ -475,7 +475,7 @@ int32_t biko(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t ggt(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t ggt(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     Term a, b;
     if (ip.wert(larg, &a) != 0) return meldung(ip.protokoll, "src/osra", 3962, "\n");
     if (ip.wert(rarg, &b) != 0) return meldung(ip.protokoll, "src/osra", 3963, "\n");
@@ -492,7 +492,7 @@ int32_t ggt(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t korrel(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t korrel(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     auto vektor = [&](Term* t) -> const FVektor* {
         if (t->term_typ != VARIABLE) return nullptr;
         Var* v = ip.var_von(t->lokal, t->izahl);
@@ -521,7 +521,7 @@ int32_t korrel(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t srand(Interpreter& ip, Term*, Term* rarg, Term* result) {
+int32_t srand(Lauf& ip, Term*, Term* rarg, Term* result) {
     Term v;
     if (ip.wert(rarg, &v) != 0) return 1;
     if (v.term_typ != IZAHL) ip.uhr_gelesen = true;
@@ -532,7 +532,7 @@ int32_t srand(Interpreter& ip, Term*, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t rand(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t rand(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     Term l, r;
     if (ip.wert(larg, &l) != 0 || ip.wert(rarg, &r) != 0) return 1;
     auto low32 = [](int64_t v) {
