@@ -141,8 +141,8 @@ struct Summe {
 
 // The loop of summe_schleife over its three terms.
 int32_t summe_lauf(Lauf& ip, Term* init, Term* bedingung, Term* term, Term* result) {
-    Term* lauf = init->larg;
-    if (!lauf || lauf->term_typ != VARIABLE)
+    Term* laufvar = init->larg;
+    if (!laufvar || laufvar->term_typ != VARIABLE)
         return meldung(ip.protokoll, "src/osra", 3163, " summe: keine schleifenvariable\n");
     Term w;
     if (ip.wert(init, &w) != 0)
@@ -171,7 +171,7 @@ int32_t summe_lauf(Lauf& ip, Term* init, Term* bedingung, Term* term, Term* resu
         if (!s.dazu(w, *ip.protokoll)) return 1;
         // Stepping anything but an integer would leave the condition
         // unchanged for ever.
-        Var* v = ip.var_von(lauf->lokal, lauf->izahl);
+        Var* v = ip.var_von(laufvar->lokal, laufvar->izahl);
         if (!v) return 1;
         if (v->typ != V_IZAHL)
             return meldung(ip.protokoll, "src/osra", 3167,
@@ -395,8 +395,8 @@ int32_t summe_bereich(Lauf& ip, Term*, Term* rarg, Term* result) {
 // i = 0, to fix the kind of the sum).
 int32_t summe_index(Lauf& ip, Term*, Term* rarg, Term* result) {
     TermListe& items = *rarg->termlist();
-    Term& lauf = items[0];
-    Var* i = ip.var_von(lauf.lokal, lauf.izahl);
+    Term& laufvar = items[0];
+    Var* i = ip.var_von(laufvar.lokal, laufvar.izahl);
     if (!i) return 1;
     i->typ = V_IZAHL;
     Term w;
@@ -405,7 +405,7 @@ int32_t summe_index(Lauf& ip, Term*, Term* rarg, Term* result) {
     const int32_t n = als_int32(w.izahl);
     // The evaluations may run user functions; the slot is looked up anew.
     auto setze = [&](int64_t k) {
-        Var* v = ip.var_von(lauf.lokal, lauf.izahl);
+        Var* v = ip.var_von(laufvar.lokal, laufvar.izahl);
         if (!v) return false;
         v->typ = V_IZAHL;
         v->izahl = k;
