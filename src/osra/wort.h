@@ -1,15 +1,16 @@
 // What a word sees of the run ("src/osra"): its operands and their reads, the
-// coercions and number helpers, the text order, the protocol, the step count
-// and the memory rule, the clock flag, the input, the output. A word group
-// includes this header alone; the scanner, the parser, the binder, the frames
-// and the call machinery stay behind it in interpreter.h, so a change there
-// recompiles no word.
+// coercions and number helpers, the text order, the protocol, the step count,
+// the memory rule (speicherwache.h), the clock flag, the input, the output.
+// A word group file includes this header, never interpreter.h: the scanner,
+// the parser, the binder, the frames and the call machinery stay behind it,
+// so a change there recompiles no word.
 #pragma once
 
 #include "quelle.h"
 #include "osra/records.h"
 #include "meldung.h"
 #include "platform/dateisystem.h"
+#include "speicherwache.h"
 
 #include <cstdint>
 #include <iosfwd>
@@ -118,8 +119,8 @@ public:
     [[gnu::cold]] void schritt_grenze_erreicht();
     uint64_t grenze_jetzt = 0; // schritt_grenze for the run, 1 once the output failed
 
-    // --- the memory rule: fields a split no longer needs, with their
-    // storage, for the next split that needs more (formatiert.cpp)
+    // --- fields a split no longer needs, with their storage, for the next
+    // split that needs more (formatiert.cpp)
     std::vector<std::string> feld_vorrat;
 
     // --- the clock flag: set by every word that reads a clock or the time
