@@ -1,7 +1,7 @@
 // Arithmetic and increment ("src/osra"): "+" and "-" over the number tower
 // and as text joining, "*" and "/" with exact fractions, "++" and "--", and
 // the overflow-checked integer sum and product.
-#include "osra/interpreter.h"
+#include "osra/wort.h"
 #include "osra/kern.h"
 
 #include <cfloat>
@@ -68,21 +68,21 @@ int32_t grenzdifferenz(std::ostream& prot, const Term& L, Bruch r, bool ganz, Te
 // Its callers hand it a non-zero 64-bit denominator of either sign, whose
 // reduced form fits unless it is 1/-2^63 or the like; such a fraction is
 // left as it is rather than given a wrapped sign.
-void Interpreter::normalize_rational(Bruch* r) {
+void Lauf::normalize_rational(Bruch* r) {
     Bruch::passt_128(r->zaehler, r->nenner, *r);
 }
 
-int64_t Interpreter::gcd(int64_t a, int64_t b) {
+int64_t Lauf::gcd(int64_t a, int64_t b) {
     return Bruch::ggt(a, b);
 }
 
-int32_t Interpreter::ueberlauf_plus(int64_t a, int64_t b, int64_t& out) {
+int32_t Lauf::ueberlauf_plus(int64_t a, int64_t b, int64_t& out) {
     *protokoll << "src/osra" << 3234 << " UEBERLAUF BEI PLUS " << a << " + " << b << "\n";
     out = INT64_MAX;
     return 1;
 }
 
-int32_t Interpreter::checked_mul(int64_t a, int64_t b, int64_t& out) {
+int32_t Lauf::checked_mul(int64_t a, int64_t b, int64_t& out) {
     // The magnitude must stay within INT64_MAX, so -2^63 is refused as well.
     if (!__builtin_mul_overflow(a, b, &out) && out != INT64_MIN) return 0;
     long nr = a > 0 ? (b > 0 ? 3270 : 3277) : (b > 0 ? 3287 : 3294);
@@ -93,7 +93,7 @@ int32_t Interpreter::checked_mul(int64_t a, int64_t b, int64_t& out) {
 
 namespace wort {
 
-int32_t plus(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t plus(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     const bool minus = result->izahl == 1;
     Term R;
     if (ip.wert(rarg, &R) != 0) return 1;
@@ -102,7 +102,7 @@ int32_t plus(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
 
 } // namespace wort
 
-int32_t Interpreter::plus_nach_rechts(Term* larg, Term& R, Term* result, bool minus) {
+int32_t Lauf::plus_nach_rechts(Term* larg, Term& R, Term* result, bool minus) {
     if (minus && R.term_typ == RZAHL && R.rzahl.zaehler == INT64_MIN)
         return minus_grenzbruch(larg, R.rzahl, result);
     bool byte_minus = false;
@@ -141,7 +141,7 @@ int32_t Interpreter::plus_nach_rechts(Term* larg, Term& R, Term* result, bool mi
 // L - (-2^63/s): the negated fraction 2^63/s has no 64-bit numerator, so the
 // difference is formed exactly and only its result must fit; one that does
 // not is the overflow of a checked sum.
-int32_t Interpreter::minus_grenzbruch(Term* larg, Bruch r, Term* result) {
+int32_t Lauf::minus_grenzbruch(Term* larg, Bruch r, Term* result) {
     Term L;
     if (!larg)
         L.term_typ = IZAHL;
@@ -169,7 +169,7 @@ int32_t Interpreter::minus_grenzbruch(Term* larg, Bruch r, Term* result) {
     return grenzdifferenz(*protokoll, L, r, false, result);
 }
 
-int32_t Interpreter::plus_werte(Term& L, Term& R, Term* result, const Term* larg, bool byte_minus) {
+int32_t Lauf::plus_werte(Term& L, Term& R, Term* result, const Term* larg, bool byte_minus) {
     if (ist_text(L)) {
         // Joined in the result's own text: a join that goes on through the
         // same result appends in place, and only what it adds counts.
@@ -280,7 +280,7 @@ int32_t Interpreter::plus_werte(Term& L, Term& R, Term* result, const Term* larg
 
 namespace wort {
 
-int32_t mal(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t mal(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     const bool durch = result->izahl == 1;
     Term L, R;
     if (ip.wert(larg, &L) != 0 || ip.wert(rarg, &R) != 0) return 1;
@@ -367,7 +367,7 @@ int32_t mal(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return meldung(ip.protokoll, "src/osra", 3494, " operanden fehler bei mal\n");
 }
 
-int32_t inkrement(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t inkrement(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     Term* op = larg ? larg : rarg;
     const bool postfix = larg != nullptr;
     const int64_t delta = result->izahl == 0 ? 1 : -1;

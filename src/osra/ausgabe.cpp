@@ -91,22 +91,23 @@ int32_t Interpreter::rendere(Term& v, std::string& out, bool fuer_protokoll, uin
     return 1;
 }
 
-void Interpreter::schreibe_ausgabe(const char* daten, size_t n) {
+void Lauf::schreibe_ausgabe(const char* daten, size_t n) {
+    Interpreter& ip = als_interpreter(*this);
     // The temporary output stream is text that ends at a NUL: each piece
     // is cut at its first one.
-    if (!aus && aus_stream) {
+    if (!ip.aus && ip.aus_stream) {
         const void* nul = std::memchr(daten, 0, n);
         if (nul) n = static_cast<size_t>(static_cast<const char*>(nul) - daten);
     }
-    if (senke) {
-        senke->kurz_anhaengen(daten, n);
+    if (ip.senke) {
+        ip.senke->kurz_anhaengen(daten, n);
         return;
     }
     // A handler run outside run (a test calling it alone) writes through.
-    if (aus)
-        std::fwrite(daten, 1, n, aus);
-    else if (aus_stream)
-        aus_stream->write(daten, static_cast<std::streamsize>(n));
+    if (ip.aus)
+        std::fwrite(daten, 1, n, ip.aus);
+    else if (ip.aus_stream)
+        ip.aus_stream->write(daten, static_cast<std::streamsize>(n));
 }
 
 int32_t Interpreter::ausgabe(Term& v) {

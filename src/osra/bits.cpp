@@ -1,7 +1,7 @@
 // Bit operations of Ostrivo ("src/osra"): the sixteen bitwise functions of two
 // 64-bit integers in one handler whose subcode is the function's truth table,
 // and the one-operand complement.
-#include "osra/interpreter.h"
+#include "osra/wort.h"
 #include "osra/kern.h"
 #include "osra/wortliste.h"
 
@@ -20,7 +20,7 @@ namespace wort {
 
 namespace {
 
-int32_t bl(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t bl(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     const int64_t tafel = result->izahl;
     // Literals are read in place; only what must run is evaluated.
     Term la, ra;
@@ -50,7 +50,7 @@ int32_t bl(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t komplement(Interpreter& ip, Term*, Term* rarg, Term* result) {
+int32_t komplement(Lauf& ip, Term*, Term* rarg, Term* result) {
     result->term_typ = IZAHL;
     Term v;
     const Term* x = rarg;

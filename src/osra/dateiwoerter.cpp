@@ -3,7 +3,7 @@
 // getta and agetfile write and read the files a program names.
 #include "eigene_datei.h"
 #include "meldung.h"
-#include "osra/interpreter.h"
+#include "osra/wort.h"
 #include "osra/kern.h"
 #include "osra/wortliste.h"
 #include "platform/dateisystem.h"
@@ -21,7 +21,7 @@
 namespace wort {
 
 namespace {
-int32_t datei_holen(Interpreter& ip, Term* larg, Term* rarg, Term* result, int wort);
+int32_t datei_holen(Lauf& ip, Term* larg, Term* rarg, Term* result, int wort);
 } // namespace
 
 } // namespace wort
@@ -83,7 +83,7 @@ namespace wort {
 
 namespace {
 
-int32_t next(Interpreter& ip, Term*, Term* rarg, Term* result) {
+int32_t next(Lauf& ip, Term*, Term* rarg, Term* result) {
     result->leeren();
     result->term_typ = BOOL;
     Var& zeile = variablen[VD_ZEILE];
@@ -119,7 +119,7 @@ int32_t next(Interpreter& ip, Term*, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t titel(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t titel(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     Var* v = nullptr;
     if (!larg && rarg && rarg->term_typ == VARIABLE) {
         v = ip.var_von(rarg->lokal, rarg->izahl);
@@ -156,7 +156,7 @@ int32_t titel(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t putfile(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t putfile(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     Term name;
     if (ip.wert(rarg, &name) != 0) return meldung(ip.protokoll, "src/osra", 5324, "\n");
     if (name.term_typ != TEXT)
@@ -199,16 +199,16 @@ int32_t putfile(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t getfile(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t getfile(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     return datei_holen(ip, larg, rarg, result, 0);
 }
 
-int32_t getta(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t getta(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     return datei_holen(ip, larg, rarg, result, 1);
 }
 
 // getfile and getta: one operation under two words with their own numbers.
-int32_t datei_holen(Interpreter& ip, Term* larg, Term* rarg, Term* result, int wort) {
+int32_t datei_holen(Lauf& ip, Term* larg, Term* rarg, Term* result, int wort) {
     static const long nr[2][5] = {{5356, 5357, 5363, 5358, 5359}, {5607, 5608, 5614, 5609, 5610}};
     const long* m = nr[wort];
     Term name;
@@ -239,7 +239,7 @@ int32_t datei_holen(Interpreter& ip, Term* larg, Term* rarg, Term* result, int w
     return gelesen(v->text);
 }
 
-int32_t agetfile(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t agetfile(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     Term name;
     if (ip.wert(rarg, &name) != 0)
         return meldung(ip.protokoll, "src/osra", 5407, " operanden fehlen bei agetfile \n");

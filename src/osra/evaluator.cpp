@@ -28,8 +28,9 @@ bool Interpreter::stapel_ok() {
     return false;
 }
 
-Var* Interpreter::var_von(uint32_t lokal, int64_t index) {
+Var* Lauf::var_von(uint32_t lokal, int64_t index) {
     if (lokal) {
+        Frame* akt_rahmen = als_interpreter(*this).akt_rahmen;
         if (!akt_rahmen || index < 0 || static_cast<uint64_t>(index) >= akt_rahmen->size()) {
             meldung(protokoll, "src/osra", 615, " lokale Variable ausserhalb ihres Aufrufs\n");
             return nullptr;
@@ -43,7 +44,8 @@ Var* Interpreter::var_von(uint32_t lokal, int64_t index) {
     return &variablen[static_cast<size_t>(index)];
 }
 
-void Interpreter::schritt_grenze_erreicht() {
+void Lauf::schritt_grenze_erreicht() {
+    const BlockAusgabe* senke = als_interpreter(*this).senke.get();
     if (senke && !senke->gut())
         meldung(protokoll, "src/osra", 374, " Schreibfehler Ausgabe\n");
     else
@@ -71,7 +73,7 @@ bool zaehlt_ergebnis(OpHandler h) {
 
 } // namespace
 
-int32_t Interpreter::wert_operation(Interpreter& ip, Term* node, Term* result) {
+int32_t Interpreter::wert_operation(Lauf& ip, Term* node, Term* result) {
     std::ostream* protokoll = ip.protokoll;
     result->izahl = node->izahl;
     if (!node->handler) {
@@ -89,22 +91,22 @@ bool Interpreter::form_verfehlt(const Term* node) {
     return f && form_fehler(*f, node->larg, node->rarg);
 }
 
-int32_t Interpreter::wert_formfehler(Interpreter& ip, Term* node, Term* result) {
+int32_t Interpreter::wert_formfehler(Lauf& ip, Term* node, Term* result) {
     result->izahl = node->izahl;
     const Formfehler& f = *form_fehler(*form_von(node->handler), node->larg, node->rarg);
     meldung(ip.protokoll, "src/osra", f.nr, f.text);
     return meldung(ip.protokoll, "src/osra", 702, " fehler bei wert\n");
 }
 
-int32_t Interpreter::wert_aufruf(Interpreter& ip, Term* node, Term* result) {
-    return ip.aufruf_in(node, result);
+int32_t Interpreter::wert_aufruf(Lauf& lauf, Term* node, Term* result) {
+    return als_interpreter(lauf).aufruf_in(node, result);
 }
 
-int32_t Interpreter::wert_var(Interpreter& ip, Term* node, Term* result) {
-    return ip.wert_variable(node, result);
+int32_t Interpreter::wert_var(Lauf& lauf, Term* node, Term* result) {
+    return als_interpreter(lauf).wert_variable(node, result);
 }
 
-int32_t wert_nach_art(Interpreter& ip, Term* node, Term* result) {
+int32_t wert_nach_art(Lauf& ip, Term* node, Term* result) {
     switch (node->term_typ) {
     case NONE:
         result->leeren();

@@ -2,7 +2,7 @@
 // separator byte into a string vector, and scanf of a text against a pattern
 // compiled at parse time.
 #include "meldung.h"
-#include "osra/interpreter.h"
+#include "osra/wort.h"
 #include "osra/kern.h"
 #include "kurzkopie.h"
 #include "osra/printf_format.h"
@@ -66,7 +66,7 @@ template <class F> void zerteilen(const char* p, const char* ende, char sep, F f
 // The placeholders' targets: a slot of the current call or a global.
 class VarZiel : public ScanZiel {
 public:
-    explicit VarZiel(Interpreter& i) : ip(i) {}
+    explicit VarZiel(Lauf& i) : ip(i) {}
 
     bool pruefen(const ScanElement& e) override {
         if (e.lokal < 0 && e.var < 0) return true;
@@ -95,23 +95,16 @@ private:
     // looked up once.
     Var* ziel(const ScanElement& e) {
         if (&e == zuletzt) return zuletzt_var;
-        // The slot straight from its table; var_von only to report one
-        // that does not exist.
         Var* v = nullptr;
-        if (e.lokal >= 0) {
-            Frame* f = ip.akt_rahmen;
-            v = f && static_cast<size_t>(e.lokal) < f->size() ? &(*f)[static_cast<size_t>(e.lokal)]
-                                                              : ip.var_von(1, e.lokal);
-        } else if (e.var >= 0) {
-            v = static_cast<size_t>(e.var) < variablen.size()
-                    ? &variablen[static_cast<size_t>(e.var)]
-                    : ip.var_von(0, e.var);
-        }
+        if (e.lokal >= 0)
+            v = ip.var_von(1, e.lokal);
+        else if (e.var >= 0)
+            v = ip.var_von(0, e.var);
         zuletzt = &e;
         zuletzt_var = v;
         return v;
     }
-    Interpreter& ip;
+    Lauf& ip;
     const ScanElement* zuletzt = nullptr;
     Var* zuletzt_var = nullptr;
 };
@@ -120,7 +113,7 @@ private:
 
 namespace wort {
 
-int32_t printf(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t printf(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     result->leeren();
     result->term_typ = TEXT;
     Term w;
@@ -213,7 +206,7 @@ void rest_ablegen(SVektor& sv, size_t k, std::vector<std::string>& vorrat) {
 
 } // namespace
 
-int64_t split_schneiden(Interpreter& ip, Var& v, const std::string& text, char sep) {
+int64_t split_schneiden(Lauf& ip, Var& v, const std::string& text, char sep) {
     ip.bytes_zaehlen(text.size());
     // The pieces go into the elements already there, so a split per line
     // reuses their storage.
@@ -257,7 +250,7 @@ int64_t split_schneiden(Interpreter& ip, Var& v, const std::string& text, char s
     return static_cast<int64_t>(k);
 }
 
-int32_t split(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t split(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     if (!larg || larg->term_typ != VARIABLE || !rarg ||
         (rarg->term_typ == TERMLIST && rarg->termlist()->size() != 2))
         return meldung(ip.protokoll, "src/osra", 4818, " split arg fehler\n");
@@ -301,7 +294,7 @@ int32_t split(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t scanf(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t scanf(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     if (!rarg || rarg->term_typ != SCANMUSTER || !rarg->obj)
         return meldung(ip.protokoll, "src/osra", 4944, " scanf rarg fehlt\n");
     // A holder only for a subject that must be evaluated or copied.

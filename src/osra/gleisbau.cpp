@@ -2,7 +2,7 @@
 // piece of track, a straight of a length or an arc of radius and angle, so
 // repeated steps lay pieces that join with the same heading. Reached through
 // the word gleisbau and through "+=" / "-=" on a track point ("-=" mirrors).
-#include "osra/interpreter.h"
+#include "osra/wort.h"
 #include "osra/kern.h"
 #include "osra/wortliste.h"
 
@@ -26,7 +26,7 @@ namespace wort {
 namespace {
 
 // gleisbau -> var "gleisbau" stueck
-int32_t gleisbau(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t gleisbau(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     if (larg->term_typ != VARIABLE)
         return meldung(ip.protokoll, "src/osra", 7626, " gpleisbau li_arg keine Var\n");
     Term v;
@@ -37,7 +37,7 @@ int32_t gleisbau(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
 
 } // namespace
 
-int32_t gleis_schritt(Interpreter& ip, Term* larg, Term& v, bool gespiegelt, Term* result) {
+int32_t gleis_schritt(Lauf& ip, Term* larg, Term& v, bool gespiegelt, Term* result) {
     if (!ist_zahl(v) && v.term_typ != FVECTOR && v.term_typ != TERMLIST)
         return meldung(ip.protokoll, "src/osra", 7635,
                        " gleisplus re_arg muss fzahl oder fvector sein\n");

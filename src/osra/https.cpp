@@ -5,7 +5,7 @@
 // that fetches once per input line holds nothing from one line to the next.
 #include "meldung.h"
 #include "osra/https.h"
-#include "osra/interpreter.h"
+#include "osra/wort.h"
 #include "osra/kern.h"
 #include "osra/wortliste.h"
 #include "platform/netz.h"
@@ -573,7 +573,7 @@ namespace wort {
 
 namespace {
 
-int32_t geturl(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t geturl(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     Term url;
     if (ip.wert(rarg, &url) != 0) return meldung(ip.protokoll, "src/osra", 5378, "\n");
     if (url.term_typ != TEXT) return meldung(ip.protokoll, "src/osra", 5380, " geturl fehler\n");
@@ -602,7 +602,7 @@ int32_t geturl(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t ageturl(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t ageturl(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     Term url;
     if (ip.wert(rarg, &url) != 0)
         return meldung(ip.protokoll, "src/osra", 5449, " operanden fehlen bei ageturl \n");

@@ -1,14 +1,13 @@
 // The Ostrivo interpreter: one object per run. `run` parses the program whole,
 // runs prolog, the main statements once per input line or record, and epilog.
 // Every operator and builtin is a handler in its group file (namespace
-// wort) that takes the interpreter; the word table binds it.
+// wort) that takes the run as a word sees it (wort.h); the word table binds
+// it. Only the core of the interpreter includes this header.
 #pragma once
 
-#include "quelle.h"
-#include "osra/records.h"
+#include "osra/wort.h"
 #include "meldung.h"
 #include "parameter.h"
-#include "platform/dateisystem.h"
 
 #include <cstdio>
 #include <iosfwd>
@@ -18,7 +17,10 @@
 
 class BlockAusgabe;
 
-class Interpreter {
+class Interpreter : public Lauf {
+    // The functions of the word interface that need the inside.
+    friend class Lauf;
+
 public:
     Interpreter();
     ~Interpreter();
@@ -41,64 +43,17 @@ public:
     int32_t recsize = 0;
     std::string arg_texte[10];
     FILE* ein = nullptr;
-    // The one reader of `ein` (or of ein_stream): the main loop, next, titel,
-    // POS and the record words all go through it.
-    Quelle eingabe;
     FILE* aus = nullptr;
-    // Every file the run reads (its input, the files the dispatcher named,
-    // each include): putfile, svg_close and AUS never write one of them.
-    Lesedateien gelesen;
     std::istream* ein_stream = nullptr;
     std::ostream* aus_stream = nullptr;
-    // The SVG document under construction, absent when none is open.
-    std::unique_ptr<std::string> svg_stream;
-    std::ostream* protokoll = nullptr;
     Anw* prolog_anw = nullptr;
     Anw* epilog_anw = nullptr;
     Parameter* parameter = nullptr;
-    // Loop rounds and calls a run may make, 0 without end; only the fuzz
-    // target sets it, so that a program that loops by its own will is not
-    // taken for a hang. Under a limit every text_je_schritt bytes of text
-    // that a join builds, a comparison reads or a word returns count as one
-    // more: a few rounds over a text of megabytes are as much work as
-    // millions of small ones. Only meanings count, never the way a node is
-    // evaluated, so both ways through the evaluator stop at the same place.
-    uint64_t schritt_grenze = 0;
-    uint64_t schritte = 0;
-    static constexpr uint64_t text_je_schritt = 16;
-    // A POS assignment drops the input buffer and reads it again: system
-    // calls that cost as much as this many rounds.
-    static constexpr uint64_t schritte_je_suche = 64;
-    void bytes_zaehlen(size_t n) {
-        if (schritt_grenze) schritte += n / text_je_schritt;
-    }
-    void text_zaehlen(const Term& t) {
-        if (schritt_grenze && t.term_typ == TEXT) schritte += t.text.size() / text_je_schritt;
-    }
-    // One more loop round or call; false after the message at the limit.
-    // A failed write of the output ends the run at its next round or call
-    // the same way, with the write's message: nothing a program still does
-    // could reach the output, and a loop that reads no input would go on for
-    // ever. It costs the rounds nothing, as the limit in force becomes 1.
-    bool schritt_ok() {
-        if (!grenze_jetzt || ++schritte <= grenze_jetzt) return true;
-        schritt_grenze_erreicht();
-        return false;
-    }
-    [[gnu::cold]] void schritt_grenze_erreicht();
-    uint64_t grenze_jetzt = 0; // schritt_grenze for the run, 1 once the output failed
     static void ausgabe_scheitert(void* ip);
     void senke_oeffnen(FILE* datei, std::ostream* strom, size_t groesste);
-    // Set by every word that reads a clock or the time of a file, so that a
-    // caller running one program twice knows whether the runs may differ by
-    // the time alone.
-    bool uhr_gelesen = false;
     // The fast paths bound to nodes of known shape; false binds every node
     // to its generic handler. The tests run both ways and compare the bytes.
     bool schnellwege = true;
-    // Fields a split no longer needs, with their storage, for the next
-    // split that needs more (formatiert.cpp).
-    std::vector<std::string> feld_vorrat;
 
     // --- scanner
     int32_t get_tok(const char*& cursor, Token& token);
@@ -119,22 +74,15 @@ public:
     // other evaluated. It never breaks, continues or returns.
     inline int32_t ausdruck_anw(Anw* anw);
     int32_t ausdruck_werten(Term* t);
-    int32_t wert(Term* node, Term* result) {
-        if (!node) {
-            result->leeren();
-            return 0;
-        }
-        return node->auswerter(*this, node, result);
-    }
     // The generic evaluations that the binder puts on nodes: an operator or
     // a word through its handler, a call, a variable, a literal.
-    static int32_t wert_operation(Interpreter& ip, Term* node, Term* result);
-    static int32_t wert_aufruf(Interpreter& ip, Term* node, Term* result);
+    static int32_t wert_operation(Lauf& lauf, Term* node, Term* result);
+    static int32_t wert_aufruf(Lauf& lauf, Term* node, Term* result);
     // Whether an operation node lacks an operand its word needs or has one
     // it refuses (the shape in the word table); the binder then puts
     // wert_formfehler, the word's message, on it in place of the handler.
     static bool form_verfehlt(const Term* node);
-    static int32_t wert_formfehler(Interpreter& ip, Term* node, Term* result);
+    static int32_t wert_formfehler(Lauf& lauf, Term* node, Term* result);
     // A call whose value is wanted as an integer: an integer returned goes
     // to out (0) without a value record, any other value into halter (2).
     static int32_t aufruf_ganz(Interpreter& ip, Term* node, int64_t& out, Halter& halter);
@@ -143,24 +91,9 @@ public:
     bool aufruf_fest(const Term* node) const;
     // aufruf_ganz of such a call.
     static int32_t aufruf_fest_ganz(Interpreter& ip, Term* node, int64_t& out, Halter& halter);
-    static int32_t wert_var(Interpreter& ip, Term* node, Term* result);
-    // The variable a VARIABLE node (or index/lokal pair) names; null after a
-    // message when the slot does not exist.
-    Var* var_von(uint32_t lokal, int64_t index);
+    static int32_t wert_var(Lauf& lauf, Term* node, Term* result);
     // False after a message when the machine stack is nearly used up.
     bool stapel_ok();
-
-    // --- a text operand, for the handlers: 0 the text is there; 1 the
-    // evaluation failed (its messages are written); 2 another kind, the
-    // value evaluated into halter for the handler's message. In place where
-    // the node names one (a literal, a text variable, an element of a string
-    // vector): valid until the next operand is evaluated or anything is
-    // assigned.
-    int32_t text_operand(Term* node, const std::string*& out, Term& halter);
-    // An element of a string vector named by "v[i]" with a literal or a
-    // variable as index, in place; null when the node has another shape or
-    // the index is not inside (the generic path then says why).
-    std::string* element_direkt(Term* node);
 
     // --- fast paths (schnellwege.cpp)
     // Binds an evaluation to every node of the parsed trees (the fast ones
@@ -182,43 +115,7 @@ public:
     // The join of kette when every operand is read in place; else GENERISCH.
     [[gnu::noinline]] int32_t kette_direkt(Term* ziel, Term* blatt, Term** glieder, size_t k,
                                            Term* result);
-    // "+" and "-" of two evaluated operands into result (which may be L);
-    // larg only names the operand kind in a message.
-    int32_t plus_werte(Term& L, Term& R, Term* result, const Term* larg, bool byte_minus);
-    // The rest of "+" and "-" once the right operand R is evaluated (the
-    // handler evaluates it first): R negated for "-", then the left operand.
-    int32_t plus_nach_rechts(Term* larg, Term& R, Term* result, bool minus);
-    // "-" of a fraction whose numerator is -2^63.
-    int32_t minus_grenzbruch(Term* larg, Bruch r, Term* result);
     int32_t zuweisung_speichern(Term* larg, Term& v, int64_t subcode, Term* result);
-
-    // --- coercions and number helpers
-    void zu_izahl(Term& t);
-    void zu_rzahl(Term& t);
-    void zu_fzahl(Term& t);
-    void normalize_rational(Bruch* r);
-    int64_t gcd(int64_t a, int64_t b);
-    // The sum with the overflow message (then INT64_MAX) that "+" gives.
-    int32_t checked_add(int64_t a, int64_t b, int64_t& out) {
-        return __builtin_add_overflow(a, b, &out) ? ueberlauf_plus(a, b, out) : 0;
-    }
-    // Out of line but not cold: a cold callee made the compiler move the
-    // whole integer path of the bound sums into a far-away clone.
-    [[gnu::noinline]] int32_t ueberlauf_plus(int64_t a, int64_t b, int64_t& out);
-    int32_t checked_mul(int64_t a, int64_t b, int64_t& out);
-    // Three-way order of two texts as the comparison operators take them
-    // (two single bytes as signed numbers, else bytewise, then by length),
-    // and their equality; both count the bytes they read.
-    int text_ordnung(const std::string& l, const std::string& r);
-    bool text_gleich(const std::string& l, const std::string& r);
-
-    // --- used by handlers as well as by the run and the fast paths
-    void schreibe_ausgabe(const char* daten, size_t n);
-    void senke_leeren();
-    // True when evaluating t cannot change any variable: literals, variables,
-    // lists of them, and arithmetic, comparisons and reading words over such
-    // operands. A text read in place stays valid while such an operand runs.
-    static bool ohne_schreibwirkung(const Term* t);
 
 private:
     // A call into result.
@@ -283,6 +180,13 @@ private:
     int32_t include_tiefe = 0;         // nesting of include files
     const char* ende_anfang = nullptr; // where the token that ended the last term began
 };
+
+// The whole run behind a Lauf, for core code handed one (a bound evaluation,
+// an interface function that needs the inside). Every Lauf is the first and
+// only base of an Interpreter, so the cast costs nothing.
+inline Interpreter& als_interpreter(Lauf& lauf) {
+    return static_cast<Interpreter&>(lauf);
+}
 
 // The random words' sequence starts again from seed 1, as at process start:
 // for callers that run one program twice and compare the runs.

@@ -2,7 +2,7 @@
 // sums over a vector, a range of one, a counted index or a loop, and the sum
 // of the integers of a list. Integer sums wrap around without a message.
 #include "meldung.h"
-#include "osra/interpreter.h"
+#include "osra/wort.h"
 #include "osra/kern.h"
 #include "osra/stammbaum.h"
 #include "osra/wortliste.h"
@@ -16,11 +16,11 @@
 namespace wort {
 
 namespace {
-int32_t len_neu(Interpreter& ip, Term* liste, Term* result);
-int32_t summe_vektor(Interpreter& ip, Term*, Term* rarg, Term* result);
-int32_t summe_bereich(Interpreter& ip, Term*, Term* rarg, Term* result);
-int32_t summe_index(Interpreter& ip, Term*, Term* rarg, Term* result);
-int32_t summe_schleife(Interpreter& ip, Term*, Term* rarg, Term* result);
+int32_t len_neu(Lauf& ip, Term* liste, Term* result);
+int32_t summe_vektor(Lauf& ip, Term*, Term* rarg, Term* result);
+int32_t summe_bereich(Lauf& ip, Term*, Term* rarg, Term* result);
+int32_t summe_index(Lauf& ip, Term*, Term* rarg, Term* result);
+int32_t summe_schleife(Lauf& ip, Term*, Term* rarg, Term* result);
 } // namespace
 
 } // namespace wort
@@ -140,9 +140,9 @@ struct Summe {
 };
 
 // The loop of summe_schleife over its three terms.
-int32_t summe_lauf(Interpreter& ip, Term* init, Term* bedingung, Term* term, Term* result) {
-    Term* lauf = init->larg;
-    if (!lauf || lauf->term_typ != VARIABLE)
+int32_t summe_lauf(Lauf& ip, Term* init, Term* bedingung, Term* term, Term* result) {
+    Term* laufvar = init->larg;
+    if (!laufvar || laufvar->term_typ != VARIABLE)
         return meldung(ip.protokoll, "src/osra", 3163, " summe: keine schleifenvariable\n");
     Term w;
     if (ip.wert(init, &w) != 0)
@@ -171,7 +171,7 @@ int32_t summe_lauf(Interpreter& ip, Term* init, Term* bedingung, Term* term, Ter
         if (!s.dazu(w, *ip.protokoll)) return 1;
         // Stepping anything but an integer would leave the condition
         // unchanged for ever.
-        Var* v = ip.var_von(lauf->lokal, lauf->izahl);
+        Var* v = ip.var_von(laufvar->lokal, laufvar->izahl);
         if (!v) return 1;
         if (v->typ != V_IZAHL)
             return meldung(ip.protokoll, "src/osra", 3167,
@@ -186,7 +186,7 @@ int32_t summe_lauf(Interpreter& ip, Term* init, Term* bedingung, Term* term, Ter
 
 namespace wort {
 
-int32_t len(Interpreter& ip, Term*, Term* rarg, Term* result) {
+int32_t len(Lauf& ip, Term*, Term* rarg, Term* result) {
     int64_t n = 0;
     switch (rarg->term_typ) {
     case VARIABLE: {
@@ -233,7 +233,7 @@ int32_t len(Interpreter& ip, Term*, Term* rarg, Term* result) {
 namespace {
 
 // len(target, n): cuts or pads a text, a vector or a string-vector element.
-int32_t len_neu(Interpreter& ip, Term* liste, Term* result) {
+int32_t len_neu(Lauf& ip, Term* liste, Term* result) {
     TermListe& items = *liste->termlist();
     if (items.size() != 2)
         return meldung(ip.protokoll, "src/osra", 2789, " len: termlistnarg muss 2 elt haben\n");
@@ -301,7 +301,7 @@ int32_t len_neu(Interpreter& ip, Term* liste, Term* result) {
     return 0;
 }
 
-int32_t summe(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t summe(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     if (rarg->term_typ == VARIABLE) return summe_vektor(ip, larg, rarg, result);
     // "=" binds weaker than ",": summe(i=1, c, t) arrives as i = (1, c, t).
     // Taken apart again, it is the loop form it was written as.
@@ -330,7 +330,7 @@ int32_t summe(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return meldung(ip.protokoll, "src/osra", 3021, "summe operanden fehler\n");
 }
 
-int32_t summe_vektor(Interpreter& ip, Term*, Term* rarg, Term* result) {
+int32_t summe_vektor(Lauf& ip, Term*, Term* rarg, Term* result) {
     Var* v = ip.var_von(rarg->lokal, rarg->izahl);
     if (!v) return 1;
     result->leeren();
@@ -352,7 +352,7 @@ int32_t summe_vektor(Interpreter& ip, Term*, Term* rarg, Term* result) {
 }
 
 // summe(start, count, v)
-int32_t summe_bereich(Interpreter& ip, Term*, Term* rarg, Term* result) {
+int32_t summe_bereich(Lauf& ip, Term*, Term* rarg, Term* result) {
     TermListe& items = *rarg->termlist();
     Term w;
     if (ip.wert(&items[0], &w) != 0)
@@ -391,10 +391,10 @@ int32_t summe_bereich(Interpreter& ip, Term*, Term* rarg, Term* result) {
 
 // summe(i, n, term): term for i = 0 .. n-1 (evaluated once more first, with
 // i = 0, to fix the kind of the sum).
-int32_t summe_index(Interpreter& ip, Term*, Term* rarg, Term* result) {
+int32_t summe_index(Lauf& ip, Term*, Term* rarg, Term* result) {
     TermListe& items = *rarg->termlist();
-    Term& lauf = items[0];
-    Var* i = ip.var_von(lauf.lokal, lauf.izahl);
+    Term& laufvar = items[0];
+    Var* i = ip.var_von(laufvar.lokal, laufvar.izahl);
     if (!i) return 1;
     i->typ = V_IZAHL;
     Term w;
@@ -403,7 +403,7 @@ int32_t summe_index(Interpreter& ip, Term*, Term* rarg, Term* result) {
     const int32_t n = als_int32(w.izahl);
     // The evaluations may run user functions; the slot is looked up anew.
     auto setze = [&](int64_t k) {
-        Var* v = ip.var_von(lauf.lokal, lauf.izahl);
+        Var* v = ip.var_von(laufvar.lokal, laufvar.izahl);
         if (!v) return false;
         v->typ = V_IZAHL;
         v->izahl = k;
@@ -433,12 +433,12 @@ int32_t summe_index(Interpreter& ip, Term*, Term* rarg, Term* result) {
 }
 
 // summe(init, condition, term), for example summe(i=1, i<=3, i^2).
-int32_t summe_schleife(Interpreter& ip, Term*, Term* rarg, Term* result) {
+int32_t summe_schleife(Lauf& ip, Term*, Term* rarg, Term* result) {
     TermListe& items = *rarg->termlist();
     return summe_lauf(ip, &items[0], &items[1], &items[2], result);
 }
 
-int32_t add(Interpreter& ip, Term*, Term* rarg, Term* result) {
+int32_t add(Lauf& ip, Term*, Term* rarg, Term* result) {
     if (!rarg || rarg->term_typ != TERMLIST)
         return meldung(ip.protokoll, "src/osra", 3214, " add: operand muss eine liste sein\n");
     int64_t s = 0;

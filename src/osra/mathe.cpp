@@ -1,7 +1,7 @@
 // Mathematics of Ostrivo ("src/osra"): the elementary functions, powers and
 // roots, the logarithm to a base, remainder, absolute value and sign, binomial
 // coefficients, the greatest common divisor, correlation and random numbers.
-#include "osra/interpreter.h"
+#include "osra/wort.h"
 #include "osra/kern.h"
 #include "osra/wortliste.h"
 
@@ -142,7 +142,7 @@ namespace wort {
 
 namespace {
 
-int32_t trigon(Interpreter& ip, Term*, Term* rarg, Term* result) {
+int32_t trigon(Lauf& ip, Term*, Term* rarg, Term* result) {
     const int64_t art = result->izahl;
     Term v;
     if (ip.wert(rarg, &v) != 0) return 1;
@@ -188,7 +188,7 @@ int32_t trigon(Interpreter& ip, Term*, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t pow(Interpreter& ip, Term*, Term* rarg, Term* result) {
+int32_t pow(Lauf& ip, Term*, Term* rarg, Term* result) {
     Term liste;
     if (ip.wert(rarg, &liste) != 0) return 1;
     if (liste.term_typ != TERMLIST || !liste.obj || liste.termlist()->size() != 2)
@@ -211,7 +211,7 @@ int32_t pow(Interpreter& ip, Term*, Term* rarg, Term* result) {
 
 } // namespace
 
-int32_t hoch(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t hoch(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     Term b, e;
     if (ip.wert(larg, &b) != 0 || ip.wert(rarg, &e) != 0) return 1;
     if (!ist_zahl(b)) {
@@ -301,7 +301,7 @@ int32_t hoch(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
 
 namespace {
 
-int32_t potenz(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t potenz(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     Term b, e;
     if (ip.wert(larg ? larg : rarg, &b) != 0) return 1;
     if (larg && rarg) {
@@ -324,7 +324,7 @@ int32_t potenz(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t wurzel(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t wurzel(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     Term n, x;
     if (larg) {
         if (ip.wert(larg, &n) != 0) return 1;
@@ -360,7 +360,7 @@ int32_t wurzel(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t log(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t log(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     Term b, x;
     if (ip.wert(larg, &b) != 0) return meldung(ip.protokoll, "src/osra", 3855, "\n");
     if (ip.wert(rarg, &x) != 0) return meldung(ip.protokoll, "src/osra", 3856, "\n");
@@ -372,7 +372,7 @@ int32_t log(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
 
 } // namespace
 
-int32_t mod(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t mod(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     Term a, m;
     if (ip.wert(larg, &a) != 0 || ip.wert(rarg, &m) != 0) return 1;
     if (!larg || !rarg)
@@ -391,7 +391,7 @@ int32_t mod(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t abs(Interpreter& ip, Term*, Term* rarg, Term* result) {
+int32_t abs(Lauf& ip, Term*, Term* rarg, Term* result) {
     Term v;
     if (ip.wert(rarg, &v) != 0) return meldung(ip.protokoll, "src/osra", 3898, "\n");
     if (v.term_typ == IZAHL) {
@@ -406,7 +406,7 @@ int32_t abs(Interpreter& ip, Term*, Term* rarg, Term* result) {
     return meldung(ip.protokoll, "src/osra", 3913, "unzulaessiger typ\n");
 }
 
-int32_t sign(Interpreter& ip, Term*, Term* rarg, Term* result) {
+int32_t sign(Lauf& ip, Term*, Term* rarg, Term* result) {
     Term v;
     if (ip.wert(rarg, &v) != 0)
         return meldung(ip.protokoll, "src/osra", 7611, " sign auswertungsfehler\n");
@@ -424,7 +424,7 @@ int32_t sign(Interpreter& ip, Term*, Term* rarg, Term* result) {
 
 namespace {
 
-int32_t bino(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t bino(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     result->term_typ = IZAHL;
     Term n, k;
     if (ip.wert(larg, &n) != 0) return meldung(ip.protokoll, "src/osra", 3927, "\n");
@@ -436,7 +436,7 @@ int32_t bino(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t biko(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t biko(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     Term* erst;
     Term* zweit;
     long nr; // the first number of the form's message set
@@ -468,7 +468,7 @@ int32_t biko(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t ggt(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t ggt(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     Term a, b;
     if (ip.wert(larg, &a) != 0) return meldung(ip.protokoll, "src/osra", 3962, "\n");
     if (ip.wert(rarg, &b) != 0) return meldung(ip.protokoll, "src/osra", 3963, "\n");
@@ -485,7 +485,7 @@ int32_t ggt(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t korrel(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t korrel(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     auto vektor = [&](Term* t) -> const FVektor* {
         if (t->term_typ != VARIABLE) return nullptr;
         Var* v = ip.var_von(t->lokal, t->izahl);
@@ -514,7 +514,7 @@ int32_t korrel(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t srand(Interpreter& ip, Term*, Term* rarg, Term* result) {
+int32_t srand(Lauf& ip, Term*, Term* rarg, Term* result) {
     Term v;
     if (ip.wert(rarg, &v) != 0) return 1;
     if (v.term_typ != IZAHL) ip.uhr_gelesen = true;
@@ -525,7 +525,7 @@ int32_t srand(Interpreter& ip, Term*, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t rand(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t rand(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     Term l, r;
     if (ip.wert(larg, &l) != 0 || ip.wert(rarg, &r) != 0) return 1;
     auto low32 = [](int64_t v) {

@@ -2,7 +2,7 @@
 // other, each in the octave nearest the previous note, melodie1 reads them in
 // one fixed octave. The whole text becomes a note list before the first tone
 // sounds; then each tone plays to its end and is listed in the protocol.
-#include "osra/interpreter.h"
+#include "osra/wort.h"
 #include "osra/kern.h"
 #include "osra/notennamen.h"
 #include "osra/wortliste.h"
@@ -152,7 +152,7 @@ void absolut(const std::string& text, Notenliste& noten) {
 
 // melodie and melodie1: the two readings under one operation, each word with
 // its own message numbers.
-int32_t melodie_spielen(Interpreter& ip, Term* rarg, Term* result, bool relative) {
+int32_t melodie_spielen(Lauf& ip, Term* rarg, Term* result, bool relative) {
     Term w;
     if (ip.wert(rarg, &w) != 0 || w.term_typ != TEXT)
         return meldung(ip.protokoll, "src/osra", relative ? 6422 : 6517,
@@ -184,11 +184,11 @@ namespace wort {
 
 namespace {
 
-int32_t melodie(Interpreter& ip, Term*, Term* rarg, Term* result) {
+int32_t melodie(Lauf& ip, Term*, Term* rarg, Term* result) {
     return melodie_spielen(ip, rarg, result, true);
 }
 
-int32_t melodie1(Interpreter& ip, Term*, Term* rarg, Term* result) {
+int32_t melodie1(Lauf& ip, Term*, Term* rarg, Term* result) {
     return melodie_spielen(ip, rarg, result, false);
 }
 

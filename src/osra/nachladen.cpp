@@ -1,7 +1,7 @@
 // Record reload words ("src/osra"): Nl and nldat open a data file with its
 // sorted index behind a handle; nl fetches the record of a key into TA.
 #include "nl.h"
-#include "osra/interpreter.h"
+#include "osra/wort.h"
 #include "osra/kern.h"
 #include "osra/wortliste.h"
 
@@ -25,7 +25,7 @@ namespace wort {
 
 namespace {
 
-int32_t nl_oeffnen(Interpreter& ip, const std::string& data, const std::string& index, Term* result,
+int32_t nl_oeffnen(Lauf& ip, const std::string& data, const std::string& index, Term* result,
                    long nr) {
     auto h = std::make_shared<NlHandle>();
     if (h->datei.open(data, index, *ip.protokoll) != 0)
@@ -39,7 +39,7 @@ int32_t nl_oeffnen(Interpreter& ip, const std::string& data, const std::string& 
     return 0;
 }
 
-int32_t nldat(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t nldat(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     Term data, index;
     if (ip.wert(larg, &data) != 0) return meldung(ip.protokoll, "src/osra", 5798, "\n");
     if (ip.wert(rarg, &index) != 0) return meldung(ip.protokoll, "src/osra", 5799, "\n");
@@ -48,7 +48,7 @@ int32_t nldat(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return nl_oeffnen(ip, data.text, index.text, result, 5804);
 }
 
-int32_t Nl(Interpreter& ip, Term*, Term* rarg, Term* result) {
+int32_t Nl(Lauf& ip, Term*, Term* rarg, Term* result) {
     Term liste;
     if (ip.wert(rarg, &liste) != 0) return meldung(ip.protokoll, "src/osra", 5772, "\n");
     if (liste.term_typ != TERMLIST || !liste.termlist() || liste.termlist()->size() != 2)
@@ -63,7 +63,7 @@ int32_t Nl(Interpreter& ip, Term*, Term* rarg, Term* result) {
                       index.term_typ == TEXT ? index.text : std::string(), result, 5790);
 }
 
-int32_t nl(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t nl(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     if (rarg && rarg->term_typ == TERMLIST) {
         if (!rarg->termlist() || rarg->termlist()->size() != 2)
             return meldung(ip.protokoll, "src/osra", 5839,

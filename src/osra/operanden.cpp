@@ -13,7 +13,7 @@ bool ist_index(const Term* t) {
 
 } // namespace
 
-std::string* Interpreter::element_direkt(Term* node) {
+std::string* Lauf::element_direkt(Term* node) {
     if (!node || !ist_index(node) || !node->larg || !node->rarg) return nullptr;
     Term* basis = node->larg;
     Term* index = node->rarg;
@@ -23,14 +23,14 @@ std::string* Interpreter::element_direkt(Term* node) {
         i = index->izahl;
     } else if (index->term_typ == VARIABLE && !ist_uhrvariable(index)) {
         // A slot that does not exist is the generic path's to report.
-        if (!slot_index(slot_von(*this, index), i)) return nullptr;
+        if (!slot_index(slot_von(als_interpreter(*this), index), i)) return nullptr;
     } else {
         return nullptr;
     }
-    return svektor_element(slot_von(*this, basis), i);
+    return svektor_element(slot_von(als_interpreter(*this), basis), i);
 }
 
-int32_t Interpreter::text_operand(Term* node, const std::string*& out, Term& halter) {
+int32_t Lauf::text_operand(Term* node, const std::string*& out, Term& halter) {
     if (node) {
         if (node->term_typ == TEXT) {
             out = &node->text;

@@ -16,6 +16,7 @@
 #include <vector>
 
 class Interpreter;
+class Lauf;
 struct Term;
 struct Var;
 
@@ -231,17 +232,17 @@ enum AnwTyp : uint32_t {
     A_LEER = 9,
 };
 
-// Every operator and builtin: the running interpreter, left node, right node
+// Every operator and builtin: the run as a word sees it (wort.h), left node, right node
 // (unevaluated, may be absent) and the caller's result; 0 done, 1 after its
 // message.
-using OpHandler = int32_t (*)(Interpreter& ip, Term* larg, Term* rarg, Term* result);
+using OpHandler = int32_t (*)(Lauf& ip, Term* larg, Term* rarg, Term* result);
 
 // The evaluation bound to a node when the program is bound: the node into
 // result, 0 done, 1 after its messages. wert is one call of it.
-using Auswerter = int32_t (*)(Interpreter& ip, Term* node, Term* result);
+using Auswerter = int32_t (*)(Lauf& lauf, Term* node, Term* result);
 // The evaluation by kind, of every node not bound (a value, a list item
 // made at run time).
-int32_t wert_nach_art(Interpreter& ip, Term* node, Term* result);
+int32_t wert_nach_art(Lauf& lauf, Term* node, Term* result);
 
 class Halter;
 

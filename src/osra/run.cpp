@@ -229,8 +229,9 @@ int32_t Interpreter::senke_abschliessen() {
 }
 
 // After an error: what was written stays written, the error is the message.
-void Interpreter::senke_leeren() {
-    if (senke) senke->abschluss();
+void Lauf::senke_leeren() {
+    Interpreter& ip = als_interpreter(*this);
+    if (ip.senke) ip.senke->abschluss();
 }
 
 // The files named by EIN and AUS after the prolog, in the order of the

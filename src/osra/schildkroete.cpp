@@ -15,7 +15,7 @@ namespace {
 constexpr double VIERTEL = 1.5707963267948966;
 
 // An item taken as a float: false for a value that is no number.
-bool als_zahl(Interpreter& ip, Term& t, double& out) {
+bool als_zahl(Lauf& ip, Term& t, double& out) {
     if (!svg_ist_zahl(t)) return false;
     ip.zu_fzahl(t);
     out = t.fzahl;
@@ -29,7 +29,7 @@ namespace wort {
 namespace {
 
 // logo_start -> "logo_start" ["(" [x] "," [y] "," [w] ")"]
-int32_t logo_start(Interpreter& ip, Term*, Term* rarg, Term* result) {
+int32_t logo_start(Lauf& ip, Term*, Term* rarg, Term* result) {
     TermListe* l = svg_liste(rarg);
     if (l) {
         if (l->size() > 3)
@@ -53,7 +53,7 @@ int32_t logo_start(Interpreter& ip, Term*, Term* rarg, Term* result) {
 }
 
 // logo_strecke -> "logo_strecke" laenge | "(" laenge ["," breite ["," farbe]] ")"
-int32_t logo_strecke(Interpreter& ip, Term*, Term* rarg, Term* result) {
+int32_t logo_strecke(Lauf& ip, Term*, Term* rarg, Term* result) {
     double breite = svg_strich(), laenge = 0.0;
     std::string farbe = "black";
     Term v;
@@ -95,7 +95,7 @@ int32_t logo_strecke(Interpreter& ip, Term*, Term* rarg, Term* result) {
 }
 
 // logo_bogen -> "logo_bogen" "(" r "," w ["," [breite] ["," farbe]] ")"
-int32_t logo_bogen(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t logo_bogen(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     TermListe* l = svg_liste(rarg);
     if (larg || !l) return meldung(ip.protokoll, "src/osra", 7517, " logo_bogen fehler\n");
     if (l->size() < 2 || l->size() > 4)

@@ -101,13 +101,13 @@ using ZahlWert = int32_t (*)(Interpreter& ip, Term* node, int64_t& out, Halter& 
 
 // --- literals and variables
 
-int32_t ganz_literal(Interpreter&, Term* node, Term* result) {
+int32_t ganz_literal(Lauf&, Term* node, Term* result) {
     result->term_typ = node->term_typ;
     result->izahl = node->izahl;
     return 0;
 }
 
-int32_t text_literal(Interpreter&, Term* node, Term* result) {
+int32_t text_literal(Lauf&, Term* node, Term* result) {
     result->term_typ = TEXT;
     result->text = node->text;
     return 0;
@@ -159,7 +159,8 @@ int32_t ganz_oder_ausgewertet(Interpreter& ip, Term* node, int64_t& out, Halter&
 // A value made from an integer read without a value of its own, the generic
 // way where the operands' kinds do not allow it.
 template <bool (*lesen)(Interpreter&, Term*, int64_t&)>
-int32_t ganz_gebunden(Interpreter& ip, Term* node, Term* result) {
+int32_t ganz_gebunden(Lauf& lauf, Term* node, Term* result) {
+    Interpreter& ip = als_interpreter(lauf);
     int64_t n;
     if (!lesen(ip, node, n)) return Interpreter::wert_operation(ip, node, result);
     result->term_typ = IZAHL;
@@ -407,7 +408,8 @@ template <class Op, class L, class R> struct Vergleich {
         if (L::lesen(ip, t->larg, a) && R::lesen(ip, t->rarg, b)) return Op::gilt(a, b);
         return text_vergleich<Op>(ip, t);
     }
-    static int32_t wert(Interpreter& ip, Term* node, Term* result) {
+    static int32_t wert(Lauf& lauf, Term* node, Term* result) {
+        Interpreter& ip = als_interpreter(lauf);
         const int32_t w = bedingung(ip, node);
         if (w == Interpreter::GENERISCH) return Interpreter::wert_operation(ip, node, result);
         result->term_typ = BOOL;
@@ -448,7 +450,8 @@ template <class F> const Bindung* nach_ziel(const Term* t, F f) {
 // An assignment that tun makes in place, its value the 0 that the handler
 // gives; the handler's way where tun has found kinds it does not take.
 template <bool (*tun)(Interpreter&, Term*)> struct ZuweisungGebunden {
-    static int32_t wert(Interpreter& ip, Term* node, Term* result) {
+    static int32_t wert(Lauf& lauf, Term* node, Term* result) {
+        Interpreter& ip = als_interpreter(lauf);
         if (!tun(ip, node)) return Interpreter::wert_operation(ip, node, result);
         result->term_typ = IZAHL;
         result->izahl = 0;
@@ -496,7 +499,8 @@ template <class Z> struct Inkrement {
         int64_t alt;
         return tun(ip, node, alt);
     }
-    static int32_t wert(Interpreter& ip, Term* node, Term* result) {
+    static int32_t wert(Lauf& lauf, Term* node, Term* result) {
+        Interpreter& ip = als_interpreter(lauf);
         int64_t alt;
         if (!tun(ip, node, alt)) return Interpreter::wert_operation(ip, node, result);
         result->term_typ = IZAHL;
@@ -554,7 +558,8 @@ const Bindung* split_zuweisung_bindung(const Term* t) {
 
 // --- joins, sums of calls, printf
 
-int32_t kette_gebunden(Interpreter& ip, Term* node, Term* result) {
+int32_t kette_gebunden(Lauf& lauf, Term* node, Term* result) {
+    Interpreter& ip = als_interpreter(lauf);
     Term* glieder[Interpreter::max_glieder];
     size_t k;
     Term* blatt = glieder_sammeln(node->rarg, glieder, k);
@@ -612,7 +617,8 @@ template <ZahlWert links, ZahlWert rechts, bool als_ganz>
 }
 
 template <ZahlWert links, ZahlWert rechts> struct PlusAufruf {
-    static int32_t wert(Interpreter& ip, Term* node, Term* result) {
+    static int32_t wert(Lauf& lauf, Term* node, Term* result) {
+        Interpreter& ip = als_interpreter(lauf);
         return weiter(ip, plus_aufruf<links, rechts, false>(ip, node, result, nullptr, nullptr),
                       node, result);
     }
@@ -688,7 +694,8 @@ template <class T, class L> struct Printf {
         }
         return printf_eigen(*plan, w, buf);
     }
-    static int32_t wert(Interpreter& ip, Term* node, Term* result) {
+    static int32_t wert(Lauf& lauf, Term* node, Term* result) {
+        Interpreter& ip = als_interpreter(lauf);
         char buf[printf_puffer];
         const int n = direkt(ip, node, buf);
         if (n < 0) return Interpreter::wert_operation(ip, node, result);

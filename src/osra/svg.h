@@ -3,7 +3,7 @@
 // coordinate transform and the one item parser of the drawing words.
 #pragma once
 
-#include "osra/interpreter.h"
+#include "osra/wort.h"
 
 #include <string>
 
@@ -25,7 +25,7 @@ constexpr double SVG_PI = 3.141592653589793;
 
 namespace wort {
 // The open document to append to, null after message nr when none is open.
-std::string* svg_ziel(Interpreter& ip, long nr, const char* wort);
+std::string* svg_ziel(Lauf& ip, long nr, const char* wort);
 } // namespace wort
 
 // A number into the document: fixed point, one decimal, whatever locale the
@@ -89,7 +89,7 @@ struct SvgPosten {
 // the word takes are applied to the style on the way and skipped.
 class SvgListe {
 public:
-    SvgListe(Interpreter& ip, TermListe* liste, unsigned optionen, SvgStil& stil)
+    SvgListe(Lauf& ip, TermListe* liste, unsigned optionen, SvgStil& stil)
         : ip(ip), liste(liste), optionen(optionen), stil(stil) {}
     // 0: p holds the next item; 1: it failed to evaluate (messages written);
     // 2: no items left.
@@ -101,7 +101,7 @@ public:
 
 private:
     bool option(const std::string& t);
-    Interpreter& ip;
+    Lauf& ip;
     TermListe* liste;
     unsigned optionen;
     SvgStil& stil;

@@ -149,7 +149,7 @@ int32_t SvgListe::weiter(SvgPosten& p) {
 
 namespace wort {
 
-std::string* svg_ziel(Interpreter& ip, long nr, const char* wort) {
+std::string* svg_ziel(Lauf& ip, long nr, const char* wort) {
     if (ip.svg_stream) return ip.svg_stream.get();
     *ip.protokoll << "src/osra" << nr << " " << wort << " fehler: kein Dokument offen\n";
     return nullptr;
@@ -158,7 +158,7 @@ std::string* svg_ziel(Interpreter& ip, long nr, const char* wort) {
 namespace {
 
 // svg_open -> "svg_open" ["(" item {"," item} ")"]
-int32_t svg_open(Interpreter& ip, Term*, Term* rarg, Term* result) {
+int32_t svg_open(Lauf& ip, Term*, Term* rarg, Term* result) {
     double wert4[4] = {100.0, 100.0, 50.0, 50.0};
     int zahlen = 0;
     variablen[svg_var::EINHEIT].fzahl = 1.0;
@@ -205,7 +205,7 @@ int32_t svg_open(Interpreter& ip, Term*, Term* rarg, Term* result) {
 }
 
 // svg_close -> "svg_close" [text literal]
-int32_t svg_close(Interpreter& ip, Term*, Term* rarg, Term* result) {
+int32_t svg_close(Lauf& ip, Term*, Term* rarg, Term* result) {
     if (!svg_ziel(ip, 6656, "svg_close")) return 1;
     // The document leaves the interpreter whatever happens to its bytes.
     std::unique_ptr<std::string> dok = std::move(ip.svg_stream);

@@ -38,7 +38,7 @@ struct SvgMeldung {
     long nr = 0;
     const char* text = nullptr;
     const char* nach = nullptr;
-    int32_t schreiben(Interpreter& ip, long wert) const {
+    int32_t schreiben(Lauf& ip, long wert) const {
         if (!nach) return meldung(ip.protokoll, "src/osra", nr, text);
         *ip.protokoll << "src/osra" << nr << text << wert << nach;
         return 1;
@@ -58,7 +58,7 @@ struct SvgZahlen {
 // counts the filled places. An item that is neither goes to `anders`
 // (0: taken, 1: refused with its message, 2: not taken either).
 template <class Anders>
-int32_t zahlen_sammeln(Interpreter& ip, SvgListe& liste, const SvgZahlen& art, double* z, int& n,
+int32_t zahlen_sammeln(Lauf& ip, SvgListe& liste, const SvgZahlen& art, double* z, int& n,
                        Anders anders) {
     SvgPosten p;
     for (int32_t st; (st = liste.weiter(p)) != 2;) {
@@ -81,13 +81,13 @@ int32_t zahlen_sammeln(Interpreter& ip, SvgListe& liste, const SvgZahlen& art, d
     return 0;
 }
 
-int32_t zahlen_sammeln(Interpreter& ip, SvgListe& liste, const SvgZahlen& art, double* z, int& n) {
+int32_t zahlen_sammeln(Lauf& ip, SvgListe& liste, const SvgZahlen& art, double* z, int& n) {
     return zahlen_sammeln(ip, liste, art, z, n, [](const SvgPosten&) { return 2; });
 }
 
 // The float vector variable a word was given in place of a list; null after
 // message nr (or the variable's own) when the operand is no such variable.
-Var* vektorvariable(Interpreter& ip, Term* rarg, long nr, const char* text) {
+Var* vektorvariable(Lauf& ip, Term* rarg, long nr, const char* text) {
     if (!rarg || rarg->term_typ != VARIABLE) {
         meldung(ip.protokoll, "src/osra", nr, text);
         return nullptr;
@@ -107,7 +107,7 @@ namespace wort {
 namespace {
 
 // svg_kreuz -> "svg_kreuz" [zahl | "(" dx "," dy ")"]
-int32_t svg_kreuz(Interpreter& ip, Term*, Term* rarg, Term* result) {
+int32_t svg_kreuz(Lauf& ip, Term*, Term* rarg, Term* result) {
     const double einheit = variablen[svg_var::EINHEIT].fzahl;
     double dx = 10.0 * einheit, dy = dx;
     if (rarg) {
@@ -174,7 +174,7 @@ int32_t svg_kreuz(Interpreter& ip, Term*, Term* rarg, Term* result) {
 }
 
 // svg_punkt -> "svg_punkt" fvector_var | "(" item {"," item} ")"
-int32_t svg_punkt(Interpreter& ip, Term*, Term* rarg, Term* result) {
+int32_t svg_punkt(Lauf& ip, Term*, Term* rarg, Term* result) {
     SvgStil stil;
     double xy[2] = {0.0, 0.0};
     int n = 0;
@@ -213,7 +213,7 @@ int32_t svg_punkt(Interpreter& ip, Term*, Term* rarg, Term* result) {
 }
 
 // svg_strecke -> "svg_strecke" "(" item {"," item} ")"
-int32_t svg_strecke(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t svg_strecke(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     TermListe* l = svg_liste(rarg);
     if (larg || !l)
         return meldung(ip.protokoll, "src/osra", 6795, " operanden fehler bei svg_strecke \n");
@@ -238,7 +238,7 @@ int32_t svg_strecke(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
 
 // svg_gerade -> "svg_gerade" fvector_var | "(" item {"," item} ")"
 // The line a * y = b * x + c; two values (m, c) stand for (1, m, c).
-int32_t svg_gerade(Interpreter& ip, Term*, Term* rarg, Term* result) {
+int32_t svg_gerade(Lauf& ip, Term*, Term* rarg, Term* result) {
     SvgStil stil;
     double w[3] = {0, 0, 0};
     int n = 0;
@@ -288,7 +288,7 @@ int32_t svg_gerade(Interpreter& ip, Term*, Term* rarg, Term* result) {
 }
 
 // svg_rechteck -> "svg_rechteck" "(" x "," y "," breite "," hoehe {"," option} ")"
-int32_t svg_rechteck(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t svg_rechteck(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     TermListe* l = svg_liste(rarg);
     if (larg || !l)
         return meldung(ip.protokoll, "src/osra", 6902, " operanden fehler bei svg_rechteck \n");
@@ -321,7 +321,7 @@ int32_t svg_rechteck(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
 
 // svg_polygon -> "svg_polygon" "(" punkt {"," punkt | "," option} ")"
 // punkt -> x "," y | fvector
-int32_t svg_polygon(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t svg_polygon(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     TermListe* l = svg_liste(rarg);
     if (larg || !l)
         return meldung(ip.protokoll, "src/osra", 6997, " operanden fehler1 bei svg_polygon \n");
@@ -368,7 +368,7 @@ int32_t svg_polygon(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
 }
 
 // svg_winkel -> "svg_winkel" "(" x "," y "," laenge "," winkel {"," option} ")"
-int32_t svg_winkel(Interpreter& ip, Term*, Term* rarg, Term* result) {
+int32_t svg_winkel(Lauf& ip, Term*, Term* rarg, Term* result) {
     TermListe* l = svg_liste(rarg);
     if (!l || l->size() < 4 || l->size() > 6)
         return meldung(ip.protokoll, "src/osra", 7063, " svg_winkel arg fehler\n");
@@ -395,7 +395,7 @@ int32_t svg_winkel(Interpreter& ip, Term*, Term* rarg, Term* result) {
 
 // svg_kreis -> "svg_kreis" fvector_var | "(" mitte {"," option} ")"
 // mitte -> x "," y "," r | fvector3 | fvector2 "," r
-int32_t svg_kreis(Interpreter& ip, Term*, Term* rarg, Term* result) {
+int32_t svg_kreis(Lauf& ip, Term*, Term* rarg, Term* result) {
     SvgStil stil;
     double c[3] = {0, 0, 0};
     int n = 0;
@@ -445,7 +445,7 @@ int32_t svg_kreis(Interpreter& ip, Term*, Term* rarg, Term* result) {
 }
 
 // svg_bogen -> "svg_bogen" "(" mitte ["," start ["," ende]] {"," option} ")"
-int32_t svg_bogen(Interpreter& ip, Term*, Term* rarg, Term* result) {
+int32_t svg_bogen(Lauf& ip, Term*, Term* rarg, Term* result) {
     TermListe* l = svg_liste(rarg);
     if (!l) {
         *ip.protokoll << "src/osra" << 7158 << " " << rarg->term_typ << " svg_bogen arg fehler\n";
@@ -504,7 +504,7 @@ int32_t svg_bogen(Interpreter& ip, Term*, Term* rarg, Term* result) {
 }
 
 // svg_kurve -> "svg_kurve" "(" fx "," fy "," start "," ende {"," option} ")"
-int32_t svg_kurve(Interpreter& ip, Term*, Term* rarg, Term* result) {
+int32_t svg_kurve(Lauf& ip, Term*, Term* rarg, Term* result) {
     TermListe* l = svg_liste(rarg);
     if (!l || l->size() < 4 || l->size() > 8)
         return meldung(ip.protokoll, "src/osra", 7244, " svg_kurve arg fehler\n");
@@ -582,7 +582,7 @@ int32_t svg_kurve(Interpreter& ip, Term*, Term* rarg, Term* result) {
 }
 
 // svg_fieber -> "svg_fieber" fvector_var | "(" fvector {"," option} ")"
-int32_t svg_fieber(Interpreter& ip, Term*, Term* rarg, Term* result) {
+int32_t svg_fieber(Lauf& ip, Term*, Term* rarg, Term* result) {
     SvgStil stil;
     // Held by the value, so an option's evaluation cannot free the vector.
     Term werte;
@@ -624,7 +624,7 @@ int32_t svg_fieber(Interpreter& ip, Term*, Term* rarg, Term* result) {
 }
 
 // svg_text -> "svg_text" "(" (x "," y | fvector) "," text ["," stil] ")"
-int32_t svg_text(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t svg_text(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     TermListe* l = svg_liste(rarg);
     if (larg || !l || l->size() < 2)
         return meldung(ip.protokoll, "src/osra", 7361, " operanden fehler bei svg_text \n");

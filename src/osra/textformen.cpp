@@ -2,7 +2,7 @@
 // datum, wochentag and cent, each both ways between a number and a text.
 #include "kalender.h"
 #include "osra/dirreader.h"
-#include "osra/interpreter.h"
+#include "osra/wort.h"
 #include "osra/kern.h"
 #include "osra/textformen_tabellen.h"
 #include "osra/wortliste.h"
@@ -71,7 +71,7 @@ namespace wort {
 
 namespace {
 
-int32_t utf8(Interpreter& ip, Term*, Term* rarg, Term* result) {
+int32_t utf8(Lauf& ip, Term*, Term* rarg, Term* result) {
     Term v;
     if (ip.wert(rarg, &v) != 0)
         return meldung(ip.protokoll, "src/osra", 4385, " utf Rechtsargument Fehler\n");
@@ -128,7 +128,7 @@ int32_t utf8(Interpreter& ip, Term*, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t roemtoint(Interpreter& ip, const std::string& text, int64_t& out) {
+int32_t roemtoint(Lauf& ip, const std::string& text, int64_t& out) {
     for (char c : text)
         if (roem_ziffer(c) == 0)
             return meldung(ip.protokoll, "src/osra", 4593, " roemtoint fehler\n");
@@ -136,7 +136,7 @@ int32_t roemtoint(Interpreter& ip, const std::string& text, int64_t& out) {
     return 0;
 }
 
-int32_t inttoroem(Interpreter& ip, int64_t n, std::string& out) {
+int32_t inttoroem(Lauf& ip, int64_t n, std::string& out) {
     if (n > 3999 || n < 1)
         return meldung(ip.protokoll, "src/osra", 4639, " Operation roem int >=4000 oder <=0 \n");
     out.clear();
@@ -156,7 +156,7 @@ int32_t inttoroem(Interpreter& ip, int64_t n, std::string& out) {
     return 0;
 }
 
-int32_t roem(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t roem(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     Term v;
     if (ip.wert(rarg, &v) != 0) return meldung(ip.protokoll, "src/osra", 4667, "\n");
     if (v.term_typ == TEXT) {
@@ -190,7 +190,7 @@ int32_t roem(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t datum(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t datum(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     if (!rarg) return jetzt(ip, nullptr, nullptr, result);
     std::string optionen;
     if (larg) {
@@ -232,7 +232,7 @@ int32_t datum(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     }
 }
 
-int32_t wochentag(Interpreter& ip, Term*, Term* rarg, Term* result) {
+int32_t wochentag(Lauf& ip, Term*, Term* rarg, Term* result) {
     Term v;
     if (ip.wert(rarg, &v) != 0)
         return meldung(ip.protokoll, "src/osra", 4691, " fehler bei wochentag\n");
@@ -250,7 +250,7 @@ int32_t wochentag(Interpreter& ip, Term*, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t cent(Interpreter& ip, Term*, Term* rarg, Term* result) {
+int32_t cent(Lauf& ip, Term*, Term* rarg, Term* result) {
     Term v;
     if (ip.wert(rarg, &v) != 0) return 1;
     if (v.term_typ == TEXT) {

@@ -1,6 +1,6 @@
 // Clock values ("src/osra"): today's date, the time of day and the processor
 // clock behind TAG, UHR and CPUZEIT and the words tag and uhr.
-#include "osra/interpreter.h"
+#include "osra/wort.h"
 #include "osra/kern.h"
 #include "osra/uhrquelle.h"
 #include "osra/wortliste.h"
@@ -11,7 +11,7 @@
 
 namespace wort {
 
-int32_t tag(Interpreter& ip, Term*, Term*, Term* result) {
+int32_t tag(Lauf& ip, Term*, Term*, Term* result) {
     std::tm tm{};
     ip.uhr_gelesen = true;
     ortszeit_lesen(tm);
@@ -23,7 +23,7 @@ int32_t tag(Interpreter& ip, Term*, Term*, Term* result) {
     return 0;
 }
 
-int32_t uhr(Interpreter& ip, Term*, Term*, Term* result) {
+int32_t uhr(Lauf& ip, Term*, Term*, Term* result) {
     std::tm tm{};
     ip.uhr_gelesen = true;
     ortszeit_lesen(tm);
@@ -35,7 +35,7 @@ int32_t uhr(Interpreter& ip, Term*, Term*, Term* result) {
     return 0;
 }
 
-int32_t cpuzeit(Interpreter& ip, Term*, Term*, Term* result) {
+int32_t cpuzeit(Lauf& ip, Term*, Term*, Term* result) {
     // The runtime's clock() is processor time here; the value counts from the
     // process start.
     ip.uhr_gelesen = true;

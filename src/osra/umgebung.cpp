@@ -1,7 +1,7 @@
 // Environment, clock, shell and file times ("src/osra"): getenv, putenv,
 // clock, system, sommer, and jetzt behind datum without operands. The
 // process and the file system are reached through src/platform only.
-#include "osra/interpreter.h"
+#include "osra/wort.h"
 #include "osra/kern.h"
 #include "osra/uhrquelle.h"
 #include "osra/wortliste.h"
@@ -58,7 +58,7 @@ namespace wort {
 
 namespace {
 
-int32_t umgebung_holen(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t umgebung_holen(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     Term name;
     if (ip.wert(rarg, &name) != 0) return meldung(ip.protokoll, "src/osra", 5568, "\n");
     if (name.term_typ != TEXT)
@@ -83,7 +83,7 @@ int32_t umgebung_holen(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t umgebung_eintragen(Interpreter& ip, Term*, Term* rarg, Term* result) {
+int32_t umgebung_eintragen(Lauf& ip, Term*, Term* rarg, Term* result) {
     Term t;
     if (ip.wert(rarg, &t) != 0) return meldung(ip.protokoll, "src/osra", 5596, "\n");
     if (t.term_typ != TEXT) return meldung(ip.protokoll, "src/osra", 5598, " putenv fehler\n");
@@ -93,7 +93,7 @@ int32_t umgebung_eintragen(Interpreter& ip, Term*, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t prozessuhr(Interpreter& ip, Term*, Term*, Term* result) {
+int32_t prozessuhr(Lauf& ip, Term*, Term*, Term* result) {
     result->leeren();
     result->term_typ = FZAHL;
     ip.uhr_gelesen = true;
@@ -101,7 +101,7 @@ int32_t prozessuhr(Interpreter& ip, Term*, Term*, Term* result) {
     return 0;
 }
 
-int32_t befehl_ausfuehren(Interpreter& ip, Term*, Term* rarg, Term* result) {
+int32_t befehl_ausfuehren(Lauf& ip, Term*, Term* rarg, Term* result) {
     Term befehl;
     if (ip.wert(rarg, &befehl) != 0) return meldung(ip.protokoll, "src/osra", 5761, "\n");
     if (befehl.term_typ != TEXT)
@@ -120,7 +120,7 @@ int32_t befehl_ausfuehren(Interpreter& ip, Term*, Term* rarg, Term* result) {
 
 } // namespace
 
-int32_t jetzt(Interpreter& ip, Term*, Term*, Term* result) {
+int32_t jetzt(Lauf& ip, Term*, Term*, Term* result) {
     std::tm tm{};
     ip.uhr_gelesen = true;
     ortszeit_lesen(tm);
@@ -135,7 +135,7 @@ int32_t jetzt(Interpreter& ip, Term*, Term*, Term* result) {
 
 namespace {
 
-int32_t sommer(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t sommer(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     std::string verzeichnis;
     int64_t verschiebung = 0;
     if (larg) {

@@ -1,7 +1,7 @@
 // Number and type conversions of Ostrivo ("src/osra"): kind names, digit
 // texts in bases 2, 8, 10 and 16, integer and float, the parts of a fraction,
 // and the little-endian byte images of integers and single floats.
-#include "osra/interpreter.h"
+#include "osra/wort.h"
 #include "osra/kern.h"
 #include "osra/wortliste.h"
 
@@ -170,19 +170,19 @@ namespace wort {
 
 namespace {
 
-int32_t typeofall(Interpreter&, Term*, Term*, Term* result) {
+int32_t typeofall(Lauf&, Term*, Term*, Term* result) {
     setze_text(result, "NONE\nIZAHL\nFZAHL\nRZAHL\nBOOL\nTEXT\nIZAHLPTR\nTEXTPTR");
     return 0;
 }
 
-int32_t typeof(Interpreter & ip, Term*, Term* rarg, Term* result) {
+int32_t typeof(Lauf & ip, Term*, Term* rarg, Term* result) {
     Term v;
     if (ip.wert(rarg, &v) != 0) return 1;
     setze_text(result, typname(v.term_typ));
     return 0;
 }
 
-int32_t bin(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t bin(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     Term v;
     if (ip.wert(rarg, &v) != 0) return meldung(ip.protokoll, "src/osra", 4100, "\n");
     if (v.term_typ == TEXT) {
@@ -207,7 +207,7 @@ int32_t bin(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t basis_wort(Interpreter& ip, Term* larg, Term* rarg, Term* result, int basis) {
+int32_t basis_wort(Lauf& ip, Term* larg, Term* rarg, Term* result, int basis) {
     const bool okt = basis == 8;
     Term v;
     if (ip.wert(rarg, &v) != 0) return meldung(ip.protokoll, "src/osra", okt ? 4142 : 4164, "\n");
@@ -224,15 +224,15 @@ int32_t basis_wort(Interpreter& ip, Term* larg, Term* rarg, Term* result, int ba
     return 0;
 }
 
-int32_t oct(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t oct(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     return basis_wort(ip, larg, rarg, result, 8);
 }
 
-int32_t hex(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t hex(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     return basis_wort(ip, larg, rarg, result, 16);
 }
 
-int32_t dec(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t dec(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     Term v;
     if (ip.wert(rarg, &v) != 0) return meldung(ip.protokoll, "src/osra", 4203, "\n");
     if (v.term_typ == TEXT) {
@@ -291,7 +291,7 @@ int32_t dec(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
 
 } // namespace
 
-int32_t ganzteil(Interpreter& ip, Term*, Term* rarg, Term* result) {
+int32_t ganzteil(Lauf& ip, Term*, Term* rarg, Term* result) {
     Term v;
     if (ip.wert(rarg, &v) != 0)
         return meldung(ip.protokoll, "src/osra", 4309, " int Rechtsargument Fehler\n");
@@ -324,7 +324,7 @@ int32_t ganzteil(Interpreter& ip, Term*, Term* rarg, Term* result) {
                    " int benoetigt einen rechtsoperanden typ izahl oder fzahl\n");
 }
 
-int32_t gleitwert(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t gleitwert(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     Term v;
     if (ip.wert(rarg, &v) != 0) return meldung(ip.protokoll, "src/osra", 4326, "\n");
     if (larg || !rarg)
@@ -352,7 +352,7 @@ int32_t gleitwert(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
 
 namespace {
 
-int32_t float32(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t float32(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     Term v;
     if (ip.wert(rarg, &v) != 0) return meldung(ip.protokoll, "src/osra", 4339, "\n");
     if (larg || !rarg)
@@ -378,7 +378,7 @@ int32_t float32(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
                    " float benoetigt einen rechtsoperanden typ fzahl oder text\n");
 }
 
-int32_t zaehler(Interpreter& ip, Term*, Term* rarg, Term* result) {
+int32_t zaehler(Lauf& ip, Term*, Term* rarg, Term* result) {
     Term v;
     if (ip.wert(rarg, &v) != 0) return meldung(ip.protokoll, "src/osra", 4361, "\n");
     if (v.term_typ != RZAHL)
@@ -388,7 +388,7 @@ int32_t zaehler(Interpreter& ip, Term*, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t nenner(Interpreter& ip, Term*, Term* rarg, Term* result) {
+int32_t nenner(Lauf& ip, Term*, Term* rarg, Term* result) {
     Term v;
     if (ip.wert(rarg, &v) != 0) return meldung(ip.protokoll, "src/osra", 4370, "\n");
     if (v.term_typ != RZAHL)
@@ -398,7 +398,7 @@ int32_t nenner(Interpreter& ip, Term*, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t int8(Interpreter& ip, Term*, Term* rarg, Term* result) {
+int32_t int8(Lauf& ip, Term*, Term* rarg, Term* result) {
     Term v;
     if (ip.wert(rarg, &v) != 0)
         return meldung(ip.protokoll, "src/osra", 4442, " int8 Rechtsargument Fehler\n");
@@ -420,7 +420,7 @@ int32_t int8(Interpreter& ip, Term*, Term* rarg, Term* result) {
                    " int8 Rechtsargument int oder text mit len 1 !\n");
 }
 
-int32_t int_bild(Interpreter& ip, Term* larg, Term* rarg, Term* result, int bytes) {
+int32_t int_bild(Lauf& ip, Term* larg, Term* rarg, Term* result, int bytes) {
     // Each word names itself when it refuses a left operand.
     static const BildMeldungen m16 = {
         4469, 4471, 4486, " Operation int16 benoetigt kein Linksargument\n",
@@ -447,15 +447,15 @@ int32_t int_bild(Interpreter& ip, Term* larg, Term* rarg, Term* result, int byte
     return meldung(ip.protokoll, "src/osra", m.fehler, m.fehler_text);
 }
 
-int32_t int16(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t int16(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     return int_bild(ip, larg, rarg, result, 2);
 }
 
-int32_t int32(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t int32(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     return int_bild(ip, larg, rarg, result, 4);
 }
 
-int32_t tausch(Interpreter& ip, Term* larg, Term* rarg, Term* result, int bytes) {
+int32_t tausch(Lauf& ip, Term* larg, Term* rarg, Term* result, int bytes) {
     static const BildMeldungen m16 = {4514, 4516, 4525,
                                       " swap16 Aufruf ohne Links- aber mit Rechtsargument!\n",
                                       " swap16 benoetigt rechtsoperanden typ text len 2!\n"};
@@ -473,11 +473,11 @@ int32_t tausch(Interpreter& ip, Term* larg, Term* rarg, Term* result, int bytes)
     return 0;
 }
 
-int32_t swap16(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t swap16(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     return tausch(ip, larg, rarg, result, 2);
 }
 
-int32_t swap32(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t swap32(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     return tausch(ip, larg, rarg, result, 4);
 }
 

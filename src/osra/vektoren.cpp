@@ -3,7 +3,7 @@
 // integer and text cells, and texts that are cut, searched and edited in place.
 // Everything lives in the shared slot of the values, so a vector, a cell or a
 // list is freed by its last holder and never under another.
-#include "osra/interpreter.h"
+#include "osra/wort.h"
 #include "osra/kern.h"
 #include "osra/wortliste.h"
 #include "speicherwache.h"
@@ -99,13 +99,13 @@ bool element_setzen(void* vektor, int64_t art, size_t i, const Term& w) {
 namespace wort {
 
 namespace {
-int32_t substr(Interpreter& ip, Term* larg, Term* rarg, Term* result);
-int32_t find(Interpreter& ip, Term* larg, Term* rarg, Term* result);
+int32_t substr(Lauf& ip, Term* larg, Term* rarg, Term* result);
+int32_t find(Lauf& ip, Term* larg, Term* rarg, Term* result);
 } // namespace
 
 } // namespace wort
 
-bool Interpreter::ohne_schreibwirkung(const Term* t) {
+bool Lauf::ohne_schreibwirkung(const Term* t) {
     if (!t || t->term_typ == VARIABLE) return true;
     if (t->term_typ == AUFRUF) return false;
     if (t->term_typ == TERMLIST) {
@@ -137,7 +137,7 @@ namespace {
 
 // The variable a text word edits: the left operand's, or `&` without one;
 // null when it is not a variable holding a text (kind then says what it was).
-Var* text_ziel(Interpreter& ip, Term* larg, uint32_t& kind) {
+Var* text_ziel(Lauf& ip, Term* larg, uint32_t& kind) {
     kind = larg ? larg->term_typ : NONE;
     if (larg && larg->term_typ != VARIABLE) return nullptr;
     Var* v = larg ? ip.var_von(larg->lokal, larg->izahl) : ip.var_von(0, VD_ZEILE);
@@ -151,7 +151,7 @@ Var* text_ziel(Interpreter& ip, Term* larg, uint32_t& kind) {
 // cannot change it (a start such as p + 1 or len a - 1 cannot); otherwise
 // the value is taken first, as the order of evaluation says. Null after a
 // failed evaluation (fehler) or for a value that is no text.
-const std::string* text_lesen(Interpreter& ip, Term* larg, const Term* anderer, Term& halter,
+const std::string* text_lesen(Lauf& ip, Term* larg, const Term* anderer, Term& halter,
                               bool& fehler) {
     fehler = false;
     Var* v = nullptr;
@@ -178,7 +178,7 @@ const std::string* text_lesen(Interpreter& ip, Term* larg, const Term* anderer, 
     return nullptr;
 }
 
-int32_t vector_init(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t vector_init(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     const int64_t art = result->izahl >= 0 && result->izahl <= 4 ? result->izahl : 4;
     if (!larg || larg->term_typ != VARIABLE || !rarg)
         return meldung(ip.protokoll, "src/osra", 5982, " Vector init err ( mit linksarg)\n");
@@ -238,7 +238,7 @@ int32_t vector_init(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t push_back(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t push_back(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     auto vektor = [&]() -> SVektor* {
         if (larg->term_typ != VARIABLE) return nullptr;
         Var* v = ip.var_von(larg->lokal, larg->izahl);
@@ -264,7 +264,7 @@ int32_t push_back(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t clear(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t clear(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     Var* v = nullptr;
     if (!larg && rarg && rarg->term_typ == VARIABLE) v = ip.var_von(rarg->lokal, rarg->izahl);
     if (!v || v->typ != V_SVECTOR || !v->obj || v->obj_typ != SVECTOR)
@@ -275,21 +275,21 @@ int32_t clear(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t Izahlptr(Interpreter&, Term*, Term*, Term* result) {
+int32_t Izahlptr(Lauf&, Term*, Term*, Term* result) {
     result->leeren();
     result->term_typ = IZAHLPTR;
     result->obj = std::make_shared<int64_t>(0);
     return 0;
 }
 
-int32_t Textptr(Interpreter&, Term*, Term*, Term* result) {
+int32_t Textptr(Lauf&, Term*, Term*, Term* result) {
     result->leeren();
     result->term_typ = TEXTPTR;
     result->obj = std::make_shared<std::string>();
     return 0;
 }
 
-int32_t String(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t String(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     if (larg->term_typ != VARIABLE)
         return meldung(ip.protokoll, "src/osra", 6095, " String linkes arg keine Var\n");
     Term r;
@@ -316,7 +316,7 @@ int32_t String(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t substr(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t substr(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     Term halter;
     bool fehler;
     auto kein_text = [&] {
@@ -351,7 +351,7 @@ int32_t substr(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t find(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t find(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     Term halter;
     bool fehler;
     auto kein_text = [&] {
@@ -385,7 +385,7 @@ int32_t find(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t erase(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t erase(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     uint32_t kind;
     if (!text_ziel(ip, larg, kind)) {
         *ip.protokoll << "src/osra" << 6204 << " linksarg fehler bei erase " << kind << "\n";
@@ -410,7 +410,7 @@ int32_t erase(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t append(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t append(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     uint32_t kind;
     auto kein_ziel = [&] {
         *ip.protokoll << "src/osra" << 6233 << " linksarg fehler bei apppend " << kind << "\n";
@@ -439,7 +439,7 @@ int32_t append(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t resize(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t resize(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     uint32_t kind;
     auto kein_ziel = [&] {
         *ip.protokoll << "src/osra" << 6250 << " linksarg fehler bei resize " << kind << "\n";

@@ -1,7 +1,7 @@
 // Comparison and logic operators ("src/osra"): "==", "!=", "<", "<=", ">",
 // ">=", "&&", "||" and "!". Results are BOOL; fractions are compared through
 // exact 128-bit cross products.
-#include "osra/interpreter.h"
+#include "osra/wort.h"
 #include "osra/kern.h"
 
 #include <cmath>
@@ -117,7 +117,7 @@ void bool_ergebnis(Term* result, bool w) {
 // Lends the text of a plain text variable node, or of a string-vector
 // element indexed by a literal or a variable, to t (given back when the
 // Leihe ends); false when the node is anything else.
-bool leihe_text_von(Interpreter& ip, Term* node, Term& t, Leihe& l, const Leihe* andere = nullptr) {
+bool leihe_text_von(Lauf& ip, Term* node, Term& t, Leihe& l, const Leihe* andere = nullptr) {
     std::string* quelle = nullptr;
     if (node->term_typ == VARIABLE) {
         if (ist_uhrvariable(node)) return false;
@@ -141,7 +141,7 @@ bool leihe_text_von(Interpreter& ip, Term* node, Term& t, Leihe& l, const Leihe*
 
 } // namespace
 
-int Interpreter::text_ordnung(const std::string& l, const std::string& r) {
+int Lauf::text_ordnung(const std::string& l, const std::string& r) {
     bytes_zaehlen(std::min(l.size(), r.size()));
     if (l.size() == 1 && r.size() == 1) {
         const int a = static_cast<signed char>(l[0]), b = static_cast<signed char>(r[0]);
@@ -152,14 +152,14 @@ int Interpreter::text_ordnung(const std::string& l, const std::string& r) {
     return l.size() < r.size() ? -1 : l.size() > r.size();
 }
 
-bool Interpreter::text_gleich(const std::string& l, const std::string& r) {
+bool Lauf::text_gleich(const std::string& l, const std::string& r) {
     bytes_zaehlen(std::min(l.size(), r.size()));
     return l == r;
 }
 
 namespace wort {
 
-int32_t gleich(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t gleich(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     Term l, r;
     Leihe ll, lr;
     if (!(ohne_wirkung(rarg) && leihe_text_von(ip, larg, l, ll)) && ip.wert(larg, &l) != 0)
@@ -199,7 +199,7 @@ int32_t gleich(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
 
 namespace {
 
-int32_t vergleich(Interpreter& ip, Term* larg, Term* rarg, Term* result, int art) {
+int32_t vergleich(Lauf& ip, Term* larg, Term* rarg, Term* result, int art) {
     const Meldungen& m = meldungen[art];
     Term lw, rw;
     const Term* l = larg;
@@ -252,25 +252,25 @@ int32_t vergleich(Interpreter& ip, Term* larg, Term* rarg, Term* result, int art
 
 } // namespace
 
-int32_t ungleich(Interpreter& ip, Term* l, Term* r, Term* e) {
+int32_t ungleich(Lauf& ip, Term* l, Term* r, Term* e) {
     return vergleich(ip, l, r, e, UNGLEICH);
 }
-int32_t kleiner(Interpreter& ip, Term* l, Term* r, Term* e) {
+int32_t kleiner(Lauf& ip, Term* l, Term* r, Term* e) {
     return vergleich(ip, l, r, e, KLEINER);
 }
-int32_t kl_gl(Interpreter& ip, Term* l, Term* r, Term* e) {
+int32_t kl_gl(Lauf& ip, Term* l, Term* r, Term* e) {
     return vergleich(ip, l, r, e, KL_GL);
 }
-int32_t groesser(Interpreter& ip, Term* l, Term* r, Term* e) {
+int32_t groesser(Lauf& ip, Term* l, Term* r, Term* e) {
     return vergleich(ip, l, r, e, GROESSER);
 }
-int32_t gr_gl(Interpreter& ip, Term* l, Term* r, Term* e) {
+int32_t gr_gl(Lauf& ip, Term* l, Term* r, Term* e) {
     return vergleich(ip, l, r, e, GR_GL);
 }
 
 namespace {
 
-int32_t logik(Interpreter& ip, Term* larg, Term* rarg, Term* result, bool und) {
+int32_t logik(Lauf& ip, Term* larg, Term* rarg, Term* result, bool und) {
     const long nr_l = und ? 2606 : 2624, nr_lt = und ? 2608 : 2626, nr_r = und ? 2611 : 2629,
                nr_rt = und ? 2613 : 2631;
     const char* typtext = und ? " Operanden fehler bei UND\n" : " Operanden fehler bei ODER\n";
@@ -302,14 +302,14 @@ int32_t logik(Interpreter& ip, Term* larg, Term* rarg, Term* result, bool und) {
 
 } // namespace
 
-int32_t UND(Interpreter& ip, Term* l, Term* r, Term* e) {
+int32_t UND(Lauf& ip, Term* l, Term* r, Term* e) {
     return logik(ip, l, r, e, true);
 }
-int32_t ODER(Interpreter& ip, Term* l, Term* r, Term* e) {
+int32_t ODER(Lauf& ip, Term* l, Term* r, Term* e) {
     return logik(ip, l, r, e, false);
 }
 
-int32_t NICHT(Interpreter& ip, Term*, Term* rarg, Term* result) {
+int32_t NICHT(Lauf& ip, Term*, Term* rarg, Term* result) {
     Term v;
     if (ip.wert(rarg, &v) != 0) return 1;
     if (v.term_typ != BOOL && v.term_typ != IZAHL)

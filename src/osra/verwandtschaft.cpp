@@ -2,7 +2,7 @@
 // variable, veko gives the relationship coefficient of two persons named by
 // number or name, vkname the name of a person by number. A pedigree variable
 // may be a local; a copy of it shares the pedigree.
-#include "osra/interpreter.h"
+#include "osra/wort.h"
 #include "osra/kern.h"
 #include "osra/stammbaum.h"
 #include "osra/wortliste.h"
@@ -16,7 +16,7 @@ namespace {
 
 // The pedigree of the variable a node names, null (without a message) when
 // the node is no variable or the variable holds no pedigree.
-Stammbaum* stammbaum_des_knotens(Interpreter& ip, Term* knoten, bool& fehler) {
+Stammbaum* stammbaum_des_knotens(Lauf& ip, Term* knoten, bool& fehler) {
     fehler = false;
     if (!knoten || knoten->term_typ != VARIABLE) return nullptr;
     Var* v = ip.var_von(knoten->lokal, knoten->izahl);
@@ -47,7 +47,7 @@ namespace wort {
 
 namespace {
 
-int32_t Veko(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t Veko(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     if (!larg || larg->term_typ != VARIABLE || !rarg)
         return meldung(ip.protokoll, "src/osra", 5868,
                        " Veko braucht links eine Variable und rechts einen Dateinamen\n");
@@ -71,7 +71,7 @@ int32_t Veko(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t veko(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t veko(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     bool fehler;
     Stammbaum* s = stammbaum_des_knotens(ip, larg, fehler);
     if (fehler) return 1;
@@ -101,7 +101,7 @@ int32_t veko(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t vkname(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t vkname(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     bool fehler;
     Stammbaum* s = stammbaum_des_knotens(ip, larg, fehler);
     if (fehler) return 1;
@@ -121,7 +121,7 @@ int32_t vkname(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
 // The word is bound, but a pedigree to reload has no way to be named: it
 // would have to stand as a handle value in the program itself, which no
 // parsed node is. So it always ends here, with or without a left operand.
-int32_t vkinit(Interpreter& ip, Term*, Term*, Term* result) {
+int32_t vkinit(Lauf& ip, Term*, Term*, Term* result) {
     result->leeren();
     result->term_typ = IZAHL;
     result->izahl = 1;

@@ -1,7 +1,7 @@
 // Directory reading ("src/osra"): Rdir opens a listing behind a handle, read
 // steps it into a text cell, delete ends a variable's use of what it holds.
 #include "osra/dirreader.h"
-#include "osra/interpreter.h"
+#include "osra/wort.h"
 #include "osra/kern.h"
 #include "osra/wortliste.h"
 
@@ -42,7 +42,7 @@ namespace wort {
 
 namespace {
 
-int32_t Rdir(Interpreter& ip, Term*, Term* rarg, Term* result) {
+int32_t Rdir(Lauf& ip, Term*, Term* rarg, Term* result) {
     Term pfad;
     if (!rarg || ip.wert(rarg, &pfad) != 0 || pfad.term_typ != TEXT)
         return meldung(ip.protokoll, "src/osra", 6295, "Rdir init1 fehler\n");
@@ -54,7 +54,7 @@ int32_t Rdir(Interpreter& ip, Term*, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t eintrag_lesen(Interpreter& ip, Term*, Term* rarg, Term* result) {
+int32_t eintrag_lesen(Lauf& ip, Term*, Term* rarg, Term* result) {
     if (rarg->term_typ != TERMLIST || !rarg->termlist())
         return meldung(ip.protokoll, "src/osra", 6305, " read fehler2 !!!\n");
     TermListe& liste = *rarg->termlist();
@@ -83,7 +83,7 @@ int32_t eintrag_lesen(Interpreter& ip, Term*, Term* rarg, Term* result) {
     return 0;
 }
 
-int32_t variable_loeschen(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t variable_loeschen(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     if (larg || !rarg || rarg->term_typ != VARIABLE)
         return meldung(ip.protokoll, "src/osra", 6363, " operanden fehlen bei delete \n");
     Var* v = ip.var_von(rarg->lokal, rarg->izahl);

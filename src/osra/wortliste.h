@@ -3,7 +3,7 @@
 // keeps the rows of its own words; wortliste.cpp joins them.
 #pragma once
 
-#include "osra/interpreter.h"
+#include "osra/wort.h"
 
 #include <cstddef>
 #include <vector>

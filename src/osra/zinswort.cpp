@@ -1,6 +1,6 @@
 // The word zins ("src/osra"): hands the payment text to the solver of
 // src/zins and gives its factor, or 1.0 when the solver could not find one.
-#include "osra/interpreter.h"
+#include "osra/wort.h"
 #include "osra/kern.h"
 #include "osra/wortliste.h"
 #include "zins.h"
@@ -11,7 +11,7 @@ namespace wort {
 
 namespace {
 
-int32_t zins(Interpreter& ip, Term*, Term* rarg, Term* result) {
+int32_t zins(Lauf& ip, Term*, Term* rarg, Term* result) {
     Term v;
     if (ip.wert(rarg, &v) != 0) return meldung(ip.protokoll, "src/osra", 4768, "\n");
     if (v.term_typ != TEXT)

@@ -24,7 +24,7 @@ bool ist_index(const Term* t) {
 
 } // namespace
 
-void Interpreter::zu_izahl(Term& t) {
+void Lauf::zu_izahl(Term& t) {
     if (t.term_typ == FZAHL)
         t.izahl = gekappt(t.fzahl);
     else if (t.term_typ == RZAHL)
@@ -33,12 +33,12 @@ void Interpreter::zu_izahl(Term& t) {
     t.term_typ = IZAHL;
 }
 
-void Interpreter::zu_rzahl(Term& t) {
+void Lauf::zu_rzahl(Term& t) {
     if (t.term_typ == IZAHL) t.rzahl = Bruch(t.izahl, 1);
     t.term_typ = RZAHL;
 }
 
-void Interpreter::zu_fzahl(Term& t) {
+void Lauf::zu_fzahl(Term& t) {
     if (t.term_typ == IZAHL)
         t.fzahl = static_cast<double>(t.izahl);
     else if (t.term_typ == RZAHL)
@@ -71,7 +71,8 @@ int32_t Interpreter::pos_zuweisung(Term& v) {
 
 namespace wort {
 
-int32_t zuweisung(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t zuweisung(Lauf& lauf, Term* larg, Term* rarg, Term* result) {
+    Interpreter& ip = als_interpreter(lauf);
     const int64_t subcode = result->izahl;
     const bool global = larg->term_typ == VARIABLE && larg->lokal == 0;
 
@@ -275,7 +276,7 @@ int32_t Interpreter::element_zuweisung(Term* larg, Term& v, int64_t subcode) {
 
 namespace wort {
 
-int32_t indizierung(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
+int32_t indizierung(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     if (!larg || !rarg)
         return meldung(ip.protokoll, "src/osra", 2253,
                        "indizierung benoetigt linken und rechten operanden\n");
