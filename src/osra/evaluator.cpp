@@ -193,9 +193,6 @@ struct Rahmen {
     Rahmen(Interpreter& ip, size_t slots) : ip(ip), vorher(ip.akt_rahmen), fr(reservieren(ip)) {
         if (fr.size() != slots) fr.resize(slots);
     }
-    // nargs + 1 is more only when the call is refused after its arguments.
-    Rahmen(Interpreter& ip, const FunctionDef& f, size_t nargs)
-        : Rahmen(ip, std::max(nargs + 1, f.lokale.size())) {}
     void betreten() { ip.akt_rahmen = &fr; }
     ~Rahmen() {
         for (Var& v : fr) v.slot_leeren();
@@ -216,15 +213,6 @@ size_t argumente(const Term* node) {
 }
 
 } // namespace
-
-inline bool Interpreter::aufruf_ok(const Term* node) {
-    if (!stapel_ok() || !schritt_ok()) return false;
-    if (node->izahl < 0 || static_cast<uint64_t>(node->izahl) >= funktionen.size()) {
-        meldung(protokoll, "src/osra", 657, " unbekannte function\n");
-        return false;
-    }
-    return true;
-}
 
 // The arguments into the slots after slot 0; nothing holds a reference into
 // the frame while it fills.
@@ -250,32 +238,45 @@ inline bool Interpreter::aufruf_ok(const Term* node) {
     return 0;
 }
 
-[[gnu::always_inline]] inline int32_t Interpreter::aufruf_vorbereiten(Term* node, Frame& fr) {
+// The function, the arity and the body are checked here unless the binder
+// found them right (fest); the arguments are evaluated before the arity is
+// refused. The body of a checked call runs in line.
+template <bool fest, class Ablage>
+[[gnu::always_inline]] inline int32_t Interpreter::aufruf(Term* node, Ablage ablage) {
+    if (!stapel_ok() || !schritt_ok()) return 1;
+    if (!fest && (node->izahl < 0 || static_cast<uint64_t>(node->izahl) >= funktionen.size())) {
+        meldung(protokoll, "src/osra", 657, " unbekannte function\n");
+        return 1;
+    }
     const FunctionDef& f = funktionen[static_cast<size_t>(node->izahl)];
     TermListe* args = node->termlist();
-    const size_t nargs = args ? args->size() : 0;
-    if (argumente_fuellen(args, nargs, fr) != 0) return 1;
-    if (nargs != f.nparam) {
-        *protokoll << "function " << f.name << " definiert mit " << f.nparam << " Argumenten"
-                   << "\n        aber aufgerufen mit " << nargs << " Argumenten\n";
-        return 1;
+    const size_t nargs = fest ? f.nparam : argumente(node);
+    // nargs + 1 is more only when the call is refused after its arguments.
+    Rahmen rahmen(*this, fest ? f.rahmen_groesse : std::max(nargs + 1, f.lokale.size()));
+    if (argumente_fuellen(args, nargs, rahmen.fr) != 0) return 1;
+    if constexpr (!fest) {
+        if (nargs != f.nparam) {
+            *protokoll << "function " << f.name << " definiert mit " << f.nparam << " Argumenten"
+                       << "\n        aber aufgerufen mit " << nargs << " Argumenten\n";
+            return 1;
+        }
+        if (!f.rumpf) {
+            *protokoll << "src/osra" << 656 << " function " << f.name
+                       << " ist deklariert, aber nicht definiert\n";
+            return 1;
+        }
     }
-    if (!f.rumpf) {
-        *protokoll << "src/osra" << 656 << " function " << f.name
-                   << " ist deklariert, aber nicht definiert\n";
-        return 1;
+    rahmen.betreten();
+    if constexpr (fest) {
+        if (rumpf_lauf(f.rumpf) != 0) return 1;
+    } else {
+        if (rumpf_ausfuehren(f.rumpf) != 0) return 1;
     }
-    return 0;
+    return ablage(rahmen.fr[0]);
 }
 
 int32_t Interpreter::aufruf_in(Term* node, Term* result) {
-    if (!aufruf_ok(node)) return 1;
-    const FunctionDef& f = funktionen[static_cast<size_t>(node->izahl)];
-    Rahmen rahmen(*this, f, argumente(node));
-    if (aufruf_vorbereiten(node, rahmen.fr) != 0) return 1;
-    rahmen.betreten();
-    if (rumpf_ausfuehren(f.rumpf) != 0) return 1;
-    return rueckgabe(rahmen.fr[0], result);
+    return aufruf<false>(node, [&](Var& slot0) { return rueckgabe(slot0, result); });
 }
 
 // The returned value as an integer, else into halter.
@@ -289,16 +290,6 @@ int32_t Interpreter::aufruf_in(Term* node, Term* result) {
     return 2;
 }
 
-int32_t Interpreter::aufruf_ganz(Interpreter& ip, Term* node, int64_t& out, Halter& halter) {
-    if (!ip.aufruf_ok(node)) return 1;
-    const FunctionDef& f = ip.funktionen[static_cast<size_t>(node->izahl)];
-    Rahmen rahmen(ip, f, argumente(node));
-    if (ip.aufruf_vorbereiten(node, rahmen.fr) != 0) return 1;
-    rahmen.betreten();
-    if (ip.rumpf_ausfuehren(f.rumpf) != 0) return 1;
-    return ip.rueckgabe_ganz(rahmen.fr[0], out, halter);
-}
-
 bool Interpreter::aufruf_fest(const Term* node) const {
     if (node->izahl < 0 || static_cast<uint64_t>(node->izahl) >= funktionen.size()) return false;
     const FunctionDef& f = funktionen[static_cast<size_t>(node->izahl)];
@@ -306,13 +297,7 @@ bool Interpreter::aufruf_fest(const Term* node) const {
 }
 
 int32_t Interpreter::aufruf_fest_ganz(Interpreter& ip, Term* node, int64_t& out, Halter& halter) {
-    if (!ip.stapel_ok() || !ip.schritt_ok()) return 1;
-    const FunctionDef& f = ip.funktionen[static_cast<size_t>(node->izahl)];
-    Rahmen rahmen(ip, f.rahmen_groesse);
-    if (ip.argumente_fuellen(node->termlist(), f.nparam, rahmen.fr) != 0) return 1;
-    rahmen.betreten();
-    if (ip.rumpf_lauf(f.rumpf) != 0) return 1;
-    return ip.rueckgabe_ganz(rahmen.fr[0], out, halter);
+    return ip.aufruf<true>(node, [&](Var& slot0) { return ip.rueckgabe_ganz(slot0, out, halter); });
 }
 
 int32_t Interpreter::rueckgabe(Var& slot0, Term* result) {

@@ -135,13 +135,12 @@ public:
     // wert_formfehler, the word's message, on it in place of the handler.
     static bool form_verfehlt(const Term* node);
     static int32_t wert_formfehler(Interpreter& ip, Term* node, Term* result);
-    // A call whose value is wanted as an integer: an integer returned goes
-    // to out (0) without a value record, any other value into halter (2).
-    static int32_t aufruf_ganz(Interpreter& ip, Term* node, int64_t& out, Halter& halter);
     // Whether a call needs none of the checks before its body: its function
     // exists, has a body and takes as many parameters as the call gives.
     bool aufruf_fest(const Term* node) const;
-    // aufruf_ganz of such a call.
+    // Such a call whose value is wanted as an integer: an integer returned
+    // goes to out (0) without a value record, any other value into halter
+    // (2). Any other call can only be refused and takes the generic way.
     static int32_t aufruf_fest_ganz(Interpreter& ip, Term* node, int64_t& out, Halter& halter);
     static int32_t wert_var(Interpreter& ip, Term* node, Term* result);
     // The variable a VARIABLE node (or index/lokal pair) names; null after a
@@ -223,11 +222,10 @@ public:
 private:
     // A call into result.
     int32_t aufruf_in(Term* node, Term* result);
-    // The checks before a call's frame is reserved: false after the message.
-    bool aufruf_ok(const Term* node);
-    // The arguments into the call's reserved frame fr and the checks before
-    // its body: 0 when the body may run.
-    int32_t aufruf_vorbereiten(Term* node, Frame& fr);
+    // The one way of a call, aufruf_in's and aufruf_fest_ganz's: ablage puts
+    // the returned value of slot 0 where the caller wants it; fest skips the
+    // checks the binder has made.
+    template <bool fest, class Ablage> int32_t aufruf(Term* node, Ablage ablage);
     int32_t argumente_fuellen(TermListe* args, size_t n, Frame& fr);
     // The returned value of slot 0 into result.
     int32_t rueckgabe(Var& slot0, Term* result);

@@ -220,13 +220,6 @@ constexpr Bindung variable_bindung = [] {
     return b;
 }();
 
-// A call hands an integer returned over without a value record.
-constexpr Bindung aufruf_bindung = [] {
-    Bindung b = grund(&Interpreter::wert_aufruf);
-    b.ganz = &Interpreter::aufruf_ganz;
-    return b;
-}();
-
 // A call of a function that exists, has a body and takes as many
 // parameters as the call gives: nothing left to check but the stack and
 // the step limit.
@@ -636,11 +629,10 @@ int32_t ganz_gebundener_weg(Interpreter& ip, Term* node, int64_t& out, Halter& h
     return ganz_wert(ip, node, out, halter);
 }
 
-// The operand's way as an integer, taken straight where it is a call.
+// The operand's way as an integer, taken straight where it is a checked call.
 template <class F> const Bindung* nach_aufruf(const Term* t, F f) {
     if (t->bindung == &aufruf_fest_bindung)
         return f(std::integral_constant<ZahlWert, &Interpreter::aufruf_fest_ganz>{});
-    if (ist_aufruf(t)) return f(std::integral_constant<ZahlWert, &Interpreter::aufruf_ganz>{});
     return f(std::integral_constant<ZahlWert, &ganz_gebundener_weg>{});
 }
 
@@ -785,7 +777,8 @@ const Bindung* bindung_von(const Term* t, const Interpreter& ip) {
         return t->lokal ? &variable_bindung<Lokal> : &variable_bindung<Global>;
     case AUFRUF:
         if (!schnell) return &aufruf_generisch;
-        return ip.aufruf_fest(t) ? &aufruf_fest_bindung : &aufruf_bindung;
+        // A call the binder cannot check can only be refused.
+        return ip.aufruf_fest(t) ? &aufruf_fest_bindung : &aufruf_generisch;
     case OPERATION:
         if (Interpreter::form_verfehlt(t)) return &formfehler_bindung;
         if (schnell)
