@@ -4,6 +4,7 @@
 #include "osra/interpreter.h"
 #include "blockausgabe.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <ostream>
@@ -92,21 +93,33 @@ int32_t Interpreter::rendere(Term& v, std::string& out, bool fuer_protokoll, uin
 }
 
 void Interpreter::schreibe_ausgabe(const char* daten, size_t n) {
-    // The temporary output stream is text that ends at a NUL: each piece
+    const Stueck s{daten, n, 0};
+    schreibe_ausgabe(&s, 1);
+}
+
+void Interpreter::schreibe_ausgabe(const Stueck* st, size_t n) {
+    // The temporary output stream is text that ends at a NUL: the whole text
     // is cut at its first one.
-    if (!aus && aus_stream) {
-        const void* nul = std::memchr(daten, 0, n);
-        if (nul) n = static_cast<size_t>(static_cast<const char*>(nul) - daten);
+    const bool bis_nul = !aus && aus_stream;
+    for (size_t i = 0; i < n; ++i) {
+        const char* p = st[i].p;
+        size_t laenge = st[i].n;
+        char ziffern[24];
+        if (!p) {
+            const auto r = std::to_chars(ziffern, ziffern + sizeof ziffern, st[i].zahl);
+            p = ziffern;
+            laenge = static_cast<size_t>(r.ptr - ziffern);
+        }
+        const void* nul = bis_nul ? std::memchr(p, 0, laenge) : nullptr;
+        if (nul) laenge = static_cast<size_t>(static_cast<const char*>(nul) - p);
+        if (senke) senke->kurz_anhaengen(p, laenge);
+        // A handler run outside run (a test calling it alone) writes through.
+        else if (aus)
+            std::fwrite(p, 1, laenge, aus);
+        else if (aus_stream)
+            aus_stream->write(p, static_cast<std::streamsize>(laenge));
+        if (nul) return;
     }
-    if (senke) {
-        senke->kurz_anhaengen(daten, n);
-        return;
-    }
-    // A handler run outside run (a test calling it alone) writes through.
-    if (aus)
-        std::fwrite(daten, 1, n, aus);
-    else if (aus_stream)
-        aus_stream->write(daten, static_cast<std::streamsize>(n));
 }
 
 int32_t Interpreter::ausgabe(Term& v) {

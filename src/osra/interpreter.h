@@ -213,6 +213,8 @@ public:
 
     // --- used by handlers as well as by the run and the fast paths
     void schreibe_ausgabe(const char* daten, size_t n);
+    // The pieces of a join written to "$" as one text.
+    void schreibe_ausgabe(const Stueck* st, size_t n);
     void senke_leeren();
     // True when evaluating t cannot change any variable: literals, variables,
     // lists of them, and arithmetic, comparisons and reading words over such

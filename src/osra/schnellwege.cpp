@@ -9,16 +9,12 @@
 // messages and error chains stay those of the handler.
 #include "osra/ganz_lesen.h"
 #include "osra/interpreter.h"
-#include "kurzkopie.h"
 #include "osra/printf_format.h"
 
-#include "blockausgabe.h"
 #include "osra/kern.h"
 
 #include <algorithm>
 #include <type_traits>
-#include <charconv>
-#include <cstring>
 #include <ostream>
 
 namespace {
@@ -969,29 +965,7 @@ int32_t Interpreter::kette_direkt(Term* ziel, Term* blatt, Term** glieder, size_
 
     if (ziel->lokal == 0 && ziel->izahl == VD_AUSGABE) {
         kopiert_zaehlen(0);
-        // The temporary output stream cuts the whole text at its first NUL.
-        if (senke && (aus || !aus_stream)) {
-            for (size_t i = 0; i < n; ++i) {
-                const char* p = st[i].p;
-                size_t laenge = st[i].n;
-                char b[24];
-                if (!p) {
-                    auto r = std::to_chars(b, b + sizeof b, st[i].zahl);
-                    p = b;
-                    laenge = static_cast<size_t>(r.ptr - b);
-                }
-                if (laenge <= 16 && laenge <= senke->platz()) {
-                    kurz_kopieren(senke->zeiger(), p, laenge);
-                    senke->vorruecken(laenge);
-                } else {
-                    senke->anhaengen(p, laenge);
-                }
-            }
-            return 0;
-        }
-        ausgabe_puffer.clear();
-        for (size_t i = 0; i < n; ++i) anhaengen(ausgabe_puffer, st[i]);
-        schreibe_ausgabe(ausgabe_puffer.data(), ausgabe_puffer.size());
+        schreibe_ausgabe(st, n);
         return 0;
     }
     if (ziel->lokal == 0 && (ziel->izahl == VD_PROTOKOLL || ziel->izahl == VD_POS))
