@@ -367,38 +367,60 @@ int32_t Interpreter::zweig_fehler(bool dann) {
     return meldung(protokoll, "src/osra", dann ? 518 : 523, " fehler\n");
 }
 
+int32_t Interpreter::bedingung_werten(Term* t) {
+    Term v;
+    if (wert(t, &v) != 0) {
+        meldung(protokoll, "src/osra", 507, " fehler\n");
+        return -1;
+    }
+    if (v.term_typ == CHAR) {
+        v.term_typ = IZAHL;
+        v.izahl = v.zeichen;
+    } else if (v.term_typ == BYTE) {
+        v.term_typ = IZAHL;
+        v.izahl = v.byte;
+    }
+    if (v.term_typ != BOOL && v.term_typ != IZAHL) {
+        *protokoll << "src/osra" << 511 << " typ fehler " << v.term_typ << "\n";
+        return -1;
+    }
+    return v.izahl != 0;
+}
+
+// A comparison of two integers decides without a value of its own; a
+// branch that is a return (the guard of most recursions) runs without a
+// statement level of its own, with the messages of both levels.
+[[gnu::always_inline]] inline int32_t Interpreter::if_lauf(Anw* anw, uint32_t& brk, uint32_t& cont,
+                                                           uint32_t& ret) {
+    int32_t w = bedingung(*this, anw->term);
+    if (w == GENERISCH && (w = bedingung_werten(anw->term)) < 0) return 1;
+    Anw* zweig = w ? anw->anw1 : anw->anw2;
+    uint32_t b = 0, c = 0, r = 0;
+    if (zweig) {
+        const int32_t st =
+            zweig->anw_typ == A_RETURN ? anw_return(zweig, b, r, false) : work_anw(zweig, b, c, r);
+        if (st != 0) return zweig_fehler(w == 1);
+    }
+    brk = b;
+    cont = c;
+    ret = r;
+    return 0;
+}
+
+// The statements of a block by work_anw's rules; a return directly in the
+// block has messages of its own.
 [[gnu::always_inline]] inline int32_t Interpreter::block_lauf(Anw* anw, uint32_t& brk,
                                                               uint32_t& cont, uint32_t& ret) {
-    auto fehler = [this] { return meldung(protokoll, "src/osra", 466, " fehler\n"); };
     uint32_t b = 0, c = 0, r = 0;
     for (Anw* s : anw->block) {
-        switch (s->anw_typ) {
-        case A_RETURN:
+        int32_t st;
+        if (s->anw_typ == A_RETURN)
             return anw_return(s, brk, ret, true);
-        case A_BREAK:
-            brk = 1;
-            return 0;
-        case A_CONTINUE:
-            cont = 1;
-            return 0;
-        case A_IF: {
-            // "if (a < b) return x;", the guard of most recursions, without
-            // a statement level of its own; the messages stay those of
-            // both levels.
-            const int32_t w = bedingung(*this, s->term);
-            if (w == 0 && !s->anw2) continue;
-            Anw* zweig = w == 1 ? s->anw1 : w == 0 ? s->anw2 : nullptr;
-            if (zweig && zweig->anw_typ == A_RETURN) {
-                if (anw_return(zweig, brk, ret, false) == 0) return 0;
-                zweig_fehler(w == 1);
-                return fehler();
-            }
-            break;
-        }
-        default:
-            break;
-        }
-        if (work_anw(s, b, c, r) != 0) return fehler();
+        else if (s->anw_typ == A_IF)
+            st = if_lauf(s, b, c, r);
+        else
+            st = work_anw(s, b, c, r);
+        if (st != 0) return meldung(protokoll, "src/osra", 466, " fehler\n");
         if (b | c | r) {
             if (b) brk = 1;
             if (c) cont = 1;
@@ -477,36 +499,8 @@ int32_t Interpreter::work_anw(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t&
         }
         return 0;
     }
-    case A_IF: {
-        // A comparison of two integers decides without a value of its own.
-        int32_t w = bedingung(*this, anw->term);
-        if (w == GENERISCH) {
-            Term v;
-            if (wert(anw->term, &v) != 0) return meldung(protokoll, "src/osra", 507, " fehler\n");
-            if (v.term_typ == CHAR) {
-                v.term_typ = IZAHL;
-                v.izahl = v.zeichen;
-            } else if (v.term_typ == BYTE) {
-                v.term_typ = IZAHL;
-                v.izahl = v.byte;
-            }
-            if (v.term_typ != BOOL && v.term_typ != IZAHL) {
-                *protokoll << "src/osra" << 511 << " typ fehler " << v.term_typ << "\n";
-                return 1;
-            }
-            w = v.izahl != 0;
-        }
-        uint32_t b = 0, c = 0, r = 0;
-        if (w) {
-            if (work_anw(anw->anw1, b, c, r) != 0) return zweig_fehler(true);
-        } else if (anw->anw2) {
-            if (work_anw(anw->anw2, b, c, r) != 0) return zweig_fehler(false);
-        }
-        brk = b;
-        cont = c;
-        ret = r;
-        return 0;
-    }
+    case A_IF:
+        return if_lauf(anw, brk, cont, ret);
     case A_AUSDRUCK:
         return ausdruck_anw(anw);
     default:

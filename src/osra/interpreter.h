@@ -243,6 +243,11 @@ private:
     int32_t rumpf_ausfuehren(Anw* rumpf);
     // The two above in line, for the call that runs most bodies.
     int32_t block_lauf(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t& ret);
+    // An if, in line on the statement's way and the block's.
+    int32_t if_lauf(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t& ret);
+    // An if's condition that no bound way decided, evaluated (a character or
+    // a byte as its code): 0 or 1, -1 after the message.
+    [[gnu::noinline]] int32_t bedingung_werten(Term* t);
     // The line an if adds after the branch its condition chose (dann: the
     // first) failed, on the statement's way and on the block's alike.
     [[gnu::cold]] int32_t zweig_fehler(bool dann);
