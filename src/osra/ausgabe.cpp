@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ostream>
+#include <string_view>
 
 int32_t Interpreter::rendere(Term& v, std::string& out, bool fuer_protokoll, uint32_t& fehl_typ) {
     if (v.term_typ >= TEXTPTR && !v.obj) {
@@ -92,33 +93,48 @@ int32_t Interpreter::rendere(Term& v, std::string& out, bool fuer_protokoll, uin
     return 1;
 }
 
-void Interpreter::schreibe_ausgabe(const char* daten, size_t n) {
-    const Stueck s{daten, n, 0};
-    schreibe_ausgabe(&s, 1);
+// One piece of "$": true when it ended the text. The temporary output stream
+// is text that ends at a NUL: the whole text is cut at its first one.
+inline bool Interpreter::ausgabe_stueck(const char* daten, size_t n) {
+    const void* nul = !aus && aus_stream ? std::memchr(daten, 0, n) : nullptr;
+    if (nul) n = static_cast<size_t>(static_cast<const char*>(nul) - daten);
+    if (senke) senke->kurz_anhaengen(daten, n);
+    // A handler run outside run (a test calling it alone) writes through.
+    else if (aus)
+        std::fwrite(daten, 1, n, aus);
+    else if (aus_stream)
+        aus_stream->write(daten, static_cast<std::streamsize>(n));
+    return nul != nullptr;
 }
 
+void Interpreter::schreibe_ausgabe(const char* daten, size_t n) {
+    ausgabe_stueck(daten, n);
+}
+
+namespace {
+
+// The bytes of a piece: its text, or its integer in decimal into ziffern.
+std::string_view stueck_bytes(const Stueck& s, char (&ziffern)[40]) {
+    if (s.p) return {s.p, s.n};
+    const auto r = std::to_chars(ziffern, ziffern + 24, s.zahl);
+    return {ziffern, static_cast<size_t>(r.ptr - ziffern)};
+}
+
+} // namespace
+
 void Interpreter::schreibe_ausgabe(const Stueck* st, size_t n) {
-    // The temporary output stream is text that ends at a NUL: the whole text
-    // is cut at its first one.
-    const bool bis_nul = !aus && aus_stream;
-    for (size_t i = 0; i < n; ++i) {
-        const char* p = st[i].p;
-        size_t laenge = st[i].n;
-        char ziffern[24];
-        if (!p) {
-            const auto r = std::to_chars(ziffern, ziffern + sizeof ziffern, st[i].zahl);
-            p = ziffern;
-            laenge = static_cast<size_t>(r.ptr - ziffern);
+    char ziffern[40];
+    // Mostly every piece goes whole into the block.
+    if (BlockAusgabe* s = senke.get(); s && (aus || !aus_stream)) {
+        for (size_t i = 0; i < n; ++i) {
+            const std::string_view b = stueck_bytes(st[i], ziffern);
+            s->kurz_anhaengen(b.data(), b.size());
         }
-        const void* nul = bis_nul ? std::memchr(p, 0, laenge) : nullptr;
-        if (nul) laenge = static_cast<size_t>(static_cast<const char*>(nul) - p);
-        if (senke) senke->kurz_anhaengen(p, laenge);
-        // A handler run outside run (a test calling it alone) writes through.
-        else if (aus)
-            std::fwrite(p, 1, laenge, aus);
-        else if (aus_stream)
-            aus_stream->write(p, static_cast<std::streamsize>(laenge));
-        if (nul) return;
+        return;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const std::string_view b = stueck_bytes(st[i], ziffern);
+        if (ausgabe_stueck(b.data(), b.size())) return;
     }
 }
 

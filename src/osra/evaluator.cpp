@@ -395,16 +395,10 @@ int32_t Interpreter::bedingung_werten(Term* t) {
     int32_t w = bedingung(*this, anw->term);
     if (w == GENERISCH && (w = bedingung_werten(anw->term)) < 0) return 1;
     Anw* zweig = w ? anw->anw1 : anw->anw2;
-    uint32_t b = 0, c = 0, r = 0;
-    if (zweig) {
-        const int32_t st =
-            zweig->anw_typ == A_RETURN ? anw_return(zweig, b, r, false) : work_anw(zweig, b, c, r);
-        if (st != 0) return zweig_fehler(w == 1);
-    }
-    brk = b;
-    cont = c;
-    ret = r;
-    return 0;
+    if (!zweig) return 0;
+    const int32_t st = zweig->anw_typ == A_RETURN ? anw_return(zweig, brk, ret, false)
+                                                  : work_anw(zweig, brk, cont, ret);
+    return st != 0 ? zweig_fehler(w == 1) : 0;
 }
 
 // The statements of a block by work_anw's rules; a return directly in the

@@ -257,6 +257,7 @@ private:
     // (kind in fehl_typ; the items before it are in out).
     int32_t rendere(Term& v, std::string& out, bool fuer_protokoll, uint32_t& fehl_typ);
     int32_t ausgabe(Term& v);
+    bool ausgabe_stueck(const char* daten, size_t n);
     int32_t protokoll_ausgabe(Term& v);
     int32_t pos_zuweisung(Term& v);
     int32_t element_zuweisung(Term* larg, Term& v, int64_t subcode);
