@@ -176,14 +176,11 @@ bool stueck_text(Interpreter&, Term* t, Stueck& s, char*&) {
     return true;
 }
 
-constexpr Bindung literal_generisch = grund(&ganz_literal);
 constexpr Bindung text_bindung = [] {
     Bindung b = grund(&text_literal);
     b.stueck = &stueck_text;
     return b;
 }();
-constexpr Bindung variable_generisch = grund(&Interpreter::wert_var);
-constexpr Bindung aufruf_generisch = grund(&Interpreter::wert_aufruf);
 constexpr Bindung operation_generisch = grund(&Interpreter::wert_operation);
 constexpr Bindung formfehler_bindung = grund(&Interpreter::wert_formfehler);
 
@@ -760,21 +757,19 @@ const Bindung* form_finden(const Term* t) {
 
 const Bindung* bindung_von(const Term* t, const Interpreter& ip) {
     const bool schnell = ip.schnellwege;
+    // Every node the fast ways do not take evaluates by its kind.
     switch (t->term_typ) {
     case IZAHL:
-        return schnell ? &literal_bindung : &literal_generisch;
-    case BOOL:
-    case FUNKTION:
-        return &literal_generisch;
+        return schnell ? &literal_bindung : &bindung_generisch;
     case TEXT:
         return &text_bindung;
     case VARIABLE:
-        if (!schnell || ist_uhrvariable(t)) return &variable_generisch;
+        if (!schnell || ist_uhrvariable(t)) return &bindung_generisch;
         return t->lokal ? &variable_bindung<Lokal> : &variable_bindung<Global>;
     case AUFRUF:
-        if (!schnell) return &aufruf_generisch;
+        if (!schnell) return &bindung_generisch;
         // A call the binder cannot check can only be refused.
-        return ip.aufruf_fest(t) ? &aufruf_fest_bindung : &aufruf_generisch;
+        return ip.aufruf_fest(t) ? &aufruf_fest_bindung : &bindung_generisch;
     case OPERATION:
         if (Interpreter::form_verfehlt(t)) return &formfehler_bindung;
         if (schnell)
