@@ -16,9 +16,9 @@
 namespace {
 
 // The globals are named before the function, so its body reads them as
-// globals; a, s, lr, lw, li, y are the body's locals. The line is split by
-// "v split ','". t is longer than the bytes that count as one step under a
-// limit.
+// globals; a, s, lr, lw, li, y are the body's locals. "v split ','" splits
+// the line, empty in a run without input. t is longer than the bytes that
+// count as one step under a limit.
 const char* const kopf =
     "g = 2; t = 'abcdefghijklmnopq'; r = 1.5; q = 1 < 2; gi = 1; x = 0; sv = 0; leer_t = '';"
     "n = w split (',', 'p,qr,s');"
@@ -187,24 +187,13 @@ Programme mit_zielen() {
     return v;
 }
 
-ToolResult laufen(const std::string& programm, bool schnell, uint64_t grenze) {
-    return run_tool(
-        [&](Parameter& p) {
-            Interpreter ip;
-            ip.schnellwege = schnell;
-            ip.schritt_grenze = grenze;
-            return ip.run(p);
-        },
-        programm, ToolInput::typed("a,bc,d\n"), false);
-}
-
 // Each program without a limit and under one that stops some of them in
 // the middle (a call, a round, or the bytes of t counted).
 void beide_wege(const Programme& programme) {
     for (const std::string& p : programme)
         for (uint64_t grenze : {0, 4}) {
-            const ToolResult generisch = laufen(p, false, grenze);
-            const ToolResult schnell = laufen(p, true, grenze);
+            const ToolResult generisch = osra_auf_dem_weg(p, false, grenze);
+            const ToolResult schnell = osra_auf_dem_weg(p, true, grenze);
             EXPECT_EQ(schnell.ausgabe, generisch.ausgabe) << p << " grenze " << grenze;
             EXPECT_EQ(schnell.protokoll, generisch.protokoll) << p << " grenze " << grenze;
             EXPECT_EQ(schnell.status, generisch.status) << p << " grenze " << grenze;
