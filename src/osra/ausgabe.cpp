@@ -4,9 +4,11 @@
 #include "osra/interpreter.h"
 #include "blockausgabe.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <ostream>
+#include <string_view>
 
 int32_t Interpreter::rendere(Term& v, std::string& out, bool fuer_protokoll, uint32_t& fehl_typ) {
     if (v.term_typ >= TEXTPTR && !v.obj) {
@@ -91,23 +93,49 @@ int32_t Interpreter::rendere(Term& v, std::string& out, bool fuer_protokoll, uin
     return 1;
 }
 
+// One piece of "$": true when it ended the text. The temporary output stream
+// is text that ends at a NUL: the whole text is cut at its first one.
+inline bool Interpreter::ausgabe_stueck(const char* daten, size_t n) {
+    const void* nul = !aus && aus_stream ? std::memchr(daten, 0, n) : nullptr;
+    if (nul) n = static_cast<size_t>(static_cast<const char*>(nul) - daten);
+    if (senke) senke->kurz_anhaengen(daten, n);
+    // A handler run outside run (a test calling it alone) writes through.
+    else if (aus)
+        std::fwrite(daten, 1, n, aus);
+    else if (aus_stream)
+        aus_stream->write(daten, static_cast<std::streamsize>(n));
+    return nul != nullptr;
+}
+
 void Lauf::schreibe_ausgabe(const char* daten, size_t n) {
-    Interpreter& ip = als_interpreter(*this);
-    // The temporary output stream is text that ends at a NUL: each piece
-    // is cut at its first one.
-    if (!ip.aus && ip.aus_stream) {
-        const void* nul = std::memchr(daten, 0, n);
-        if (nul) n = static_cast<size_t>(static_cast<const char*>(nul) - daten);
-    }
-    if (ip.senke) {
-        ip.senke->kurz_anhaengen(daten, n);
+    als_interpreter(*this).ausgabe_stueck(daten, n);
+}
+
+namespace {
+
+// The bytes of a piece: its text, or its integer in decimal into ziffern.
+std::string_view stueck_bytes(const Stueck& s, char (&ziffern)[40]) {
+    if (s.p) return {s.p, s.n};
+    const auto r = std::to_chars(ziffern, ziffern + 24, s.zahl);
+    return {ziffern, static_cast<size_t>(r.ptr - ziffern)};
+}
+
+} // namespace
+
+void Interpreter::schreibe_stuecke(const Stueck* st, size_t n) {
+    char ziffern[40];
+    // Mostly every piece goes whole into the block.
+    if (BlockAusgabe* s = senke.get(); s && (aus || !aus_stream)) {
+        for (size_t i = 0; i < n; ++i) {
+            const std::string_view b = stueck_bytes(st[i], ziffern);
+            s->kurz_anhaengen(b.data(), b.size());
+        }
         return;
     }
-    // A handler run outside run (a test calling it alone) writes through.
-    if (ip.aus)
-        std::fwrite(daten, 1, n, ip.aus);
-    else if (ip.aus_stream)
-        ip.aus_stream->write(daten, static_cast<std::streamsize>(n));
+    for (size_t i = 0; i < n; ++i) {
+        const std::string_view b = stueck_bytes(st[i], ziffern);
+        if (ausgabe_stueck(b.data(), b.size())) return;
+    }
 }
 
 int32_t Interpreter::ausgabe(Term& v) {

@@ -195,9 +195,6 @@ struct Rahmen {
     Rahmen(Interpreter& ip, size_t slots) : ip(ip), vorher(ip.akt_rahmen), fr(reservieren(ip)) {
         if (fr.size() != slots) fr.resize(slots);
     }
-    // nargs + 1 is more only when the call is refused after its arguments.
-    Rahmen(Interpreter& ip, const FunctionDef& f, size_t nargs)
-        : Rahmen(ip, std::max(nargs + 1, f.lokale.size())) {}
     void betreten() { ip.akt_rahmen = &fr; }
     ~Rahmen() {
         for (Var& v : fr) v.slot_leeren();
@@ -218,15 +215,6 @@ size_t argumente(const Term* node) {
 }
 
 } // namespace
-
-inline bool Interpreter::aufruf_ok(const Term* node) {
-    if (!stapel_ok() || !schritt_ok()) return false;
-    if (node->izahl < 0 || static_cast<uint64_t>(node->izahl) >= funktionen.size()) {
-        meldung(protokoll, "src/osra", 657, " unbekannte function\n");
-        return false;
-    }
-    return true;
-}
 
 // The arguments into the slots after slot 0; nothing holds a reference into
 // the frame while it fills.
@@ -252,32 +240,45 @@ inline bool Interpreter::aufruf_ok(const Term* node) {
     return 0;
 }
 
-[[gnu::always_inline]] inline int32_t Interpreter::aufruf_vorbereiten(Term* node, Frame& fr) {
+// The function, the arity and the body are checked here unless the binder
+// found them right (fest); the arguments are evaluated before the arity is
+// refused. The body of a checked call runs in line.
+template <bool fest, class Ablage>
+[[gnu::always_inline]] inline int32_t Interpreter::aufruf(Term* node, Ablage ablage) {
+    if (!stapel_ok() || !schritt_ok()) return 1;
+    if (!fest && (node->izahl < 0 || static_cast<uint64_t>(node->izahl) >= funktionen.size())) {
+        meldung(protokoll, "src/osra", 657, " unbekannte function\n");
+        return 1;
+    }
     const FunctionDef& f = funktionen[static_cast<size_t>(node->izahl)];
     TermListe* args = node->termlist();
-    const size_t nargs = args ? args->size() : 0;
-    if (argumente_fuellen(args, nargs, fr) != 0) return 1;
-    if (nargs != f.nparam) {
-        *protokoll << "function " << f.name << " definiert mit " << f.nparam << " Argumenten"
-                   << "\n        aber aufgerufen mit " << nargs << " Argumenten\n";
-        return 1;
+    const size_t nargs = fest ? f.nparam : argumente(node);
+    // nargs + 1 is more only when the call is refused after its arguments.
+    Rahmen rahmen(*this, fest ? f.rahmen_groesse : std::max(nargs + 1, f.lokale.size()));
+    if (argumente_fuellen(args, nargs, rahmen.fr) != 0) return 1;
+    if constexpr (!fest) {
+        if (nargs != f.nparam) {
+            *protokoll << "function " << f.name << " definiert mit " << f.nparam << " Argumenten"
+                       << "\n        aber aufgerufen mit " << nargs << " Argumenten\n";
+            return 1;
+        }
+        if (!f.rumpf) {
+            *protokoll << "src/osra" << 656 << " function " << f.name
+                       << " ist deklariert, aber nicht definiert\n";
+            return 1;
+        }
     }
-    if (!f.rumpf) {
-        *protokoll << "src/osra" << 656 << " function " << f.name
-                   << " ist deklariert, aber nicht definiert\n";
-        return 1;
+    rahmen.betreten();
+    if constexpr (fest) {
+        if (rumpf_lauf(f.rumpf) != 0) return 1;
+    } else {
+        if (rumpf_ausfuehren(f.rumpf) != 0) return 1;
     }
-    return 0;
+    return ablage(rahmen.fr[0]);
 }
 
 int32_t Interpreter::aufruf_in(Term* node, Term* result) {
-    if (!aufruf_ok(node)) return 1;
-    const FunctionDef& f = funktionen[static_cast<size_t>(node->izahl)];
-    Rahmen rahmen(*this, f, argumente(node));
-    if (aufruf_vorbereiten(node, rahmen.fr) != 0) return 1;
-    rahmen.betreten();
-    if (rumpf_ausfuehren(f.rumpf) != 0) return 1;
-    return rueckgabe(rahmen.fr[0], result);
+    return aufruf<false>(node, [&](Var& slot0) { return rueckgabe(slot0, result); });
 }
 
 // The returned value as an integer, else into halter.
@@ -291,16 +292,6 @@ int32_t Interpreter::aufruf_in(Term* node, Term* result) {
     return 2;
 }
 
-int32_t Interpreter::aufruf_ganz(Interpreter& ip, Term* node, int64_t& out, Halter& halter) {
-    if (!ip.aufruf_ok(node)) return 1;
-    const FunctionDef& f = ip.funktionen[static_cast<size_t>(node->izahl)];
-    Rahmen rahmen(ip, f, argumente(node));
-    if (ip.aufruf_vorbereiten(node, rahmen.fr) != 0) return 1;
-    rahmen.betreten();
-    if (ip.rumpf_ausfuehren(f.rumpf) != 0) return 1;
-    return ip.rueckgabe_ganz(rahmen.fr[0], out, halter);
-}
-
 bool Interpreter::aufruf_fest(const Term* node) const {
     if (node->izahl < 0 || static_cast<uint64_t>(node->izahl) >= funktionen.size()) return false;
     const FunctionDef& f = funktionen[static_cast<size_t>(node->izahl)];
@@ -308,13 +299,7 @@ bool Interpreter::aufruf_fest(const Term* node) const {
 }
 
 int32_t Interpreter::aufruf_fest_ganz(Interpreter& ip, Term* node, int64_t& out, Halter& halter) {
-    if (!ip.stapel_ok() || !ip.schritt_ok()) return 1;
-    const FunctionDef& f = ip.funktionen[static_cast<size_t>(node->izahl)];
-    Rahmen rahmen(ip, f.rahmen_groesse);
-    if (ip.argumente_fuellen(node->termlist(), f.nparam, rahmen.fr) != 0) return 1;
-    rahmen.betreten();
-    if (ip.rumpf_lauf(f.rumpf) != 0) return 1;
-    return ip.rueckgabe_ganz(rahmen.fr[0], out, halter);
+    return ip.aufruf<true>(node, [&](Var& slot0) { return ip.rueckgabe_ganz(slot0, out, halter); });
 }
 
 int32_t Interpreter::rueckgabe(Var& slot0, Term* result) {
@@ -384,38 +369,54 @@ int32_t Interpreter::zweig_fehler(bool dann) {
     return meldung(protokoll, "src/osra", dann ? 518 : 523, " fehler\n");
 }
 
+int32_t Interpreter::bedingung_werten(Term* t) {
+    Term v;
+    if (wert(t, &v) != 0) {
+        meldung(protokoll, "src/osra", 507, " fehler\n");
+        return -1;
+    }
+    if (v.term_typ == CHAR) {
+        v.term_typ = IZAHL;
+        v.izahl = v.zeichen;
+    } else if (v.term_typ == BYTE) {
+        v.term_typ = IZAHL;
+        v.izahl = v.byte;
+    }
+    if (v.term_typ != BOOL && v.term_typ != IZAHL) {
+        *protokoll << "src/osra" << 511 << " typ fehler " << v.term_typ << "\n";
+        return -1;
+    }
+    return v.izahl != 0;
+}
+
+// A comparison of two integers decides without a value of its own; a
+// branch that is a return (the guard of most recursions) runs without a
+// statement level of its own, with the messages of both levels.
+[[gnu::always_inline]] inline int32_t Interpreter::if_lauf(Anw* anw, uint32_t& brk, uint32_t& cont,
+                                                           uint32_t& ret) {
+    int32_t w = bedingung(*this, anw->term);
+    if (w == GENERISCH && (w = bedingung_werten(anw->term)) < 0) return 1;
+    Anw* zweig = w ? anw->anw1 : anw->anw2;
+    if (!zweig) return 0;
+    const int32_t st = zweig->anw_typ == A_RETURN ? anw_return(zweig, brk, ret, false)
+                                                  : work_anw(zweig, brk, cont, ret);
+    return st != 0 ? zweig_fehler(w == 1) : 0;
+}
+
+// The statements of a block by work_anw's rules; a return directly in the
+// block has messages of its own.
 [[gnu::always_inline]] inline int32_t Interpreter::block_lauf(Anw* anw, uint32_t& brk,
                                                               uint32_t& cont, uint32_t& ret) {
-    auto fehler = [this] { return meldung(protokoll, "src/osra", 466, " fehler\n"); };
     uint32_t b = 0, c = 0, r = 0;
     for (Anw* s : anw->block) {
-        switch (s->anw_typ) {
-        case A_RETURN:
+        int32_t st;
+        if (s->anw_typ == A_RETURN)
             return anw_return(s, brk, ret, true);
-        case A_BREAK:
-            brk = 1;
-            return 0;
-        case A_CONTINUE:
-            cont = 1;
-            return 0;
-        case A_IF: {
-            // "if (a < b) return x;", the guard of most recursions, without
-            // a statement level of its own; the messages stay those of
-            // both levels.
-            const int32_t w = bedingung(*this, s->term);
-            if (w == 0 && !s->anw2) continue;
-            Anw* zweig = w == 1 ? s->anw1 : w == 0 ? s->anw2 : nullptr;
-            if (zweig && zweig->anw_typ == A_RETURN) {
-                if (anw_return(zweig, brk, ret, false) == 0) return 0;
-                zweig_fehler(w == 1);
-                return fehler();
-            }
-            break;
-        }
-        default:
-            break;
-        }
-        if (work_anw(s, b, c, r) != 0) return fehler();
+        else if (s->anw_typ == A_IF)
+            st = if_lauf(s, b, c, r);
+        else
+            st = work_anw(s, b, c, r);
+        if (st != 0) return meldung(protokoll, "src/osra", 466, " fehler\n");
         if (b | c | r) {
             if (b) brk = 1;
             if (c) cont = 1;
@@ -494,36 +495,8 @@ int32_t Interpreter::work_anw(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t&
         }
         return 0;
     }
-    case A_IF: {
-        // A comparison of two integers decides without a value of its own.
-        int32_t w = bedingung(*this, anw->term);
-        if (w == GENERISCH) {
-            Term v;
-            if (wert(anw->term, &v) != 0) return meldung(protokoll, "src/osra", 507, " fehler\n");
-            if (v.term_typ == CHAR) {
-                v.term_typ = IZAHL;
-                v.izahl = v.zeichen;
-            } else if (v.term_typ == BYTE) {
-                v.term_typ = IZAHL;
-                v.izahl = v.byte;
-            }
-            if (v.term_typ != BOOL && v.term_typ != IZAHL) {
-                *protokoll << "src/osra" << 511 << " typ fehler " << v.term_typ << "\n";
-                return 1;
-            }
-            w = v.izahl != 0;
-        }
-        uint32_t b = 0, c = 0, r = 0;
-        if (w) {
-            if (work_anw(anw->anw1, b, c, r) != 0) return zweig_fehler(true);
-        } else if (anw->anw2) {
-            if (work_anw(anw->anw2, b, c, r) != 0) return zweig_fehler(false);
-        }
-        brk = b;
-        cont = c;
-        ret = r;
-        return 0;
-    }
+    case A_IF:
+        return if_lauf(anw, brk, cont, ret);
     case A_AUSDRUCK:
         return ausdruck_anw(anw);
     default:

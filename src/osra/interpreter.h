@@ -83,13 +83,12 @@ public:
     // wert_formfehler, the word's message, on it in place of the handler.
     static bool form_verfehlt(const Term* node);
     static int32_t wert_formfehler(Lauf& lauf, Term* node, Term* result);
-    // A call whose value is wanted as an integer: an integer returned goes
-    // to out (0) without a value record, any other value into halter (2).
-    static int32_t aufruf_ganz(Interpreter& ip, Term* node, int64_t& out, Halter& halter);
     // Whether a call needs none of the checks before its body: its function
     // exists, has a body and takes as many parameters as the call gives.
     bool aufruf_fest(const Term* node) const;
-    // aufruf_ganz of such a call.
+    // Such a call whose value is wanted as an integer: an integer returned
+    // goes to out (0) without a value record, any other value into halter
+    // (2). Any other call can only be refused and takes the generic way.
     static int32_t aufruf_fest_ganz(Interpreter& ip, Term* node, int64_t& out, Halter& halter);
     static int32_t wert_var(Lauf& lauf, Term* node, Term* result);
     // False after a message when the machine stack is nearly used up.
@@ -117,14 +116,16 @@ public:
                                            Term* result);
     int32_t zuweisung_speichern(Term* larg, Term& v, int64_t subcode, Term* result);
 
+    // The pieces of a join written to "$" as one text.
+    void schreibe_stuecke(const Stueck* st, size_t n);
+
 private:
     // A call into result.
     int32_t aufruf_in(Term* node, Term* result);
-    // The checks before a call's frame is reserved: false after the message.
-    bool aufruf_ok(const Term* node);
-    // The arguments into the call's reserved frame fr and the checks before
-    // its body: 0 when the body may run.
-    int32_t aufruf_vorbereiten(Term* node, Frame& fr);
+    // The one way of a call, aufruf_in's and aufruf_fest_ganz's: ablage puts
+    // the returned value of slot 0 where the caller wants it; fest skips the
+    // checks the binder has made.
+    template <bool fest, class Ablage> int32_t aufruf(Term* node, Ablage ablage);
     int32_t argumente_fuellen(TermListe* args, size_t n, Frame& fr);
     // The returned value of slot 0 into result.
     int32_t rueckgabe(Var& slot0, Term* result);
@@ -140,6 +141,11 @@ private:
     int32_t rumpf_ausfuehren(Anw* rumpf);
     // The two above in line, for the call that runs most bodies.
     int32_t block_lauf(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t& ret);
+    // An if, in line on the statement's way and the block's.
+    int32_t if_lauf(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t& ret);
+    // An if's condition that no bound way decided, evaluated (a character or
+    // a byte as its code): 0 or 1, -1 after the message.
+    [[gnu::noinline]] int32_t bedingung_werten(Term* t);
     // The line an if adds after the branch its condition chose (dann: the
     // first) failed, on the statement's way and on the block's alike.
     [[gnu::cold]] int32_t zweig_fehler(bool dann);
@@ -149,6 +155,7 @@ private:
     // (kind in fehl_typ; the items before it are in out).
     int32_t rendere(Term& v, std::string& out, bool fuer_protokoll, uint32_t& fehl_typ);
     int32_t ausgabe(Term& v);
+    bool ausgabe_stueck(const char* daten, size_t n);
     int32_t protokoll_ausgabe(Term& v);
     int32_t pos_zuweisung(Term& v);
     int32_t element_zuweisung(Term* larg, Term& v, int64_t subcode);

@@ -9,16 +9,12 @@
 // messages and error chains stay those of the handler.
 #include "osra/ganz_lesen.h"
 #include "osra/interpreter.h"
-#include "kurzkopie.h"
 #include "osra/printf_format.h"
 
-#include "blockausgabe.h"
 #include "osra/kern.h"
 
 #include <algorithm>
 #include <type_traits>
-#include <charconv>
-#include <cstring>
 #include <ostream>
 
 namespace {
@@ -181,14 +177,11 @@ bool stueck_text(Interpreter&, Term* t, Stueck& s, char*&) {
     return true;
 }
 
-constexpr Bindung literal_generisch = grund(&ganz_literal);
 constexpr Bindung text_bindung = [] {
     Bindung b = grund(&text_literal);
     b.stueck = &stueck_text;
     return b;
 }();
-constexpr Bindung variable_generisch = grund(&Interpreter::wert_var);
-constexpr Bindung aufruf_generisch = grund(&Interpreter::wert_aufruf);
 constexpr Bindung operation_generisch = grund(&Interpreter::wert_operation);
 constexpr Bindung formfehler_bindung = grund(&Interpreter::wert_formfehler);
 
@@ -218,13 +211,6 @@ constexpr Bindung variable_bindung = [] {
     b.lesen = &Z::lesen;
     b.ganz = &ganz_oder_ausgewertet<&Z::lesen>;
     b.stueck = &stueck_variable<Z>;
-    return b;
-}();
-
-// A call hands an integer returned over without a value record.
-constexpr Bindung aufruf_bindung = [] {
-    Bindung b = grund(&Interpreter::wert_aufruf);
-    b.ganz = &Interpreter::aufruf_ganz;
     return b;
 }();
 
@@ -642,11 +628,10 @@ int32_t ganz_gebundener_weg(Interpreter& ip, Term* node, int64_t& out, Halter& h
     return ganz_wert(ip, node, out, halter);
 }
 
-// The operand's way as an integer, taken straight where it is a call.
+// The operand's way as an integer, taken straight where it is a checked call.
 template <class F> const Bindung* nach_aufruf(const Term* t, F f) {
     if (t->bindung == &aufruf_fest_bindung)
         return f(std::integral_constant<ZahlWert, &Interpreter::aufruf_fest_ganz>{});
-    if (ist_aufruf(t)) return f(std::integral_constant<ZahlWert, &Interpreter::aufruf_ganz>{});
     return f(std::integral_constant<ZahlWert, &ganz_gebundener_weg>{});
 }
 
@@ -779,20 +764,19 @@ const Bindung* form_finden(const Term* t) {
 
 const Bindung* bindung_von(const Term* t, const Interpreter& ip) {
     const bool schnell = ip.schnellwege;
+    // Every node the fast ways do not take evaluates by its kind.
     switch (t->term_typ) {
     case IZAHL:
-        return schnell ? &literal_bindung : &literal_generisch;
-    case BOOL:
-    case FUNKTION:
-        return &literal_generisch;
+        return schnell ? &literal_bindung : &bindung_generisch;
     case TEXT:
         return &text_bindung;
     case VARIABLE:
-        if (!schnell || ist_uhrvariable(t)) return &variable_generisch;
+        if (!schnell || ist_uhrvariable(t)) return &bindung_generisch;
         return t->lokal ? &variable_bindung<Lokal> : &variable_bindung<Global>;
     case AUFRUF:
-        if (!schnell) return &aufruf_generisch;
-        return ip.aufruf_fest(t) ? &aufruf_fest_bindung : &aufruf_bindung;
+        if (!schnell) return &bindung_generisch;
+        // A call the binder cannot check can only be refused.
+        return ip.aufruf_fest(t) ? &aufruf_fest_bindung : &bindung_generisch;
     case OPERATION:
         if (Interpreter::form_verfehlt(t)) return &formfehler_bindung;
         if (schnell)
@@ -983,29 +967,7 @@ int32_t Interpreter::kette_direkt(Term* ziel, Term* blatt, Term** glieder, size_
 
     if (ziel->lokal == 0 && ziel->izahl == VD_AUSGABE) {
         kopiert_zaehlen(0);
-        // The temporary output stream cuts the whole text at its first NUL.
-        if (senke && (aus || !aus_stream)) {
-            for (size_t i = 0; i < n; ++i) {
-                const char* p = st[i].p;
-                size_t laenge = st[i].n;
-                char b[24];
-                if (!p) {
-                    auto r = std::to_chars(b, b + sizeof b, st[i].zahl);
-                    p = b;
-                    laenge = static_cast<size_t>(r.ptr - b);
-                }
-                if (laenge <= 16 && laenge <= senke->platz()) {
-                    kurz_kopieren(senke->zeiger(), p, laenge);
-                    senke->vorruecken(laenge);
-                } else {
-                    senke->anhaengen(p, laenge);
-                }
-            }
-            return 0;
-        }
-        ausgabe_puffer.clear();
-        for (size_t i = 0; i < n; ++i) anhaengen(ausgabe_puffer, st[i]);
-        schreibe_ausgabe(ausgabe_puffer.data(), ausgabe_puffer.size());
+        schreibe_stuecke(st, n);
         return 0;
     }
     if (ziel->lokal == 0 && (ziel->izahl == VD_PROTOKOLL || ziel->izahl == VD_POS))
