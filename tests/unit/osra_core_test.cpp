@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -304,6 +306,138 @@ TEST(WertUndVariable, VerweigerteArtenLassenBeideSeitenStehen) {
         EXPECT_FALSE(als_wert<lesart_rueckgabe>(t, v)) << vt;
         EXPECT_NE(v.obj.get(), nullptr);
     }
+}
+
+// One run as a table cell: the output, then "!" and the number of the
+// first message (the whole chain is compared between the two paths).
+std::string zelle(const ToolResult& r) {
+    std::string z;
+    for (unsigned char c : r.ausgabe) {
+        if (c >= 0x20 && c < 0x7f) {
+            z += static_cast<char>(c);
+        } else {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", c);
+            z += buf;
+        }
+    }
+    if (!r.protokoll.empty()) {
+        z += r.status ? "!" : "?";
+        for (size_t i = 8;
+             i < r.protokoll.size() && std::isdigit(static_cast<unsigned char>(r.protokoll[i]));
+             ++i)
+            z += r.protokoll[i];
+    } else if (r.status) {
+        z += "!";
+    }
+    return z;
+}
+
+// What a variable reads as after a word gave it a kind, by what it held
+// before: its value, its kind, its length, its first element, whether "="
+// is refused while a vector is held (2203), and whether delete frees it for
+// a new value. Globals and the slots of a call alike, on both paths.
+TEST(WertUndVariable, WoerterSetzenDieArtUeberJedemVorwert) {
+    TempDir dir;
+    const std::string datei = dir.file("zeilen.txt", "eins\nzwei\n");
+    const std::string ahnen = dir.file("ahnen.txt", "A\t\t\nB\tA\t\n");
+    const std::string vorwerte[][2] = {
+        {"nichts", ""},
+        {"zahl", "x = 7;"},
+        {"text", "x = 'alt';"},
+        {"bvector", "x Bvector 2;"},
+        {"ivector", "x Ivector 2;"},
+        {"rvector", "x Rvector 2;"},
+        {"fvector", "x Fvector 2;"},
+        {"svector", "x Svector 2;"},
+        {"liste", "x = (1, 2);"},
+        {"zelle", "x = Izahlptr;"},
+        {"rdir", "x = Rdir '" + dir.path() + "';"},
+    };
+    const std::string woerter[][2] = {
+        {"zuweisung", "x = 5;"},
+        {"getfile", "x getfile '" + datei + "';"},
+        {"agetfile", "n = x agetfile '" + datei + "';"},
+        {"scanf", "r = 'ab cd' scanf ([x] ' ');"},
+        {"split", "n = x split (',', 'a,b,c');"},
+        {"getenv", "putenv 'VUMO_ARTEN=ev'; x getenv 'VUMO_ARTEN';"},
+        {"String", "x String 3;"},
+        {"summe", "s = summe(x, 2, 1);"},
+        {"len", "len (x, 3);"},
+        {"Veko", "n = x Veko '" + ahnen + "';"},
+        {"Ivector", "x Ivector 1;"},
+        {"Svector", "x Svector 1;"},
+        {"delete", "delete x;"},
+    };
+    const char* lesen[] = {
+        "$ = x;",    "$ = typeof x;", "$ = len x;",
+        "$ = x[0];", "x = 1; $ = x;", "delete x; x = 2; $ = x;",
+    };
+    // A row names one earlier value, or "alle", "vektoren" (the five vector
+    // kinds) or "andere" (every other); a later row overrides an earlier.
+    struct Zeile {
+        const char* wort;
+        const char* vorwert;
+        std::vector<std::string> zellen; // in the order of lesen
+    };
+    const Zeile erwartet[] = {
+        {"zuweisung", "andere", {"5", "IZAHL", "!2871", "!2269", "1", "2"}},
+        {"zuweisung", "vektoren", {"!2203", "!2203", "!2203", "!2203", "!2203", "!2203"}},
+        {"getfile", "andere", {"eins\\x0azwei\\x0a", "TEXT", "10", "e", "1", "2"}},
+        {"getfile", "vektoren", {"eins\\x0azwei\\x0a", "TEXT", "10", "e", "!2203", "2"}},
+        {"agetfile", "alle", {"eins\\x0azwei\\x0a", "SVECTOR", "2", "eins\\x0a", "!2203", "2"}},
+        {"scanf", "andere", {"ab", "TEXT", "2", "a", "1", "2"}},
+        {"scanf", "vektoren", {"!4987", "!4987", "!4987", "!4987", "!4987", "!4987"}},
+        {"split", "alle", {"abc", "SVECTOR", "3", "a", "!2203", "2"}},
+        {"getenv", "alle", {"ev", "TEXT", "2", "e", "1", "2"}},
+        {"String", "andere", {"", "TEXT", "3", "", "1", "2"}},
+        {"String", "vektoren", {"", "TEXT", "3", "", "!2203", "2"}},
+        {"String", "text", {"alt", "TEXT", "3", "a", "1", "2"}},
+        {"summe", "andere", {"1", "IZAHL", "!2871", "!2269", "1", "2"}},
+        {"summe", "vektoren", {"1", "IZAHL", "!2871", "!2269", "!2203", "2"}},
+        {"len", "andere", {"!2837", "!2837", "!2837", "!2837", "!2837", "!2837"}},
+        {"len", "bvector", {"", "BVECTOR", "3", "!2119", "!2203", "2"}},
+        {"len", "text", {"alt", "TEXT", "3", "a", "1", "2"}},
+        {"len", "ivector", {"000", "IVECTOR", "3", "0", "!2203", "2"}},
+        {"len", "rvector", {"0/10/10/1", "RVECTOR", "3", "0/1", "!2203", "2"}},
+        {"len", "fvector", {"000", "FVECTOR", "3", "0", "!2203", "2"}},
+        {"len", "svector", {"", "SVECTOR", "3", "", "!2203", "2"}},
+        {"Veko", "alle", {"!2119", "ELSE", "2", "!2269", "1", "2"}},
+        {"Ivector", "alle", {"!6072", "!6072", "!6072", "!6072", "!6072", "!6072"}},
+        {"Ivector", "nichts", {"0", "IVECTOR", "1", "0", "!2203", "2"}},
+        {"Svector", "alle", {"!6072", "!6072", "!6072", "!6072", "!6072", "!6072"}},
+        {"Svector", "nichts", {"", "SVECTOR", "1", "", "!2203", "2"}},
+        {"delete", "alle", {"!614", "!614", "!2871", "!614", "1", "2"}},
+    };
+    const auto vektor_vorwert = [](const std::string& name) {
+        return name.size() == 7 && name.compare(1, 6, "vector") == 0;
+    };
+    std::map<std::pair<std::string, std::string>, const std::vector<std::string>*> soll;
+    for (const Zeile& z : erwartet)
+        for (const auto& v : vorwerte) {
+            const std::string g = z.vorwert;
+            if (g == v[0] || g == "alle" || (g == "vektoren" && vektor_vorwert(v[0])) ||
+                (g == "andere" && !vektor_vorwert(v[0])))
+                soll[{z.wort, v[0]}] = &z.zellen;
+        }
+    for (const auto& w : woerter)
+        for (const auto& v : vorwerte) {
+            const auto s = soll.find({w[0], v[0]});
+            ASSERT_NE(s, soll.end()) << w[0] << " ueber " << v[0];
+            for (size_t k = 0; k < std::size(lesen); ++k) {
+                const std::string rumpf = v[1] + " " + w[1] + " " + lesen[k];
+                for (bool lokal : {false, true}) {
+                    const std::string programm =
+                        lokal ? "function f() { " + rumpf + " } f();" : rumpf;
+                    const ToolResult generisch = osra_auf_dem_weg(programm, false);
+                    const ToolResult schnell = osra_auf_dem_weg(programm, true);
+                    EXPECT_EQ(zelle(generisch), s->second->at(k)) << programm;
+                    EXPECT_EQ(schnell.ausgabe, generisch.ausgabe) << programm;
+                    EXPECT_EQ(schnell.protokoll, generisch.protokoll) << programm;
+                    EXPECT_EQ(schnell.status, generisch.status) << programm;
+                }
+            }
+        }
 }
 
 ToolResult lauf(const std::string& programm, const ToolInput& ein = ToolInput::none()) {
