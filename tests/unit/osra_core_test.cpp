@@ -194,9 +194,7 @@ TEST(WertUndVariable, ZuweisungUndLesenJederArt) {
         Var v;
         ASSERT_TRUE(in_variable<ablage_zuweisung>(v, t)) << p.term_typ;
         EXPECT_EQ(v.typ, p.var_typ);
-        if (p.ort >= O_OBJ) {
-            EXPECT_EQ(v.obj_typ, p.term_typ);
-        }
+        EXPECT_EQ(v.hat_vektor(), ist_vektor(p.var_typ)) << p.term_typ;
         Term gelesen;
         ASSERT_TRUE(als_wert<lesart_variable>(gelesen, v)) << p.term_typ;
         switch (p.ort) {
@@ -234,8 +232,7 @@ TEST(WertUndVariable, ArgumentUndRueckgabeGebenJedeArtZurueck) {
         for (bool rueckgabe : {false, true}) {
             Term t = quelle;
             Var slot;
-            slot.typ = V_IZAHL;
-            slot.izahl = 9;
+            slot.als_zahl(9);
             const bool genommen = rueckgabe ? in_variable<ablage_rueckgabe>(slot, t)
                                             : in_variable<ablage_argument>(slot, t);
             const uint32_t arten = rueckgabe ? ablage_rueckgabe.arten : ablage_argument.arten;
@@ -267,8 +264,7 @@ TEST(WertUndVariable, VerweigerteArtenLassenBeideSeitenStehen) {
         t.term_typ = k;
         t.text = "bleibt";
         Var v;
-        v.typ = V_TEXT;
-        v.text = "alt";
+        v.als_text() = "alt";
         EXPECT_FALSE(in_variable<ablage_zuweisung>(v, t)) << k;
         EXPECT_FALSE(in_variable<ablage_argument>(v, t)) << k;
         EXPECT_FALSE(in_variable<ablage_rueckgabe>(v, t)) << k;
@@ -281,29 +277,38 @@ TEST(WertUndVariable, VerweigerteArtenLassenBeideSeitenStehen) {
         Term t;
         t.term_typ = k;
         Var v;
-        v.typ = V_IZAHL;
-        v.izahl = 9;
+        v.als_zahl(9);
         EXPECT_FALSE(in_variable<ablage_zuweisung>(v, t)) << k;
         EXPECT_EQ(v.typ, static_cast<uint32_t>(V_IZAHL));
         EXPECT_EQ(v.izahl, 9);
     }
-    for (uint32_t vt : {static_cast<uint32_t>(V_NONE), static_cast<uint32_t>(V_IZAHLPTR),
-                        static_cast<uint32_t>(V_TEXTPTR), 9u, 19u, 1000u}) {
+    // A variable's kind is one it can hold: an unset one, or a cell whose
+    // obj went.
+    const auto gehalten = [](uint32_t term_typ, std::shared_ptr<void> obj) {
         Var v;
-        v.typ = vt;
+        Term t;
+        t.term_typ = term_typ;
+        t.obj = std::move(obj);
+        EXPECT_TRUE(in_variable<ablage_zuweisung>(v, t)) << term_typ;
+        return v;
+    };
+    for (uint32_t k : {static_cast<uint32_t>(NONE), static_cast<uint32_t>(IZAHLPTR),
+                       static_cast<uint32_t>(TEXTPTR)}) {
+        Var v;
+        if (k == IZAHLPTR) v = gehalten(k, std::make_shared<int64_t>(1));
+        if (k == TEXTPTR) v = gehalten(k, std::make_shared<std::string>("z"));
+        v.obj.reset();
         Term t;
         t.term_typ = BYTE;
-        EXPECT_FALSE(als_wert<lesart_variable>(t, v)) << vt;
-        EXPECT_FALSE(als_wert<lesart_rueckgabe>(t, v)) << vt;
+        EXPECT_FALSE(als_wert<lesart_variable>(t, v)) << k;
+        EXPECT_FALSE(als_wert<lesart_rueckgabe>(t, v)) << k;
         EXPECT_EQ(t.term_typ, static_cast<uint32_t>(BYTE));
     }
     // A cell or handle is no call's value.
-    for (uint32_t vt : {static_cast<uint32_t>(V_NL), static_cast<uint32_t>(V_IZAHLPTR)}) {
-        Var v;
-        v.typ = vt;
-        v.obj = std::make_shared<int64_t>(1);
+    for (uint32_t k : {static_cast<uint32_t>(NLHANDLE), static_cast<uint32_t>(IZAHLPTR)}) {
+        Var v = gehalten(k, std::make_shared<int64_t>(1));
         Term t;
-        EXPECT_FALSE(als_wert<lesart_rueckgabe>(t, v)) << vt;
+        EXPECT_FALSE(als_wert<lesart_rueckgabe>(t, v)) << k;
         EXPECT_NE(v.obj.get(), nullptr);
     }
 }
