@@ -348,35 +348,41 @@ TEST(WertUndVariable, WoerterSetzenDieArtUeberJedemVorwert) {
     const std::string ahnen = dir.file("ahnen.txt", "A\t\t\nB\tA\t\n");
     const std::string vorwerte[][2] = {
         {"nichts", ""},
-        {"zahl", "x = 7;"},
-        {"text", "x = 'alt';"},
-        {"bvector", "x Bvector 2;"},
-        {"ivector", "x Ivector 2;"},
-        {"rvector", "x Rvector 2;"},
-        {"fvector", "x Fvector 2;"},
-        {"svector", "x Svector 2;"},
-        {"liste", "x = (1, 2);"},
-        {"zelle", "x = Izahlptr;"},
-        {"rdir", "x = Rdir '" + dir.path() + "';"},
+        {"zahl", "@ = 7;"},
+        {"text", "@ = 'alt';"},
+        {"bvector", "delete @; @ Bvector 2;"},
+        {"ivector", "delete @; @ Ivector 2;"},
+        {"rvector", "delete @; @ Rvector 2;"},
+        {"fvector", "delete @; @ Fvector 2;"},
+        {"svector", "delete @; @ Svector 2;"},
+        {"liste", "@ = (1, 2);"},
+        {"zelle", "@ = Izahlptr;"},
+        {"rdir", "@ = Rdir '" + dir.path() + "';"},
     };
-    const std::string woerter[][2] = {
-        {"zuweisung", "x = 5;"},
-        {"getfile", "x getfile '" + datei + "';"},
-        {"agetfile", "n = x agetfile '" + datei + "';"},
-        {"scanf", "r = 'ab cd' scanf ([x] ' ');"},
-        {"split", "n = x split (',', 'a,b,c');"},
-        {"getenv", "putenv 'VUMO_ARTEN=ev'; x getenv 'VUMO_ARTEN';"},
-        {"String", "x String 3;"},
-        {"summe", "s = summe(x, 2, 1);"},
-        {"len", "len (x, 3);"},
-        {"Veko", "n = x Veko '" + ahnen + "';"},
-        {"Ivector", "x Ivector 1;"},
-        {"Svector", "x Svector 1;"},
-        {"delete", "delete x;"},
+    // A word gives "@" its kind; the row's third field names the variable
+    // "@" stands for. A predefined one holds a text at the start, so a
+    // vector goes in after a delete.
+    const std::string index = dir.file("index.txt", "0\tk\n");
+    const std::string titel = dir.file("titel.txt", "1 k\n2 a\n\n");
+    const std::string woerter[][3] = {
+        {"zuweisung", "@ = 5;", "x"},
+        {"getfile", "@ getfile '" + datei + "';", "x"},
+        {"agetfile", "n = @ agetfile '" + datei + "';", "x"},
+        {"scanf", "r = 'ab cd' scanf ([@] ' ');", "x"},
+        {"split", "n = @ split (',', 'a,b,c');", "x"},
+        {"getenv", "putenv 'VUMO_ARTEN=ev'; @ getenv 'VUMO_ARTEN';", "x"},
+        {"nl", "h = '" + titel + "' nldat '" + index + "'; r = h nl 'k';", "TA"},
+        {"String", "@ String 3;", "x"},
+        {"summe", "s = summe(@, 2, 1);", "x"},
+        {"len", "len (@, 3);", "x"},
+        {"Veko", "n = @ Veko '" + ahnen + "';", "x"},
+        {"Ivector", "@ Ivector 1;", "x"},
+        {"Svector", "@ Svector 1;", "x"},
+        {"delete", "delete @;", "x"},
     };
     const char* lesen[] = {
-        "$ = x;",    "$ = typeof x;", "$ = len x;",
-        "$ = x[0];", "x = 1; $ = x;", "delete x; x = 2; $ = x;",
+        "$ = @;",    "$ = typeof @;", "$ = len @;",
+        "$ = @[0];", "@ = 1; $ = @;", "delete @; @ = 2; $ = @;",
     };
     // A row names one earlier value, or "alle", "vektoren" (the five vector
     // kinds) or "andere" (every other); a later row overrides an earlier.
@@ -395,6 +401,7 @@ TEST(WertUndVariable, WoerterSetzenDieArtUeberJedemVorwert) {
         {"scanf", "vektoren", {"!4987", "!4987", "!4987", "!4987", "!4987", "!4987"}},
         {"split", "alle", {"abc", "SVECTOR", "3", "a", "!2203", "2"}},
         {"getenv", "alle", {"ev", "TEXT", "2", "e", "1", "2"}},
+        {"nl", "alle", {"1 k\\x0a2 a\\x0a\\x0a", "TEXT", "9", "1", "1", "2"}},
         {"String", "andere", {"", "TEXT", "3", "", "1", "2"}},
         {"String", "vektoren", {"", "TEXT", "3", "", "!2203", "2"}},
         {"String", "text", {"alt", "TEXT", "3", "a", "1", "2"}},
@@ -430,7 +437,9 @@ TEST(WertUndVariable, WoerterSetzenDieArtUeberJedemVorwert) {
             const auto s = soll.find({w[0], v[0]});
             ASSERT_NE(s, soll.end()) << w[0] << " ueber " << v[0];
             for (size_t k = 0; k < std::size(lesen); ++k) {
-                const std::string rumpf = v[1] + " " + w[1] + " " + lesen[k];
+                std::string rumpf = v[1] + " " + w[1] + " " + lesen[k];
+                for (size_t i; (i = rumpf.find('@')) != std::string::npos;)
+                    rumpf.replace(i, 1, w[2]);
                 for (bool lokal : {false, true}) {
                     const std::string programm =
                         lokal ? "function f() { " + rumpf + " } f();" : rumpf;
