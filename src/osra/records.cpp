@@ -18,6 +18,10 @@ void Term::leeren() {
     bindung = &bindung_generisch;
 }
 
+void Var::fremdes_obj_lassen() {
+    if (!hat_vektor()) obj.reset();
+}
+
 SVektor& neuer_svektor(Var& v) {
     return v.vektor_setzen(std::make_shared<SVektor>());
 }

@@ -467,6 +467,12 @@ struct Var : Wert {
         feldart(V_IZAHL);
         izahl = n;
     }
+    // A frame slot made new holds no obj (slot_leeren lets it go): a call's
+    // integer argument or return value goes in without a look at obj.
+    void neu_als_zahl(int64_t n) {
+        typ.setzen(V_IZAHL);
+        izahl = n;
+    }
     void als_gleit(double f) {
         feldart(V_FZAHL);
         fzahl = f;
@@ -507,11 +513,13 @@ struct Var : Wert {
 private:
     template <const Ablage& a> friend bool in_variable(Var& v, Term& t);
     // A kind held in a field of its own: a cell, list or handle in obj is
-    // let go with its kind, a vector stays for the guard.
+    // let go with its kind, a vector stays for the guard. Out of line: the
+    // slots that calls and loops give a number hold no obj.
     void feldart(uint32_t neu) {
-        if (obj && !hat_vektor()) obj.reset();
+        if (__builtin_expect(static_cast<bool>(obj), 0)) fremdes_obj_lassen();
         typ.setzen(neu);
     }
+    void fremdes_obj_lassen();
 };
 // The variable kind of a vector type; V_NONE for any other type.
 template <class V> constexpr uint32_t vektor_var_art() {
