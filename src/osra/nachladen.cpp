@@ -80,7 +80,6 @@ int32_t nl(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
     if (key.term_typ != TEXT)
         return meldung(ip.protokoll, "src/osra", 5824, " Operanden fehler bei nachladen \n");
     Var& ta = variablen[slot_ta];
-    ta.loeschen();
     static_cast<NlHandle*>(h.obj.get())->datei.lookup(key.text, ta.als_text(), *ip.protokoll);
     result->leeren();
     result->term_typ = BOOL;

@@ -74,7 +74,6 @@ int32_t getenv_op(Interpreter& ip, Term* larg, Term* rarg, Term* result) {
         return meldung(ip.protokoll, "src/osra", 5571, " getenv linksarg muss variable sein\n");
     Var* v = ip.var_von(larg->lokal, larg->izahl);
     if (!v) return 1;
-    v->loeschen();
     v->als_text() = std::move(wert_text);
     result->leeren();
     result->term_typ = IZAHL;
