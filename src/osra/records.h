@@ -402,17 +402,16 @@ struct Var;
 struct Ablage;
 template <const Ablage& a> inline bool in_variable(Var& v, Term& t);
 
+constexpr bool ist_vektor(uint32_t var_typ) {
+    return var_typ >= V_BVECTOR && var_typ <= V_SVECTOR;
+}
 // The kinds whose value a variable keeps in obj without being a vector:
 // cells, lists and handles.
 constexpr uint32_t obj_arten_ohne_vektor() {
     uint32_t menge = 0;
     for (const ArtPaar& p : art_paare)
-        if (p.ort >= O_OBJ && (p.var_typ < V_BVECTOR || p.var_typ > V_SVECTOR))
-            menge |= 1u << p.var_typ;
+        if (p.ort >= O_OBJ && !ist_vektor(p.var_typ)) menge |= 1u << p.var_typ;
     return menge;
-}
-constexpr bool ist_vektor(uint32_t var_typ) {
-    return var_typ >= V_BVECTOR && var_typ <= V_SVECTOR;
 }
 
 // A variable's kind: read as a number anywhere, set only by Var's members

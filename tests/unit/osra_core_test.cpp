@@ -253,6 +253,37 @@ TEST(WertUndVariable, ArgumentUndRueckgabeGebenJedeArtZurueck) {
     }
 }
 
+// Whatever a variable held, a number or a text given to it afterwards
+// keeps a vector for the guard of "=" and lets a cell, list or handle go;
+// each vector reads only under its own kind, and delete lets it go.
+TEST(WertUndVariable, ObjNebenDerArtIstNurDerBehalteneVektor) {
+    for (const ArtPaar& p : art_paare) {
+        if (p.ort < O_OBJ) continue;
+        const Term quelle = wert_der_art(p.term_typ);
+        Term t = quelle;
+        Var v;
+        ASSERT_TRUE(in_variable<ablage_zuweisung>(v, t)) << p.term_typ;
+        const bool vektor = ist_vektor(p.var_typ);
+        const void* gehalten[] = {v.gehaltener_bvektor(), v.gehaltener_ivektor(),
+                                  v.gehaltener_rvektor(), v.gehaltener_fvektor(),
+                                  v.gehaltener_svektor()};
+        for (uint32_t k = V_BVECTOR; k <= V_SVECTOR; ++k)
+            EXPECT_EQ(gehalten[k - V_BVECTOR], k == p.var_typ ? quelle.obj.get() : nullptr)
+                << p.term_typ << " " << k;
+        v.als_text() = "t";
+        EXPECT_EQ(v.typ, static_cast<uint32_t>(V_TEXT));
+        EXPECT_EQ(v.hat_vektor(), vektor) << p.term_typ;
+        EXPECT_EQ(v.obj.get(), vektor ? quelle.obj.get() : nullptr) << p.term_typ;
+        EXPECT_EQ(v.gehaltener_svektor(), nullptr) << p.term_typ;
+        v.als_zahl(3);
+        EXPECT_EQ(v.hat_vektor(), vektor) << p.term_typ;
+        v.loeschen();
+        EXPECT_EQ(v.typ, static_cast<uint32_t>(V_NONE));
+        EXPECT_FALSE(v.hat_vektor()) << p.term_typ;
+        EXPECT_EQ(quelle.obj.use_count(), 1) << p.term_typ; // quelle alone
+    }
+}
+
 // The edges of both ways: kinds no variable holds (also numbers past the
 // last kind), an unset variable, a cell or vector that is not there.
 TEST(WertUndVariable, VerweigerteArtenLassenBeideSeitenStehen) {
