@@ -29,8 +29,7 @@ int32_t datei_holen(Lauf& ip, Term* larg, Term* rarg, Term* result, int wort);
 namespace {
 
 void leere_zeile(Var& z) {
-    z.typ = V_TEXT;
-    z.text.clear();
+    z.als_text().clear();
 }
 
 // Opens exactly the file named: a name holding a NUL byte would open another.
@@ -98,11 +97,9 @@ int32_t next(Lauf& ip, Term*, Term* rarg, Term* result) {
         if (w.term_typ != IZAHL) return meldung(ip.protokoll, "src/osra", 5295, " fehler\n");
         n = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(w.izahl)));
     }
-    zeile.typ = V_TEXT;
-    zeile.text.clear();
+    zeile.als_text().clear();
     for (int32_t k = 0; n < 0 || k < n; ++k) {
-        variablen[VD_POS].typ = V_IZAHL;
-        variablen[VD_POS].izahl = ip.eingabe.position();
+        variablen[VD_POS].als_zahl(ip.eingabe.position());
         Quelle::Status st = ip.eingabe.zeile(zeile.text);
         if (st == Quelle::FEHLER) {
             leere_zeile(zeile);
@@ -125,9 +122,9 @@ int32_t titel(Lauf& ip, Term* larg, Term* rarg, Term* result) {
         v = ip.var_von(rarg->lokal, rarg->izahl);
         if (!v) return 1;
     }
-    if (!v || v->typ != V_SVECTOR || !v->obj || v->obj_typ != SVECTOR)
+    if (!v || !v->gehaltener_svektor())
         return meldung(ip.protokoll, "src/osra", 5628, " operanden fehlen bei titel \n");
-    SVektor& sv = *v->svector();
+    SVektor& sv = *v->gehaltener_svektor();
     Var& zeile = variablen[VD_ZEILE];
     size_t k = 0;
     auto platz = [&]() -> std::string& {
@@ -146,8 +143,7 @@ int32_t titel(Lauf& ip, Term* larg, Term* rarg, Term* result) {
         leere_zeile(zeile);
         return meldung(ip.protokoll, "src/osra", 5629, " Lesefehler bei titel\n");
     }
-    variablen[VD_POS].typ = V_IZAHL;
-    variablen[VD_POS].izahl = ip.eingabe.position();
+    variablen[VD_POS].als_zahl(ip.eingabe.position());
     leere_zeile(zeile);
     v->izahl = static_cast<int64_t>(k);
     result->leeren();
@@ -171,8 +167,8 @@ int32_t putfile(Lauf& ip, Term* larg, Term* rarg, Term* result) {
         if (!v) return 1;
         if (v->typ == V_TEXT)
             auswerten = true;
-        else if (v->typ == V_SVECTOR && v->obj && v->obj_typ == SVECTOR)
-            teile = v->svector();
+        else
+            teile = v->gehaltener_svektor();
     }
     if (auswerten) {
         if (ip.wert(larg, &inhalt) != 0) return meldung(ip.protokoll, "src/osra", 5333, "\n");
@@ -235,8 +231,7 @@ int32_t datei_holen(Lauf& ip, Term* larg, Term* rarg, Term* result, int wort) {
     }
     Var* v = ip.var_von(larg->lokal, larg->izahl);
     if (!v) return 1;
-    v->typ = V_TEXT;
-    return gelesen(v->text);
+    return gelesen(v->als_text());
 }
 
 int32_t agetfile(Lauf& ip, Term* larg, Term* rarg, Term* result) {

@@ -228,8 +228,7 @@ size_t argumente(const Term* node) {
         const int32_t st = ganz_wert(*this, args->data() + i, g, v);
         if (st == 1) return 1;
         if (st == 0) {
-            slot.typ = V_IZAHL;
-            slot.izahl = g;
+            slot.neu_als_zahl(g);
             continue;
         }
         if (!als_argument(slot, *v)) {
@@ -329,8 +328,7 @@ int32_t Interpreter::rueckgabe(Var& slot0, Term* result) {
         return 0;
     }
     Var& slot0 = (*akt_rahmen)[0];
-    slot0.typ = V_IZAHL;
-    slot0.izahl = g;
+    slot0.neu_als_zahl(g);
     brk = 1;
     ret = 1;
     return 0;

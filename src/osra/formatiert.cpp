@@ -22,10 +22,6 @@
 
 namespace {
 
-bool ist_vektor(uint32_t typ) {
-    return typ >= V_BVECTOR && typ <= V_SVECTOR;
-}
-
 // Calls feld(anfang, ende) for each piece of [p, ende) between the bytes
 // sep. Sixteen bytes are compared at once: fields are short, so a call of
 // memchr per field would cost more than the search. The rest of a text of
@@ -84,9 +80,9 @@ public:
         if (e.lokal < 0 && e.var < 0) return true;
         Var* v = ziel(e);
         if (!v) return false;
-        v->typ = V_TEXT;
-        v->text.clear();
-        v->text.append(stueck, n);
+        std::string& text = v->als_text();
+        text.clear();
+        text.append(stueck, n);
         return true;
     }
 

@@ -33,8 +33,9 @@ inline bool slot_index(const Var* v, int64_t& i) {
 // Element i of the string vector slot v holds; null for no slot, another
 // kind, or an index outside (the indexing handler then says why).
 inline std::string* svektor_element(const Var* v, int64_t i) {
-    if (!v || v->typ != V_SVECTOR || !v->obj || v->obj_typ != SVECTOR) return nullptr;
-    SVektor& sv = *v->svector();
+    SVektor* vektor = v ? v->gehaltener_svektor() : nullptr;
+    if (!vektor) return nullptr;
+    SVektor& sv = *vektor;
     return ausserhalb(i, sv.size()) ? nullptr : &sv[static_cast<size_t>(i)];
 }
 

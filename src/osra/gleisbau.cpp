@@ -44,15 +44,16 @@ int32_t gleis_schritt(Lauf& ip, Term* larg, Term& v, bool gespiegelt, Term* resu
     auto punkt = [&]() -> FVektor* {
         Var* g = ip.var_von(larg->lokal, larg->izahl);
         if (!g) return nullptr;
-        if (g->typ != V_FVECTOR || !g->obj || g->obj_typ != FVECTOR) {
+        FVektor* fv = g->gehaltener_fvektor();
+        if (!fv) {
             meldung(ip.protokoll, "src/osra", 7638, " gleisbau linksarg kein FVECTOR\n");
             return nullptr;
         }
-        if (g->fvector()->size() < 3) {
+        if (fv->size() < 3) {
             meldung(ip.protokoll, "src/osra", 7639, " gleisbau linksarg FVECTOR zu kurz\n");
             return nullptr;
         }
-        return g->fvector();
+        return fv;
     };
     if (!punkt()) return 1;
 

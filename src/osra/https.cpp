@@ -588,7 +588,7 @@ int32_t geturl(Lauf& ip, Term* larg, Term* rarg, Term* result) {
                           << "'\n";
             return 1;
         }
-        v->typ = V_TEXT;
+        v->als_text();
         result->leeren();
         result->term_typ = IZAHL;
         return 0;

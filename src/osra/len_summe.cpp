@@ -31,52 +31,47 @@ int32_t als_int32(int64_t v) {
     return static_cast<int32_t>(static_cast<uint32_t>(v));
 }
 
-bool ist_vektor(uint32_t typ) {
-    return typ >= V_BVECTOR && typ <= V_SVECTOR;
-}
-
 // The element count of a vector variable (0 when it has no vector yet).
 size_t vektor_laenge(const Var& v) {
     if (!v.obj) return 0;
-    switch (v.obj_typ) {
-    case BVECTOR:
+    switch (v.typ) {
+    case V_BVECTOR:
         return v.bvector()->size();
-    case IVECTOR:
+    case V_IVECTOR:
         return v.ivector()->size();
-    case RVECTOR:
+    case V_RVECTOR:
         return v.rvector()->size();
-    case FVECTOR:
+    case V_FVECTOR:
         return v.fvector()->size();
-    case SVECTOR:
+    case V_SVECTOR:
         return v.svector()->size();
     default:
         return 0;
     }
 }
 
-// A vector variable whose vector is missing gets an empty one of its kind,
-// so resizing it never follows a null pointer.
+// A vector variable whose vector is missing (a call's argument may hand
+// over none) gets an empty one of its kind, so resizing it never follows a
+// null pointer. Under a vector kind, obj is that kind's vector.
 void vektor_anlegen(Var& v) {
-    uint32_t typ = term_art(v.typ);
-    if (v.obj && v.obj_typ == typ) return;
+    if (v.obj) return;
     switch (v.typ) {
     case V_BVECTOR:
-        v.obj = std::make_shared<BVektor>();
+        v.vektor_setzen(std::make_shared<BVektor>());
         break;
     case V_IVECTOR:
-        v.obj = std::make_shared<IVektor>();
+        v.vektor_setzen(std::make_shared<IVektor>());
         break;
     case V_RVECTOR:
-        v.obj = std::make_shared<RVektor>();
+        v.vektor_setzen(std::make_shared<RVektor>());
         break;
     case V_FVECTOR:
-        v.obj = std::make_shared<FVektor>();
+        v.vektor_setzen(std::make_shared<FVektor>());
         break;
-    default:
-        v.obj = std::make_shared<SVektor>();
+    case V_SVECTOR:
+        v.vektor_setzen(std::make_shared<SVektor>());
         break;
     }
-    v.obj_typ = typ;
 }
 
 // n elements in v; false, with v unchanged, when they would not fit the
@@ -273,12 +268,13 @@ int32_t len_neu(Lauf& ip, Term* liste, Term* result) {
                 return meldung(ip.protokoll, "src/osra", 2804, " index keine ganzzahl \n");
             Var* v = ip.var_von(ziel.larg->lokal, ziel.larg->izahl);
             if (!v) return 1;
-            if (v->typ != V_SVECTOR || !v->obj || v->obj_typ != SVECTOR) {
+            SVektor* vektor = v->gehaltener_svektor();
+            if (!vektor) {
                 *ip.protokoll << "src/osra" << 2814 << " larg von indexierung kein vektor "
                               << v->typ << "\n";
                 return 1;
             }
-            SVektor& sv = *v->svector();
+            SVektor& sv = *vektor;
             if (ausserhalb(idx.izahl, sv.size()))
                 return meldung(ip.protokoll, "src/osra", 2815, " index ausserhalb des vektors\n");
             if (zu_gross(laenge, 1)) return zu_lang();
@@ -334,16 +330,16 @@ int32_t summe_vektor(Lauf& ip, Term*, Term* rarg, Term* result) {
     Var* v = ip.var_von(rarg->lokal, rarg->izahl);
     if (!v) return 1;
     result->leeren();
-    if (v->typ == V_IVECTOR && v->obj && v->obj_typ == IVECTOR) {
+    if (const IVektor* iv = v->gehaltener_ivektor()) {
         int64_t s = 0;
-        for (int64_t x : *v->ivector()) s = umlauf_plus(s, x);
+        for (int64_t x : *iv) s = umlauf_plus(s, x);
         result->term_typ = IZAHL;
         result->izahl = s;
         return 0;
     }
-    if (v->typ == V_FVECTOR && v->obj && v->obj_typ == FVECTOR) {
+    if (const FVektor* fv = v->gehaltener_fvektor()) {
         double s = 0.0;
-        for (double x : *v->fvector()) s += x;
+        for (double x : *fv) s += x;
         result->term_typ = FZAHL;
         result->fzahl = s;
         return 0;
@@ -364,8 +360,8 @@ int32_t summe_bereich(Lauf& ip, Term*, Term* rarg, Term* result) {
     const int64_t anzahl = als_int32(w.izahl);
     Var* v = ip.var_von(items[2].lokal, items[2].izahl);
     if (!v) return 1;
-    bool ganz = v->typ == V_IVECTOR && v->obj && v->obj_typ == IVECTOR;
-    bool gleit = v->typ == V_FVECTOR && v->obj && v->obj_typ == FVECTOR;
+    const bool ganz = v->gehaltener_ivektor();
+    const bool gleit = v->gehaltener_fvektor();
     if (!ganz && !gleit)
         return meldung(ip.protokoll, "src/osra", 3059, " summe: vector int oder float! \n");
     result->leeren();
@@ -396,7 +392,7 @@ int32_t summe_index(Lauf& ip, Term*, Term* rarg, Term* result) {
     Term& laufvar = items[0];
     Var* i = ip.var_von(laufvar.lokal, laufvar.izahl);
     if (!i) return 1;
-    i->typ = V_IZAHL;
+    i->als_zahl(i->izahl);
     Term w;
     if (ip.wert(&items[1], &w) != 0)
         return meldung(ip.protokoll, "src/osra", 3106, "summe operanden fehler\n");
@@ -405,8 +401,7 @@ int32_t summe_index(Lauf& ip, Term*, Term* rarg, Term* result) {
     auto setze = [&](int64_t k) {
         Var* v = ip.var_von(laufvar.lokal, laufvar.izahl);
         if (!v) return false;
-        v->typ = V_IZAHL;
-        v->izahl = k;
+        v->als_zahl(k);
         return true;
     };
     if (!setze(0)) return 1;

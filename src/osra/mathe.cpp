@@ -489,8 +489,7 @@ int32_t korrel(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     auto vektor = [&](Term* t) -> const FVektor* {
         if (t->term_typ != VARIABLE) return nullptr;
         Var* v = ip.var_von(t->lokal, t->izahl);
-        if (!v || v->typ != V_FVECTOR || !v->obj || v->obj_typ != FVECTOR) return nullptr;
-        return v->fvector();
+        return v ? v->gehaltener_fvektor() : nullptr;
     };
     const FVektor* x = vektor(larg);
     const FVektor* y = vektor(rarg);

@@ -80,10 +80,7 @@ int32_t nl(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     if (key.term_typ != TEXT)
         return meldung(ip.protokoll, "src/osra", 5824, " Operanden fehler bei nachladen \n");
     Var& ta = variablen[slot_ta];
-    ta.obj.reset();
-    ta.obj_typ = NONE;
-    ta.typ = V_TEXT;
-    static_cast<NlHandle*>(h.obj.get())->datei.lookup(key.text, ta.text, *ip.protokoll);
+    static_cast<NlHandle*>(h.obj.get())->datei.lookup(key.text, ta.als_text(), *ip.protokoll);
     result->leeren();
     result->term_typ = BOOL;
     result->izahl = ta.text.empty() ? 0 : 1;

@@ -18,11 +18,12 @@ void Term::leeren() {
     bindung = &bindung_generisch;
 }
 
+void Var::fremdes_obj_lassen() {
+    if (!hat_vektor()) obj.reset();
+}
+
 SVektor& neuer_svektor(Var& v) {
-    v.obj = std::make_shared<SVektor>();
-    v.obj_typ = SVECTOR;
-    v.typ = V_SVECTOR;
-    return *v.svector();
+    return v.vektor_setzen(std::make_shared<SVektor>());
 }
 
 void text_anhaengen(std::string& out, int64_t v) {

@@ -399,25 +399,101 @@ inline bool ist_uhrvariable(const Term* t) {
     return t->lokal == 0 && t->izahl >= VD_TAG && t->izahl <= VD_CPUZEIT;
 }
 
-// A variable. `obj` is shared with every value read from it; `obj_typ` is
-// the term kind of what obj holds (0 nothing), so a vector is recognised
-// whatever the variable's own kind says.
+struct Var;
+struct Ablage;
+template <const Ablage& a> inline bool in_variable(Var& v, Term& t);
+
+constexpr bool ist_vektor(uint32_t var_typ) {
+    return var_typ >= V_BVECTOR && var_typ <= V_SVECTOR;
+}
+// The kinds whose value a variable keeps in obj without being a vector:
+// cells, lists and handles.
+constexpr uint32_t obj_arten_ohne_vektor() {
+    uint32_t menge = 0;
+    for (const ArtPaar& p : art_paare)
+        if (p.ort >= O_OBJ && !ist_vektor(p.var_typ)) menge |= 1u << p.var_typ;
+    return menge;
+}
+
+// A variable's kind: read as a number anywhere, set only by Var's members
+// and the ways into a variable, which keep it and obj in step.
+class VarArt {
+public:
+    constexpr operator uint32_t() const { return art; }
+
+private:
+    friend struct Var;
+    template <const Ablage& a> friend bool in_variable(Var& v, Term& t);
+    constexpr void setzen(uint32_t neu) { art = neu; }
+    uint32_t art = V_NONE;
+};
+
+// A variable. `obj` is shared with every value read from it. Under a kind
+// held through obj it is that kind's vector, list, cell or handle; under a
+// kind held in a field of its own (a number, a text) it is either empty or
+// the vector the variable held before a word gave it that kind: a vector
+// is let go by delete alone, and until then "=" refuses the variable.
 struct Var : Wert {
-    // The two kinds in one aligned word, as a term's kind and scope are.
-    alignas(8) uint32_t typ = V_NONE;
-    uint32_t obj_typ = NONE;
+    // Aligned as a term's kind and scope are.
+    alignas(8) VarArt typ;
     std::string name;
 
     // User-provided, so value-initialisation (frame slots are made per call)
     // sets the fields once instead of zero-filling the record first.
     Var() {}
 
-    bool hat_vektor() const { return obj && obj_typ >= BVECTOR && obj_typ <= SVECTOR; }
+    // Whether the variable holds a vector, as its value or kept under
+    // another kind.
+    bool hat_vektor() const { return obj && !(obj_arten_ohne_vektor() >> typ & 1u); }
+
+    // The variable's vector of one kind; null unless it holds one of that
+    // kind as its value.
+    BVektor* gehaltener_bvektor() const { return typ == V_BVECTOR ? bvector() : nullptr; }
+    IVektor* gehaltener_ivektor() const { return typ == V_IVECTOR ? ivector() : nullptr; }
+    RVektor* gehaltener_rvektor() const { return typ == V_RVECTOR ? rvector() : nullptr; }
+    FVektor* gehaltener_fvektor() const { return typ == V_FVECTOR ? fvector() : nullptr; }
+    SVektor* gehaltener_svektor() const { return typ == V_SVECTOR ? svector() : nullptr; }
+    // The handle of a handle kind (V_NL, V_VEKO, V_RDIR); null under any other.
+    Handle* gehaltener_handle(uint32_t handle_art) const {
+        return typ == handle_art ? handle() : nullptr;
+    }
+
+    // The variable a text; its text stays as it is, for the caller to set.
+    std::string& als_text() {
+        feldart(V_TEXT);
+        return text;
+    }
+    void als_zahl(int64_t n) {
+        feldart(V_IZAHL);
+        izahl = n;
+    }
+    // A frame slot made new holds no obj (slot_leeren lets it go): a call's
+    // integer argument or return value goes in without a look at obj.
+    void neu_als_zahl(int64_t n) {
+        typ.setzen(V_IZAHL);
+        izahl = n;
+    }
+    void als_gleit(double f) {
+        feldart(V_FZAHL);
+        fzahl = f;
+    }
+    // The variable holds the vector v, of v's kind.
+    template <class V> V& vektor_setzen(std::shared_ptr<V> v);
+    // The variable holds the pedigree h.
+    void als_veko(std::shared_ptr<Handle> h) {
+        obj = std::move(h);
+        typ.setzen(V_VEKO);
+    }
+    // delete: only this variable's share goes, so a vector, reader or reload
+    // file that another variable still holds stays alive for it.
+    void loeschen() {
+        obj.reset();
+        typ.setzen(V_NONE);
+    }
 
     // A new variable, the text's capacity kept (a frame slot between calls).
     void leeren() {
-        typ = V_NONE;
-        obj_typ = NONE;
+        typ.setzen(V_NONE);
         wert_leeren();
     }
     // A frame slot after its call: most held a number only, and then only
@@ -430,11 +506,43 @@ struct Var : Wert {
             leeren();
             return;
         }
-        typ = V_NONE;
-        obj_typ = NONE;
+        typ.setzen(V_NONE);
         izahl = 0;
     }
+
+private:
+    template <const Ablage& a> friend bool in_variable(Var& v, Term& t);
+    // A kind held in a field of its own: a cell, list or handle in obj is
+    // let go with its kind, a vector stays for the guard. Out of line: the
+    // slots that calls and loops give a number hold no obj.
+    void feldart(uint32_t neu) {
+        if (__builtin_expect(static_cast<bool>(obj), 0)) fremdes_obj_lassen();
+        typ.setzen(neu);
+    }
+    void fremdes_obj_lassen();
 };
+// The variable kind of a vector type; V_NONE for any other type.
+template <class V> constexpr uint32_t vektor_var_art() {
+    if constexpr (std::is_same_v<V, BVektor>)
+        return V_BVECTOR;
+    else if constexpr (std::is_same_v<V, IVektor>)
+        return V_IVECTOR;
+    else if constexpr (std::is_same_v<V, RVektor>)
+        return V_RVECTOR;
+    else if constexpr (std::is_same_v<V, FVektor>)
+        return V_FVECTOR;
+    else if constexpr (std::is_same_v<V, SVektor>)
+        return V_SVECTOR;
+    else
+        return V_NONE;
+}
+template <class V> V& Var::vektor_setzen(std::shared_ptr<V> v) {
+    static_assert(ist_vektor(vektor_var_art<V>()), "a vector of one of the five kinds");
+    V& r = *v;
+    obj = std::move(v);
+    typ.setzen(vektor_var_art<V>());
+    return r;
+}
 // A slot is 128 bytes, so indexing a frame or the table takes a shift, not
 // a division.
 static_assert(sizeof(Var) == 128);
@@ -560,13 +668,14 @@ template <const Ablage& a> [[gnu::always_inline]] inline bool in_variable(Var& v
             } else {
                 if constexpr (p.ort >= O_OBJ) {
                     if (a.obj_pflicht && !t.obj) return false;
+                    v.typ.setzen(p.var_typ);
+                } else {
+                    v.feldart(p.var_typ);
                 }
-                v.typ = p.var_typ;
                 if constexpr (p.ort == O_BOOL && a.bool_normieren)
                     v.izahl = t.izahl != 0;
                 else
                     feld_setzen<p.ort, true>(v, t);
-                if constexpr (p.ort >= O_OBJ) v.obj_typ = p.term_typ;
                 return true;
             }
         });
@@ -603,7 +712,7 @@ template <const Lesart& l> [[gnu::always_inline]] inline bool als_wert(Term& t, 
 // words that fill it line by line reuse their storage.
 SVektor& neuer_svektor(Var& v);
 inline SVektor& als_svektor(Var& v) {
-    if (v.typ == V_SVECTOR && v.obj && v.obj_typ == SVECTOR) return *v.svector();
+    if (SVektor* sv = v.gehaltener_svektor()) return *sv;
     return neuer_svektor(v);
 }
 

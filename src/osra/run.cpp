@@ -53,8 +53,9 @@ bool ist_eingabedatei(const std::string& name, const Lesedateien& gelesen, const
 void vordefiniert(const char* name, uint32_t typ, double f) {
     Var v;
     v.name = name;
-    v.typ = typ;
-    v.fzahl = f;
+    if (typ == V_TEXT) v.als_text();
+    if (typ == V_IZAHL) v.als_zahl(0);
+    if (typ == V_FZAHL) v.als_gleit(f);
     variablen.push_back(std::move(v));
 }
 
@@ -159,11 +160,9 @@ int Interpreter::run(Parameter& p) try {
         Var& zeile = variablen[VD_ZEILE];
         Var& znr = variablen[VD_ZNR];
         Var& pos = variablen[VD_POS];
-        znr.typ = V_IZAHL;
-        znr.izahl = 0;
+        znr.als_zahl(0);
         for (;;) {
-            pos.typ = V_IZAHL;
-            pos.izahl = eingabe.position();
+            pos.als_zahl(eingabe.position());
             recsize = static_cast<int32_t>(static_cast<uint64_t>(variablen[VD_RECSIZE].izahl));
             Quelle::Status st;
             if (recsize <= 0) {
@@ -187,7 +186,7 @@ int Interpreter::run(Parameter& p) try {
                 senke_leeren();
                 return meldung(protokoll, "src/osra", 349, " fehler\n");
             }
-            zeile.typ = V_TEXT;
+            zeile.als_text();
             for (Anw& a : programm) {
                 if (anweisung(a) != 0) {
                     senke_leeren();

@@ -75,7 +75,7 @@ void name_binden(Interpreter& ip, const std::string& name, ScanElement& e) {
         }
         Var v;
         v.name = name;
-        v.typ = V_TEXT;
+        v.als_text();
         variablen.push_back(std::move(v));
         e.var = static_cast<int32_t>(variablen.size() - 1);
         return;

@@ -518,8 +518,7 @@ template <class Z, class S> struct SplitZuweisung {
         const std::string& sep = sp->rarg->text;
         const int64_t k =
             wort::split_schneiden(ip, *v, variablen[VD_ZEILE].text, sep.empty() ? 0 : sep[0]);
-        z->typ = V_IZAHL;
-        z->izahl = k;
+        z->als_zahl(k);
         return true;
     }
 };
@@ -981,7 +980,7 @@ int32_t Interpreter::kette_direkt(Term* ziel, Term* blatt, Term** glieder, size_
     kopiert_zaehlen(weiter ? 1 : 0);
     if (!weiter) text.clear();
     for (size_t i = weiter ? 1 : 0; i < n; ++i) anhaengen(text, st[i]);
-    z->typ = V_TEXT;
+    z->als_text();
     result->term_typ = IZAHL;
     result->izahl = 0;
     return 0;

@@ -768,6 +768,5 @@ int32_t relationship(Stammbaum& s, int64_t i, int64_t j, Bruch& ergebnis) {
 }
 
 Stammbaum* stammbaum_von(const Var& v) {
-    if (v.typ != V_VEKO || !v.obj || v.obj_typ != VEKOHANDLE) return nullptr;
-    return static_cast<Stammbaum*>(static_cast<Handle*>(v.obj.get()));
+    return static_cast<Stammbaum*>(v.gehaltener_handle(V_VEKO));
 }

@@ -93,7 +93,7 @@ Var* vektorvariable(Lauf& ip, Term* rarg, long nr, const char* text) {
         return nullptr;
     }
     Var* v = ip.var_von(rarg->lokal, rarg->izahl);
-    if (v && (v->typ != V_FVECTOR || !v->obj || v->obj_typ != FVECTOR)) {
+    if (v && !v->gehaltener_fvektor()) {
         meldung(ip.protokoll, "src/osra", nr, text);
         return nullptr;
     }

@@ -74,10 +74,7 @@ int32_t umgebung_holen(Lauf& ip, Term* larg, Term* rarg, Term* result) {
         return meldung(ip.protokoll, "src/osra", 5571, " getenv linksarg muss variable sein\n");
     Var* v = ip.var_von(larg->lokal, larg->izahl);
     if (!v) return 1;
-    v->obj.reset();
-    v->obj_typ = NONE;
-    v->typ = V_TEXT;
-    v->text = std::move(wert_text);
+    v->als_text() = std::move(wert_text);
     result->leeren();
     result->term_typ = IZAHL;
     return 0;

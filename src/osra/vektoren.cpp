@@ -42,23 +42,23 @@ const Elementfehler element_fehler[] = {
     {6042, 6045, " Fvector init: elementfehler\n"}, {6053, 6055, " Rvector init: elementfehler\n"},
     {6062, 6064, " Svector init: elementfehler\n"},
 };
-const uint32_t vektor_typ[] = {BVECTOR, IVECTOR, FVECTOR, RVECTOR, SVECTOR};
-const uint32_t vektor_var_typ[] = {V_BVECTOR, V_IVECTOR, V_FVECTOR, V_RVECTOR, V_SVECTOR};
 const size_t element_groesse[] = {sizeof(unsigned char), sizeof(int64_t), sizeof(double),
                                   sizeof(Bruch), sizeof(std::string)};
 
-std::shared_ptr<void> neuer_vektor(int64_t art, size_t n) {
+// A vector of n elements of the kind art into v, which then holds it; v
+// stays as it was when it cannot be made.
+void* neuer_vektor(Var& v, int64_t art, size_t n) {
     switch (art) {
     case 0:
-        return std::make_shared<BVektor>(n);
+        return &v.vektor_setzen(std::make_shared<BVektor>(n));
     case 1:
-        return std::make_shared<IVektor>(n);
+        return &v.vektor_setzen(std::make_shared<IVektor>(n));
     case 2:
-        return std::make_shared<FVektor>(n);
+        return &v.vektor_setzen(std::make_shared<FVektor>(n));
     case 3:
-        return std::make_shared<RVektor>(n);
+        return &v.vektor_setzen(std::make_shared<RVektor>(n));
     default:
-        return std::make_shared<SVektor>(n);
+        return &v.vektor_setzen(std::make_shared<SVektor>(n));
     }
 }
 
@@ -211,12 +211,8 @@ int32_t vector_init(Lauf& ip, Term* larg, Term* rarg, Term* result) {
         return meldung(ip.protokoll, "src/osra", 6070,
                        " vector init: nur izahl oder termlist zulaessig\n");
     }
-    std::shared_ptr<void> neu;
-    if (!speicher_reicht([&] { neu = neuer_vektor(art, n); })) return groesse_fehler();
-    void* roh = neu.get();
-    v->obj = std::move(neu);
-    v->obj_typ = vektor_typ[art];
-    v->typ = vektor_var_typ[art];
+    void* roh = nullptr;
+    if (!speicher_reicht([&] { roh = neuer_vektor(*v, art, n); })) return groesse_fehler();
     result->leeren();
     if (r.term_typ == IZAHL) return 0;
 
@@ -242,8 +238,7 @@ int32_t push_back(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     auto vektor = [&]() -> SVektor* {
         if (larg->term_typ != VARIABLE) return nullptr;
         Var* v = ip.var_von(larg->lokal, larg->izahl);
-        if (!v || v->typ != V_SVECTOR || !v->obj || v->obj_typ != SVECTOR) return nullptr;
-        return v->svector();
+        return v ? v->gehaltener_svektor() : nullptr;
     };
     if (!vektor()) return meldung(ip.protokoll, "src/osra", 6080, " push_back fehler !!!\n");
     Term w;
@@ -267,9 +262,9 @@ int32_t push_back(Lauf& ip, Term* larg, Term* rarg, Term* result) {
 int32_t clear(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     Var* v = nullptr;
     if (!larg && rarg && rarg->term_typ == VARIABLE) v = ip.var_von(rarg->lokal, rarg->izahl);
-    if (!v || v->typ != V_SVECTOR || !v->obj || v->obj_typ != SVECTOR)
-        return meldung(ip.protokoll, "src/osra", 6280, " clear fehler !!!\n");
-    v->svector()->clear();
+    SVektor* sv = v ? v->gehaltener_svektor() : nullptr;
+    if (!sv) return meldung(ip.protokoll, "src/osra", 6280, " clear fehler !!!\n");
+    sv->clear();
     result->term_typ = IZAHL;
     result->izahl = 0;
     return 0;
@@ -311,7 +306,7 @@ int32_t String(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     if (zu_gross(static_cast<uint64_t>(r.izahl), 1)) return zu_lang();
     if (!speicher_reicht([&] { v->text.resize(static_cast<size_t>(r.izahl), '\0'); }))
         return zu_lang();
-    v->typ = V_TEXT;
+    v->als_text();
     result->leeren();
     return 0;
 }

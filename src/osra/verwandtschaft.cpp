@@ -60,9 +60,7 @@ int32_t Veko(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     if (!v) return 1;
     // A new pedigree each time: a copy of the variable keeps the old one.
     auto neu = std::make_shared<Stammbaum>();
-    v->typ = V_VEKO;
-    v->obj = std::shared_ptr<Handle>(neu);
-    v->obj_typ = VEKOHANDLE;
+    v->als_veko(neu);
     if (neu->load_file(name.text) != 0)
         return meldung(ip.protokoll, "src/osra", 5877, " fehler beim veko init\n");
     result->leeren();

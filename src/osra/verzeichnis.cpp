@@ -70,11 +70,12 @@ int32_t eintrag_lesen(Lauf& ip, Term*, Term* rarg, Term* result) {
     if (!h) return 1;
     Var* p = ip.var_von(liste[1].lokal, liste[1].izahl);
     if (!p) return 1;
-    if (h->typ != V_RDIR || !h->obj || h->obj_typ != RDIRHANDLE || p->typ != V_TEXTPTR || !p->obj) {
+    Handle* handle = h->gehaltener_handle(V_RDIR);
+    if (!handle || p->typ != V_TEXTPTR || !p->obj) {
         *ip.protokoll << "src/osra" << 6315 << " read fehler4 !!!" << liste[0].term_typ << "\n";
         return 1;
     }
-    DirReader& leser = *static_cast<DirReader*>(h->obj.get());
+    DirReader& leser = *static_cast<DirReader*>(handle);
     uint32_t art = leser.next();
     *p->textptr() = leser.eintrag;
     result->leeren();
@@ -88,11 +89,7 @@ int32_t variable_loeschen(Lauf& ip, Term* larg, Term* rarg, Term* result) {
         return meldung(ip.protokoll, "src/osra", 6363, " operanden fehlen bei delete \n");
     Var* v = ip.var_von(rarg->lokal, rarg->izahl);
     if (!v) return 1;
-    // Only this variable's share goes: a vector, reader or reload file that
-    // another variable still holds stays alive for it.
-    v->obj.reset();
-    v->obj_typ = NONE;
-    v->typ = V_NONE;
+    v->loeschen();
     result->leeren();
     result->term_typ = IZAHL;
     return 0;

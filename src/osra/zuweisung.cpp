@@ -48,8 +48,7 @@ void Lauf::zu_fzahl(Term& t) {
 
 int32_t Interpreter::pos_zuweisung(Term& v) {
     Var& pos = variablen[VD_POS];
-    pos.typ = V_IZAHL;
-    pos.izahl = v.izahl;
+    pos.als_zahl(v.izahl);
     if (!ein) return meldung(protokoll, "src/osra", 2176, " zuweisung fseek fehler\n");
     if (schritt_grenze) schritte += schritte_je_suche - 1;
     if (!schritt_ok()) return 1;
@@ -64,8 +63,7 @@ int32_t Interpreter::pos_zuweisung(Term& v) {
     default:
         return meldung(protokoll, "src/osra", 2183, " Lesefehler bei pos\n");
     }
-    zeile.typ = V_TEXT;
-    zeile.text.swap(zeile_neu);
+    zeile.als_text().swap(zeile_neu);
     return 0;
 }
 
@@ -294,10 +292,10 @@ int32_t indizierung(Lauf& ip, Term* larg, Term* rarg, Term* result) {
         if (q && q->typ == V_TEXT && ip.ohne_schreibwirkung(rarg)) text_direkt = &q->text;
         const bool index_still =
             rarg->term_typ == IZAHL || (rarg->term_typ == VARIABLE && !ist_uhrvariable(rarg));
-        if (q && index_still && q->typ >= V_BVECTOR && q->typ <= V_SVECTOR && q->obj &&
-            q->obj_typ == term_art(q->typ)) {
+        // Under a vector kind obj is that kind's vector.
+        if (q && index_still && ist_vektor(q->typ) && q->obj) {
             vektor_direkt = q->obj.get();
-            vektor_art = q->obj_typ;
+            vektor_art = term_art(q->typ);
         }
     }
     if (!text_direkt && !vektor_direkt && ip.wert(larg, &l) != 0) {

@@ -30,12 +30,10 @@ struct Umgebung {
         variablen.clear();
         programmspeicher.freigeben();
     }
-    template <class V> V& vektor(const char* name, uint32_t typ, uint32_t obj_typ, V werte) {
+    template <class V> V& vektor(const char* name, V werte) {
         Var v;
         v.name = name;
-        v.typ = typ;
-        v.obj = std::make_shared<V>(std::move(werte));
-        v.obj_typ = obj_typ;
+        v.vektor_setzen(std::make_shared<V>(std::move(werte)));
         variablen.push_back(std::move(v));
         return *static_cast<V*>(variablen.back().obj.get());
     }
@@ -54,8 +52,8 @@ ToolResult lauf(const std::string& programm) {
 
 TEST(OsraSumme, VectorAndRangeForms) {
     Umgebung u;
-    u.vektor("v", V_IVECTOR, IVECTOR, IVektor{1, 2, 3, 4});
-    u.vektor("f", V_FVECTOR, FVECTOR, FVektor{0.5, 1.5, 2.0});
+    u.vektor("v", IVektor{1, 2, 3, 4});
+    u.vektor("f", FVektor{0.5, 1.5, 2.0});
     struct {
         const char* term;
         uint32_t typ;
@@ -82,7 +80,7 @@ TEST(OsraSumme, VectorAndRangeForms) {
 // A range that leaves the vector is refused instead of read.
 TEST(OsraSumme, RangeOutsideVectorRefused) {
     Umgebung u;
-    u.vektor("v", V_IVECTOR, IVECTOR, IVektor{1, 2, 3, 4});
+    u.vektor("v", IVektor{1, 2, 3, 4});
     for (const char* t : {"summe(3, 2, v);", "summe(0 - 1, 2, v);", "summe(5, 1, v);"}) {
         Term r;
         u.prot.str("");
@@ -90,7 +88,7 @@ TEST(OsraSumme, RangeOutsideVectorRefused) {
         EXPECT_EQ(u.prot.str().rfind("src/osra3061 summe: bereich ausserhalb des vektors\n", 0), 0u)
             << u.prot.str();
     }
-    u.vektor("s", V_SVECTOR, SVECTOR, SVektor{"a"});
+    u.vektor("s", SVektor{"a"});
     Term r;
     u.prot.str("");
     EXPECT_EQ(u.rechne("summe s;", r), 1);
@@ -99,8 +97,8 @@ TEST(OsraSumme, RangeOutsideVectorRefused) {
 
 TEST(OsraLen, VectorsAndStringElements) {
     Umgebung u;
-    IVektor& iv = u.vektor("v", V_IVECTOR, IVECTOR, IVektor{1, 2, 3});
-    SVektor& sv = u.vektor("sv", V_SVECTOR, SVECTOR, SVektor{"x", "abcdef"});
+    IVektor& iv = u.vektor("v", IVektor{1, 2, 3});
+    SVektor& sv = u.vektor("sv", SVektor{"x", "abcdef"});
     Term r;
     ASSERT_EQ(u.rechne("len v;", r), 0);
     EXPECT_EQ(r.izahl, 3);

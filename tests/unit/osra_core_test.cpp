@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -192,9 +194,7 @@ TEST(WertUndVariable, ZuweisungUndLesenJederArt) {
         Var v;
         ASSERT_TRUE(in_variable<ablage_zuweisung>(v, t)) << p.term_typ;
         EXPECT_EQ(v.typ, p.var_typ);
-        if (p.ort >= O_OBJ) {
-            EXPECT_EQ(v.obj_typ, p.term_typ);
-        }
+        EXPECT_EQ(v.hat_vektor(), ist_vektor(p.var_typ)) << p.term_typ;
         Term gelesen;
         ASSERT_TRUE(als_wert<lesart_variable>(gelesen, v)) << p.term_typ;
         switch (p.ort) {
@@ -232,8 +232,7 @@ TEST(WertUndVariable, ArgumentUndRueckgabeGebenJedeArtZurueck) {
         for (bool rueckgabe : {false, true}) {
             Term t = quelle;
             Var slot;
-            slot.typ = V_IZAHL;
-            slot.izahl = 9;
+            slot.als_zahl(9);
             const bool genommen = rueckgabe ? in_variable<ablage_rueckgabe>(slot, t)
                                             : in_variable<ablage_argument>(slot, t);
             const uint32_t arten = rueckgabe ? ablage_rueckgabe.arten : ablage_argument.arten;
@@ -254,6 +253,37 @@ TEST(WertUndVariable, ArgumentUndRueckgabeGebenJedeArtZurueck) {
     }
 }
 
+// Whatever a variable held, a number or a text given to it afterwards
+// keeps a vector for the guard of "=" and lets a cell, list or handle go;
+// each vector reads only under its own kind, and delete lets it go.
+TEST(WertUndVariable, ObjNebenDerArtIstNurDerBehalteneVektor) {
+    for (const ArtPaar& p : art_paare) {
+        if (p.ort < O_OBJ) continue;
+        const Term quelle = wert_der_art(p.term_typ);
+        Term t = quelle;
+        Var v;
+        ASSERT_TRUE(in_variable<ablage_zuweisung>(v, t)) << p.term_typ;
+        const bool vektor = ist_vektor(p.var_typ);
+        const void* gehalten[] = {v.gehaltener_bvektor(), v.gehaltener_ivektor(),
+                                  v.gehaltener_rvektor(), v.gehaltener_fvektor(),
+                                  v.gehaltener_svektor()};
+        for (uint32_t k = V_BVECTOR; k <= V_SVECTOR; ++k)
+            EXPECT_EQ(gehalten[k - V_BVECTOR], k == p.var_typ ? quelle.obj.get() : nullptr)
+                << p.term_typ << " " << k;
+        v.als_text() = "t";
+        EXPECT_EQ(v.typ, static_cast<uint32_t>(V_TEXT));
+        EXPECT_EQ(v.hat_vektor(), vektor) << p.term_typ;
+        EXPECT_EQ(v.obj.get(), vektor ? quelle.obj.get() : nullptr) << p.term_typ;
+        EXPECT_EQ(v.gehaltener_svektor(), nullptr) << p.term_typ;
+        v.als_zahl(3);
+        EXPECT_EQ(v.hat_vektor(), vektor) << p.term_typ;
+        v.loeschen();
+        EXPECT_EQ(v.typ, static_cast<uint32_t>(V_NONE));
+        EXPECT_FALSE(v.hat_vektor()) << p.term_typ;
+        EXPECT_EQ(quelle.obj.use_count(), 1) << p.term_typ; // quelle alone
+    }
+}
+
 // The edges of both ways: kinds no variable holds (also numbers past the
 // last kind), an unset variable, a cell or vector that is not there.
 TEST(WertUndVariable, VerweigerteArtenLassenBeideSeitenStehen) {
@@ -265,8 +295,7 @@ TEST(WertUndVariable, VerweigerteArtenLassenBeideSeitenStehen) {
         t.term_typ = k;
         t.text = "bleibt";
         Var v;
-        v.typ = V_TEXT;
-        v.text = "alt";
+        v.als_text() = "alt";
         EXPECT_FALSE(in_variable<ablage_zuweisung>(v, t)) << k;
         EXPECT_FALSE(in_variable<ablage_argument>(v, t)) << k;
         EXPECT_FALSE(in_variable<ablage_rueckgabe>(v, t)) << k;
@@ -279,31 +308,183 @@ TEST(WertUndVariable, VerweigerteArtenLassenBeideSeitenStehen) {
         Term t;
         t.term_typ = k;
         Var v;
-        v.typ = V_IZAHL;
-        v.izahl = 9;
+        v.als_zahl(9);
         EXPECT_FALSE(in_variable<ablage_zuweisung>(v, t)) << k;
         EXPECT_EQ(v.typ, static_cast<uint32_t>(V_IZAHL));
         EXPECT_EQ(v.izahl, 9);
     }
-    for (uint32_t vt : {static_cast<uint32_t>(V_NONE), static_cast<uint32_t>(V_IZAHLPTR),
-                        static_cast<uint32_t>(V_TEXTPTR), 9u, 19u, 1000u}) {
+    // A variable's kind is one it can hold: an unset one, or a cell whose
+    // obj went.
+    const auto gehalten = [](uint32_t term_typ, std::shared_ptr<void> obj) {
         Var v;
-        v.typ = vt;
+        Term t;
+        t.term_typ = term_typ;
+        t.obj = std::move(obj);
+        EXPECT_TRUE(in_variable<ablage_zuweisung>(v, t)) << term_typ;
+        return v;
+    };
+    for (uint32_t k : {static_cast<uint32_t>(NONE), static_cast<uint32_t>(IZAHLPTR),
+                       static_cast<uint32_t>(TEXTPTR)}) {
+        Var v;
+        if (k == IZAHLPTR) v = gehalten(k, std::make_shared<int64_t>(1));
+        if (k == TEXTPTR) v = gehalten(k, std::make_shared<std::string>("z"));
+        v.obj.reset();
         Term t;
         t.term_typ = BYTE;
-        EXPECT_FALSE(als_wert<lesart_variable>(t, v)) << vt;
-        EXPECT_FALSE(als_wert<lesart_rueckgabe>(t, v)) << vt;
+        EXPECT_FALSE(als_wert<lesart_variable>(t, v)) << k;
+        EXPECT_FALSE(als_wert<lesart_rueckgabe>(t, v)) << k;
         EXPECT_EQ(t.term_typ, static_cast<uint32_t>(BYTE));
     }
     // A cell or handle is no call's value.
-    for (uint32_t vt : {static_cast<uint32_t>(V_NL), static_cast<uint32_t>(V_IZAHLPTR)}) {
-        Var v;
-        v.typ = vt;
-        v.obj = std::make_shared<int64_t>(1);
+    for (uint32_t k : {static_cast<uint32_t>(NLHANDLE), static_cast<uint32_t>(IZAHLPTR)}) {
+        Var v = gehalten(k, std::make_shared<int64_t>(1));
         Term t;
-        EXPECT_FALSE(als_wert<lesart_rueckgabe>(t, v)) << vt;
+        EXPECT_FALSE(als_wert<lesart_rueckgabe>(t, v)) << k;
         EXPECT_NE(v.obj.get(), nullptr);
     }
+}
+
+// One run as a table cell: the output, then "!" and the number of the
+// first message (the whole chain is compared between the two paths).
+std::string zelle(const ToolResult& r) {
+    std::string z;
+    for (unsigned char c : r.ausgabe) {
+        if (c >= 0x20 && c < 0x7f) {
+            z += static_cast<char>(c);
+        } else {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", c);
+            z += buf;
+        }
+    }
+    if (!r.protokoll.empty()) {
+        z += r.status ? "!" : "?";
+        for (size_t i = 8;
+             i < r.protokoll.size() && std::isdigit(static_cast<unsigned char>(r.protokoll[i]));
+             ++i)
+            z += r.protokoll[i];
+    } else if (r.status) {
+        z += "!";
+    }
+    return z;
+}
+
+// What a variable reads as after a word gave it a kind, by what it held
+// before: its value, its kind, its length, its first element, whether "="
+// is refused while a vector is held (2203), and whether delete frees it for
+// a new value. Globals and the slots of a call alike, on both paths.
+TEST(WertUndVariable, WoerterSetzenDieArtUeberJedemVorwert) {
+    TempDir dir;
+    const std::string datei = dir.file("zeilen.txt", "eins\nzwei\n");
+    const std::string ahnen = dir.file("ahnen.txt", "A\t\t\nB\tA\t\n");
+    const std::string vorwerte[][2] = {
+        {"nichts", ""},
+        {"zahl", "@ = 7;"},
+        {"text", "@ = 'alt';"},
+        {"bvector", "delete @; @ Bvector 2;"},
+        {"ivector", "delete @; @ Ivector 2;"},
+        {"rvector", "delete @; @ Rvector 2;"},
+        {"fvector", "delete @; @ Fvector 2;"},
+        {"svector", "delete @; @ Svector 2;"},
+        {"liste", "@ = (1, 2);"},
+        {"zelle", "@ = Izahlptr;"},
+        {"rdir", "@ = Rdir '" + dir.path() + "';"},
+    };
+    // A word gives "@" its kind; the row's third field names the variable
+    // "@" stands for. A predefined one holds a text at the start, so a
+    // vector goes in after a delete.
+    const std::string index = dir.file("index.txt", "0\tk\n");
+    const std::string titel = dir.file("titel.txt", "1 k\n2 a\n\n");
+    const std::string woerter[][3] = {
+        {"zuweisung", "@ = 5;", "x"},
+        {"getfile", "@ getfile '" + datei + "';", "x"},
+        {"agetfile", "n = @ agetfile '" + datei + "';", "x"},
+        {"scanf", "r = 'ab cd' scanf ([@] ' ');", "x"},
+        {"split", "n = @ split (',', 'a,b,c');", "x"},
+        {"getenv", "putenv 'VUMO_ARTEN=ev'; @ getenv 'VUMO_ARTEN';", "x"},
+        {"nl", "h = '" + titel + "' nldat '" + index + "'; r = h nl 'k';", "TA"},
+        {"String", "@ String 3;", "x"},
+        {"summe", "s = summe(@, 2, 1);", "x"},
+        {"len", "len (@, 3);", "x"},
+        {"Veko", "n = @ Veko '" + ahnen + "';", "x"},
+        {"Ivector", "@ Ivector 1;", "x"},
+        {"Svector", "@ Svector 1;", "x"},
+        {"delete", "delete @;", "x"},
+    };
+    const char* lesen[] = {
+        "$ = @;",    "$ = typeof @;", "$ = len @;",
+        "$ = @[0];", "@ = 1; $ = @;", "delete @; @ = 2; $ = @;",
+    };
+    // A row names one earlier value, or "alle", "vektoren" (the five vector
+    // kinds) or "andere" (every other); a later row overrides an earlier.
+    struct Zeile {
+        const char* wort;
+        const char* vorwert;
+        std::vector<std::string> zellen; // in the order of lesen
+    };
+    const Zeile erwartet[] = {
+        {"zuweisung", "andere", {"5", "IZAHL", "!2871", "!2269", "1", "2"}},
+        {"zuweisung", "vektoren", {"!2203", "!2203", "!2203", "!2203", "!2203", "!2203"}},
+        {"getfile", "andere", {"eins\\x0azwei\\x0a", "TEXT", "10", "e", "1", "2"}},
+        {"getfile", "vektoren", {"eins\\x0azwei\\x0a", "TEXT", "10", "e", "!2203", "2"}},
+        {"agetfile", "alle", {"eins\\x0azwei\\x0a", "SVECTOR", "2", "eins\\x0a", "!2203", "2"}},
+        {"scanf", "andere", {"ab", "TEXT", "2", "a", "1", "2"}},
+        {"scanf", "vektoren", {"!4987", "!4987", "!4987", "!4987", "!4987", "!4987"}},
+        {"split", "alle", {"abc", "SVECTOR", "3", "a", "!2203", "2"}},
+        {"getenv", "andere", {"ev", "TEXT", "2", "e", "1", "2"}},
+        {"getenv", "vektoren", {"ev", "TEXT", "2", "e", "!2203", "2"}},
+        {"nl", "andere", {"1 k\\x0a2 a\\x0a\\x0a", "TEXT", "9", "1", "1", "2"}},
+        {"nl", "vektoren", {"1 k\\x0a2 a\\x0a\\x0a", "TEXT", "9", "1", "!2203", "2"}},
+        {"String", "andere", {"", "TEXT", "3", "", "1", "2"}},
+        {"String", "vektoren", {"", "TEXT", "3", "", "!2203", "2"}},
+        {"String", "text", {"alt", "TEXT", "3", "a", "1", "2"}},
+        {"summe", "andere", {"1", "IZAHL", "!2871", "!2269", "1", "2"}},
+        {"summe", "vektoren", {"1", "IZAHL", "!2871", "!2269", "!2203", "2"}},
+        {"len", "andere", {"!2837", "!2837", "!2837", "!2837", "!2837", "!2837"}},
+        {"len", "bvector", {"", "BVECTOR", "3", "!2119", "!2203", "2"}},
+        {"len", "text", {"alt", "TEXT", "3", "a", "1", "2"}},
+        {"len", "ivector", {"000", "IVECTOR", "3", "0", "!2203", "2"}},
+        {"len", "rvector", {"0/10/10/1", "RVECTOR", "3", "0/1", "!2203", "2"}},
+        {"len", "fvector", {"000", "FVECTOR", "3", "0", "!2203", "2"}},
+        {"len", "svector", {"", "SVECTOR", "3", "", "!2203", "2"}},
+        {"Veko", "alle", {"!2119", "ELSE", "2", "!2269", "1", "2"}},
+        {"Ivector", "alle", {"!6072", "!6072", "!6072", "!6072", "!6072", "!6072"}},
+        {"Ivector", "nichts", {"0", "IVECTOR", "1", "0", "!2203", "2"}},
+        {"Svector", "alle", {"!6072", "!6072", "!6072", "!6072", "!6072", "!6072"}},
+        {"Svector", "nichts", {"", "SVECTOR", "1", "", "!2203", "2"}},
+        {"delete", "alle", {"!614", "!614", "!2871", "!614", "1", "2"}},
+    };
+    const auto vektor_vorwert = [](const std::string& name) {
+        return name.size() == 7 && name.compare(1, 6, "vector") == 0;
+    };
+    std::map<std::pair<std::string, std::string>, const std::vector<std::string>*> soll;
+    for (const Zeile& z : erwartet)
+        for (const auto& v : vorwerte) {
+            const std::string g = z.vorwert;
+            if (g == v[0] || g == "alle" || (g == "vektoren" && vektor_vorwert(v[0])) ||
+                (g == "andere" && !vektor_vorwert(v[0])))
+                soll[{z.wort, v[0]}] = &z.zellen;
+        }
+    for (const auto& w : woerter)
+        for (const auto& v : vorwerte) {
+            const auto s = soll.find({w[0], v[0]});
+            ASSERT_NE(s, soll.end()) << w[0] << " ueber " << v[0];
+            for (size_t k = 0; k < std::size(lesen); ++k) {
+                std::string rumpf = v[1] + " " + w[1] + " " + lesen[k];
+                for (size_t i; (i = rumpf.find('@')) != std::string::npos;)
+                    rumpf.replace(i, 1, w[2]);
+                for (bool lokal : {false, true}) {
+                    const std::string programm =
+                        lokal ? "function f() { " + rumpf + " } f();" : rumpf;
+                    const ToolResult generisch = osra_auf_dem_weg(programm, false);
+                    const ToolResult schnell = osra_auf_dem_weg(programm, true);
+                    EXPECT_EQ(zelle(generisch), s->second->at(k)) << programm;
+                    EXPECT_EQ(schnell.ausgabe, generisch.ausgabe) << programm;
+                    EXPECT_EQ(schnell.protokoll, generisch.protokoll) << programm;
+                    EXPECT_EQ(schnell.status, generisch.status) << programm;
+                }
+            }
+        }
 }
 
 ToolResult lauf(const std::string& programm, const ToolInput& ein = ToolInput::none()) {

@@ -27,8 +27,7 @@ struct Grafik {
         variablen.assign(30, Var());
         const double start[10] = {100, 100, 50, 50, 1, 100.0 / 27.0, 0.3, 0, 0, 0};
         for (int i = 0; i < 10; ++i) {
-            variablen[static_cast<size_t>(20 + i)].typ = V_FZAHL;
-            variablen[static_cast<size_t>(20 + i)].fzahl = start[i];
+            variablen[static_cast<size_t>(20 + i)].als_gleit(start[i]);
         }
     }
     ~Grafik() {
@@ -38,9 +37,7 @@ struct Grafik {
     FVektor& fv(const char* name, FVektor werte) {
         Var v;
         v.name = name;
-        v.typ = V_FVECTOR;
-        v.obj = std::make_shared<FVektor>(std::move(werte));
-        v.obj_typ = FVECTOR;
+        v.vektor_setzen(std::make_shared<FVektor>(std::move(werte)));
         variablen.push_back(std::move(v));
         return *static_cast<FVektor*>(variablen.back().obj.get());
     }

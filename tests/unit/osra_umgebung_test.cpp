@@ -225,9 +225,10 @@ struct Umgebung {
         variablen.assign(30, Var());
         Var p;
         p.name = "p";
-        p.typ = V_TEXTPTR;
-        p.obj = zelle;
-        p.obj_typ = TEXTPTR;
+        Term t;
+        t.term_typ = TEXTPTR;
+        t.obj = zelle;
+        in_variable<ablage_zuweisung>(p, t);
         variablen.push_back(std::move(p));
     }
     ~Umgebung() {
@@ -302,9 +303,7 @@ TEST(OsraDelete, GeteilterVektorBleibtDemAnderen) {
     Umgebung u;
     Var v;
     v.name = "a";
-    v.typ = V_IVECTOR;
-    v.obj = std::make_shared<IVektor>(IVektor{4, 5});
-    v.obj_typ = IVECTOR;
+    v.vektor_setzen(std::make_shared<IVektor>(IVektor{4, 5}));
     variablen.push_back(std::move(v));
     Term r;
     ASSERT_EQ(u.rechne("b = a;", r), 0) << u.prot.str();
