@@ -4,7 +4,6 @@
 #include "osra/interpreter.h"
 #include "blockausgabe.h"
 
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <ostream>
@@ -114,16 +113,14 @@ void Lauf::schreibe_ausgabe(const char* daten, size_t n) {
 namespace {
 
 // The bytes of a piece: its text, or its integer in decimal into ziffern.
-std::string_view stueck_bytes(const Stueck& s, char (&ziffern)[40]) {
-    if (s.p) return {s.p, s.n};
-    const auto r = std::to_chars(ziffern, ziffern + 24, s.zahl);
-    return {ziffern, static_cast<size_t>(r.ptr - ziffern)};
+std::string_view stueck_bytes(const Stueck& s, char (&ziffern)[24]) {
+    return s.p ? std::string_view(s.p, s.n) : dezimal(s.zahl, ziffern);
 }
 
 } // namespace
 
 void Interpreter::schreibe_stuecke(const Stueck* st, size_t n) {
-    char ziffern[40];
+    char ziffern[24];
     // Mostly every piece goes whole into the block.
     if (BlockAusgabe* s = senke.get(); s && (aus || !aus_stream)) {
         for (size_t i = 0; i < n; ++i) {

@@ -26,10 +26,14 @@ SVektor& neuer_svektor(Var& v) {
     return v.vektor_setzen(std::make_shared<SVektor>());
 }
 
+std::string_view dezimal(int64_t v, char (&puffer)[24]) {
+    const auto r = std::to_chars(std::begin(puffer), std::end(puffer), v);
+    return {puffer, static_cast<size_t>(r.ptr - puffer)};
+}
+
 void text_anhaengen(std::string& out, int64_t v) {
     char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, r.ptr);
+    out.append(dezimal(v, buf));
 }
 
 void text_anhaengen(std::string& out, Bruch b) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -790,5 +791,7 @@ inline bool ausserhalb(int64_t i, size_t n) {
 // Values as text: integers in decimal, fractions as z/n, floats as %g with six
 // digits in the C locale, whatever locale the process runs under.
 void text_anhaengen(std::string& out, int64_t v);
+// The decimal digits of v, in puffer (a join's piece written without a text).
+std::string_view dezimal(int64_t v, char (&puffer)[24]);
 void text_anhaengen(std::string& out, Bruch b);
 void text_anhaengen(std::string& out, double v);
