@@ -18,7 +18,7 @@
 #include <string>
 
 int main(int argc, char** argv) {
-    schreibsignale_ignorieren();
+    signale_einrichten();
     if (argc < 5) {
         std::fprintf(stderr, "usage: convert_driver charcon|reccon|muscon|addsub CONTROL INPUT "
                              "OUTPUT [TYP [INVERS]]\n");

@@ -29,7 +29,7 @@ int lauf(int argc, char** argv);
 // An action that runs out of memory ends as the window ends it: with its
 // message, here with status 1 as well.
 int main(int argc, char** argv) {
-    schreibsignale_ignorieren();
+    signale_einrichten();
     int status = 1;
     if (!speicher_reicht([&] { status = lauf(argc, argv); })) {
         std::fputs("malloc fehler\n", stderr);

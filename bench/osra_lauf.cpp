@@ -13,7 +13,7 @@
 #include <sstream>
 
 int main(int argc, char** argv) {
-    schreibsignale_ignorieren();
+    signale_einrichten();
     if (argc != 4) {
         std::cerr << "usage: osra_lauf PROGRAMM EINGABE|- AUSGABE\n";
         return 2;

@@ -12,7 +12,7 @@
 #include <sstream>
 
 int main(int argc, char** argv) {
-    schreibsignale_ignorieren();
+    signale_einrichten();
     if (argc != 5 || (std::strcmp(argv[1], "recsel") != 0 && std::strcmp(argv[1], "titsel") != 0)) {
         std::fprintf(stderr, "usage: select_driver recsel|titsel CONTROL INPUT OUTPUT\n");
         return 2;

@@ -12,7 +12,7 @@
 #include <sstream>
 
 int main(int argc, char** argv) {
-    schreibsignale_ignorieren();
+    signale_einrichten();
     if (argc != 5 ||
         (std::strcmp(argv[1], "recsort") != 0 && std::strcmp(argv[1], "titsort") != 0)) {
         std::fprintf(stderr, "usage: sort_driver recsort|titsort CONTROL INPUT OUTPUT\n");

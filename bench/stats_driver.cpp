@@ -17,7 +17,7 @@
 #include <sstream>
 
 int main(int argc, char** argv) {
-    schreibsignale_ignorieren();
+    signale_einrichten();
     if (argc != 5) {
         std::fprintf(stderr,
                      "usage: %s charsta|utfsta|katsta|recsta|hexdump|wortsta|kopieren "

@@ -10,7 +10,7 @@
 int main(int argc, char** argv) {
     // A reader that leaves or a full file limit is a module's write error,
     // never the end of the window and its unsaved panes.
-    schreibsignale_ignorieren();
+    signale_einrichten();
     QApplication app(argc, argv);
     if (!qt_deutsch_laden())
         std::fputs("vumoqt: qtbase_de.qm fehlt, Qt-Dialoge bleiben englisch\n", stderr);

@@ -168,14 +168,20 @@ void Win::verzweige(int modul) {
     if (ausgabe_name.isEmpty()) {
         p.aus_stream = &temp_aus;
     } else {
+        // Opened with its old bytes: the interpreter learns the files it
+        // reads as it parses and runs, and one of them may be this one; it
+        // empties the output once it writes there. The other modules know
+        // theirs now.
         if (!gelesen.enthaelt(aus_name.toStdString()))
-            aus_eigen.reset(zum_schreiben_oeffnen(aus_name.toStdString()));
+            aus_eigen.reset(zum_schreiben_oeffnen(aus_name.toStdString(), false));
+        if (aus_eigen && modul != 2 && !datei_leeren(aus_eigen.get())) aus_eigen.reset();
         if (!aus_eigen) {
             ein_eigen.reset();
             dialoge().warnung(this, "openfehler1 ausgabe", ausgabe_name, ja_nein);
             return;
         }
         p.aus = aus_eigen.get();
+        p.aus_ungeleert = modul == 2;
     }
 
     int status = modul_starten(unsigned(modul), p,

@@ -111,6 +111,14 @@ public:
     // Bytes handed over so far, the buffered ones included.
     int64_t gesamt() const { return geschrieben + (pos - anfang); }
 
+    // vorher(ziel) runs once, before the first byte reaches the file (false:
+    // that write fails): an output opened with its old bytes is emptied
+    // only when the run really writes to it.
+    void vor_erstem_byte(bool (*vorher)(void*), void* ziel) {
+        vorbereiten = vorher;
+        vorbereit_ziel = ziel;
+    }
+
     // No write has failed so far.
     bool gut() const { return !fehler; }
     // melden(ziel) is called once, at the first failed write: a caller that
@@ -151,6 +159,11 @@ private:
     void ausgeben(const char* p, size_t n) {
         geschrieben += static_cast<int64_t>(n);
         if (fehler) return;
+        if (vorbereiten && datei) {
+            bool (*v)(void*) = vorbereiten;
+            vorbereiten = nullptr;
+            if (!v(vorbereit_ziel)) return fehlschlag();
+        }
         if (datei) {
             if (std::fwrite(p, 1, n, datei) != n) fehlschlag();
         } else if (strom) {
@@ -174,4 +187,6 @@ private:
     bool fehler = false;
     void (*melder)(void*) = nullptr;
     void* melde_ziel = nullptr;
+    bool (*vorbereiten)(void*) = nullptr;
+    void* vorbereit_ziel = nullptr;
 };

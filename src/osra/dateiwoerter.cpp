@@ -187,7 +187,7 @@ int32_t putfile(Lauf& ip, Term* larg, Term* rarg, Term* result) {
                 if (std::fwrite(s.data(), 1, s.size(), f) != s.size()) return false;
             return true;
         },
-        &ip.gelesen);
+        &ip.gelesen, &ip.geschrieben);
     if (st == 1) return meldung(ip.protokoll, "src/osra", 5330, " openfehler bei putfile \n");
     if (st == 2) return meldung(ip.protokoll, "src/osra", 5331, " schreibfehler bei putfile \n");
     result->leeren();

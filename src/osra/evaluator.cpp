@@ -6,6 +6,7 @@
 #include "blockausgabe.h"
 #include "osra/kern.h"
 #include "osra/wortliste.h"
+#include "platform/dateisystem.h"
 #include "platform/stapel.h"
 
 #include <algorithm>
@@ -61,6 +62,27 @@ void Interpreter::ausgabe_scheitert(void* ziel) {
 void Interpreter::senke_oeffnen(FILE* datei, std::ostream* strom, size_t groesste) {
     senke = std::make_unique<BlockAusgabe>(datei, strom, groesste);
     senke->bei_fehler(&Interpreter::ausgabe_scheitert, this);
+    for (FILE* f : ungeleert)
+        if (f == datei) senke->vor_erstem_byte(&Interpreter::vor_erstem_byte, this);
+}
+
+// The output the senke writes to is emptied now, as its first byte comes.
+bool Interpreter::vor_erstem_byte(void* ziel) {
+    Interpreter& ip = *static_cast<Interpreter*>(ziel);
+    auto& u = ip.ungeleert;
+    u.erase(std::remove(u.begin(), u.end(), ip.aus), u.end());
+    return datei_leeren(ip.aus);
+}
+
+// After the run: an output it never wrote to ends empty, as one it wrote
+// to holds just what it wrote, unless the run refused to read it (then it
+// keeps its bytes). False when emptying failed.
+bool Interpreter::ausgaben_leeren() {
+    bool gut = true;
+    if (!ausgabe_bewahren)
+        for (FILE* f : ungeleert) gut = datei_leeren(f) && gut;
+    ungeleert.clear();
+    return gut;
 }
 
 namespace {

@@ -51,6 +51,12 @@ public:
     Parameter* parameter = nullptr;
     static void ausgabe_scheitert(void* ip);
     void senke_oeffnen(FILE* datei, std::ostream* strom, size_t groesste);
+    // Outputs opened with their old bytes, emptied before the first byte
+    // written there (vor_erstem_byte) or after the run (ausgaben_leeren).
+    std::vector<FILE*> ungeleert;
+    static bool vor_erstem_byte(void* ip);
+    bool ausgaben_leeren();
+    int lauf_ganz(Parameter& p);
     // The fast paths bound to nodes of known shape; false binds every node
     // to its generic handler. The tests run both ways and compare the bytes.
     bool schnellwege = true;

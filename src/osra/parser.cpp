@@ -470,6 +470,8 @@ int32_t Interpreter::include_anw(const char*& cursor) {
     EigeneDatei f(std::memchr(name.text.data(), 0, name.text.size())
                       ? nullptr
                       : zum_lesen_oeffnen(name.text, false));
+    // The run's output, read, would lose its bytes to the output.
+    if (f && liest_ausgabe(f.get())) f.reset();
     if (!f) {
         *protokoll << "src/osra" << 899 << " fehler bei Include-Datei" << p << "\n";
         return 1;

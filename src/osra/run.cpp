@@ -76,13 +76,27 @@ void Interpreter::aufraeumen() {
     frames.clear();
     svg_stream.reset(); // a document still open is not written
     gelesen = Lesedateien();
+    geschrieben = Lesedateien();
     frame_belegt = 0;
     akt_rahmen = nullptr;
 }
 
+// An output opened with its old bytes is emptied only once the run has
+// read every file it reads: the run may name it as an input, which it then
+// refuses, and the file keeps its bytes.
+int Interpreter::run(Parameter& p) {
+    ausgabe_bewahren = false;
+    ungeleert.clear();
+    if (p.aus_ungeleert && p.aus) ungeleert.push_back(p.aus);
+    int st = lauf_ganz(p);
+    if (!ausgaben_leeren() && st == 0)
+        st = meldung(p.protokoll, "src/osra", 374, " Schreibfehler Ausgabe\n");
+    return st;
+}
+
 // A program that runs the memory out (a word without a check of its own, a
 // table grown too far) ends with its message; what it wrote stays written.
-int Interpreter::run(Parameter& p) try {
+int Interpreter::lauf_ganz(Parameter& p) try {
     if (!p.aus && !p.aus_stream)
         return meldung(p.protokoll, "src/osra", 92, " keine Ausgabedatei\n");
     stapel_basis = static_cast<const char*>(__builtin_frame_address(0));
@@ -99,6 +113,8 @@ int Interpreter::run(Parameter& p) try {
     protokoll = p.protokoll;
     gelesen = p.gelesen ? *p.gelesen : Lesedateien();
     gelesen.merken(ein);
+    geschrieben = Lesedateien();
+    if (ist_regulaer(aus)) geschrieben.merken(aus);
 
     variablen.clear();
     for (const Vorbelegung& v : vorbelegung) vordefiniert(v.name, v.typ, v.fzahl);
@@ -242,6 +258,11 @@ int32_t Interpreter::dateien_umstellen(Parameter& p) {
     for (Var& v : variablen) {
         if (v.name == "EIN") {
             FILE* f = zum_lesen_oeffnen(v.text, false);
+            // Read, the output would be emptied under its reader.
+            if (f && liest_ausgabe(f)) {
+                std::fclose(f);
+                f = nullptr;
+            }
             if (!f) {
                 senke_leeren();
                 std::cout << "eingabedatei fehler\n" << std::flush;
@@ -263,7 +284,7 @@ int32_t Interpreter::dateien_umstellen(Parameter& p) {
             }
             // What the prolog wrote belongs to the output it was written to.
             if (senke_abschliessen() != 0) return 1;
-            FILE* f = zum_schreiben_oeffnen(v.text);
+            FILE* f = zum_schreiben_oeffnen(v.text, false);
             if (!f) {
                 std::cout << "ausgabedatei fehler\n" << std::flush;
                 *protokoll << "src/osra" << 302 << " ausgabedatei '" << v.text
@@ -271,6 +292,8 @@ int32_t Interpreter::dateien_umstellen(Parameter& p) {
                 return 1;
             }
             p.aus = aus = f;
+            if (ist_regulaer(f)) geschrieben.merken(f);
+            ungeleert.push_back(f);
             senke_oeffnen(aus, aus_stream, zeilen_block);
         }
     }

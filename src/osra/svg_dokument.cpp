@@ -216,7 +216,7 @@ int32_t svg_close(Lauf& ip, Term*, Term* rarg, Term* result) {
     if (rarg && rarg->term_typ == TEXT) {
         const int st = inhalt_schreiben(
             rarg->text, [&](FILE* f) { return std::fwrite(dok->data(), 1, n, f) == n; },
-            &ip.gelesen);
+            &ip.gelesen, &ip.geschrieben);
         if (st == 1)
             *ip.protokoll << "src/osra" << 6662 << " svg_close ausgabedate fehler: " << rarg->text
                           << "\n";

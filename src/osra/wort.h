@@ -135,6 +135,18 @@ public:
     // Every file the run reads (its input, the files the dispatcher named,
     // each include): putfile, svg_close and AUS never write one of them.
     Lesedateien gelesen;
+    // The regular files the run writes as its output (the dispatcher's,
+    // AUS's): no word replaces one of them, and the run reads none of them.
+    Lesedateien geschrieben;
+    // Whether the file just opened to be read (f, or the file named) is an
+    // output of the run: then the opener refuses it, and the output is left
+    // as it was, its old bytes not emptied at the end.
+    template <class Datei> bool liest_ausgabe(const Datei& d) {
+        const bool ja = geschrieben.enthaelt(d);
+        ausgabe_bewahren = ausgabe_bewahren || ja;
+        return ja;
+    }
+    bool ausgabe_bewahren = false;
     // The SVG document under construction, absent when none is open.
     std::unique_ptr<std::string> svg_stream;
 

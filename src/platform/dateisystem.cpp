@@ -9,6 +9,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -130,11 +131,16 @@ bool link_aufloesen(const std::string& pfad, std::string& ziel) {
     return false;
 }
 
-// The directory a file name stands in.
+// The directory a file name stands in, and its last part.
 std::string verzeichnis_von(const std::string& name) {
     const size_t schnitt = name.rfind('/');
     if (schnitt == std::string::npos) return ".";
     return schnitt == 0 ? "/" : name.substr(0, schnitt);
+}
+
+std::string letzter_teil(const std::string& name) {
+    const size_t schnitt = name.rfind('/');
+    return schnitt == std::string::npos ? name : name.substr(schnitt + 1);
 }
 
 std::string tmp_verzeichnis() {
@@ -154,28 +160,34 @@ int namenlos_in(const std::string& d) {
     return fd;
 }
 
-// Where the temporaries for a file in dir go: the temporary directory,
-// else beside the file (the target's own file system may have room).
-std::vector<std::string> tmp_orte(const std::string& dir) {
-    return {tmp_verzeichnis(), dir};
-}
-
-int namenlose_datei(const std::string& dir) {
-    int fd = -1;
-    for (const std::string& d : tmp_orte(dir))
-        if ((fd = namenlos_in(d)) >= 0) break;
-    return fd;
+// A name that is on the disk, as far as the file system can say so: the
+// entry of a new file is written with its directory.
+void verzeichnis_sichern(const std::string& name) {
+    const int d = open(verzeichnis_von(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d < 0) return;
+    fsync(d);
+    close(d);
 }
 
 Schreibnaht naht;
 
-// The whole of p at offset off. zaehlt: a block of new content, which the
-// test seam may fail.
-bool alles_schreiben(int fd, const char* p, size_t n, int64_t off, bool zaehlt) {
-    if (zaehlt && naht.block > 0 && --naht.block == 0) {
-        errno = EIO;
-        return false;
+// The block seam: false as on a full disk at the counted block, or the
+// process meets its signal there and goes on.
+bool block_zugelassen() {
+    if (naht.block == 0 || --naht.block != 0) return true;
+    if (naht.signal) {
+        kill(getpid(), naht.signal);
+        return true;
     }
+    errno = EIO;
+    return false;
+}
+
+// The whole of p at offset off. zaehlt: a block of new content, which the
+// test seam may fail. veraendert becomes true once a byte has arrived.
+bool alles_schreiben(int fd, const char* p, size_t n, int64_t off, bool zaehlt,
+                     bool* veraendert = nullptr) {
+    if (zaehlt && !block_zugelassen()) return false;
     while (n > 0) {
         ssize_t w = pwrite(fd, p, n, off_t(off));
         if (w < 0 && errno == EINTR) continue;
@@ -183,6 +195,7 @@ bool alles_schreiben(int fd, const char* p, size_t n, int64_t off, bool zaehlt) 
             if (w == 0) errno = EIO;
             return false;
         }
+        if (veraendert) *veraendert = true;
         p += w;
         n -= size_t(w);
         off += w;
@@ -191,7 +204,7 @@ bool alles_schreiben(int fd, const char* p, size_t n, int64_t off, bool zaehlt) 
 }
 
 // n bytes from the start of von to the start of nach, in blocks.
-bool bytes_kopieren(int von, int nach, int64_t n, bool zaehlt) {
+bool bytes_kopieren(int von, int nach, int64_t n, bool zaehlt, bool* veraendert = nullptr) {
     static thread_local std::vector<char> stueck(an_ort_block);
     for (int64_t off = 0; off < n;) {
         const size_t will = size_t(std::min<int64_t>(n - off, int64_t(stueck.size())));
@@ -201,22 +214,10 @@ bool bytes_kopieren(int von, int nach, int64_t n, bool zaehlt) {
             if (r == 0) errno = EIO; // the file got shorter under us
             return false;
         }
-        if (!alles_schreiben(nach, stueck.data(), size_t(r), off, zaehlt)) return false;
+        if (!alles_schreiben(nach, stueck.data(), size_t(r), off, zaehlt, veraendert)) return false;
         off += r;
     }
     return true;
-}
-
-// A copy of the first n bytes of fd in an unnamed temporary for a file in
-// dir; -1 where no place holds it.
-int kopie_anlegen(int fd, int64_t n, const std::string& dir) {
-    for (const std::string& d : tmp_orte(dir)) {
-        const int kopie = namenlos_in(d);
-        if (kopie < 0) continue;
-        if (bytes_kopieren(fd, kopie, n, false)) return kopie;
-        close(kopie);
-    }
-    return -1;
 }
 
 // Room for n bytes from the start of fd, without changing its length: a
@@ -237,6 +238,56 @@ int reservieren(int fd, int64_t n) {
 
 } // namespace
 
+// The temporary that takes the new content, behind the stream the caller
+// writes: the stream's own error carries no cause, so the first failed
+// write keeps its errno here. An unnamed temporary may move on to the next
+// place when its file system is full, with what it already holds.
+struct Zwischendatei {
+    int fd = -1;
+    int fehler = 0;
+    int64_t laenge = 0;
+    std::vector<std::string> weitere;
+
+    bool umziehen() {
+        while (!weitere.empty()) {
+            const std::string d = weitere.front();
+            weitere.erase(weitere.begin());
+            const int neu = namenlos_in(d);
+            if (neu < 0) continue;
+            if (bytes_kopieren(fd, neu, laenge, false)) {
+                close(fd);
+                fd = neu;
+                return true;
+            }
+            close(neu);
+        }
+        return false;
+    }
+
+    static ssize_t schreiben(void* c, const char* p, size_t n) {
+        Zwischendatei& z = *static_cast<Zwischendatei*>(c);
+        if (z.fehler) return 0;
+        size_t fertig = 0;
+        while (fertig < n) {
+            const ssize_t w = pwrite(z.fd, p + fertig, n - fertig, off_t(z.laenge));
+            if (w < 0 && errno == EINTR) continue;
+            if (w > 0) {
+                fertig += size_t(w);
+                z.laenge += w;
+                continue;
+            }
+            const int e = w == 0 ? EIO : errno;
+            if ((e == ENOSPC || e == EDQUOT) && z.umziehen()) continue;
+            z.fehler = e;
+            errno = e;
+            break;
+        }
+        return ssize_t(fertig);
+    }
+    // The descriptor is closed by its owner, who wants to know how that went.
+    static int schliessen(void*) { return 0; }
+};
+
 std::FILE* zum_lesen_oeffnen(const std::string& pfad, bool nur_regulaer) {
     int fd = open(pfad.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return nullptr;
@@ -248,10 +299,18 @@ std::FILE* zum_lesen_oeffnen(const std::string& pfad, bool nur_regulaer) {
     return als_strom(fd, "rb");
 }
 
-std::FILE* zum_schreiben_oeffnen(const std::string& pfad) {
-    int fd = open(pfad.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+std::FILE* zum_schreiben_oeffnen(const std::string& pfad, bool leeren) {
+    const int kuerzen = leeren ? O_TRUNC : 0;
+    int fd = open(pfad.c_str(), O_WRONLY | O_CREAT | kuerzen | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) return nullptr;
     return als_strom(fd, "wb");
+}
+
+bool datei_leeren(std::FILE* f) {
+    struct stat st {};
+    if (!f || fstat(fileno(f), &st) != 0) return false;
+    if (!S_ISREG(st.st_mode)) return true;
+    return std::fflush(f) == 0 && ftruncate(fileno(f), 0) == 0 && fseeko(f, 0, SEEK_SET) == 0;
 }
 
 DateiArt art_des_ziels(const std::string& pfad) {
@@ -279,9 +338,10 @@ void schreibnaht_setzen(const Schreibnaht& n) {
 }
 
 int inhalt_schreiben(const std::string& ziel, const std::function<bool(std::FILE*)>& schreiben,
-                     const Lesedateien* gelesen) {
+                     const Lesedateien* gelesen, const Lesedateien* geschrieben) {
     if (ziel.empty() || std::memchr(ziel.data(), 0, ziel.size())) return 1;
     if (gelesen && gelesen->enthaelt(ziel)) return 2;
+    if (geschrieben && geschrieben->enthaelt(ziel)) return 2;
     const DateiArt art = art_des_ziels(ziel);
     if (art == ART_VERZEICHNIS) return 1;
     if (art == ART_ANDERES) {
@@ -303,9 +363,26 @@ int inhalt_schreiben(const std::string& ziel, const std::function<bool(std::FILE
     }
 }
 
+Ersatzdatei::Ersatzdatei() = default;
+
+Ersatzdatei::~Ersatzdatei() {
+    verwerfen();
+}
+
 bool Ersatzdatei::oeffnen(const std::string& ziel, std::FILE* gelesen) {
     verwerfen();
     fehler_text.clear();
+    // Held from here: a signal that ends the program waits until the
+    // temporary is in place or gone.
+    halt.emplace();
+    if (!oeffnen_gehalten(ziel, gelesen)) {
+        halt.reset();
+        return false;
+    }
+    return true;
+}
+
+bool Ersatzdatei::oeffnen_gehalten(const std::string& ziel, std::FILE* gelesen) {
     if (ziel.empty() || std::memchr(ziel.data(), 0, ziel.size())) {
         fehler_text = system_text(ENOENT);
         return false;
@@ -373,15 +450,33 @@ bool Ersatzdatei::oeffnen(const std::string& ziel, std::FILE* gelesen) {
         tmp_name.clear();
         return an_ort();
     }
-    f = fdopen(fd, "wb");
-    if (!f) {
-        fehler_text = system_text(errno);
-        close(fd);
+    if (!strom_oeffnen(fd, {})) {
         unlink(tmp_name.c_str());
         tmp_name.clear();
         return false;
     }
     return true;
+}
+
+// The stream over the temporary fd; weitere: where it may move.
+bool Ersatzdatei::strom_oeffnen(int fd, std::vector<std::string> weitere) {
+    try {
+        zw = std::make_unique<Zwischendatei>();
+    } catch (...) {
+        close(fd);
+        throw;
+    }
+    zw->fd = fd;
+    zw->weitere = std::move(weitere);
+    cookie_io_functions_t wege{};
+    wege.write = &Zwischendatei::schreiben;
+    wege.close = &Zwischendatei::schliessen;
+    f = fopencookie(zw.get(), "w", wege);
+    if (f) return true;
+    fehler_text = system_text(errno);
+    close(zw->fd);
+    zw.reset();
+    return false;
 }
 
 // The target is opened now, so that a name that does not take new content
@@ -390,8 +485,12 @@ bool Ersatzdatei::oeffnen(const std::string& ziel, std::FILE* gelesen) {
 bool Ersatzdatei::an_ort_oeffnen(bool vorhanden) {
     const int art = vorhanden ? 0 : O_CREAT | O_EXCL;
     const int flags = O_NONBLOCK | O_CLOEXEC | art;
+    ziel_lesbar = true;
     ziel_fd = open(ziel_name.c_str(), O_RDWR | flags, 0666);
-    if (ziel_fd < 0 && errno == EACCES) ziel_fd = open(ziel_name.c_str(), O_WRONLY | flags, 0666);
+    if (ziel_fd < 0 && errno == EACCES) {
+        ziel_lesbar = false;
+        ziel_fd = open(ziel_name.c_str(), O_WRONLY | flags, 0666);
+    }
     struct stat st {};
     if (ziel_fd < 0 || fstat(ziel_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         fehler_text = ziel_fd < 0 ? system_text(errno) : "keine regulaere Datei";
@@ -400,28 +499,65 @@ bool Ersatzdatei::an_ort_oeffnen(bool vorhanden) {
         return false;
     }
     angelegt = !vorhanden;
-    const int fd = namenlose_datei(verzeichnis_von(ziel_name));
-    f = fd >= 0 ? fdopen(fd, "w+b") : nullptr;
-    if (!f) {
-        fehler_text = system_text(errno);
-        if (fd >= 0) close(fd);
-        verwerfen();
+    // The new content waits in the temporary directory, which keeps the
+    // target's own file system free for the copy of the old bytes; where
+    // that is full it moves beside the target.
+    std::vector<std::string> orte = {tmp_verzeichnis(), verzeichnis_von(ziel_name)};
+    int fd = -1, ursache = 0;
+    while (!orte.empty() && fd < 0) {
+        fd = namenlos_in(orte.front());
+        if (fd < 0 && !ursache) ursache = errno;
+        orte.erase(orte.begin());
+    }
+    if (fd < 0) {
+        fehler_text = system_text(ursache);
+        verwerfen_gehalten();
+        return false;
+    }
+    if (!strom_oeffnen(fd, std::move(orte))) {
+        verwerfen_gehalten();
         return false;
     }
     return true;
 }
 
 Ersatzdatei::Ergebnis Ersatzdatei::uebernehmen(bool sync) {
-    if (!f) return NICHT_GESCHRIEBEN;
-    if (ziel_fd >= 0) return an_ort_schreiben(sync);
+    const Ergebnis e = uebernehmen_gehalten(sync);
+    halt.reset(); // a signal that waited acts now, on a whole file
+    return e;
+}
+
+// The cause of a failed write into the temporary: its own where it had
+// one, else what the stream's last call left (an error without a failing
+// call of its own is told as EIO).
+int Ersatzdatei::schreibursache() const {
+    if (zw && zw->fehler) return zw->fehler;
+    return errno ? errno : EIO;
+}
+
+// Flushes and closes the stream; false with the cause when a write failed.
+bool Ersatzdatei::strom_abschliessen(bool sync) {
+    errno = 0;
     bool gut = std::fflush(f) == 0 && !std::ferror(f);
-    gut = gut && (!sync || fsync(fileno(f)) == 0);
-    if (!gut) fehler_text = system_text(errno);
-    if (std::fclose(f) != 0 && gut) {
+    if (!gut) fehler_text = system_text(schreibursache());
+    std::fclose(f);
+    f = nullptr;
+    if (gut && sync && fsync(zw->fd) != 0) {
         fehler_text = system_text(errno);
         gut = false;
     }
-    f = nullptr;
+    return gut;
+}
+
+Ersatzdatei::Ergebnis Ersatzdatei::uebernehmen_gehalten(bool sync) {
+    if (!f) return NICHT_GESCHRIEBEN;
+    if (ziel_fd >= 0) return an_ort_schreiben(sync);
+    bool gut = strom_abschliessen(sync);
+    if (close(zw->fd) != 0 && gut) {
+        fehler_text = system_text(errno);
+        gut = false;
+    }
+    zw.reset();
     if (gut && std::rename(tmp_name.c_str(), ziel_name.c_str()) == 0) {
         tmp_name.clear();
         return UEBERNOMMEN;
@@ -432,27 +568,75 @@ Ersatzdatei::Ergebnis Ersatzdatei::uebernehmen(bool sync) {
     return gut ? NICHT_UMBENANNT : NICHT_GESCHRIEBEN;
 }
 
+// A named copy of the first n bytes of the target, on the disk before the
+// first of them is written over: beside the target under a hidden name
+// that says what it holds, else in the temporary directory under the
+// target's name. A kill at any moment of the write then leaves the old
+// file, the new one, or this copy. 0, or the cause no copy could be made:
+// a failed write there tells more than a directory that took none.
+int Ersatzdatei::kopie_anlegen(int64_t n) {
+    if (naht.ohne_sicherung) return ENOSPC;
+    if (!ziel_lesbar) return EACCES;
+    const std::string teil = letzter_teil(ziel_name).substr(0, 200);
+    const std::string orte[] = {verzeichnis_von(ziel_name) + "/." + teil + ".alter-inhalt-XXXXXX",
+                                tmp_verzeichnis() + "/" + teil + ".alter-inhalt-XXXXXX"};
+    int anlegen = 0, schreiben = 0;
+    for (std::string name : orte) {
+        const int fd = mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0) {
+            if (!anlegen) anlegen = errno;
+            continue;
+        }
+        if (bytes_kopieren(ziel_fd, fd, n, false) && fsync(fd) == 0) {
+            verzeichnis_sichern(name);
+            kopie_fd = fd;
+            kopie_name.swap(name);
+            return 0;
+        }
+        if (!schreiben) schreiben = errno ? errno : EIO;
+        close(fd);
+        unlink(name.c_str());
+    }
+    return schreiben ? schreiben : anlegen ? anlegen : EIO;
+}
+
+void Ersatzdatei::kopie_entfernen() {
+    if (kopie_fd >= 0) close(kopie_fd);
+    kopie_fd = -1;
+    if (!kopie_name.empty()) unlink(kopie_name.c_str());
+    kopie_name.clear();
+}
+
 // All or nothing: the new size is reserved and the old bytes are copied
-// aside before the first byte changes. The new bytes go over the old ones
-// from the start and the file is cut to its new length last, so until then
-// it holds every old byte that was not yet written over, and the copy puts
-// those back. Without a reservation (a file system that cannot) the copy
-// alone must do; without either nothing is written.
+// aside, under a name, before the first byte changes; where no copy can be
+// made, nothing is written. The new bytes go over the old ones from the
+// start and the file is cut to its new length last; the copy puts the old
+// bytes back after a failure, and is gone once the new content is whole
+// and on the disk.
 Ersatzdatei::Ergebnis Ersatzdatei::an_ort_schreiben(bool sync) {
-    int sicherung = -1;
     int64_t alt_groesse = 0;
-    bool geaendert = false;
+    bool veraendert = false;
     auto schluss = [&](bool gut) {
-        if (!gut && geaendert && !alt_zurueck(sicherung, alt_groesse))
-            fehler_text += " (alter Inhalt nicht wiederhergestellt)";
-        if (sicherung >= 0) close(sicherung);
+        if (!gut && veraendert) {
+            if (alt_zurueck(alt_groesse))
+                kopie_entfernen();
+            else if (!kopie_name.empty())
+                fehler_text +=
+                    " (alter Inhalt nicht wiederhergestellt, er steht in " + kopie_name + ")";
+            else
+                fehler_text += " (alter Inhalt nicht wiederhergestellt)";
+        }
+        if (gut || !veraendert) kopie_entfernen();
+        if (kopie_fd >= 0) close(kopie_fd);
+        kopie_fd = -1;
+        kopie_name.clear();
         if (close(ziel_fd) != 0 && gut) {
             fehler_text = system_text(errno);
             gut = false;
         }
         ziel_fd = -1;
-        std::fclose(f);
-        f = nullptr;
+        if (zw) close(zw->fd);
+        zw.reset();
         if (!gut && angelegt) unlink(ziel_name.c_str());
         angelegt = false;
         return gut ? UEBERNOMMEN : NICHT_GESCHRIEBEN;
@@ -461,43 +645,45 @@ Ersatzdatei::Ergebnis Ersatzdatei::an_ort_schreiben(bool sync) {
         fehler_text = system_text(e);
         return schluss(false);
     };
-    struct stat neu {
-    }, alt{};
-    // A stream error set before without a failing call now has no errno of
-    // its own; an old one would name the wrong cause.
-    errno = 0;
-    if (std::fflush(f) != 0 || std::ferror(f) || fstat(fileno(f), &neu) != 0 ||
-        fstat(ziel_fd, &alt) != 0)
-        return fehlschlag(errno ? errno : EIO);
+    if (!strom_abschliessen(false)) return schluss(false);
+    struct stat alt {};
+    if (fstat(ziel_fd, &alt) != 0) return fehlschlag(errno);
     alt_groesse = alt.st_size;
-    const int reserviert = reservieren(ziel_fd, neu.st_size);
+    const int64_t neu_groesse = zw->laenge;
+    const int reserviert = reservieren(ziel_fd, neu_groesse);
     if (reserviert != 0 && reserviert != EOPNOTSUPP) return fehlschlag(reserviert);
-    if (alt_groesse > 0) {
-        if (!naht.ohne_sicherung)
-            sicherung = kopie_anlegen(ziel_fd, alt_groesse, verzeichnis_von(ziel_name));
-        if (sicherung < 0 && reserviert != 0) return fehlschlag(errno ? errno : EIO);
-    }
-    geaendert = true;
+    if (alt_groesse > 0)
+        if (const int e = kopie_anlegen(alt_groesse)) return fehlschlag(e);
     // The data reach the disk before the old bytes are let go, even without
     // sync: a write error the system reports late, at close, could no longer
     // be undone.
-    bool gut = bytes_kopieren(fileno(f), ziel_fd, neu.st_size, true) &&
-               ftruncate(ziel_fd, neu.st_size) == 0 &&
-               (sync ? fsync(ziel_fd) : fdatasync(ziel_fd)) == 0;
+    bool gut = bytes_kopieren(zw->fd, ziel_fd, neu_groesse, true, &veraendert);
+    if (gut && neu_groesse != alt_groesse) {
+        gut = ftruncate(ziel_fd, neu_groesse) == 0;
+        veraendert = true;
+    }
+    gut = gut && (sync ? fsync(ziel_fd) : fdatasync(ziel_fd)) == 0;
     if (!gut) return fehlschlag(errno);
     return schluss(true);
 }
 
 // The old content and length back after a failed write in place.
-bool Ersatzdatei::alt_zurueck(int sicherung, int64_t alt_groesse) {
-    if (alt_groesse > 0 && sicherung < 0) return false;
-    return bytes_kopieren(sicherung, ziel_fd, alt_groesse, false) &&
+bool Ersatzdatei::alt_zurueck(int64_t alt_groesse) {
+    if (alt_groesse > 0 && kopie_fd < 0) return false;
+    return bytes_kopieren(kopie_fd, ziel_fd, alt_groesse, false) &&
            ftruncate(ziel_fd, alt_groesse) == 0 && fsync(ziel_fd) == 0;
 }
 
 void Ersatzdatei::verwerfen() {
+    verwerfen_gehalten();
+    halt.reset();
+}
+
+void Ersatzdatei::verwerfen_gehalten() {
     if (f) std::fclose(f);
     f = nullptr;
+    if (zw && zw->fd >= 0) close(zw->fd);
+    zw.reset();
     if (!tmp_name.empty()) unlink(tmp_name.c_str());
     tmp_name.clear();
     if (ziel_fd >= 0) {
@@ -506,6 +692,7 @@ void Ersatzdatei::verwerfen() {
     }
     ziel_fd = -1;
     angelegt = false;
+    kopie_entfernen();
 }
 
 namespace {
@@ -537,17 +724,25 @@ void Lesedateien::merken(const std::string& name) {
 
 // A file read again (an include taken twice) is kept once.
 void Lesedateien::merken(const Kennung& k) {
+    if (!enthaelt(k)) dateien.push_back(k);
+}
+
+bool Lesedateien::enthaelt(const Kennung& k) const {
     for (const Kennung& d : dateien)
-        if (d.geraet == k.geraet && d.inode == k.inode) return;
-    dateien.push_back(k);
+        if (d.geraet == k.geraet && d.inode == k.inode) return true;
+    return false;
 }
 
 bool Lesedateien::enthaelt(const std::string& name) const {
     struct stat st {};
     if (dateien.empty() || name.empty() || !status_folgend(name, st)) return false;
-    for (const Kennung& d : dateien)
-        if (d.geraet == uint64_t(st.st_dev) && d.inode == uint64_t(st.st_ino)) return true;
-    return false;
+    return enthaelt(Kennung{uint64_t(st.st_dev), uint64_t(st.st_ino)});
+}
+
+bool Lesedateien::enthaelt(std::FILE* f) const {
+    struct stat st {};
+    if (dateien.empty() || !status_offen(f, st)) return false;
+    return enthaelt(Kennung{uint64_t(st.st_dev), uint64_t(st.st_ino)});
 }
 
 bool gleiche_datei(FILE* f, const std::string& b) {

@@ -8,8 +8,14 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/signale.h"
+
+struct Zwischendatei;
 
 enum DateiArt : uint32_t {
     ART_UNLESBAR = 0, // the status could not be read
@@ -62,9 +68,13 @@ private:
 // once open, reads wait for data as on any stream. nur_regulaer refuses
 // anything but a regular file (behind links).
 std::FILE* zum_lesen_oeffnen(const std::string& pfad, bool nur_regulaer);
-// For writing, emptied or created with the mode a new file gets: a FIFO
-// without a reader does not open, a device is written as it is.
-std::FILE* zum_schreiben_oeffnen(const std::string& pfad);
+// For writing, created with the mode a new file gets, and emptied (with
+// leeren false it keeps its bytes until datei_leeren): a FIFO without a
+// reader does not open, a device is written as it is.
+std::FILE* zum_schreiben_oeffnen(const std::string& pfad, bool leeren = true);
+// A regular file opened for writing emptied, its stream at the start;
+// anything else is left as it is. False when that failed.
+bool datei_leeren(std::FILE* f);
 // The kind of what pfad names behind links (ART_UNLESBAR when nothing).
 DateiArt art_des_ziels(const std::string& pfad);
 bool ist_regulaer(const std::string& pfad);
@@ -81,14 +91,16 @@ public:
     // no such file.
     void merken(std::FILE* f);
     void merken(const std::string& name);
-    // Whether name (links followed) is one of them.
+    // Whether name (links followed), or the open file f, is one of them.
     bool enthaelt(const std::string& name) const;
+    bool enthaelt(std::FILE* f) const;
 
 private:
     struct Kennung {
         uint64_t geraet, inode;
     };
     void merken(const Kennung& k);
+    bool enthaelt(const Kennung& k) const;
     std::vector<Kennung> dateien;
 };
 
@@ -100,11 +112,13 @@ constexpr size_t an_ort_block = size_t(1) << 16;
 // (ENOSPC as on a full disk, EOPNOTSUPP where a file system cannot
 // reserve); ohne_sicherung: no copy of the old bytes can be made; with
 // block n > 0 the n-th block written from now on fails (the blocks that put
-// old bytes back are not counted). Reset with the default.
+// old bytes back are not counted), or, with signal, the process sends
+// itself that signal there and writes on. Reset with the default.
 struct Schreibnaht {
     int reservierung = 0;
     bool ohne_sicherung = false;
     uint64_t block = 0;
+    int signal = 0;
 };
 void schreibnaht_setzen(const Schreibnaht& naht);
 
@@ -116,14 +130,18 @@ void schreibnaht_setzen(const Schreibnaht& naht);
 // Otherwise (a second hard link, a name too long for a temporary, a
 // directory we may not write, another owner's file) the content is written
 // in place once it is all there, so every name shows it: the new size is
-// reserved first and the old bytes kept aside, and a write that fails puts
-// them back; where neither can be done, nothing is written. A target the
-// user may not write, or that is not a regular file, is refused by
-// oeffnen. Dropped without `uebernehmen`, the content is discarded.
+// reserved first and the old bytes are copied to a named file beside the
+// target (or in the temporary directory) and synced, and a write that
+// fails puts them back; where no copy can be made, nothing is written. A
+// kill in the middle leaves the old file, the new file or that copy. A
+// target the user may not write, or that is not a regular file, is refused
+// by oeffnen. Dropped without `uebernehmen`, the content is discarded.
+// From oeffnen to the end of uebernehmen or verwerfen the signals that end
+// the program wait (Speicherhalt).
 class Ersatzdatei {
 public:
-    Ersatzdatei() = default;
-    ~Ersatzdatei() { verwerfen(); }
+    Ersatzdatei();
+    ~Ersatzdatei();
     Ersatzdatei(const Ersatzdatei&) = delete;
     Ersatzdatei& operator=(const Ersatzdatei&) = delete;
 
@@ -132,12 +150,13 @@ public:
     // file and would have to be written in place is refused, as its reader
     // would find other bytes at its offsets afterwards.
     bool oeffnen(const std::string& ziel, std::FILE* gelesen = nullptr);
+    // The stream the content goes into; it has no descriptor of its own.
     std::FILE* datei() const { return f; }
     // Flushes (with sync true also to the disk), closes and puts the content
     // in place. NICHT_UMBENANNT: the temporary could not take the name.
-    // After either failure the old file has its old content and length,
-    // except where an in-place write could keep no copy of the old bytes
-    // and failed although the new size was reserved.
+    // After either failure the old file has its old content and length;
+    // where even putting the old bytes back failed, the message says so and
+    // names the copy that holds them.
     enum Ergebnis { UEBERNOMMEN, NICHT_GESCHRIEBEN, NICHT_UMBENANNT };
     Ergebnis uebernehmen(bool sync);
     void verwerfen();
@@ -145,15 +164,28 @@ public:
     const std::string& fehler() const { return fehler_text; }
 
 private:
+    bool oeffnen_gehalten(const std::string& ziel, std::FILE* gelesen);
+    bool strom_oeffnen(int fd, std::vector<std::string> weitere);
     bool an_ort_oeffnen(bool vorhanden);
+    Ergebnis uebernehmen_gehalten(bool sync);
+    bool strom_abschliessen(bool sync);
+    int schreibursache() const;
     Ergebnis an_ort_schreiben(bool sync);
-    bool alt_zurueck(int sicherung, int64_t alt_groesse);
+    int kopie_anlegen(int64_t n);
+    void kopie_entfernen();
+    bool alt_zurueck(int64_t alt_groesse);
+    void verwerfen_gehalten();
 
     std::FILE* f = nullptr;
-    std::string ziel_name; // the file behind any links
-    std::string tmp_name;  // the temporary beside it; empty when written in place
-    int ziel_fd = -1;      // in place: the target, not changed before uebernehmen
-    bool angelegt = false; // in place: the target did not exist before
+    std::unique_ptr<Zwischendatei> zw; // the temporary behind f
+    std::string ziel_name;             // the file behind any links
+    std::string tmp_name;              // the temporary beside it; empty when written in place
+    int ziel_fd = -1;                  // in place: the target, not changed before uebernehmen
+    bool ziel_lesbar = false;          // in place: its old bytes can be read for the copy
+    bool angelegt = false;             // in place: the target did not exist before
+    int kopie_fd = -1;                 // in place: the named copy of the old bytes
+    std::string kopie_name;
+    std::optional<Speicherhalt> halt;
     std::string fehler_text;
 };
 
@@ -162,10 +194,12 @@ private:
 // through Ersatzdatei, so a failed write leaves the old file whole; a
 // device, FIFO or socket is written as it is and never waited for. 0
 // written, 1 not to be opened (or the temporary could not take the name),
-// 2 a write failed, or ziel is one of the files in gelesen (then nothing is
-// written: the run that reads it must not change it).
+// 2 a write failed, or ziel is one of the files in gelesen or geschrieben
+// (then nothing is written: the run that reads it must not change it, and
+// the output the run writes must not be replaced under its writer).
 int inhalt_schreiben(const std::string& ziel, const std::function<bool(std::FILE*)>& schreiben,
-                     const Lesedateien* gelesen = nullptr);
+                     const Lesedateien* gelesen = nullptr,
+                     const Lesedateien* geschrieben = nullptr);
 
 // Whether f (or the file named a) and the file named b are one file, links
 // followed; false when either cannot be asked.

@@ -227,7 +227,7 @@ Kindende im_kind(const std::function<int(std::string&)>& schritt) {
     const pid_t pid = fork();
     if (pid == 0) {
         close(rohr[0]);
-        schreibsignale_ignorieren();
+        signale_einrichten();
         std::string protokoll;
         const int st = schritt(protokoll);
         const char* p = protokoll.data();
