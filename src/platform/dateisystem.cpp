@@ -659,7 +659,10 @@ Ersatzdatei::Ergebnis Ersatzdatei::an_ort_schreiben(bool sync) {
     // be undone.
     bool gut = bytes_kopieren(zw->fd, ziel_fd, neu_groesse, true, &veraendert);
     if (gut && neu_groesse != alt_groesse) {
-        gut = ftruncate(ziel_fd, neu_groesse) == 0;
+        if (naht.kuerzen && neu_groesse < alt_groesse)
+            errno = naht.kuerzen, gut = false;
+        else
+            gut = ftruncate(ziel_fd, neu_groesse) == 0;
         veraendert = true;
     }
     gut = gut && (sync ? fsync(ziel_fd) : fdatasync(ziel_fd)) == 0;

@@ -113,12 +113,14 @@ constexpr size_t an_ort_block = size_t(1) << 16;
 // reserve); ohne_sicherung: no copy of the old bytes can be made; with
 // block n > 0 the n-th block written from now on fails (the blocks that put
 // old bytes back are not counted), or, with signal, the process sends
-// itself that signal there and writes on. Reset with the default.
+// itself that signal there and writes on; with kuerzen the cut to a new,
+// shorter length fails with that error. Reset with the default.
 struct Schreibnaht {
     int reservierung = 0;
     bool ohne_sicherung = false;
     uint64_t block = 0;
     int signal = 0;
+    int kuerzen = 0;
 };
 void schreibnaht_setzen(const Schreibnaht& naht);
 

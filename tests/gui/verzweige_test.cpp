@@ -83,6 +83,8 @@ private slots:
     void same_file_guard();
     void panes_cut_at_first_nul();
     void output_file_emptied_and_read_back_cut();
+    void interpreter_output_read_by_the_run_data();
+    void interpreter_output_read_by_the_run();
     void ids_without_module_empty_the_panes();
     void nonzero_status_box();
     void module_exceptions_become_messages();
@@ -284,6 +286,35 @@ void VerzweigeTest::output_file_emptied_and_read_back_cut() {
     verzweige(w.win.get(), 5);
     QCOMPARE(datei_lesen(aus), QByteArray());
     QVERIFY(w->ausgabe_edit->toPlainText().isEmpty());
+}
+
+void VerzweigeTest::interpreter_output_read_by_the_run_data() {
+    QTest::addColumn<QString>("programm"); // @ stands for the output file
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("danach");
+    QTest::newRow("output is an include") << "include '@'; $ = &;" << 1 << QByteArray("x = 1;\n");
+    QTest::newRow("output is EIN") << "prolog EIN = '@'; $ = &;" << 1 << QByteArray("x = 1;\n");
+    QTest::newRow("output written") << "$ = &;" << 0 << QByteArray("a\nb\n");
+    QTest::newRow("output not written") << "z = 1;" << 0 << QByteArray();
+}
+
+// The window opens the interpreter's output with its bytes: the run may
+// still name it as a file it reads, refuses that, and the file stays.
+void VerzweigeTest::interpreter_output_read_by_the_run() {
+    QFETCH(QString, programm);
+    QFETCH(int, status);
+    QFETCH(QByteArray, danach);
+    QTemporaryDir dir;
+    const QString aus = datei_schreiben(dir, "lib.osra", "x = 1;\n");
+    Fenster& w = *zeilen;
+    w.dialoge.boxen.clear();
+    w->steuer_edit->setPlainText(programm.replace("@", aus));
+    w->eingabe_edit->fileName = datei_schreiben(dir, "ein", "a\nb\n");
+    w->ausgabe_name = aus;
+    verzweige(w.win.get(), 2);
+    QCOMPARE(datei_lesen(aus), danach);
+    QCOMPARE(w.dialoge.boxen.size(), status ? 1 : 0);
+    if (status) QCOMPARE(w.dialoge.boxen[0].text, QString::number(status));
 }
 
 void VerzweigeTest::ids_without_module_empty_the_panes() {

@@ -11,8 +11,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <string>
 
 #include <fcntl.h>
@@ -537,3 +539,194 @@ TEST(Ersatzdatei, VollesDateisystem) {
 }
 
 } // namespace
+
+namespace {
+
+// What a child reports back through a pipe: empty when all held, "skip"
+// when the child could not make its setting (exit 77).
+std::string bericht_im_kind(const std::function<std::string()>& schritt) {
+    int rohr[2];
+    if (pipe(rohr) != 0) return "pipe";
+    const pid_t kind = fork();
+    if (kind < 0) return "fork";
+    if (kind == 0) {
+        close(rohr[0]);
+        std::signal(SIGXFSZ, SIG_IGN);
+        const std::string b = schritt();
+        if (b == "skip") _exit(77);
+        if (write(rohr[1], b.data(), b.size()) != ssize_t(b.size())) _exit(2);
+        _exit(0);
+    }
+    close(rohr[1]);
+    std::string b;
+    char puffer[512];
+    for (ssize_t n; (n = read(rohr[0], puffer, sizeof puffer)) > 0;) b.append(puffer, size_t(n));
+    close(rohr[0]);
+    int status = 0;
+    if (waitpid(kind, &status, 0) != kind || !WIFEXITED(status)) return "child died";
+    if (WEXITSTATUS(status) == 77) return "skip";
+    return WEXITSTATUS(status) == 0 ? b : "exit " + std::to_string(WEXITSTATUS(status));
+}
+
+bool tmpfs_einhaengen(const std::string& ort, const char* groesse) {
+    return unshare(CLONE_NEWNS) == 0 &&
+           mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           mount("tmpfs", ort.c_str(), "tmpfs", 0, groesse) == 0;
+}
+
+} // namespace
+
+// A hard-linked file, written in place, under each way an in-place save
+// can fail, and one where only the temporary directory is full: the
+// outcome, the cause the message names, both names holding the old bytes
+// or the new ones, no copy or temporary left anywhere, and no word of bytes
+// not put back where none had changed.
+TEST(Ersatzdatei, AnOrtFehlschlaegeNennenDieUrsache) {
+    enum Ort { NORMAL, TMP_VOLL, ZIEL_VOLL };
+    struct Fall {
+        const char* name;
+        Ort ort;
+        size_t alt_n, neu_n;
+        rlim_t grenze; // RLIMIT_FSIZE, 0: none
+        mode_t modus;
+        Schreibnaht naht;
+        bool geschrieben; // else NICHT_GESCHRIEBEN
+        int ursache;
+    };
+    Schreibnaht reservierung, kuerzen;
+    reservierung.reservierung = ENOSPC;
+    kuerzen.kuerzen = EIO;
+    const Fall faelle[] = {
+        {"voller temporaerer ordner", TMP_VOLL, 30000, 200000, 0, 0640, {}, true, 0},
+        {"volles ziel", ZIEL_VOLL, 30000, 70000, 0, 0640, {}, false, ENOSPC},
+        {"dateigrenze unter der alten groesse", NORMAL, 30000, 5000, 10000, 0640, {}, false, EFBIG},
+        {"nur schreibbar", NORMAL, 30000, 5000, 0, 0200, {}, false, EACCES},
+        {"reservierung scheitert", NORMAL, 30000, 70000, 0, 0640, reservierung, false, ENOSPC},
+        {"kuerzen scheitert", NORMAL, 100000, 10000, 0, 0640, kuerzen, false, EIO},
+    };
+    TempDir d;
+    ASSERT_EQ(chmod(d.path().c_str(), 0755), 0);
+    int nr = 0;
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        const std::string dir = d.path() + "/f" + std::to_string(nr);
+        const std::string tmp = d.path() + "/t" + std::to_string(nr++);
+        mit_dir(dir, 0755, benutzer());
+        mit_dir(tmp, 01777, 0);
+        const std::string b = bericht_im_kind([&]() -> std::string {
+            if (f.ort == TMP_VOLL && !tmpfs_einhaengen(tmp, "size=64k,mode=1777")) return "skip";
+            if (f.ort == ZIEL_VOLL && !tmpfs_einhaengen(dir, "size=64k,mode=0777")) return "skip";
+            setenv("TMPDIR", tmp.c_str(), 1);
+            const std::string alt(f.alt_n, 'a'), neu(f.neu_n, 'n');
+            const std::string z = angelegt(dir + "/z", alt, f.modus, benutzer(), benutzer());
+            if (link(z.c_str(), (dir + "/zweit").c_str()) != 0) return "link";
+            const size_t eintraege_vorher = eintraege(dir);
+            if (geteuid() == 0 && (setgid(niemand) != 0 || setuid(niemand) != 0)) return "setuid";
+            if (f.grenze) {
+                struct rlimit g = {f.grenze, f.grenze};
+                setrlimit(RLIMIT_FSIZE, &g);
+            }
+            schreibnaht_setzen(f.naht);
+            Ersatzdatei e;
+            if (!e.oeffnen(z)) return "oeffnen: " + e.fehler();
+            std::fwrite(neu.data(), 1, neu.size(), e.datei());
+            const Ersatzdatei::Ergebnis erg = e.uebernehmen(true);
+            schreibnaht_setzen(Schreibnaht());
+            struct rlimit frei = {RLIM_INFINITY, RLIM_INFINITY};
+            setrlimit(RLIMIT_FSIZE, &frei);
+            std::string fehler;
+            if ((erg == Ersatzdatei::UEBERNOMMEN) != f.geschrieben)
+                fehler += "ergebnis " + std::to_string(erg) + " (" + e.fehler() + "); ";
+            if (f.ursache && e.fehler().find(std::strerror(f.ursache)) == std::string::npos)
+                fehler += "ursache: " + e.fehler() + "; ";
+            if (e.fehler().find("nicht wiederhergestellt") != std::string::npos)
+                fehler += "meldung: " + e.fehler() + "; ";
+            chmod(z.c_str(), 0600);
+            const std::string& soll = f.geschrieben ? neu : alt;
+            if (TempDir::read(z) != soll || TempDir::read(dir + "/zweit") != soll)
+                fehler += "inhalt; ";
+            if (eintraege(dir) != eintraege_vorher || eintraege(tmp) != 0) fehler += "reste; ";
+            return fehler;
+        });
+        if (b == "skip") {
+            std::cout << "[ skipped  ] " << f.name << ": no tmpfs can be mounted here\n";
+            continue;
+        }
+        EXPECT_EQ(b, "");
+        chmod(dir.c_str(), 0700);
+    }
+}
+
+// A save hit by a signal at a block of its in-place write, in a child as
+// every program of ours runs (signale_einrichten): SIGTERM, SIGHUP and
+// SIGINT wait until the file is whole, then end the child; SIGKILL ends it
+// at once, and leaves the old file, the new one, or the named copy of the
+// old bytes beside it. A save by rename that meets SIGTERM ends whole and
+// leaves no temporary.
+TEST(Ersatzdatei, SignalMittenImSpeichern) {
+    const std::string alt(4 * an_ort_block, 'a');
+    std::string neu(5 * an_ort_block + 17, 'n');
+    neu.back() = 'N';
+    int nr = 0;
+    TempDir d;
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGKILL})
+        for (uint64_t block : {1, 3, 6}) {
+            SCOPED_TRACE(std::string(strsignal(sig)) + " at block " + std::to_string(block));
+            const std::string dir = d.path() + "/s" + std::to_string(nr++);
+            ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+            const std::string z = d.file("s" + std::to_string(nr - 1) + "/z", alt);
+            ASSERT_EQ(link(z.c_str(), (dir + "/zweit").c_str()), 0);
+            const pid_t kind = fork();
+            ASSERT_GE(kind, 0);
+            if (kind == 0) {
+                signale_einrichten();
+                Schreibnaht n;
+                n.block = block;
+                n.signal = sig;
+                schreibnaht_setzen(n);
+                Ersatzdatei e;
+                if (!e.oeffnen(z)) _exit(3);
+                std::fwrite(neu.data(), 1, neu.size(), e.datei());
+                e.uebernehmen(true);
+                _exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(kind, &status, 0), kind);
+            ASSERT_TRUE(WIFSIGNALED(status)) << status;
+            EXPECT_EQ(WTERMSIG(status), sig);
+            const std::string jetzt = TempDir::read(z);
+            EXPECT_TRUE(TempDir::read(dir + "/zweit") == jetzt);
+            std::vector<std::string> kopien;
+            Verzeichnisliste l;
+            ASSERT_TRUE(l.oeffnen(dir));
+            for (std::string name; l.naechster(name);)
+                if (name.rfind(".z.alter-inhalt-", 0) == 0) kopien.push_back(dir + "/" + name);
+            if (sig != SIGKILL) {
+                EXPECT_TRUE(jetzt == neu);
+                EXPECT_EQ(eintraege(dir), 2u);
+            } else if (jetzt != alt && jetzt != neu) {
+                ASSERT_EQ(kopien.size(), 1u);
+                EXPECT_TRUE(TempDir::read(kopien[0]) == alt);
+            }
+        }
+
+    const std::string z = d.file("umbenannt", alt);
+    const pid_t kind = fork();
+    ASSERT_GE(kind, 0);
+    if (kind == 0) {
+        signale_einrichten();
+        Ersatzdatei e;
+        if (!e.oeffnen(z)) _exit(3);
+        std::fwrite(neu.data(), 1, neu.size() / 2, e.datei());
+        raise(SIGTERM);
+        std::fwrite(neu.data() + neu.size() / 2, 1, neu.size() - neu.size() / 2, e.datei());
+        e.uebernehmen(true);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(kind, &status, 0), kind);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_TRUE(TempDir::read(z) == neu);
+    EXPECT_EQ(eintraege(d.path()), size_t(nr) + 1); // the case directories and this file
+}

@@ -1,6 +1,7 @@
 // What the program tests cannot reach: vectors (no word builds them yet),
 // a fixed clock, and files looked at after the run.
 #include "deskriptoren.h"
+#include "eigene_datei.h"
 #include "osra/interpreter.h"
 #include "osra/uhrquelle.h"
 #include "platform/dateisystem.h"
@@ -253,6 +254,77 @@ TEST(OsraDateiwoerter, EinLaufSchreibtNieEineDateiDieErLiest) {
         EXPECT_EQ(TempDir::read(dat), "daten\n") << programm;
         EXPECT_EQ(TempDir::read(anders_zweit), f.anders_danach) << programm;
         EXPECT_EQ(TempDir::read(anders), f.anders_danach) << programm;
+    }
+}
+
+// The run's own output, opened as the window opens it (its old bytes still
+// there): never read by include, EIN or the reload words, never replaced
+// by putfile or svg_close. A refused read leaves the output whole; else it
+// holds just what the run wrote, which may be nothing. AUS is opened the
+// same way.
+TEST(OsraDateiwoerter, EinLaufLiestNieSeineAusgabe) {
+    TempDir d;
+    const std::string ein = d.file("ein.txt", "a\nb\n");
+    const std::string idx = d.file("idx", "");
+    const std::string alt = "ALT\nALT\n", alt2 = "ALT2\n";
+    struct Fall {
+        std::string programm; // @ stands for the output, % for AUS's file
+        int status;
+        std::string protokoll_meldung;
+        std::string aus_danach, aus2_danach;
+    };
+    const std::string rest = "2 Zeilen bearbeitet\n";
+    const Fall faelle[] = {
+        {"include '@'; $ = &;", 1, "src/osra899 fehler bei Include-Datei", alt, alt2},
+        {"prolog EIN = '@'; $ = &;", 1, "eingabedatei", alt, alt2},
+        {"prolog h = Nl ('@', 'IDX'); $ = &;", 1, "src/osra5790open fehler", alt, alt2},
+        {"prolog h = Nl ('IDX', '@'); $ = &;", 1, "src/osra5790open fehler", alt, alt2},
+        {"if (ZNR == 0) 'PUT' putfile '@'; $ = &;", 1, "src/osra5331 schreibfehler bei putfile", "",
+         alt2},
+        {"if (ZNR == 0) 'PUT' putfile 'FD'; $ = &;", 1, "src/osra5331 schreibfehler bei putfile",
+         "", alt2},
+        {"$ = &; if (ZNR == 1) { svg_open; svg_close '@'; }", 1, "src/osra6664 svg_close", "a\nb\n",
+         alt2},
+        {"$ = &;", 0, rest, "a\nb\n", alt2},
+        {"z = 1;", 0, rest, "", alt2},
+        {"prolog AUS = '%'; $ = &;", 0, rest, "", "a\nb\n"},
+        {"prolog AUS = '%'; if (ZNR == 1) h = Nl ('%', 'IDX'); $ = &;", 1,
+         "src/osra5790open fehler", alt, "a\n"},
+        {"prolog AUS = '%'; if (ZNR == 1) 'PUT' putfile '%'; $ = &;", 1,
+         "src/osra5331 schreibfehler bei putfile", "", "a\n"},
+    };
+    for (const Fall& f : faelle) {
+        const std::string aus = d.file("aus.txt", alt);
+        const std::string aus2 = d.file("aus2.txt", alt2);
+        EigeneDatei ein_f(zum_lesen_oeffnen(ein, false));
+        EigeneDatei aus_f(zum_schreiben_oeffnen(aus, false));
+        ASSERT_TRUE(ein_f && aus_f);
+        std::string programm = f.programm;
+        const std::pair<std::string, std::string> namen[] = {
+            {"@", aus},
+            {"%", aus2},
+            {"IDX", idx},
+            {"FD", "/proc/self/fd/" + std::to_string(fileno(aus_f.get()))}};
+        for (const auto& [zeichen, name] : namen)
+            for (size_t i; (i = programm.find(zeichen)) != std::string::npos;)
+                programm.replace(i, zeichen.size(), name);
+        std::ostringstream prot;
+        Parameter p;
+        p.protokoll = &prot;
+        p.steuerstring = programm.c_str();
+        p.ein = ein_f.get();
+        p.aus = aus_f.get();
+        p.aus_ungeleert = true;
+        const int status = Interpreter().run(p);
+        // A run that switched to AUS hands its file back, as to the window.
+        if (p.aus != aus_f.get()) std::fclose(p.aus);
+        aus_f.reset();
+        EXPECT_EQ(status, f.status) << programm << "\n" << prot.str();
+        EXPECT_NE(prot.str().find(f.protokoll_meldung), std::string::npos) << programm << "\n"
+                                                                           << prot.str();
+        EXPECT_EQ(TempDir::read(aus), f.aus_danach) << programm;
+        EXPECT_EQ(TempDir::read(aus2), f.aus2_danach) << programm;
+        EXPECT_EQ(TempDir::read(ein), "a\nb\n") << programm;
     }
 }
 
