@@ -79,6 +79,13 @@ QString Dialoge::text(QWidget* parent, const QString& titel, const QString& labe
     return *ok ? d.textValue() : QString();
 }
 
+bool Dialoge::frage(QWidget* parent, const QString& titel, const QString& text) {
+    QMessageBox box(QMessageBox::Question, titel, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No);
+    titel_platz(box.layout(), titel);
+    return box.exec() == QMessageBox::Yes;
+}
+
 void Dialoge::warnung(QWidget* parent, const QString& titel, const QString& text,
                       QMessageBox::StandardButtons knoepfe) {
     QMessageBox box(QMessageBox::Warning, titel, text, knoepfe, parent);

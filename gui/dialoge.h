@@ -20,6 +20,8 @@ public:
     virtual QFont font(bool* ok, const QFont& start);
     virtual QString text(QWidget* parent, const QString& titel, const QString& label,
                          const QString& vorgabe, bool* ok);
+    // A question with the buttons Ja and Nein, Nein the default: true for Ja.
+    virtual bool frage(QWidget* parent, const QString& titel, const QString& text);
     // A warning box with the given buttons and no default button.
     virtual void warnung(QWidget* parent, const QString& titel, const QString& text,
                          QMessageBox::StandardButtons knoepfe);

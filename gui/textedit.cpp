@@ -42,6 +42,7 @@ PaneDatei pane_datei_lesen(const QString& name, qint64 grenze) {
         name.isEmpty() ? nullptr : zum_lesen_oeffnen(QFile::encodeName(name).toStdString(), true));
     FILE* f = datei.get();
     if (!f) return d;
+    d.stand = stand_von(f);
     QByteArray bytes;
     const qint64 groesse = dateigroesse(f);
     const qint64 bis = grenze < 0 ? std::numeric_limits<int>::max() : grenze + 1;
@@ -131,6 +132,7 @@ void TextEdit::loadFile(const QString& name) {
     label->setText(labelPrefix + name);
     if (fenster && this == fenster->steuer_edit) {
         fenster->steuer_name = name;
+        fenster->steuer_stand = d.stand;
         fenster->steuer_speicherbar = true;
     }
     datei_zeigen(d);

@@ -300,6 +300,7 @@ void Win::argument_laden(const QString& name) {
     steuer_name = name;
     eingabe_edit->fileName.clear();
     PaneDatei d = pane_datei_lesen(name, -1);
+    steuer_stand = d.stand;
     if (d.geoeffnet) steuer_edit->datei_zeigen(d);
 }
 

@@ -5,6 +5,8 @@
 // (help windows) and win_kembo.cpp (record editor view).
 #pragma once
 
+#include "platform/dateistand.h"
+
 #include <QCoreApplication>
 #include <QMainWindow>
 #include <QPointer>
@@ -41,6 +43,9 @@ public:
     ~Win() override;
 
     QString steuer_name;
+    // The control file as it was loaded or last saved by us: a save over a
+    // file someone else changed since asks first.
+    Dateistand steuer_stand;
     QDockWidget* ausgabe_dock;
     QPlainTextEdit* kembo_text;
     QLineEdit* kembo_zeile;
@@ -202,7 +207,9 @@ private:
         eigene.push_back(w);
         return w;
     }
-    void speichern_nach(const QString& name, const QString& text, const char* meldung);
+    // false: nothing saved (the box told why).
+    bool speichern_nach(const QString& name, const QString& text, const char* meldung);
+    void steuer_speichern(const QString& name);
     bool geschnitten_abweisen(const TextEdit* pane);
 
     std::vector<QPointer<QWidget>> eigene;

@@ -4,6 +4,7 @@
 #include "win.h"
 
 #include "dialoge.h"
+#include "platform/dateistand.h"
 #include "platform/dateisystem.h"
 #include "textedit.h"
 #include "wartecursor.h"
@@ -23,6 +24,7 @@ void Win::steuerdatei_laden_up() {
     PaneDatei d = pane_datei_lesen(name, -1);
     if (!d.geoeffnet) return;
     steuer_name = name;
+    steuer_stand = d.stand;
     steuer_speicherbar = true;
     steuer_edit->datei_zeigen(d);
     statusBar()->showMessage(tr("SteuerDatei geladen"));
@@ -31,7 +33,7 @@ void Win::steuerdatei_laden_up() {
 // A link keeps pointing at the saved file, a second hard link shows the
 // new text too, and a device or FIFO chosen by mistake is refused rather
 // than replaced by a plain file.
-void Win::speichern_nach(const QString& name, const QString& text, const char* meldung) {
+bool Win::speichern_nach(const QString& name, const QString& text, const char* meldung) {
     Wartecursor warten;
     Ersatzdatei f;
     bool ok = f.oeffnen(QFile::encodeName(name).toStdString());
@@ -48,9 +50,10 @@ void Win::speichern_nach(const QString& name, const QString& text, const char* m
             this, tr("fehler bein oeffnen"),
             tr("konnte datei %1:\n%2,").arg(name, QString::fromLocal8Bit(f.fehler().c_str())),
             QMessageBox::Ok);
-        return;
+        return false;
     }
     statusBar()->showMessage(tr(meldung));
+    return true;
 }
 
 // A cut copy must never be saved over the whole file with "   speichern".
@@ -69,16 +72,40 @@ bool Win::geschnitten_abweisen(const TextEdit* pane) {
     return true;
 }
 
+// A save over the control file (by its name, a link to it or another name
+// of it) asks first when someone else changed it since it was loaded or
+// last saved here; a save to another file does not.
+void Win::steuer_speichern(const QString& name) {
+    const std::string ziel = QFile::encodeName(name).toStdString();
+    const std::string steuer = QFile::encodeName(steuer_name).toStdString();
+    const Dateistand jetzt = stand_von(ziel);
+    const bool ueber_steuer =
+        !steuer_name.isEmpty() &&
+        (gleicher_ort(ort_von(ziel), ort_von(steuer)) || gleiche_kennung(jetzt, steuer_stand));
+    // A control file that was not there at start and is not there now was
+    // not changed.
+    const bool geaendert = (jetzt.da || steuer_stand.da) && !unveraendert(jetzt, steuer_stand);
+    if (ueber_steuer && geaendert &&
+        !dialoge().frage(this, tr("Datei geändert"),
+                         tr("Die Steuerdatei %1 wurde seit dem Laden von anderer Seite "
+                            "geändert.\nTrotzdem speichern? Die anderen Änderungen gehen dabei "
+                            "verloren.")
+                             .arg(steuer_name)))
+        return;
+    if (speichern_nach(name, steuer_edit->toPlainText(), "SteuerDatei gespeichert") && ueber_steuer)
+        steuer_stand = stand_von(steuer);
+}
+
 void Win::steuerdatei_speichern_up() {
     if (geschnitten_abweisen(steuer_edit)) return;
-    speichern_nach(steuer_name, steuer_edit->toPlainText(), "SteuerDatei gespeichert");
+    steuer_speichern(steuer_name);
 }
 
 void Win::steuerdatei_speichernals_up() {
     if (geschnitten_abweisen(steuer_edit)) return;
     QString name = dialoge().datei_speichern(this, tr("Ausgabedateiname"));
     if (name.isEmpty()) return;
-    speichern_nach(name, steuer_edit->toPlainText(), "SteuerDatei gespeichert");
+    steuer_speichern(name);
 }
 
 void Win::open_eingabe() {

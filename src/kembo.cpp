@@ -277,6 +277,9 @@ int32_t Kembo::open() {
     // allocation or a refusal on the way closes it.
     EigeneDatei datei(ein_name.empty() ? nullptr : zum_lesen_oeffnen(ein_name, true));
     if (!datei) return m.melde("open fehler '" + ein_name + "'\n");
+    // Taken before the first byte is read: a change while indexing counts.
+    const Dateistand stand = stand_von(datei.get());
+    Dateiort ort = ort_von(ein_name);
     // Writing and searching read the records on in file order; a larger
     // buffer saves system calls, and a record fetched alone stays cheap.
     setvbuf(datei.get(), nullptr, _IOFBF, size_t(1) << 16);
@@ -305,6 +308,9 @@ int32_t Kembo::open() {
     }
 
     index_uebernehmen(datei.release(), bau.eintraege, c, halt);
+    stand_ein = stand;
+    stand_name = stand;
+    ort_offen = std::move(ort);
     if (halt >= 0)
         Meldungen(log).melde("Leerzeile bei Offset " + zahl_text(halt) +
                              ": dahinter wird nichts gelesen, beim Schreiben aber alles "
@@ -570,6 +576,36 @@ int32_t Kembo::rest_kopieren(FILE* aus, bool& schreib_gut, Meldungen& m) {
     return 0;
 }
 
+bool Kembo::liest_aus_datei() const {
+    if (rest_ab >= 0) return true;
+    for (const Eintrag& e : index)
+        if (e.pos >= 0) return true;
+    return false;
+}
+
+// The descriptor keeps the bytes of a file replaced by rename readable, but
+// nothing brings back bytes changed in place: the file records at their old
+// offsets would then be others. Only size and modification time can tell;
+// a descriptor that cannot be asked is left to the reads, which report.
+bool Kembo::saetze_wie_gelesen() const {
+    const Dateistand jetzt = stand_von(ein);
+    return !gleiche_kennung(jetzt, stand_ein) || unveraendert(jetzt, stand_ein) ||
+           !liest_aus_datei();
+}
+
+namespace {
+
+// What became of the file under a name since it was read.
+std::string aenderung(const Dateistand& alt, const Dateistand& jetzt) {
+    if (!jetzt.da) return std::strerror(jetzt.fehler);
+    if (!gleiche_kennung(alt, jetzt)) return "ersetzt";
+    if (alt.groesse != jetzt.groesse)
+        return "Größe " + zahl_text(jetzt.groesse) + " statt " + zahl_text(alt.groesse);
+    return "Änderungszeit";
+}
+
+} // namespace
+
 // Written to a temporary file beside the target, which takes the target's
 // place only when every byte is out and on the disk: the open file (also
 // when it is the target) and an old target survive any failure. A target
@@ -578,9 +614,33 @@ int32_t Kembo::rest_kopieren(FILE* aus, bool& schreib_gut, Meldungen& m) {
 // a device or FIFO is never replaced by a plain file.
 int32_t Kembo::write() {
     Meldungen m(log);
+    const bool erzwingen = trotzdem;
+    trotzdem = false;
+    fremd_geaendert = false;
     if (!offen()) return m.melde("keine Datei offen\n");
     const std::string oeffnen_fehler = "open fehler '" + aus_name + "'\n";
     if (aus_name.empty()) return m.melde(oeffnen_fehler);
+    if (!saetze_wie_gelesen()) {
+        meldung(m.os, label, 217,
+                (" '" + ein_offen +
+                 "' wurde seit dem Öffnen an Ort und Stelle geändert, ihre Sätze sind nicht "
+                 "mehr lesbar: nicht geschrieben (neu öffnen)\n")
+                    .c_str());
+        return m.zeigen();
+    }
+    // The target is the open file by its place, also after the file there
+    // was replaced or removed, or by the file itself under another name.
+    const Dateistand ziel = stand_von(aus_name);
+    const bool ueber_offene =
+        gleicher_ort(ort_von(aus_name), ort_offen) || gleiche_kennung(ziel, stand_name);
+    if (ueber_offene && !erzwingen && !unveraendert(ziel, stand_name)) {
+        fremd_geaendert = true;
+        meldung(m.os, label, 216,
+                (" '" + aus_name + "' wurde seit dem Lesen geändert (" +
+                 aenderung(stand_name, ziel) + "): nicht geschrieben\n")
+                    .c_str());
+        return m.zeigen();
+    }
     Ersatzdatei neu;
     if (!neu.oeffnen(aus_name, ein)) return m.melde(oeffnen_fehler);
     FILE* aus = neu.datei();
@@ -596,5 +656,7 @@ int32_t Kembo::write() {
     if (gut && rest_ab >= 0 && rest_kopieren(aus, gut, m) && gut) return 1;
     if (!gut || neu.uebernehmen(true) != Ersatzdatei::UEBERNOMMEN)
         return m.melde("schreib fehler '" + aus_name + "'\n");
+    // Read right after it took its place: the file under the name is ours.
+    if (ueber_offene) stand_name = stand_von(aus_name);
     return 0;
 }

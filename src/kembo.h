@@ -4,6 +4,7 @@
 // Plain C++: the window hands it two panes through the narrow KemboSicht.
 #pragma once
 
+#include "platform/dateistand.h"
 #include "recordreader.h"
 
 #include <cstdint>
@@ -56,6 +57,12 @@ public:
     std::vector<Eintrag> index;
     int32_t anzahl = 0;
     int32_t kapazitaet = 0;
+    // The next write goes over the open file although someone else changed
+    // it since it was read; taken by that write, whatever comes of it.
+    bool trotzdem = false;
+    // The last write was refused only because someone else changed the open
+    // file since it was read: with trotzdem it would go through.
+    bool fremd_geaendert = false;
 
     // 0: ein_name is open, indexed, its first record (if any) current.
     // 1: failure (also a read error); the file, index and changes open
@@ -72,6 +79,9 @@ public:
     // A refused upd changes no entry, nor id and nr.
     int32_t upd();
     // The records in use, then the bytes from a stop at an empty line on.
+    // Over the open file only while nobody else changed it since it was
+    // read (or written by us), unless trotzdem; never while records are
+    // still to be read from it and it was changed in place.
     int32_t write();
 
     int32_t cmp_id(const Eintrag& a, const Eintrag& b) const;
@@ -95,6 +105,8 @@ private:
     int32_t datei_satz(int32_t n, Meldungen* m);
     int32_t rest_kopieren(FILE* aus, bool& schreib_gut, Meldungen& m);
     int32_t lese_fehler(Meldungen& m);
+    bool liest_aus_datei() const;
+    bool saetze_wie_gelesen() const;
 
     RecordReader reader;
     RecordReader speicher_satz; // a record held in memory, as the matcher reads records
@@ -103,4 +115,7 @@ private:
     FILE* ein = nullptr;
     std::string ein_offen; // name of the open file; ein_name may name a failed open since
     int64_t rest_ab = -1;  // offset of an empty line where reading stopped, with bytes behind
+    Dateistand stand_ein;  // the open file as it was indexed
+    Dateistand stand_name; // the file under its name as read or last written by us
+    Dateiort ort_offen;    // where ein_offen puts the open file
 };

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <cstdio>
 #include <functional>
 
 #include <sys/stat.h>
@@ -78,6 +79,7 @@ private slots:
     void font_dialog_ok_without_change_keeps_the_font();
     void wait_cursor_while_loading_and_saving();
     void fifo_loads_nothing_at_once();
+    void save_over_a_changed_control_file_asks();
     void save_keeps_links_and_refuses_a_fifo();
 };
 
@@ -707,6 +709,56 @@ void DateienTest::save_keeps_links_and_refuses_a_fifo() {
     QCOMPARE(
         QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size(),
         4);
+}
+
+// "   speichern" over a control file someone else changed since it was
+// loaded asks: Nein keeps the other's file (and the next save asks again),
+// Ja saves, and the next save of our own file asks nothing. "speichern als"
+// to another file never asks.
+void DateienTest::save_over_a_changed_control_file_asks() {
+    QTemporaryDir dir;
+    const QString pfad = dir.filePath("prog.osra"), kopie = dir.filePath("kopie.osra");
+    Fenster w;
+    struct Fall {
+        const char* name;
+        bool umbenennen; // else appended to
+        bool ja;
+    } faelle[] = {{"appended, Nein", false, false}, {"replaced by rename, Ja", true, true}};
+    for (const Fall& f : faelle) {
+        datei_schreiben(dir, "prog.osra", "a=1\n");
+        w.dialoge.antworten << pfad;
+        ausloesen(w.win.get(), "steuerdatei_laden_act");
+        w->steuer_edit->setPlainText("b=2\n");
+        if (f.umbenennen) {
+            const QString neu = datei_schreiben(dir, "fremd", "c=3\n");
+            QCOMPARE(std::rename(QFile::encodeName(neu), QFile::encodeName(pfad)), 0);
+        } else {
+            QFile d(pfad);
+            QVERIFY(d.open(QIODevice::Append) && d.write("c=3\n") == 4);
+        }
+        const QByteArray fremd = datei_lesen(pfad);
+        w.dialoge.boxen.clear();
+        w.dialoge.ja = {f.ja};
+        ausloesen(w.win.get(), "speichern_act");
+        QCOMPARE(w.dialoge.boxen.size(), 1);
+        QCOMPARE(w.dialoge.boxen[0].titel, QString("Datei geändert"));
+        QCOMPARE(w.dialoge.boxen[0].text,
+                 "Die Steuerdatei " + pfad +
+                     " wurde seit dem Laden von anderer Seite geändert.\nTrotzdem speichern? "
+                     "Die anderen Änderungen gehen dabei verloren.");
+        QCOMPARE(w.dialoge.boxen[0].knoepfe, QMessageBox::Yes | QMessageBox::No);
+        QVERIFY(!w.dialoge.boxen[0].wartecursor);
+        QCOMPARE(datei_lesen(pfad), f.ja ? QByteArray("b=2\n") : fremd);
+        QCOMPARE(status(w.win.get()),
+                 f.ja ? QString("SteuerDatei gespeichert") : QString("SteuerDatei geladen"));
+
+        w.dialoge.antworten << kopie;
+        ausloesen(w.win.get(), "speichernals_act");
+        QCOMPARE(datei_lesen(kopie), QByteArray("b=2\n"));
+        ausloesen(w.win.get(), "speichern_act");
+        QCOMPARE(w.dialoge.boxen.size(), f.ja ? 1 : 2);
+        QCOMPARE(datei_lesen(pfad), f.ja ? QByteArray("b=2\n") : fremd);
+    }
 }
 
 QTEST_MAIN(DateienTest)

@@ -53,6 +53,12 @@ public:
                  QMessageBox::StandardButtons knoepfe) override {
         boxen.append({titel, text, knoepfe, QApplication::overrideCursor() != nullptr});
     }
+    QList<bool> ja; // answers to questions in order; none left: Nein
+    bool frage(QWidget*, const QString& titel, const QString& text) override {
+        boxen.append({titel, text, QMessageBox::Yes | QMessageBox::No,
+                      QApplication::overrideCursor() != nullptr});
+        return !ja.isEmpty() && ja.takeFirst();
+    }
 
 private:
     QString naechste(const QString& caption) {

@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QTextCursor>
 
+#include <cstdio>
+
 #include <sys/stat.h>
 
 namespace {
@@ -86,6 +88,7 @@ private slots:
     void line_typed_at_the_end_is_stored();
     void failed_open_keeps_title_and_record();
     void memory_running_out_ends_the_action_only();
+    void write_over_a_changed_file_asks();
 };
 
 void KemboViewTest::buttons_disabled_until_open() {
@@ -347,6 +350,65 @@ void KemboViewTest::memory_running_out_ends_the_action_only() {
         QCOMPARE(k.status(), QString("Nr= 4  Id= 9"));
     }
     QCOMPARE(k->kembo_text->toPlainText(), gross);
+}
+
+// A write over the open file that someone else replaced since it was read
+// asks: Nein keeps the other's file (and the next write asks again), Ja
+// writes ours, and the next write of our own file asks nothing. After a
+// change in place there is nothing a forced write could do: no question.
+void KemboViewTest::write_over_a_changed_file_asks() {
+    Kembofenster k;
+    const QString pfad = k.dir.filePath("satz.dat");
+    const QByteArray fremd = "000 1\ntit Fremde\n\n";
+    const QByteArray eigen = "000 1\ntit Eigen\n\n" + beispiel.mid(18);
+    struct Fall {
+        const char* name;
+        bool umbenennen; // else appended to
+        bool ja;
+    } faelle[] = {{"Nein", true, false}, {"Ja", true, true}, {"appended", false, true}};
+    for (const Fall& f : faelle) {
+        k.oeffnen(beispiel);
+        k->kembo_text->setPlainText("000 1\ntit Eigen");
+        k->kembo_upd_knopf->click();
+        if (f.umbenennen) {
+            const QString neu = datei_schreiben(k.dir, "fremd", fremd);
+            QCOMPARE(std::rename(QFile::encodeName(neu), QFile::encodeName(pfad)), 0);
+        } else {
+            QFile d(pfad);
+            QVERIFY(d.open(QIODevice::Append) && d.write(fremd) == fremd.size());
+        }
+        const QByteArray danach = datei_lesen(pfad);
+        k.dialoge.boxen.clear();
+        k.dialoge.ja = {f.ja};
+        k->protokoll_edit->clear();
+        k.dialoge.antworten << pfad;
+        k->kembo_write_knopf->click();
+        const QString protokoll = k->protokoll_edit->toPlainText();
+        QVERIFY(!QApplication::overrideCursor());
+        if (!f.umbenennen) {
+            QVERIFY2(protokoll.startsWith("src\\kembo217 '" + pfad + "'"), qPrintable(protokoll));
+            QVERIFY(k.dialoge.boxen.isEmpty());
+            QCOMPARE(datei_lesen(pfad), danach);
+            continue;
+        }
+        QVERIFY2(
+            protokoll.startsWith("src\\kembo216 '" + pfad +
+                                 "' wurde seit dem Lesen geändert (ersetzt): nicht geschrieben"),
+            qPrintable(protokoll));
+        QCOMPARE(k.dialoge.boxen.size(), 1);
+        QCOMPARE(k.dialoge.boxen[0].titel, QString("Datei geändert"));
+        QCOMPARE(k.dialoge.boxen[0].text,
+                 pfad + " wurde seit dem Lesen von anderer Seite geändert.\nTrotzdem schreiben? "
+                        "Die anderen Änderungen gehen dabei verloren.");
+        QCOMPARE(k.dialoge.boxen[0].knoepfe, QMessageBox::Yes | QMessageBox::No);
+        QVERIFY(!k.dialoge.boxen[0].wartecursor);
+        QCOMPARE(datei_lesen(pfad), f.ja ? eigen : fremd);
+
+        k.dialoge.antworten << pfad;
+        k->kembo_write_knopf->click();
+        QCOMPARE(k.dialoge.boxen.size(), f.ja ? 1 : 2);
+        QCOMPARE(datei_lesen(pfad), f.ja ? eigen : fremd);
+    }
 }
 
 QTEST_MAIN(KemboViewTest)

@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -711,6 +714,120 @@ TEST_F(KemboTest, WriteFollowsLinksAndKeepsOtherNames) {
     EXPECT_EQ(TempDir::read(k.ein_name), beispiel);
     ASSERT_EQ(k.getnr(3), 0);
     EXPECT_EQ(k.text, satz3);
+}
+
+// Another program's change to the open file since it was read was written
+// over without a word. Now a write over that file, by whichever name, is
+// refused and keeps the change byte for byte. A forced write goes through
+// where the records read at open are still there (the descriptor keeps a
+// file replaced by rename, or every record is in memory); after a change in
+// place no write may read the file's records any more, to no target.
+TEST_F(KemboTest, WriteOverAFileChangedBySomeoneElseIsRefused) {
+    const std::string p = dir.path() + "/";
+    const std::string pfad = p + "satz.dat";
+    const std::string fremd = "000 1\ntit Fremde\n\n";
+    auto anhaengen = [&] { std::ofstream(pfad, std::ios::binary | std::ios::app) << fremd; };
+    auto umbenennen = [&] {
+        dir.file("fremd.tmp", fremd);
+        ASSERT_EQ(rename((p + "fremd.tmp").c_str(), pfad.c_str()), 0);
+    };
+    auto entfernen = [&] { ASSERT_EQ(unlink(pfad.c_str()), 0); };
+    // Same size, and a modification time set apart from the one read.
+    auto an_ort = [&] {
+        struct stat st {};
+        ASSERT_EQ(stat(pfad.c_str(), &st), 0);
+        int fd = ::open(pfad.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(pwrite(fd, "Fremde", 6, 10), 6); // over "Anfang"
+        close(fd);
+        struct timespec t[2] = {{0, UTIME_OMIT}, {st.st_mtim.tv_sec + 7, 123}};
+        ASSERT_EQ(utimensat(AT_FDCWD, pfad.c_str(), t, 0), 0);
+    };
+    const std::string an_ort_meldung =
+        "src\\kembo217 '" + pfad +
+        "' wurde seit dem Öffnen an Ort und Stelle geändert, ihre Sätze sind nicht mehr lesbar: "
+        "nicht geschrieben (neu öffnen)\n";
+    struct Fall {
+        const char* name;
+        std::function<void()> aendern;
+        bool selbe_datei; // the file itself changed: a second name of it shows it
+        bool alle_im_speicher;
+        std::string was; // the change the refusal names; empty: message 217
+    } faelle[] = {
+        {"appended", anhaengen, true, false, ""},
+        {"replaced by rename", umbenennen, false, false, "ersetzt"},
+        {"removed", entfernen, false, false, std::strerror(ENOENT)},
+        {"changed in place", an_ort, true, false, ""},
+        {"changed in place, every record in memory", an_ort, true, true, "Änderungszeit"},
+        {"appended, every record in memory", anhaengen, true, true,
+         "Größe " + std::to_string(beispiel.size() + fremd.size()) + " statt " +
+             std::to_string(beispiel.size())},
+    };
+    const std::string eigen = satz1 + "000 2\ntit Eigen\n013 1\n\n" + satz3;
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        ASSERT_EQ(oeffnen(beispiel), 0);
+        for (int32_t e = 1; f.alle_im_speicher && e <= 3; ++e) {
+            ASSERT_EQ(k.getnr(e), 0);
+            upd(k.text);
+        }
+        ASSERT_EQ(k.getnr(2), 0);
+        upd("000 2\ntit Eigen\n013 1");
+        ASSERT_EQ(link(pfad.c_str(), (p + "zweit.dat").c_str()), 0);
+        f.aendern();
+        const std::string danach = access(pfad.c_str(), F_OK) == 0 ? TempDir::read(pfad) : "";
+        meldungen();
+
+        // The same file by its name, another spelling, a link, and where it
+        // was changed in place a second name of it.
+        std::vector<std::string> ziele = {pfad, p + "./satz.dat", p + "link.dat"};
+        unlink(ziele[2].c_str());
+        ASSERT_EQ(symlink("satz.dat", ziele[2].c_str()), 0);
+        if (f.selbe_datei) ziele.push_back(p + "zweit.dat");
+        for (const std::string& z : ziele) {
+            SCOPED_TRACE(z);
+            k.aus_name = z;
+            EXPECT_EQ(k.write(), 1);
+            EXPECT_EQ(meldungen(), Zeilen{f.was.empty() ? an_ort_meldung
+                                                        : "src\\kembo216 '" + z +
+                                                              "' wurde seit dem Lesen geändert (" +
+                                                              f.was + "): nicht geschrieben\n"});
+            EXPECT_EQ(k.fremd_geaendert, !f.was.empty());
+            EXPECT_EQ(access(pfad.c_str(), F_OK) == 0 ? TempDir::read(pfad) : "", danach);
+        }
+
+        // A second name would have the file written in place, under the
+        // records still read from it.
+        ASSERT_EQ(unlink((p + "zweit.dat").c_str()), 0);
+        k.aus_name = pfad;
+        k.trotzdem = true;
+        const std::string aus = p + "aus.dat";
+        unlink(aus.c_str());
+        if (f.was.empty()) {
+            // Nothing to force, nor to write elsewhere.
+            EXPECT_EQ(k.write(), 1);
+            EXPECT_FALSE(k.trotzdem);
+            EXPECT_EQ(TempDir::read(pfad), danach);
+            k.aus_name = aus;
+            EXPECT_EQ(k.write(), 1);
+            EXPECT_EQ(access(aus.c_str(), F_OK), -1);
+            EXPECT_EQ(meldungen(), (Zeilen{an_ort_meldung, an_ort_meldung}));
+            continue;
+        }
+        EXPECT_EQ(k.write(), 0);
+        EXPECT_FALSE(k.trotzdem);
+        EXPECT_EQ(TempDir::read(pfad), eigen);
+        // The file under the name is now ours: written again without asking,
+        // and another change to it is refused again.
+        EXPECT_EQ(schreiben("satz.dat"), eigen);
+        EXPECT_EQ(schreiben("aus.dat"), eigen);
+        EXPECT_EQ(meldungen(), Zeilen{});
+        dir.file("satz.dat", eigen + fremd);
+        k.aus_name = pfad;
+        EXPECT_EQ(k.write(), 1);
+        EXPECT_TRUE(k.fremd_geaendert);
+        EXPECT_EQ(TempDir::read(pfad), eigen + fremd);
+    }
 }
 
 // A device or a FIFO named as the output is never replaced by a plain file.

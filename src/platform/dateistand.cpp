@@ -1,0 +1,92 @@
+// POSIX form of the file state: fstat and stat, lstat and readlink for the
+// links of a name's last part.
+#include "platform/dateistand.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+Dateistand stand_aus(int ergebnis, const struct stat& st) {
+    Dateistand s;
+    if (ergebnis != 0) {
+        s.fehler = errno;
+        return s;
+    }
+    s.da = true;
+    s.geraet = uint64_t(st.st_dev);
+    s.inode = uint64_t(st.st_ino);
+    s.groesse = int64_t(st.st_size);
+    s.mtime_s = int64_t(st.st_mtim.tv_sec);
+    s.mtime_ns = int64_t(st.st_mtim.tv_nsec);
+    return s;
+}
+
+// The name a chain of links ends at; the system follows 40 in a row, and
+// so do we. A link that cannot be read ends the chain where it stands.
+std::string ohne_links(const std::string& pfad) {
+    std::string ziel = pfad.c_str();
+    for (int schritt = 0; schritt < 40; ++schritt) {
+        struct stat st {};
+        if (lstat(ziel.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+        std::string inhalt(st.st_size > 0 ? size_t(st.st_size) + 1 : size_t(256), '\0');
+        ssize_t n;
+        while ((n = readlink(ziel.c_str(), inhalt.data(), inhalt.size())) >= 0 &&
+               size_t(n) == inhalt.size())
+            inhalt.resize(inhalt.size() * 2);
+        if (n <= 0) break;
+        inhalt.resize(size_t(n));
+        // A relative link names a file beside the link.
+        const size_t schnitt = ziel.rfind('/');
+        ziel = inhalt[0] == '/' || schnitt == std::string::npos
+                   ? inhalt
+                   : ziel.substr(0, schnitt + 1) + inhalt;
+    }
+    return ziel;
+}
+
+} // namespace
+
+Dateistand stand_von(std::FILE* f) {
+    struct stat st {};
+    if (!f) {
+        errno = EBADF;
+        return stand_aus(-1, st);
+    }
+    return stand_aus(fstat(fileno(f), &st), st);
+}
+
+Dateistand stand_von(const std::string& name) {
+    struct stat st {};
+    return stand_aus(stat(name.c_str(), &st), st);
+}
+
+bool gleiche_kennung(const Dateistand& a, const Dateistand& b) {
+    return a.da && b.da && a.geraet == b.geraet && a.inode == b.inode;
+}
+
+bool unveraendert(const Dateistand& a, const Dateistand& b) {
+    return gleiche_kennung(a, b) && a.groesse == b.groesse && a.mtime_s == b.mtime_s &&
+           a.mtime_ns == b.mtime_ns;
+}
+
+Dateiort ort_von(const std::string& pfad) {
+    Dateiort o;
+    const std::string ziel = ohne_links(pfad);
+    const size_t schnitt = ziel.rfind('/');
+    const std::string verzeichnis = schnitt == std::string::npos ? "."
+                                    : schnitt == 0               ? "/"
+                                                                 : ziel.substr(0, schnitt);
+    o.name = schnitt == std::string::npos ? ziel : ziel.substr(schnitt + 1);
+    struct stat st {};
+    if (o.name.empty() || stat(verzeichnis.c_str(), &st) != 0) return o;
+    o.da = true;
+    o.geraet = uint64_t(st.st_dev);
+    o.inode = uint64_t(st.st_ino);
+    return o;
+}
+
+bool gleicher_ort(const Dateiort& a, const Dateiort& b) {
+    return a.da && b.da && a.geraet == b.geraet && a.inode == b.inode && a.name == b.name;
+}

@@ -1,0 +1,43 @@
+// What a file was when it was read: which file (device, inode), its size and
+// its modification time to the nanosecond, so that a writer can tell whether
+// someone else changed or replaced it since. And where a name puts its file,
+// so that a target can be told to be that file after the file under the
+// name was replaced. Names are byte strings up to their first NUL byte.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+struct Dateistand {
+    bool da = false; // false: the status could not be read (fehler says why)
+    int fehler = 0;  // errno of the failed status
+    uint64_t geraet = 0;
+    uint64_t inode = 0;
+    int64_t groesse = 0;
+    int64_t mtime_s = 0;
+    int64_t mtime_ns = 0;
+};
+
+// The open file f.
+Dateistand stand_von(std::FILE* f);
+// What the name names now, links followed.
+Dateistand stand_von(const std::string& name);
+// Whether both are one file.
+bool gleiche_kennung(const Dateistand& a, const Dateistand& b);
+// One file with one size and modification time; nothing read is unlike
+// everything.
+bool unveraendert(const Dateistand& a, const Dateistand& b);
+
+// The directory (device, inode) a name puts its file in and the file's own
+// name there, links of the last part followed: two names with one place
+// name the same file, whichever file is there now or none.
+struct Dateiort {
+    bool da = false; // false: the directory could not be asked
+    uint64_t geraet = 0;
+    uint64_t inode = 0;
+    std::string name;
+};
+
+Dateiort ort_von(const std::string& pfad);
+bool gleicher_ort(const Dateiort& a, const Dateiort& b);
