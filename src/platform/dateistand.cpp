@@ -1,6 +1,7 @@
-// POSIX form of the file state: fstat and stat, lstat and readlink for the
-// links of a name's last part.
+// POSIX form of the file state: fstat and stat; the links of a name's last
+// part followed as the directory layer follows them.
 #include "platform/dateistand.h"
+#include "platform/dateisystem.h"
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -23,27 +24,11 @@ Dateistand stand_aus(int ergebnis, const struct stat& st) {
     return s;
 }
 
-// The name a chain of links ends at; the system follows 40 in a row, and
-// so do we. A link that cannot be read ends the chain where it stands.
+// The name a chain of links ends at; a link that cannot be read ends the
+// chain where it stands.
 std::string ohne_links(const std::string& pfad) {
-    std::string ziel = pfad.c_str();
-    for (int schritt = 0; schritt < 40; ++schritt) {
-        struct stat st {};
-        if (lstat(ziel.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
-        std::string inhalt(st.st_size > 0 ? size_t(st.st_size) + 1 : size_t(256), '\0');
-        ssize_t n;
-        while ((n = readlink(ziel.c_str(), inhalt.data(), inhalt.size())) >= 0 &&
-               size_t(n) == inhalt.size())
-            inhalt.resize(inhalt.size() * 2);
-        if (n <= 0) break;
-        inhalt.resize(size_t(n));
-        // A relative link names a file beside the link.
-        const size_t schnitt = ziel.rfind('/');
-        ziel = inhalt[0] == '/' || schnitt == std::string::npos
-                   ? inhalt
-                   : ziel.substr(0, schnitt + 1) + inhalt;
-    }
-    return ziel;
+    std::string ziel;
+    return link_aufloesen(pfad.c_str(), ziel) ? ziel : pfad.c_str();
 }
 
 } // namespace

@@ -28,6 +28,33 @@ uint32_t art_von(mode_t m) {
 
 } // namespace
 
+// The file a chain of links ends at (the name itself when it is no link);
+// false on a loop or a link that cannot be read. The system follows 40
+// links in a row and refuses the 41st; so do we.
+bool link_aufloesen(const std::string& pfad, std::string& ziel) {
+    ziel = pfad;
+    for (int schritte = 0;; ++schritte) {
+        struct stat st {};
+        if (lstat(ziel.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+        if (schritte == 40) break;
+        std::string inhalt(st.st_size > 0 ? size_t(st.st_size) + 1 : size_t(256), '\0');
+        ssize_t n;
+        while ((n = readlink(ziel.c_str(), inhalt.data(), inhalt.size())) >= 0 &&
+               size_t(n) == inhalt.size())
+            inhalt.resize(inhalt.size() * 2);
+        if (n <= 0) return false;
+        inhalt.resize(size_t(n));
+        // A relative link names a file beside the link.
+        const size_t schnitt = ziel.rfind('/');
+        if (inhalt[0] == '/' || schnitt == std::string::npos)
+            ziel = inhalt;
+        else
+            ziel = ziel.substr(0, schnitt + 1) + inhalt;
+    }
+    errno = ELOOP;
+    return false;
+}
+
 DateiStatus status_lesen(const std::string& pfad, bool mit_erstellt) {
     DateiStatus s;
 #ifdef STATX_BTIME
@@ -102,33 +129,6 @@ std::FILE* als_strom(int fd, const char* modus) {
 
 std::string system_text(int nummer) {
     return std::strerror(nummer);
-}
-
-// The file a chain of links ends at (the name itself when it is no link);
-// false on a loop or a link that cannot be read. The system follows 40
-// links in a row and refuses the 41st; so do we.
-bool link_aufloesen(const std::string& pfad, std::string& ziel) {
-    ziel = pfad;
-    for (int schritte = 0;; ++schritte) {
-        struct stat st {};
-        if (lstat(ziel.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
-        if (schritte == 40) break;
-        std::string inhalt(st.st_size > 0 ? size_t(st.st_size) + 1 : size_t(256), '\0');
-        ssize_t n;
-        while ((n = readlink(ziel.c_str(), inhalt.data(), inhalt.size())) >= 0 &&
-               size_t(n) == inhalt.size())
-            inhalt.resize(inhalt.size() * 2);
-        if (n <= 0) return false;
-        inhalt.resize(size_t(n));
-        // A relative link names a file beside the link.
-        const size_t schnitt = ziel.rfind('/');
-        if (inhalt[0] == '/' || schnitt == std::string::npos)
-            ziel = inhalt;
-        else
-            ziel = ziel.substr(0, schnitt + 1) + inhalt;
-    }
-    errno = ELOOP;
-    return false;
 }
 
 // The directory a file name stands in, and its last part.

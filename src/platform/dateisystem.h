@@ -75,6 +75,10 @@ std::FILE* zum_schreiben_oeffnen(const std::string& pfad, bool leeren = true);
 // A regular file opened for writing emptied, its stream at the start;
 // anything else is left as it is. False when that failed.
 bool datei_leeren(std::FILE* f);
+// The file a chain of links ends at (the name itself when it is no link);
+// false on a loop or a link that cannot be read (errno says which). The
+// system follows 40 links in a row and refuses the 41st; so do we.
+bool link_aufloesen(const std::string& pfad, std::string& ziel);
 // The kind of what pfad names behind links (ART_UNLESBAR when nothing).
 DateiArt art_des_ziels(const std::string& pfad);
 bool ist_regulaer(const std::string& pfad);
