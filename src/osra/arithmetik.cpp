@@ -82,6 +82,12 @@ int32_t Lauf::ueberlauf_plus(int64_t a, int64_t b, int64_t& out) {
     return 1;
 }
 
+int32_t Lauf::ueberlauf_minus(int64_t a, int64_t b, int64_t& out) {
+    bruch_ueberlauf(*protokoll, {a, 1, true}, {-i128(b), 1, true});
+    out = INT64_MAX;
+    return 1;
+}
+
 int32_t Lauf::checked_mul(int64_t a, int64_t b, int64_t& out) {
     // The magnitude must stay within INT64_MAX, so -2^63 is refused as well.
     if (!__builtin_mul_overflow(a, b, &out) && out != INT64_MIN) return 0;
@@ -132,10 +138,44 @@ int32_t Lauf::plus_nach_rechts(Term* larg, Term& R, Term* result, bool minus) {
     } else if (wert(larg, &L) != 0) {
         return 1;
     }
-    // A fraction minus the integer -2^63, whose negation wrapped back above.
-    if (minus && R.term_typ == IZAHL && R.izahl == INT64_MIN && L.term_typ == RZAHL)
-        return grenzdifferenz(*protokoll, L, Bruch(INT64_MIN, 1), true, result);
+    // The integer -2^63, whose negation wrapped back to itself above.
+    if (minus && R.term_typ == IZAHL && R.izahl == INT64_MIN)
+        return minus_grenzzahl(L, result, larg);
     return plus_werte(L, R, result, larg, byte_minus);
+}
+
+// L - (-2^63): 2^63 has no 64-bit integer, so the difference is formed
+// exactly and only its result must fit, as with the fraction -2^63/s.
+int32_t Lauf::minus_grenzzahl(Term& L, Term* result, const Term* larg) {
+    Term R;
+    R.term_typ = IZAHL;
+    R.izahl = INT64_MIN;
+    switch (L.term_typ) {
+    case IZAHL: {
+        int64_t d = 0;
+        checked_sub(L.izahl, INT64_MIN, d);
+        result->term_typ = IZAHL;
+        result->izahl = d;
+        return 0;
+    }
+    case FZAHL:
+        result->term_typ = FZAHL;
+        result->fzahl = L.fzahl + 0x1p63;
+        return 0;
+    case RZAHL:
+        return grenzdifferenz(*protokoll, L, Bruch(INT64_MIN, 1), true, result);
+    case TEXT:
+    case TEXTPTR: {
+        // Joined as any number is (and counted so), less the sign of the
+        // -2^63 it wrote.
+        const int32_t st = plus_werte(L, R, result, larg, false);
+        if (st == 0) result->text.erase(result->text.size() - 20, 1);
+        return st;
+    }
+    default:
+        // A byte wraps as it does beside any integer; the rest is refused.
+        return plus_werte(L, R, result, larg, false);
+    }
 }
 
 // L - (-2^63/s): the negated fraction 2^63/s has no 64-bit numerator, so the

@@ -339,8 +339,10 @@ template <bool minus, class L, class R> struct Summe {
     static bool rechnen(Interpreter& ip, Term* t, int64_t& out) {
         int64_t a, b;
         if (!L::lesen(ip, t->larg, a) || !R::lesen(ip, t->rarg, b)) return false;
-        if (minus) b = umlauf_negativ(b);
-        ip.checked_add(a, b, out);
+        if (minus)
+            ip.checked_sub(a, b, out);
+        else
+            ip.checked_add(a, b, out);
         return true;
     }
     static constexpr Bindung bindung = [] {
@@ -577,7 +579,6 @@ template <ZahlWert links, ZahlWert rechts, bool als_ganz>
         z->izahl = node->izahl;
         return ip.plus_nach_rechts(node->larg, *R, z, minus);
     }
-    if (minus) b = umlauf_negativ(b);
     Halter L;
     int64_t a;
     const int32_t sl = links(ip, node->larg, a, L);
@@ -585,13 +586,17 @@ template <ZahlWert links, ZahlWert rechts, bool als_ganz>
     if (sl == 2) {
         Term* z = ziel();
         z->izahl = node->izahl;
+        if (minus && b == INT64_MIN) return ip.minus_grenzzahl(*L, z, node->larg);
         Term& r = R.machen();
         r.term_typ = IZAHL;
-        r.izahl = b;
+        r.izahl = minus ? umlauf_negativ(b) : b;
         return ip.plus_werte(*L, r, z, node->larg, false);
     }
     int64_t s;
-    ip.checked_add(a, b, s);
+    if (minus)
+        ip.checked_sub(a, b, s);
+    else
+        ip.checked_add(a, b, s);
     if constexpr (als_ganz) {
         *ganz = s;
         return 2;

@@ -68,6 +68,12 @@ public:
     // Out of line but not cold: a cold callee made the compiler move the
     // whole integer path of the bound sums into a far-away clone.
     [[gnu::noinline]] int32_t ueberlauf_plus(int64_t a, int64_t b, int64_t& out);
+    // The difference a - b with the message of the sum a + (-b), so also
+    // where -b is 2^63, which no 64-bit integer holds: exact where it fits.
+    int32_t checked_sub(int64_t a, int64_t b, int64_t& out) {
+        return __builtin_sub_overflow(a, b, &out) ? ueberlauf_minus(a, b, out) : 0;
+    }
+    [[gnu::noinline]] int32_t ueberlauf_minus(int64_t a, int64_t b, int64_t& out);
     int32_t checked_mul(int64_t a, int64_t b, int64_t& out);
     // "+" and "-" of two evaluated operands into result (which may be L);
     // larg only names the operand kind in a message.
@@ -77,6 +83,9 @@ public:
     int32_t plus_nach_rechts(Term* larg, Term& R, Term* result, bool minus);
     // "-" of a fraction whose numerator is -2^63.
     int32_t minus_grenzbruch(Term* larg, Bruch r, Term* result);
+    // L - (-2^63) for an evaluated L into result; larg only names the
+    // operand kind in a message.
+    int32_t minus_grenzzahl(Term& L, Term* result, const Term* larg);
     // Three-way order of two texts as the comparison operators take them
     // (two single bytes as signed numbers, else bytewise, then by length),
     // and their equality; both count the bytes they read.

@@ -1154,8 +1154,9 @@ TEST(OsraLauf, TermModusRechnetBisEingabeEndet) {
 // Exact fractions at the edges of 64 bits, against a model in 128-bit
 // integers: integers around 0, 2^31, 2^62 and both ends of the range, the
 // fractions built from them, and every operator that forms or reads a
-// fraction. Each result is the exact value in lowest terms with a positive
-// denominator, or the operator's own message; both ways through the
+// fraction, and the integer sums and differences beside them. Each result
+// is the exact value (a fraction in lowest terms with a positive
+// denominator), or the operator's own message; both ways through the
 // evaluator give the same bytes.
 namespace {
 
@@ -1289,6 +1290,15 @@ Erwartet plus(const Zahl& l, Zahl r, bool minus) {
     return summe(l, r);
 }
 
+// "+" and "-" of two integers: the exact value where it fits, else the
+// overflow of the sum with the right side negated (2^63 for -2^63).
+Erwartet ganz_plus(const Zahl& l, const Zahl& r, bool minus) {
+    const i128 b = minus ? -r.z : r.z;
+    if (in64(l.z + b)) return wert({l.z + b, 1, true});
+    return {"9223372036854775807",
+            "src/osra3234 UEBERLAUF BEI PLUS " + dezimal(l.z) + " + " + dezimal(b) + "\n", false};
+}
+
 // "*" and "/": a fraction product is exact or there is none.
 Erwartet mal(const Zahl& l, const Zahl& r, bool durch) {
     if (durch && r.z == 0)
@@ -1362,6 +1372,9 @@ std::vector<Grenzfall> faelle() {
                 zwei(l, r, "+", plus(l, r, false));
                 zwei(l, r, "-", plus(l, r, true));
                 zwei(l, r, "*", mal(l, r, false));
+            } else {
+                zwei(l, r, "+", ganz_plus(l, r, false));
+                zwei(l, r, "-", ganz_plus(l, r, true));
             }
             zwei(l, r, "/", mal(l, r, true));
             const bool kleiner = l.z * r.n < r.z * l.n;
@@ -1437,3 +1450,54 @@ TEST(OsraBruch, ExaktOderMeldungUndWeiterBeideWege) {
 }
 
 } // namespace
+
+// -(-2^63) has no 64-bit integer. In every form "-" takes (literals, globals,
+// locals, prefix, calls on either side, a piece of a join, an argument) the
+// difference from -2^63 is exact where it fits and otherwise the overflow of
+// a sum, 3234 and 9223372036854775807; a float, a text or a fraction on the
+// left takes the true 2^63. "-=", "--" and a byte wrap by their own rule.
+TEST(OsraMinus, GrenzwertNegiertExaktOderAlsUeberlauf) {
+    const std::string kopf = "function id(e) return e; function f(a, m) return a - m; "
+                             "x = LLONG_MIN; n = 0; e = -1; g = 1.5; t = 't'; h = 1 / 2; ";
+    const std::string zu_gross = "src/osra3234 UEBERLAUF BEI PLUS 0 + 9223372036854775808\n";
+    const std::string max = "9223372036854775807";
+    struct Fall {
+        std::string programm, ausgabe, protokoll;
+    };
+    const Fall faelle[] = {
+        {"$ = 0 - LLONG_MIN;", max, zu_gross},
+        {"$ = - LLONG_MIN;", max, zu_gross},
+        {"$ = - x;", max, zu_gross},
+        {"$ = n - x;", max, zu_gross},
+        {"$ = f(0, x);", max, zu_gross},
+        {"$ = 'p' + (n - x);", "p" + max, zu_gross},
+        {"$ = id(0) - x;", max, zu_gross},
+        {"$ = n - id(x);", max, zu_gross},
+        {"$ = id(id(0) - id(x));", max, zu_gross},
+        // Next to it the difference fits.
+        {"$ = e - x;", max, ""},
+        {"$ = x - x;", "0", ""},
+        {"$ = f(-1, x);", max, ""},
+        {"$ = id(e) - id(x);", max, ""},
+        {"$ = id(x) - x;", "0", ""},
+        {"$ = - (x + 1);", max, ""},
+        {"$ = g - x;", "9.22337e+18", ""},
+        {"$ = id(g) - id(x);", "9.22337e+18", ""},
+        {"$ = t - x;", "t9223372036854775808", ""},
+        {"$ = id(t) - id(x);", "t9223372036854775808", ""},
+        {"$ = h - x;", max + "/1", "src/osra3234 UEBERLAUF BEI PLUS 1/2 + 9223372036854775808\n"},
+        {"$ = id(h) - id(x);", max + "/1",
+         "src/osra3234 UEBERLAUF BEI PLUS 1/2 + 9223372036854775808\n"},
+        {"y = 0; y -= x; $ = y;", "-9223372036854775808", ""},
+        {"y = -1; y -= x; $ = y;", max, ""},
+        {"y = x; y--; $ = y;", max, ""},
+        {"$ = 'a'[0] - x;", "-9223372036854775711", ""},
+    };
+    for (const Fall& f : faelle)
+        for (bool schnell : {false, true}) {
+            const ToolResult r = osra_auf_dem_weg(kopf + f.programm, schnell);
+            EXPECT_EQ(r.ausgabe, f.ausgabe) << f.programm << " schnell " << schnell;
+            EXPECT_EQ(r.protokoll, f.protokoll) << f.programm << " schnell " << schnell;
+            EXPECT_EQ(r.status, 0) << f.programm << " schnell " << schnell;
+        }
+}
