@@ -23,10 +23,15 @@ double svg_zahl_lesen(const std::string& text, size_t ab);
 
 // A coordinate or turtle variable (BREITE to LOGO_W) as a number of either
 // kind: a program writes "EINHEIT = 2" as readily as "EINHEIT = 2.0".
-double svg_var_lesen(Lauf& ip, Vordefiniert slot);
+inline double svg_var_lesen(Lauf& ip, Vordefiniert slot) {
+    const Var& v = ip.var_vordefiniert(slot);
+    return v.typ == V_IZAHL ? static_cast<double>(v.izahl) : v.fzahl;
+}
 // Such a variable made a float, so that reading it back gives what the next
 // element uses, whatever kind it held before.
-void svg_var_setzen(Lauf& ip, Vordefiniert slot, double f);
+inline void svg_var_setzen(Lauf& ip, Vordefiniert slot, double f) {
+    ip.var_vordefiniert(slot).als_gleit(f);
+}
 
 // The transform from user units (y up, origin at RECHTS/HOCH) to SVG units,
 // read from the variables at the moment an element is written.

@@ -44,15 +44,6 @@ double svg_zahl_lesen(const std::string& text, size_t ab) {
     return strtod_l(text.c_str() + ab, nullptr, c_locale());
 }
 
-double svg_var_lesen(Lauf& ip, Vordefiniert slot) {
-    const Var& v = ip.var_vordefiniert(slot);
-    return v.typ == V_IZAHL ? static_cast<double>(v.izahl) : v.fzahl;
-}
-
-void svg_var_setzen(Lauf& ip, Vordefiniert slot, double f) {
-    ip.var_vordefiniert(slot).als_gleit(f);
-}
-
 SvgKoord::SvgKoord(Lauf& ip)
     : breite(svg_var_lesen(ip, VD_BREITE)), hoehe(svg_var_lesen(ip, VD_HOEHE)),
       rechts(svg_var_lesen(ip, VD_RECHTS)), hoch(svg_var_lesen(ip, VD_HOCH)),
