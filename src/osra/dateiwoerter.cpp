@@ -85,7 +85,7 @@ namespace {
 int32_t next(Lauf& ip, Term*, Term* rarg, Term* result) {
     result->leeren();
     result->term_typ = BOOL;
-    Var& zeile = variablen[VD_ZEILE];
+    Var& zeile = ip.var_vordefiniert(VD_ZEILE);
     if (ip.eingabe.am_ende()) {
         leere_zeile(zeile);
         return 0;
@@ -99,7 +99,7 @@ int32_t next(Lauf& ip, Term*, Term* rarg, Term* result) {
     }
     zeile.als_text().clear();
     for (int32_t k = 0; n < 0 || k < n; ++k) {
-        variablen[VD_POS].als_zahl(ip.eingabe.position());
+        ip.var_vordefiniert(VD_POS).als_zahl(ip.eingabe.position());
         Quelle::Status st = ip.eingabe.zeile(zeile.text);
         if (st == Quelle::FEHLER) {
             leere_zeile(zeile);
@@ -110,7 +110,7 @@ int32_t next(Lauf& ip, Term*, Term* rarg, Term* result) {
             return 0;
         }
     }
-    Var& znr = variablen[VD_ZNR];
+    Var& znr = ip.var_vordefiniert(VD_ZNR);
     znr.izahl = umlauf_plus(znr.izahl, n);
     result->izahl = 1;
     return 0;
@@ -125,7 +125,7 @@ int32_t titel(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     if (!v || !v->gehaltener_svektor())
         return meldung(ip.protokoll, "src/osra", 5628, " operanden fehlen bei titel \n");
     SVektor& sv = *v->gehaltener_svektor();
-    Var& zeile = variablen[VD_ZEILE];
+    Var& zeile = ip.var_vordefiniert(VD_ZEILE);
     size_t k = 0;
     auto platz = [&]() -> std::string& {
         if (k == sv.size()) sv.emplace_back();
@@ -143,7 +143,7 @@ int32_t titel(Lauf& ip, Term* larg, Term* rarg, Term* result) {
         leere_zeile(zeile);
         return meldung(ip.protokoll, "src/osra", 5629, " Lesefehler bei titel\n");
     }
-    variablen[VD_POS].als_zahl(ip.eingabe.position());
+    ip.var_vordefiniert(VD_POS).als_zahl(ip.eingabe.position());
     leere_zeile(zeile);
     v->izahl = static_cast<int64_t>(k);
     result->leeren();

@@ -45,6 +45,10 @@ Var* Lauf::var_von(uint32_t lokal, int64_t index) {
     return &variablen[static_cast<size_t>(index)];
 }
 
+Var& Lauf::var_vordefiniert(Vordefiniert slot) {
+    return variablen[static_cast<size_t>(slot)];
+}
+
 void Lauf::schritt_grenze_erreicht() {
     const BlockAusgabe* senke = als_interpreter(*this).senke.get();
     if (senke && !senke->gut())

@@ -279,7 +279,7 @@ int32_t split(Lauf& ip, Term* larg, Term* rarg, Term* result) {
             if (st != 0) s = nullptr;
         }
         sep = s && !s->empty() ? (*s)[0] : 0;
-        text = &variablen[VD_ZEILE].text;
+        text = &ip.var_vordefiniert(VD_ZEILE).text;
     }
     Var* v = ip.var_von(larg->lokal, larg->izahl);
     if (!v) return 1;
@@ -295,7 +295,7 @@ int32_t scanf(Lauf& ip, Term* larg, Term* rarg, Term* result) {
         return meldung(ip.protokoll, "src/osra", 4944, " scanf rarg fehlt\n");
     // A holder only for a subject that must be evaluated or copied.
     Halter w;
-    const std::string* subjekt = &variablen[VD_ZEILE].text;
+    const std::string* subjekt = &ip.var_vordefiniert(VD_ZEILE).text;
     const ScanMuster& muster = *rarg->scanmuster();
     if (larg) {
         if (larg->term_typ == OPERATION || larg->term_typ == VARIABLE) {

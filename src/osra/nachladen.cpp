@@ -10,9 +10,6 @@
 
 namespace {
 
-// Slot of the predefined variable TA, which receives the fetched record.
-constexpr size_t slot_ta = 13;
-
 // The reload file as a handle: shared by the variables that hold it and
 // closed when the last one lets go.
 struct NlHandle final : Handle {
@@ -82,7 +79,7 @@ int32_t nl(Lauf& ip, Term* larg, Term* rarg, Term* result) {
         return meldung(ip.protokoll, "src/osra", 5822, " Operanden fehler bei nachladen \n");
     if (key.term_typ != TEXT)
         return meldung(ip.protokoll, "src/osra", 5824, " Operanden fehler bei nachladen \n");
-    Var& ta = variablen[slot_ta];
+    Var& ta = ip.var_vordefiniert(VD_TA);
     static_cast<NlHandle*>(h.obj.get())->datei.lookup(key.text, ta.als_text(), *ip.protokoll);
     result->leeren();
     result->term_typ = BOOL;

@@ -34,8 +34,8 @@ int32_t logo_start(Lauf& ip, Term*, Term* rarg, Term* result) {
     if (l) {
         if (l->size() > 3)
             return meldung(ip.protokoll, "src/osra", 7420, " logo_start arg fehler\n");
-        double neu[3] = {variablen[svg_var::LOGO_X].fzahl, variablen[svg_var::LOGO_Y].fzahl,
-                         variablen[svg_var::LOGO_W].fzahl};
+        double neu[3] = {svg_var_lesen(ip, VD_LOGO_X), svg_var_lesen(ip, VD_LOGO_Y),
+                         svg_var_lesen(ip, VD_LOGO_W)};
         for (size_t i = 0; i < l->size(); ++i) {
             Term* item = &(*l)[i];
             if (item->term_typ == NONE) continue; // left empty: the value stays
@@ -44,9 +44,9 @@ int32_t logo_start(Lauf& ip, Term*, Term* rarg, Term* result) {
             if (!als_zahl(ip, v, neu[i]))
                 return meldung(ip.protokoll, "src/osra", 7420, " logo_start arg fehler\n");
         }
-        variablen[svg_var::LOGO_X].fzahl = neu[0];
-        variablen[svg_var::LOGO_Y].fzahl = neu[1];
-        variablen[svg_var::LOGO_W].fzahl = neu[2];
+        svg_var_setzen(ip, VD_LOGO_X, neu[0]);
+        svg_var_setzen(ip, VD_LOGO_Y, neu[1]);
+        svg_var_setzen(ip, VD_LOGO_W, neu[2]);
     }
     svg_ergebnis_null(result);
     return 0;
@@ -54,7 +54,7 @@ int32_t logo_start(Lauf& ip, Term*, Term* rarg, Term* result) {
 
 // logo_strecke -> "logo_strecke" laenge | "(" laenge ["," breite ["," farbe]] ")"
 int32_t logo_strecke(Lauf& ip, Term*, Term* rarg, Term* result) {
-    double breite = svg_strich(), laenge = 0.0;
+    double breite = svg_var_lesen(ip, VD_STRICH), laenge = 0.0;
     std::string farbe = "black";
     Term v;
     if (TermListe* l = svg_liste(rarg)) {
@@ -83,13 +83,13 @@ int32_t logo_strecke(Lauf& ip, Term*, Term* rarg, Term* result) {
 
     std::string* d = svg_ziel(ip, 7440, "logo_strecke");
     if (!d) return 1;
-    const double x0 = variablen[svg_var::LOGO_X].fzahl, y0 = variablen[svg_var::LOGO_Y].fzahl;
-    const double h = variablen[svg_var::LOGO_W].fzahl;
+    const double x0 = svg_var_lesen(ip, VD_LOGO_X), y0 = svg_var_lesen(ip, VD_LOGO_Y);
+    const double h = svg_var_lesen(ip, VD_LOGO_W);
     const double x1 = x0 + std::cos(h) * laenge, y1 = y0 + std::sin(h) * laenge;
-    const SvgKoord k;
+    const SvgKoord k(ip);
     svg_linie(*d, k, k.x(x0), k.y(y0), k.x(x1), k.y(y1), breite, farbe);
-    variablen[svg_var::LOGO_X].fzahl = x1;
-    variablen[svg_var::LOGO_Y].fzahl = y1;
+    svg_var_setzen(ip, VD_LOGO_X, x1);
+    svg_var_setzen(ip, VD_LOGO_Y, y1);
     svg_ergebnis_null(result);
     return 0;
 }
@@ -101,7 +101,7 @@ int32_t logo_bogen(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     if (l->size() < 2 || l->size() > 4)
         return meldung(ip.protokoll, "src/osra", 7520, " logo_bogen arg fehler\n");
     auto item = [&](size_t i) { return &(*l)[i]; };
-    double breite = svg_strich(), r = 0.0, w = 0.0;
+    double breite = svg_var_lesen(ip, VD_STRICH), r = 0.0, w = 0.0;
     std::string farbe = "black";
     Term v;
     if (l->size() == 4) {
@@ -125,8 +125,8 @@ int32_t logo_bogen(Lauf& ip, Term* larg, Term* rarg, Term* result) {
 
     std::string* d = svg_ziel(ip, 7518, "logo_bogen");
     if (!d) return 1;
-    const double x0 = variablen[svg_var::LOGO_X].fzahl, y0 = variablen[svg_var::LOGO_Y].fzahl;
-    const double h = variablen[svg_var::LOGO_W].fzahl;
+    const double x0 = svg_var_lesen(ip, VD_LOGO_X), y0 = svg_var_lesen(ip, VD_LOGO_Y);
+    const double h = svg_var_lesen(ip, VD_LOGO_W);
     double sx, sy, ex, ey, nx, ny;
     if (w > 0) {
         // Left turn: the centre lies left of the heading, the turtle ends at E.
@@ -147,12 +147,12 @@ int32_t logo_bogen(Lauf& ip, Term* larg, Term* rarg, Term* result) {
         nx = sx;
         ny = sy;
     }
-    const SvgKoord k;
+    const SvgKoord k(ip);
     svg_bogen_pfad(*d, k, k.x(sx), k.y(sy), k.pixel * (k.einheit * r), w > SVG_PI || w < -SVG_PI,
                    k.x(ex), k.y(ey), breite, farbe);
-    variablen[svg_var::LOGO_X].fzahl = nx;
-    variablen[svg_var::LOGO_Y].fzahl = ny;
-    variablen[svg_var::LOGO_W].fzahl = h + w;
+    svg_var_setzen(ip, VD_LOGO_X, nx);
+    svg_var_setzen(ip, VD_LOGO_Y, ny);
+    svg_var_setzen(ip, VD_LOGO_W, h + w);
     svg_ergebnis_null(result);
     return 0;
 }

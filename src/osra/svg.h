@@ -7,20 +7,6 @@
 
 #include <string>
 
-// Slots of the coordinate and turtle variables in the variable table.
-namespace svg_var {
-constexpr size_t BREITE = 20;
-constexpr size_t HOEHE = 21;
-constexpr size_t RECHTS = 22;
-constexpr size_t HOCH = 23;
-constexpr size_t EINHEIT = 24;
-constexpr size_t PIXEL = 25;
-constexpr size_t STRICH = 26;
-constexpr size_t LOGO_X = 27;
-constexpr size_t LOGO_Y = 28;
-constexpr size_t LOGO_W = 29;
-} // namespace svg_var
-
 constexpr double SVG_PI = 3.141592653589793;
 
 namespace wort {
@@ -35,14 +21,23 @@ void svg_zahl(std::string& out, double v);
 // A numeric option value, read as atof reads it but always in the C locale.
 double svg_zahl_lesen(const std::string& text, size_t ab);
 
-// STRICH counts as a number of either kind.
-double svg_strich();
+// A coordinate or turtle variable (BREITE to LOGO_W) as a number of either
+// kind: a program writes "EINHEIT = 2" as readily as "EINHEIT = 2.0".
+inline double svg_var_lesen(Lauf& ip, Vordefiniert slot) {
+    const Var& v = ip.var_vordefiniert(slot);
+    return v.typ == V_IZAHL ? static_cast<double>(v.izahl) : v.fzahl;
+}
+// Such a variable made a float, so that reading it back gives what the next
+// element uses, whatever kind it held before.
+inline void svg_var_setzen(Lauf& ip, Vordefiniert slot, double f) {
+    ip.var_vordefiniert(slot).als_gleit(f);
+}
 
 // The transform from user units (y up, origin at RECHTS/HOCH) to SVG units,
 // read from the variables at the moment an element is written.
 struct SvgKoord {
     double breite, hoehe, rechts, hoch, einheit, pixel;
-    SvgKoord();
+    explicit SvgKoord(Lauf& ip);
     double x(double ux) const { return pixel * ((rechts + ux) * einheit); }
     double y(double uy) const { return pixel * (((hoehe - hoch) - uy) * einheit); }
     double laenge(double l) const { return pixel * (l * einheit); }
@@ -69,7 +64,8 @@ enum SvgOption : unsigned {
 };
 
 struct SvgStil {
-    double sd = svg_strich();
+    explicit SvgStil(Lauf& ip) : sd(svg_var_lesen(ip, VD_STRICH)) {}
+    double sd;
     std::string sf = "black";
     std::string ff = "none";
     double zoom = 1.0, zp = 100.0;

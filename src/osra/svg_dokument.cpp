@@ -44,15 +44,10 @@ double svg_zahl_lesen(const std::string& text, size_t ab) {
     return strtod_l(text.c_str() + ab, nullptr, c_locale());
 }
 
-double svg_strich() {
-    const Var& s = variablen[svg_var::STRICH];
-    return s.typ == V_IZAHL ? static_cast<double>(s.izahl) : s.fzahl;
-}
-
-SvgKoord::SvgKoord()
-    : breite(variablen[svg_var::BREITE].fzahl), hoehe(variablen[svg_var::HOEHE].fzahl),
-      rechts(variablen[svg_var::RECHTS].fzahl), hoch(variablen[svg_var::HOCH].fzahl),
-      einheit(variablen[svg_var::EINHEIT].fzahl), pixel(variablen[svg_var::PIXEL].fzahl) {}
+SvgKoord::SvgKoord(Lauf& ip)
+    : breite(svg_var_lesen(ip, VD_BREITE)), hoehe(svg_var_lesen(ip, VD_HOEHE)),
+      rechts(svg_var_lesen(ip, VD_RECHTS)), hoch(svg_var_lesen(ip, VD_HOCH)),
+      einheit(svg_var_lesen(ip, VD_EINHEIT)), pixel(svg_var_lesen(ip, VD_PIXEL)) {}
 
 void svg_strich(std::string& d, const SvgKoord& k, double breite, const std::string& farbe) {
     d += "' stroke-width='";
@@ -161,10 +156,10 @@ namespace {
 int32_t svg_open(Lauf& ip, Term*, Term* rarg, Term* result) {
     double wert4[4] = {100.0, 100.0, 50.0, 50.0};
     int zahlen = 0;
-    variablen[svg_var::EINHEIT].fzahl = 1.0;
-    variablen[svg_var::PIXEL].fzahl = 3.71;
+    svg_var_setzen(ip, VD_EINHEIT, 1.0);
+    svg_var_setzen(ip, VD_PIXEL, 3.71);
     std::string encoding;
-    SvgStil stil;
+    SvgStil stil(ip);
     SvgListe liste(ip, svg_liste(rarg), 0, stil);
     SvgPosten p;
     for (int32_t st; (st = liste.roh(p)) != 2;) {
@@ -175,9 +170,9 @@ int32_t svg_open(Lauf& ip, Term*, Term* rarg, Term* result) {
                 return meldung(ip.protokoll, "src/osra", 6625, " svg_open zu viele arg\n");
             wert4[zahlen++] = p.zahl;
         } else if (p.art == SvgPosten::TEXT && beginnt(p.wert.text, "einheit=", r)) {
-            variablen[svg_var::EINHEIT].fzahl = svg_zahl_lesen(p.wert.text, r);
+            svg_var_setzen(ip, VD_EINHEIT, svg_zahl_lesen(p.wert.text, r));
         } else if (p.art == SvgPosten::TEXT && beginnt(p.wert.text, "pixel=", r)) {
-            variablen[svg_var::PIXEL].fzahl = svg_zahl_lesen(p.wert.text, r);
+            svg_var_setzen(ip, VD_PIXEL, svg_zahl_lesen(p.wert.text, r));
         } else if (p.art == SvgPosten::TEXT && beginnt(p.wert.text, "encoding=", r)) {
             encoding.assign(p.wert.text, r, std::string::npos);
         } else {
@@ -186,15 +181,15 @@ int32_t svg_open(Lauf& ip, Term*, Term* rarg, Term* result) {
             return 1;
         }
     }
-    variablen[svg_var::BREITE].fzahl = wert4[0];
-    variablen[svg_var::HOEHE].fzahl = wert4[1];
-    variablen[svg_var::RECHTS].fzahl = wert4[2];
-    variablen[svg_var::HOCH].fzahl = wert4[3];
+    svg_var_setzen(ip, VD_BREITE, wert4[0]);
+    svg_var_setzen(ip, VD_HOEHE, wert4[1]);
+    svg_var_setzen(ip, VD_RECHTS, wert4[2]);
+    svg_var_setzen(ip, VD_HOCH, wert4[3]);
 
     ip.svg_stream = std::make_unique<std::string>();
     std::string& d = *ip.svg_stream;
     if (!encoding.empty()) d += "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>\n";
-    const SvgKoord k;
+    const SvgKoord k(ip);
     d += "<svg width='";
     svg_zahl(d, (k.breite * k.einheit) * k.pixel);
     d += "' height='";

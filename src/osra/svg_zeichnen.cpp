@@ -108,14 +108,14 @@ namespace {
 
 // svg_kreuz -> "svg_kreuz" [zahl | "(" dx "," dy ")"]
 int32_t svg_kreuz(Lauf& ip, Term*, Term* rarg, Term* result) {
-    const double einheit = variablen[svg_var::EINHEIT].fzahl;
+    const double einheit = svg_var_lesen(ip, VD_EINHEIT);
     double dx = 10.0 * einheit, dy = dx;
     if (rarg) {
         Term v;
         if (ip.wert(rarg, &v) != 0)
             return meldung(ip.protokoll, "src/osra", 6692, " svg_kreuz Rechtsargument Fehler\n");
         if (v.term_typ == TERMLIST && v.obj) {
-            SvgStil stil;
+            SvgStil stil(ip);
             SvgListe liste(ip, v.termlist(), 0, stil);
             SvgPosten a, b;
             int32_t sa = liste.roh(a);
@@ -137,7 +137,7 @@ int32_t svg_kreuz(Lauf& ip, Term*, Term* rarg, Term* result) {
     if (!(dx > 0.0) || !(dy > 0.0) || !std::isfinite(dx) || !std::isfinite(dy))
         return meldung(ip.protokoll, "src/osra", 6701, " svg_kreuz rechtsoperand fehler\n");
 
-    const SvgKoord k;
+    const SvgKoord k(ip);
     const double oben = k.hoehe - k.hoch;
     const double sx0 = k.rechts - q32(k.rechts / dx) * dx;
     const double sy0 = oben - q32(oben / dy) * dy;
@@ -175,7 +175,7 @@ int32_t svg_kreuz(Lauf& ip, Term*, Term* rarg, Term* result) {
 
 // svg_punkt -> "svg_punkt" fvector_var | "(" item {"," item} ")"
 int32_t svg_punkt(Lauf& ip, Term*, Term* rarg, Term* result) {
-    SvgStil stil;
+    SvgStil stil(ip);
     double xy[2] = {0.0, 0.0};
     int n = 0;
     if (TermListe* l = svg_liste(rarg)) {
@@ -198,7 +198,7 @@ int32_t svg_punkt(Lauf& ip, Term*, Term* rarg, Term* result) {
     }
     std::string* d = svg_ziel(ip, 6739, "svg_punkt");
     if (!d) return 1;
-    const SvgKoord k;
+    const SvgKoord k(ip);
     *d += "<circle cx='";
     svg_zahl(*d, k.x(k.einheit * xy[0]));
     *d += "' cy='";
@@ -217,7 +217,7 @@ int32_t svg_strecke(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     TermListe* l = svg_liste(rarg);
     if (larg || !l)
         return meldung(ip.protokoll, "src/osra", 6795, " operanden fehler bei svg_strecke \n");
-    SvgStil stil;
+    SvgStil stil(ip);
     SvgListe liste(ip, l, O_SD | O_SF, stil);
     double c[4] = {0, 0, 0, 0};
     int n = 0;
@@ -230,7 +230,7 @@ int32_t svg_strecke(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     if (zahlen_sammeln(ip, liste, art, c, n) != 0) return 1;
     std::string* d = svg_ziel(ip, 6796, "svg_strecke");
     if (!d) return 1;
-    const SvgKoord k;
+    const SvgKoord k(ip);
     svg_linie(*d, k, k.x(c[0]), k.y(c[1]), k.x(c[2]), k.y(c[3]), stil.sd, stil.sf);
     svg_ergebnis_null(result);
     return 0;
@@ -239,7 +239,7 @@ int32_t svg_strecke(Lauf& ip, Term* larg, Term* rarg, Term* result) {
 // svg_gerade -> "svg_gerade" fvector_var | "(" item {"," item} ")"
 // The line a * y = b * x + c; two values (m, c) stand for (1, m, c).
 int32_t svg_gerade(Lauf& ip, Term*, Term* rarg, Term* result) {
-    SvgStil stil;
+    SvgStil stil(ip);
     double w[3] = {0, 0, 0};
     int n = 0;
     static constexpr SvgZahlen art{3,
@@ -265,7 +265,7 @@ int32_t svg_gerade(Lauf& ip, Term*, Term* rarg, Term* result) {
         w[0] = 1.0;
     }
     const double a = w[0], b = w[1], c = w[2];
-    const SvgKoord k;
+    const SvgKoord k(ip);
     double x1, y1, x2, y2;
     if (a != 0.0 || std::isnan(a)) {
         x1 = -k.rechts;
@@ -292,7 +292,7 @@ int32_t svg_rechteck(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     TermListe* l = svg_liste(rarg);
     if (larg || !l)
         return meldung(ip.protokoll, "src/osra", 6902, " operanden fehler bei svg_rechteck \n");
-    SvgStil stil;
+    SvgStil stil(ip);
     SvgListe liste(ip, l, O_SD | O_SF | O_FF, stil);
     double c[4] = {0, 0, 0, 0};
     int n = 0;
@@ -305,7 +305,7 @@ int32_t svg_rechteck(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     if (zahlen_sammeln(ip, liste, art, c, n) != 0) return 1;
     std::string* d = svg_ziel(ip, 6903, "svg_rechteck");
     if (!d) return 1;
-    const SvgKoord k;
+    const SvgKoord k(ip);
     *d += "<rect x='";
     svg_zahl(*d, k.x(c[0]));
     *d += "' y='";
@@ -325,7 +325,7 @@ int32_t svg_polygon(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     TermListe* l = svg_liste(rarg);
     if (larg || !l)
         return meldung(ip.protokoll, "src/osra", 6997, " operanden fehler1 bei svg_polygon \n");
-    SvgStil stil;
+    SvgStil stil(ip);
     SvgListe liste(ip, l, O_SD | O_SF | O_FF, stil);
     std::vector<double> punkte;
     SvgPosten p, y;
@@ -353,7 +353,7 @@ int32_t svg_polygon(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     }
     std::string* d = svg_ziel(ip, 6998, "svg_polygon");
     if (!d) return 1;
-    const SvgKoord k;
+    const SvgKoord k(ip);
     // The points alone are written in the short number form.
     *d += "<polygon points='";
     for (size_t i = 0; i < punkte.size(); i += 2) {
@@ -372,7 +372,7 @@ int32_t svg_winkel(Lauf& ip, Term*, Term* rarg, Term* result) {
     TermListe* l = svg_liste(rarg);
     if (!l || l->size() < 4 || l->size() > 6)
         return meldung(ip.protokoll, "src/osra", 7063, " svg_winkel arg fehler\n");
-    SvgStil stil;
+    SvgStil stil(ip);
     SvgListe liste(ip, l, O_SD | O_SF, stil);
     double c[4] = {0, 0, 0, 0};
     int n = 0;
@@ -385,7 +385,7 @@ int32_t svg_winkel(Lauf& ip, Term*, Term* rarg, Term* result) {
     if (zahlen_sammeln(ip, liste, art, c, n) != 0) return 1;
     std::string* d = svg_ziel(ip, 7061, "svg_winkel");
     if (!d) return 1;
-    const SvgKoord k;
+    const SvgKoord k(ip);
     const double x2 = k.pixel * (((k.rechts + c[0]) + std::cos(c[3]) * c[2]) * k.einheit);
     const double y2 = k.pixel * ((((k.hoehe - k.hoch) - c[1]) - std::sin(c[3]) * c[2]) * k.einheit);
     svg_linie(*d, k, k.x(c[0]), k.y(c[1]), x2, y2, stil.sd, stil.sf);
@@ -396,7 +396,7 @@ int32_t svg_winkel(Lauf& ip, Term*, Term* rarg, Term* result) {
 // svg_kreis -> "svg_kreis" fvector_var | "(" mitte {"," option} ")"
 // mitte -> x "," y "," r | fvector3 | fvector2 "," r
 int32_t svg_kreis(Lauf& ip, Term*, Term* rarg, Term* result) {
-    SvgStil stil;
+    SvgStil stil(ip);
     double c[3] = {0, 0, 0};
     int n = 0;
     if (TermListe* l = svg_liste(rarg)) {
@@ -432,7 +432,7 @@ int32_t svg_kreis(Lauf& ip, Term*, Term* rarg, Term* result) {
     }
     std::string* d = svg_ziel(ip, 7098, "svg_kreis");
     if (!d) return 1;
-    const SvgKoord k;
+    const SvgKoord k(ip);
     *d += "<circle cx='";
     svg_zahl(*d, k.x(c[0]));
     *d += "' cy='";
@@ -451,7 +451,7 @@ int32_t svg_bogen(Lauf& ip, Term*, Term* rarg, Term* result) {
         *ip.protokoll << "src/osra" << 7158 << " " << rarg->term_typ << " svg_bogen arg fehler\n";
         return 1;
     }
-    SvgStil stil;
+    SvgStil stil(ip);
     SvgListe liste(ip, l, O_SD | O_SF, stil);
     double x = 0, y = 0, r = 0;
     SvgPosten p, q;
@@ -493,7 +493,7 @@ int32_t svg_bogen(Lauf& ip, Term*, Term* rarg, Term* result) {
     const double bogen = ende >= start ? ende - start : ende - start + 2 * SVG_PI;
     std::string* d = svg_ziel(ip, 7155, "svg_bogen");
     if (!d) return 1;
-    const SvgKoord k;
+    const SvgKoord k(ip);
     svg_bogen_pfad(
         *d, k, k.pixel * (((k.rechts + x) + std::cos(start) * r) * k.einheit),
         k.pixel * ((((k.hoehe - k.hoch) - y) - std::sin(start) * r) * k.einheit), k.laenge(r),
@@ -508,7 +508,7 @@ int32_t svg_kurve(Lauf& ip, Term*, Term* rarg, Term* result) {
     TermListe* l = svg_liste(rarg);
     if (!l || l->size() < 4 || l->size() > 8)
         return meldung(ip.protokoll, "src/osra", 7244, " svg_kurve arg fehler\n");
-    SvgStil stil;
+    SvgStil stil(ip);
     SvgListe liste(ip, l, O_ZOOM | O_SD | O_SF, stil);
     int64_t f[2] = {0, 0};
     SvgPosten p;
@@ -541,7 +541,7 @@ int32_t svg_kurve(Lauf& ip, Term*, Term* rarg, Term* result) {
         (*args)[0].term_typ = FZAHL;
         aufruf_knoten[i].obj = args;
     }
-    const SvgKoord k;
+    const SvgKoord k(ip);
     // The points are gathered apart: a function that draws or closes the
     // document must not land inside this element.
     std::string punkte;
@@ -583,7 +583,7 @@ int32_t svg_kurve(Lauf& ip, Term*, Term* rarg, Term* result) {
 
 // svg_fieber -> "svg_fieber" fvector_var | "(" fvector {"," option} ")"
 int32_t svg_fieber(Lauf& ip, Term*, Term* rarg, Term* result) {
-    SvgStil stil;
+    SvgStil stil(ip);
     // Held by the value, so an option's evaluation cannot free the vector.
     Term werte;
     if (TermListe* l = svg_liste(rarg)) {
@@ -606,7 +606,7 @@ int32_t svg_fieber(Lauf& ip, Term*, Term* rarg, Term* result) {
     }
     std::string* d = svg_ziel(ip, 7307, "svg_fieber");
     if (!d) return 1;
-    const SvgKoord k;
+    const SvgKoord k(ip);
     *d += "<polyline fill='none";
     svg_strich(*d, k, stil.sd, stil.sf);
     *d += "' points='";
@@ -628,7 +628,7 @@ int32_t svg_text(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     TermListe* l = svg_liste(rarg);
     if (larg || !l || l->size() < 2)
         return meldung(ip.protokoll, "src/osra", 7361, " operanden fehler bei svg_text \n");
-    SvgStil stil;
+    SvgStil stil(ip);
     SvgListe liste(ip, l, 0, stil);
     double x = 0, y = 0;
     std::string text, stil_text;
@@ -660,7 +660,7 @@ int32_t svg_text(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     }
     std::string* d = svg_ziel(ip, 7362, "svg_text");
     if (!d) return 1;
-    const SvgKoord k;
+    const SvgKoord k(ip);
     *d += "<text x='";
     svg_zahl(*d, k.x(x));
     *d += "' y='";

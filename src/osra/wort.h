@@ -1,6 +1,7 @@
 // What a word sees of the run ("src/osra"): its operands and their reads, the
-// coercions and number helpers, the text order, the protocol, the step count,
-// the memory rule (speicherwache.h), the clock flag, the input, the output.
+// predefined variables, the coercions and number helpers, the text order, the
+// protocol, the step count, the memory rule (speicherwache.h), the clock
+// flag, the input, the output.
 // A word group file includes this header, never interpreter.h: the scanner,
 // the parser, the binder, the frames and the call machinery stay behind it,
 // so a change there recompiles no word.
@@ -54,6 +55,10 @@ public:
     // lists of them, and arithmetic, comparisons and reading words over such
     // operands. A text read in place stays valid while such an operand runs.
     static bool ohne_schreibwirkung(const Term* t);
+    // A predefined variable, which every run makes before anything else
+    // runs: the one way a word reaches them, so that the table they live in
+    // stays behind the core.
+    Var& var_vordefiniert(Vordefiniert slot);
 
     // --- coercions and number helpers
     void zu_izahl(Term& t);

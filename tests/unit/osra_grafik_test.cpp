@@ -460,6 +460,75 @@ TEST(OsraLogo, FailedMoveKeepsTheTurtle) {
     EXPECT_EQ(variablen[29].fzahl, 3.0);
 }
 
+// Each coordinate and turtle variable, given an integer, draws as the same
+// number given as a float, after every word that reads or moves it reads
+// back the same, and the move after it starts from there; on both ways. The
+// integer sits in another field of the variable than the float, so a word
+// that looks at the float alone draws with a stale value, and one that
+// writes the float alone leaves a value that the program never reads.
+TEST(OsraSvg, CoordinateVariablesOfEitherNumberKind) {
+    const struct {
+        const char* name;
+        const char* wert; // an integer unlike the value the run starts with
+    } vars[] = {
+        {"BREITE", "150"}, {"HOEHE", "80"}, {"RECHTS", "30"}, {"HOCH", "20"},  {"EINHEIT", "2"},
+        {"PIXEL", "2"},    {"STRICH", "1"}, {"LOGO_X", "10"}, {"LOGO_Y", "7"}, {"LOGO_W", "1"},
+    };
+    const char* const woerter[] = {
+        "svg_open(200, 200, 100, 100)",
+        "svg_open('einheit=3', 'pixel=1')",
+        "svg_kreuz",
+        "svg_kreuz(5)",
+        "svg_punkt(1, 2)",
+        "svg_strecke(1, 2, 10, 10)",
+        "svg_gerade(1, 1, 10)",
+        "svg_gerade(0, 1, 10)",
+        "svg_rechteck(1, 2, 10, 20)",
+        "svg_polygon(1, 2, 10, 0, 10, 10)",
+        "svg_winkel(1, 2, 10, 1)",
+        "svg_kreis(1, 2, 10)",
+        "svg_bogen(1, 2, 10, 0, 4.0)",
+        "svg_kurve(fx, fy, 0, 1, 'zp=1')",
+        "svg_fieber v",
+        "svg_text(1, 2, 'a')",
+        // an empty item keeps the variable as it is
+        "logo_start(, 4, 2)",
+        "logo_start(3, , 2)",
+        "logo_start(3, 4, )",
+        "logo_strecke 10",
+        "logo_strecke(10, 2)",
+        "logo_bogen(10, 1)",
+        "logo_bogen(10, 0 - 4)",
+        "logo_bogen(10, 1, , 'red')",
+    };
+    for (const auto& var : vars)
+        for (const char* wort : woerter) {
+            // The float on the generic way is the reference.
+            ToolResult referenz;
+            for (bool schnell : {false, true})
+                for (bool gleit : {true, false}) {
+                    const std::string name = var.name;
+                    const std::string wert = var.wert + std::string(gleit ? ".0" : "");
+                    const ToolResult r =
+                        osra_auf_dem_weg("function fx(t) return t * 10; function fy(t) return 5;"
+                                         "v Fvector (1, 2, 3); svg_open;" +
+                                             name + " = " + wert + "; " + wort + "; $ = " + name +
+                                             " + '\\n'; logo_strecke 1; svg_close;",
+                                         schnell);
+                    SCOPED_TRACE(name + " = " + wert + "; " + wort + (schnell ? "" : ", generic"));
+                    if (!schnell && gleit) {
+                        EXPECT_EQ(r.protokoll, "");
+                        EXPECT_EQ(r.status, 0);
+                        referenz = r;
+                        continue;
+                    }
+                    EXPECT_EQ(r.ausgabe, referenz.ausgabe);
+                    EXPECT_EQ(r.protokoll, referenz.protokoll);
+                    EXPECT_EQ(r.status, referenz.status);
+                }
+        }
+}
+
 // Every element in one document, read by a real SVG renderer: it must take
 // the file without a complaint and draw something.
 TEST(OsraSvg, RealRendererDrawsTheWholeDocument) {
