@@ -27,6 +27,7 @@ namespace {
 
 int32_t nl_oeffnen(Lauf& ip, const std::string& data, const std::string& index, Term* result,
                    long nr) {
+    if (!ip.systemschritt_ok()) return 1;
     auto h = std::make_shared<NlHandle>();
     if (h->datei.open(data, index, *ip.protokoll) != 0)
         return meldung(ip.protokoll, "src/osra", nr, "open fehler\n");
