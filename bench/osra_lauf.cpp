@@ -3,13 +3,15 @@
 // usage: osra_lauf PROGRAMM EINGABE|- AUSGABE
 #include "eigene_datei.h"
 #include "osra/interpreter.h"
+#include "platform/dateisystem.h"
 #include "platform/signale.h"
+#include "quelle.h"
 #include "speicherwache.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <iostream>
-#include <iterator>
 #include <sstream>
 
 int main(int argc, char** argv) {
@@ -18,9 +20,25 @@ int main(int argc, char** argv) {
         std::cerr << "usage: osra_lauf PROGRAMM EINGABE|- AUSGABE\n";
         return 2;
     }
-    std::ifstream pf(argv[1], std::ios::binary);
-    std::string programm((std::istreambuf_iterator<char>(pf)), std::istreambuf_iterator<char>());
+    // Open for the whole run, and read by it as the dispatcher's control
+    // file is: no word of the program may write over it, under its name or
+    // as /proc/self/fd/N.
+    EigeneDatei pf(zum_lesen_oeffnen(argv[1], false));
+    if (!pf) {
+        std::cerr << "osra_lauf: " << argv[1] << ": " << std::strerror(errno) << "\n";
+        return 2;
+    }
+    std::string programm;
+    Quelle q(pf.get());
+    while (q.mehr()) programm.append(q.daten(), static_cast<size_t>(q.datenende() - q.daten()));
+    if (q.fehler()) {
+        std::cerr << "osra_lauf: " << argv[1] << ": nicht zu lesen\n";
+        return 2;
+    }
+    Lesedateien gelesen;
+    gelesen.merken(pf.get());
     Parameter p;
+    p.gelesen = &gelesen;
     std::ostringstream prot;
     EigeneDatei ein(std::string(argv[2]) != "-" ? std::fopen(argv[2], "rbe") : nullptr);
     EigeneDatei aus(std::fopen(argv[3], "wbe"));

@@ -153,6 +153,7 @@ int32_t titel(Lauf& ip, Term* larg, Term* rarg, Term* result) {
 }
 
 int32_t putfile(Lauf& ip, Term* larg, Term* rarg, Term* result) {
+    if (!ip.systemschritt_ok(Lauf::schritte_je_ersatz)) return 1;
     Term name;
     if (ip.wert(rarg, &name) != 0) return meldung(ip.protokoll, "src/osra", 5324, "\n");
     if (name.term_typ != TEXT)
@@ -207,6 +208,7 @@ int32_t getta(Lauf& ip, Term* larg, Term* rarg, Term* result) {
 int32_t datei_holen(Lauf& ip, Term* larg, Term* rarg, Term* result, int wort) {
     static const long nr[2][5] = {{5356, 5357, 5363, 5358, 5359}, {5607, 5608, 5614, 5609, 5610}};
     const long* m = nr[wort];
+    if (!ip.systemschritt_ok()) return 1;
     Term name;
     if (ip.wert(rarg, &name) != 0) return meldung(ip.protokoll, "src/osra", m[0], "\n");
     if (name.term_typ != TEXT)
@@ -235,6 +237,7 @@ int32_t datei_holen(Lauf& ip, Term* larg, Term* rarg, Term* result, int wort) {
 }
 
 int32_t agetfile(Lauf& ip, Term* larg, Term* rarg, Term* result) {
+    if (!ip.systemschritt_ok()) return 1;
     Term name;
     if (ip.wert(rarg, &name) != 0)
         return meldung(ip.protokoll, "src/osra", 5407, " operanden fehlen bei agetfile \n");

@@ -266,13 +266,23 @@ void AntwortRahmen::kopfzeile(const char* z, size_t n) {
             (n > blank + 4 && z[blank + 4] != ' ') || z[blank + 1] == '0')
             return kaputt("ungueltige statuszeile");
         status = (z[blank + 1] - '0') * 100 + (z[blank + 2] - '0') * 10 + (z[blank + 3] - '0');
+        http_1_0 = zeile_z.substr(5, blank - 5) == "1.0";
         return;
     }
+    // A line that one reader unfolds into the line before, or a name that
+    // one reader trims and another does not, gives two readers of the same
+    // bytes two ends of the reply: no end is sound.
+    if (ist_ows(z[0])) return kaputt("gefaltete kopfzeile");
     const size_t doppelpunkt = zeile_z.find(':');
     if (doppelpunkt == std::string_view::npos) return;
     const std::string_view name = zeile_z.substr(0, doppelpunkt);
+    if (name.find_first_of(" \t\r\v\f") != std::string_view::npos)
+        return kaputt("ungueltige kopfzeile");
     const std::string_view wert = ohne_rand(zeile_z.substr(doppelpunkt + 1));
     if (gleich_ohne_gross(name, "transfer-encoding")) {
+        // HTTP/1.0 has no transfer codings: whether such a reply is chunked
+        // or ends at its Content-Length or its close is anyone's guess.
+        if (http_1_0) return kaputt("transfer-encoding in http/1.0");
         // Only a last coding "chunked" frames the body.
         const size_t komma = wert.rfind(',');
         const std::string_view letzte =
@@ -307,6 +317,7 @@ void AntwortRahmen::kopf_fertig() {
                widerspruch = laenge_widerspruch;
     const size_t l = inhalt_laenge;
     erste_zeile = true;
+    http_1_0 = false;
     status = 0;
     chunked = kodiert = laenge_gesehen = laenge_ungueltig = laenge_widerspruch = false;
     inhalt_laenge = 0;

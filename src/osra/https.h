@@ -16,7 +16,9 @@ int32_t https_get(const std::string& url, std::string& reply, std::ostream& log)
 // Where a reply ends by its own framing, judged as it arrives: after the
 // header of a status without a body, at its Content-Length, or after the
 // last chunk and its trailer; interim 1xx replies come before the real one,
-// and empty lines before a status line are passed over.
+// and empty lines before a status line are passed over. A header that two
+// readers could frame two ways (a folded line, white space in a field name,
+// Transfer-Encoding in HTTP/1.0) is broken framing.
 class AntwortRahmen {
 public:
     static constexpr size_t offen = SIZE_MAX;
@@ -57,6 +59,7 @@ private:
     const char* fehler_text = nullptr;
     // Of the header being read.
     bool erste_zeile = true;
+    bool http_1_0 = false;
     int status = 0;
     bool chunked = false, kodiert = false;
     bool laenge_gesehen = false, laenge_ungueltig = false, laenge_widerspruch = false;

@@ -24,6 +24,7 @@ namespace {
 
 int32_t nl_oeffnen(Lauf& ip, const std::string& data, const std::string& index, Term* result,
                    long nr) {
+    if (!ip.systemschritt_ok()) return 1;
     auto h = std::make_shared<NlHandle>();
     // An output of the run is neither read nor, refused, emptied.
     if (ip.liest_ausgabe(data) || ip.liest_ausgabe(index))

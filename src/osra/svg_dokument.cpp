@@ -201,6 +201,7 @@ int32_t svg_open(Lauf& ip, Term*, Term* rarg, Term* result) {
 
 // svg_close -> "svg_close" [text literal]
 int32_t svg_close(Lauf& ip, Term*, Term* rarg, Term* result) {
+    if (rarg && rarg->term_typ == TEXT && !ip.systemschritt_ok(Lauf::schritte_je_ersatz)) return 1;
     if (!svg_ziel(ip, 6656, "svg_close")) return 1;
     // The document leaves the interpreter whatever happens to its bytes.
     std::unique_ptr<std::string> dok = std::move(ip.svg_stream);

@@ -133,6 +133,7 @@ int32_t jetzt(Lauf& ip, Term*, Term*, Term* result) {
 namespace {
 
 int32_t sommer(Lauf& ip, Term* larg, Term* rarg, Term* result) {
+    if (!ip.systemschritt_ok()) return 1;
     std::string verzeichnis;
     int64_t verschiebung = 0;
     if (larg) {

@@ -48,6 +48,7 @@ namespace wort {
 namespace {
 
 int32_t Veko(Lauf& ip, Term* larg, Term* rarg, Term* result) {
+    if (!ip.systemschritt_ok()) return 1;
     if (!larg || larg->term_typ != VARIABLE || !rarg)
         return meldung(ip.protokoll, "src/osra", 5868,
                        " Veko braucht links eine Variable und rechts einen Dateinamen\n");

@@ -43,6 +43,7 @@ namespace wort {
 namespace {
 
 int32_t Rdir(Lauf& ip, Term*, Term* rarg, Term* result) {
+    if (!ip.systemschritt_ok()) return 1;
     Term pfad;
     if (!rarg || ip.wert(rarg, &pfad) != 0 || pfad.term_typ != TEXT)
         return meldung(ip.protokoll, "src/osra", 6295, "Rdir init1 fehler\n");

@@ -111,9 +111,14 @@ public:
     uint64_t schritt_grenze = 0;
     uint64_t schritte = 0;
     static constexpr uint64_t text_je_schritt = 16;
-    // A POS assignment drops the input buffer and reads it again: system
+    // A POS assignment drops the input buffer and reads it again, a word
+    // that opens a file or a directory asks the system as often: system
     // calls that cost as much as this many rounds.
     static constexpr uint64_t schritte_je_suche = 64;
+    // A word that gives a file new content renames a temporary over it, and
+    // the file system writes a file so replaced out to the disk before the
+    // rename is done: a wait for the disk, many times an opening.
+    static constexpr uint64_t schritte_je_ersatz = 16 * schritte_je_suche;
     void bytes_zaehlen(size_t n) {
         if (schritt_grenze) schritte += n / text_je_schritt;
     }
@@ -131,6 +136,13 @@ public:
         return false;
     }
     [[gnu::cold]] void schritt_grenze_erreicht();
+    // One step that asks the system (a POS move, a word that opens a file or
+    // a directory), counted as so many; false after the message at the
+    // limit.
+    bool systemschritt_ok(uint64_t so_viele = schritte_je_suche) {
+        if (schritt_grenze) schritte += so_viele - 1;
+        return schritt_ok();
+    }
     uint64_t grenze_jetzt = 0; // schritt_grenze for the run, 1 once the output failed
 
     // --- fields a split no longer needs, with their storage, for the next

@@ -50,8 +50,7 @@ int32_t Interpreter::pos_zuweisung(Term& v) {
     Var& pos = variablen[VD_POS];
     pos.als_zahl(v.izahl);
     if (!ein) return meldung(protokoll, "src/osra", 2176, " zuweisung fseek fehler\n");
-    if (schritt_grenze) schritte += schritte_je_suche - 1;
-    if (!schritt_ok()) return 1;
+    if (!systemschritt_ok()) return 1;
     if (!eingabe.suchen(v.izahl))
         return meldung(protokoll, "src/osra", 2178, " zuweisung fseek fehler\n");
     Var& zeile = variablen[VD_ZEILE];

@@ -342,7 +342,7 @@ FuzzLauf osra_einmal(const Fuzzfall& e, bool schnell) {
         e,
         [&](Parameter& p) {
             Interpreter ip;
-            ip.schritt_grenze = 200000;
+            ip.schritt_grenze = osra_schritt_grenze;
             ip.schnellwege = schnell;
             const int r = ip.run(p);
             l.uhr = ip.uhr_gelesen;

@@ -37,3 +37,5 @@ struct FuzzLauf {
 // The osra target's run: the program in a fresh directory of its own, which
 // is removed afterwards, the working directory the caller's again.
 FuzzLauf osra_lauf(const uint8_t* data, size_t size);
+// The steps an osra run may take there before it is ended as a hang.
+constexpr uint64_t osra_schritt_grenze = 200000;

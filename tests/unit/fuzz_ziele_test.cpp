@@ -2,6 +2,7 @@
 // lets the file words in and refuses texts that lead out of that directory
 // and the words that reach beyond the machine's files.
 #include "fuzz_ziele.h"
+#include "osra/wort.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +150,45 @@ TEST_F(FuzzZielTest, SeedProgramsRun) {
         ++n;
     }
     EXPECT_GT(n, 0u);
+}
+
+// A directory opened each round asks the system as a POS move does, but
+// counted as one step: "for (;;) { k = Rdir '.'; }" ran 200000 rounds of
+// system calls within the limit, and was taken for a hang. Every word that
+// opens a file or a directory counts as a POS move, one that replaces a
+// file's content as the wait for the disk it is; each round here writes one
+// byte, so the output tells how many rounds there were.
+TEST_F(FuzzZielTest, WordsThatOpenAFileCountLikeAPosMove) {
+    const std::string dateien =
+        "'a\\tb\\n' putfile 'f'; '0\\tA\\n' putfile 'idx'; "
+        "'1 A\\n\\n' putfile 'dat'; 'A\\t\\t\\nB\\tA\\t\\n' putfile 'stamm';\n";
+    const uint64_t suche = Lauf::schritte_je_suche, ersatz = Lauf::schritte_je_ersatz;
+    const struct {
+        const char* runde;
+        uint64_t schritte;
+    } faelle[] = {
+        {"k = Rdir '.';", suche},          {"t = getfile 'f';", suche},
+        {"t getta 'f';", suche},           {"n = v agetfile 'f';", suche},
+        {"'a' putfile 'g';", ersatz},      {"svg_open; svg_close 'b.svg';", ersatz},
+        {"h = 'dat' nldat 'idx';", suche}, {"h = Nl ('dat', 'idx');", suche},
+        {"n = p Veko 'stamm';", suche},
+    };
+    for (const auto& f : faelle) {
+        const std::string programm = dateien + "for (;;) { " + f.runde + " $ = 'x'; }";
+        SCOPED_TRACE(programm);
+        FuzzLauf l = osra(programm);
+        ASSERT_TRUE(l.gelaufen);
+        EXPECT_EQ(l.status, 1);
+        EXPECT_EQ(l.protokoll.rfind("src/osra709 Schrittgrenze erreicht\n", 0), 0u) << l.protokoll;
+        EXPECT_GT(l.ausgabe.size(), 0u);
+        EXPECT_LE(l.ausgabe.size(), osra_schritt_grenze / f.schritte);
+        // Both ways through the evaluator stop at the same place (the
+        // target ends the process where they do not).
+        const std::string daten = std::string(1, '\x40') + programm + '\0' + "z\n";
+        EXPECT_EQ(
+            fuzz_ziel("osra")->lauf(reinterpret_cast<const uint8_t*>(daten.data()), daten.size()),
+            1);
+    }
 }
 
 } // namespace

@@ -753,8 +753,11 @@ TEST_F(Https, ReplyCutBeforeItsFramingFailsHoweverTheConnectionEnds) {
 
 // Broken framing used to fall back to reading until the close: raw bytes
 // as the reply after close_notify, a 30 s wait on a connection kept open.
-// The idle time here is long, so a message about it would show a wait.
-TEST_F(Https, MalformedFramingFailsAtOnceOnAConnectionKeptOpen) {
+// A header two readers could frame two ways was taken as it came: a name
+// with a blank before its colon ignored, a folded length cut the body
+// short, HTTP/1.0 read as chunked. The idle time here is long, so a
+// message about it would show a wait.
+TEST_F(Https, MalformedFramingFailsAtOnceOnAConnectionKeptOpenOrClosed) {
     https_test_zeitlimits(2000, 20000, 25000);
     const std::string ok = "HTTP/1.1 200 OK\r\n",
                       chunked = ok + "Transfer-Encoding: chunked\r\n\r\n";
@@ -774,19 +777,27 @@ TEST_F(Https, MalformedFramingFailsAtOnceOnAConnectionKeptOpen) {
         {ok + "Content-Length: 2\r\nContent-Length: 3\r\n\r\nab",
          "widerspruechliche content-length"},
         {"HTTP/1.1 2000 OK\r\nContent-Length: 2\r\n\r\nab", "ungueltige statuszeile"},
+        {ok + "Transfer-Encoding : chunked\r\nContent-Length: 3\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
+         "ungueltige kopfzeile"},
+        {ok + "Content-Length: 1\r\n 2\r\n\r\n" + std::string(12, 'x'), "gefaltete kopfzeile"},
+        {ok + "Content-Length: 2\r\n 0\r\n\r\n" + std::string(20, 'x'), "gefaltete kopfzeile"},
+        {"HTTP/1.0 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
+         "transfer-encoding in http/1.0"},
     };
-    for (auto& f : faelle) {
-        TlsServer server(zertifikate().gueltig.get(), f.antwort, Art::haelt_offen);
-        Lauf l = lauf("$ = geturl 'localhost';");
-        EXPECT_EQ(l.r.status, 1) << f.antwort;
-        EXPECT_EQ(l.r.ausgabe, "");
-        EXPECT_TRUE(
-            beginnt_mit(l.r.protokoll, std::string("src/osra5391 antwort nicht vollstaendig "
-                                                   "gelesen: ") +
-                                           f.grund + " nach " + std::to_string(f.antwort.size()) +
-                                           " bytes\nsrc/osra5396 geturl fehler'localhost'\n"))
-            << f.antwort << "\n"
-            << l.r.protokoll;
+    for (Art art : {Art::haelt_offen, Art::antwort}) {
+        for (auto& f : faelle) {
+            TlsServer server(zertifikate().gueltig.get(), f.antwort, art);
+            Lauf l = lauf("$ = geturl 'localhost';");
+            EXPECT_EQ(l.r.status, 1) << f.antwort;
+            EXPECT_EQ(l.r.ausgabe, "");
+            EXPECT_TRUE(beginnt_mit(l.r.protokoll,
+                                    std::string("src/osra5391 antwort nicht vollstaendig "
+                                                "gelesen: ") +
+                                        f.grund + " nach " + std::to_string(f.antwort.size()) +
+                                        " bytes\nsrc/osra5396 geturl fehler'localhost'\n"))
+                << f.antwort << "\n"
+                << l.r.protokoll;
+        }
     }
 }
 
@@ -1115,6 +1126,23 @@ TEST(HttpsRahmen, EndIsWhereTheFramingSaysAtEveryCut) {
         {"kein http\r\n", "Content-Length: 1\r\n\r\nx", false, "ungueltige statuszeile"},
         {"HTTP/1.1 200OK\r\n", "\r\n", false, "ungueltige statuszeile"},
         {"HTTP/1.1 099 Alt\r\n", "\r\n", false, "ungueltige statuszeile"},
+        // Blanks inside a value, and HTTP/1.0 without a coding, frame as ever.
+        {"HTTP/1.0 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: 3\r\n\r\n"
+         "abc",
+         "d", true},
+        {ok + "Transfer-Encoding : chunked\r\n", "Content-Length: 3\r\n\r\nabc", false,
+         "ungueltige kopfzeile"},
+        {ok + "Content-Length\t: 3\r\n", "\r\nabc", false, "ungueltige kopfzeile"},
+        {ok + "X Y: 1\r\n", "Content-Length: 3\r\n\r\nabc", false, "ungueltige kopfzeile"},
+        {ok + "Content-Length: 1\r\n 2\r\n", "\r\n" + std::string(12, 'x'), false,
+         "gefaltete kopfzeile"},
+        {ok + "Content-Length: 2\r\n\t0\r\n", "\r\n" + std::string(20, 'x'), false,
+         "gefaltete kopfzeile"},
+        {ok + " Content-Length: 3\r\n", "\r\nabc", false, "gefaltete kopfzeile"},
+        {"HTTP/1.0 200 OK\r\nTransfer-Encoding: chunked\r\n", "\r\n3\r\nabc\r\n0\r\n\r\n", false,
+         "transfer-encoding in http/1.0"},
+        {"HTTP/1.0 200 OK\r\nContent-Length: 3\r\ntransfer-encoding: gzip\r\n", "\r\nabc", false,
+         "transfer-encoding in http/1.0"},
     };
     for (auto& f : faelle) {
         const std::string ganz = f.antwort + f.danach;
