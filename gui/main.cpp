@@ -9,7 +9,8 @@
 
 int main(int argc, char** argv) {
     // A reader that leaves or a full file limit is a module's write error,
-    // never the end of the window and its unsaved panes.
+    // never the end of the window and its unsaved panes; logout or kill
+    // during a save waits until the file is whole.
     signale_einrichten();
     QApplication app(argc, argv);
     if (!qt_deutsch_laden())
