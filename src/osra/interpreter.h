@@ -66,6 +66,15 @@ public:
     int32_t get_term(Term& term, std::vector<Token>& tokens, int64_t from, int64_t to);
     int32_t find_split(std::vector<Token>& tokens, int64_t from, int64_t to, int64_t& split);
     int32_t get_termlist(Term& term, std::vector<Token>& tokens, int64_t from, int64_t to);
+    // The closer of the opener at i inside [i, to): 0 with match set, 1
+    // after the message (1053 unless the count itself failed).
+    int32_t klammer_bis(std::vector<Token>& tokens, int64_t i, int64_t to, int64_t& match);
+    // The bracket partners (below) when they belong to tokens, else null.
+    const int64_t* partner_von(const std::vector<Token>& tokens) const {
+        return klammer_liste == &tokens && klammer_partner.size() == tokens.size()
+                   ? klammer_partner.data()
+                   : nullptr;
+    }
 
     // --- evaluator
     int32_t work_anw(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t& ret);
@@ -166,6 +175,12 @@ private:
 
     int32_t pflicht_anw(const char*& cursor, Anw& anw);
     int32_t scanf_muster(const char*& cursor, std::vector<Token>& tokens);
+    // The partner of every bracket of the token list scan_term collected
+    // last, -1 for an opener without closer; empty when the list is not
+    // nested bracket by bracket, and then every range is counted through.
+    // Without it each level of a nested term counted the whole rest again.
+    std::vector<int64_t> klammer_partner;
+    const std::vector<Token>* klammer_liste = nullptr;
 
     // Where "$" writes: the output file or stream in large blocks; made when
     // the output is known (again after AUS) and checked before the summary.
