@@ -100,8 +100,13 @@ public:
     // (2). Any other call can only be refused and takes the generic way.
     static int32_t aufruf_fest_ganz(Interpreter& ip, Term* node, int64_t& out, Halter& halter);
     static int32_t wert_var(Lauf& lauf, Term* node, Term* result);
-    // False after a message when the machine stack is nearly used up.
-    bool stapel_ok();
+    // False after a message when the machine stack is nearly used up; in
+    // line, since every operation evaluated asks.
+    bool stapel_ok() {
+        const char* hier = static_cast<const char*>(__builtin_frame_address(0));
+        return !stapel_basis || stapel_basis - hier < stapel_budget || stapel_erschoepft();
+    }
+    [[gnu::cold, gnu::noinline]] bool stapel_erschoepft();
 
     // --- fast paths (schnellwege.cpp)
     // Binds an evaluation to every node of the parsed trees (the fast ones
@@ -172,6 +177,9 @@ private:
     int32_t include_anw(const char*& cursor);
     int32_t term_modus();
     void aufraeumen();
+    // run on the stack of its own, lauf_stapel bytes.
+    int laufen(Parameter& p);
+    static constexpr size_t lauf_stapel = size_t(64) << 20;
 
     int32_t pflicht_anw(const char*& cursor, Anw& anw);
     int32_t scanf_muster(const char*& cursor, std::vector<Token>& tokens);

@@ -80,9 +80,29 @@ void Interpreter::aufraeumen() {
     akt_rahmen = nullptr;
 }
 
+// The run takes a stack of its own: the levels of a nested term, of the
+// statements and of the calls cost their frames there, whatever thread the
+// caller has, and the guard of the stack (stapel_ok) stops them in time.
+// Only the pages a run touches are taken.
+int Interpreter::run(Parameter& p) {
+    struct Auftrag {
+        Interpreter& ip;
+        Parameter& p;
+        int status;
+    } auftrag{*this, p, 1};
+    mit_stapel(
+        lauf_stapel,
+        [](void* a) {
+            Auftrag& x = *static_cast<Auftrag*>(a);
+            x.status = x.ip.laufen(x.p);
+        },
+        &auftrag);
+    return auftrag.status;
+}
+
 // A program that runs the memory out (a word without a check of its own, a
 // table grown too far) ends with its message; what it wrote stays written.
-int Interpreter::run(Parameter& p) try {
+int Interpreter::laufen(Parameter& p) try {
     if (!p.aus && !p.aus_stream)
         return meldung(p.protokoll, "src/osra", 92, " keine Ausgabedatei\n");
     stapel_basis = static_cast<const char*>(__builtin_frame_address(0));
