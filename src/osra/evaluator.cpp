@@ -22,9 +22,7 @@ namespace {
 
 } // namespace
 
-bool Interpreter::stapel_ok() {
-    const char* hier = static_cast<const char*>(__builtin_frame_address(0));
-    if (!stapel_basis || stapel_basis - hier < stapel_budget) return true;
+bool Interpreter::stapel_erschoepft() {
     meldung(protokoll, "src/osra", 708, " Verschachtelung zu tief, Stapel erschoepft\n");
     return false;
 }
@@ -99,8 +97,12 @@ bool zaehlt_ergebnis(OpHandler h) {
 
 } // namespace
 
+// Every evaluation that nests without bound passes through here (or a
+// call): the guard of the stack stands on it, as it stands on the parser.
 int32_t Interpreter::wert_operation(Lauf& ip, Term* node, Term* result) {
     std::ostream* protokoll = ip.protokoll;
+    if (!als_interpreter(ip).stapel_ok())
+        return meldung(protokoll, "src/osra", 702, " fehler bei wert\n");
     result->izahl = node->izahl;
     if (!node->handler) {
         meldung(protokoll, "src/osra", 706, " Komma ausserhalb einer Liste\n");

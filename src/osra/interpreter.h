@@ -56,7 +56,6 @@ public:
     std::vector<FILE*> ungeleert;
     static bool vor_erstem_byte(void* ip);
     bool ausgaben_leeren();
-    int lauf_ganz(Parameter& p);
     // The fast paths bound to nodes of known shape; false binds every node
     // to its generic handler. The tests run both ways and compare the bytes.
     bool schnellwege = true;
@@ -72,6 +71,15 @@ public:
     int32_t get_term(Term& term, std::vector<Token>& tokens, int64_t from, int64_t to);
     int32_t find_split(std::vector<Token>& tokens, int64_t from, int64_t to, int64_t& split);
     int32_t get_termlist(Term& term, std::vector<Token>& tokens, int64_t from, int64_t to);
+    // The closer of the opener at i inside [i, to): 0 with match set, 1
+    // after the message (1053 unless the count itself failed).
+    int32_t klammer_bis(std::vector<Token>& tokens, int64_t i, int64_t to, int64_t& match);
+    // The bracket partners (below) when they belong to tokens, else null.
+    const int64_t* partner_von(const std::vector<Token>& tokens) const {
+        return klammer_liste == &tokens && klammer_partner.size() == tokens.size()
+                   ? klammer_partner.data()
+                   : nullptr;
+    }
 
     // --- evaluator
     int32_t work_anw(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t& ret);
@@ -97,8 +105,13 @@ public:
     // (2). Any other call can only be refused and takes the generic way.
     static int32_t aufruf_fest_ganz(Interpreter& ip, Term* node, int64_t& out, Halter& halter);
     static int32_t wert_var(Lauf& lauf, Term* node, Term* result);
-    // False after a message when the machine stack is nearly used up.
-    bool stapel_ok();
+    // False after a message when the machine stack is nearly used up; in
+    // line, since every operation evaluated asks.
+    bool stapel_ok() {
+        const char* hier = static_cast<const char*>(__builtin_frame_address(0));
+        return !stapel_basis || stapel_basis - hier < stapel_budget || stapel_erschoepft();
+    }
+    [[gnu::cold, gnu::noinline]] bool stapel_erschoepft();
 
     // --- fast paths (schnellwege.cpp)
     // Binds an evaluation to every node of the parsed trees (the fast ones
@@ -169,9 +182,20 @@ private:
     int32_t include_anw(const char*& cursor);
     int32_t term_modus();
     void aufraeumen();
+    // run on the stack of its own, lauf_stapel bytes: laufen keeps the
+    // outputs' old bytes until the end, lauf_ganz is the run itself.
+    int laufen(Parameter& p);
+    int lauf_ganz(Parameter& p);
+    static constexpr size_t lauf_stapel = size_t(64) << 20;
 
     int32_t pflicht_anw(const char*& cursor, Anw& anw);
     int32_t scanf_muster(const char*& cursor, std::vector<Token>& tokens);
+    // The partner of every bracket of the token list scan_term collected
+    // last, -1 for an opener without closer; empty when the list is not
+    // nested bracket by bracket, and then every range is counted through.
+    // Without it each level of a nested term counted the whole rest again.
+    std::vector<int64_t> klammer_partner;
+    const std::vector<Token>* klammer_liste = nullptr;
 
     // Where "$" writes: the output file or stream in large blocks; made when
     // the output is known (again after AUS) and checked before the summary.

@@ -73,8 +73,33 @@ int32_t passende_klammer(std::ostream* prot, std::vector<Token>& tokens, int64_t
     return meldung(prot, "src/osra", 1053, " Klammerfehler \n");
 }
 
+// The partner of every bracket by one stack over both kinds, -1 for an
+// opener left open; empty as soon as a closer meets an opener of the other
+// kind or none. In such a list the closer a count finds for an opener is its
+// partner and no count drops below 0 before it, so a range can jump over a
+// pair instead of counting it through.
+void partner_finden(const std::vector<Token>& tokens, std::vector<int64_t>& partner) {
+    partner.assign(tokens.size(), -1);
+    std::vector<int64_t> offen;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const uint32_t k = tokens[i].tok_typ;
+        if (k == T_RUND_AUF || k == T_ECKIG_AUF) {
+            offen.push_back(static_cast<int64_t>(i));
+        } else if (k == T_RUND_ZU || k == T_ECKIG_ZU) {
+            const uint32_t auf = k == T_RUND_ZU ? T_RUND_AUF : T_ECKIG_AUF;
+            if (offen.empty() || tokens[static_cast<size_t>(offen.back())].tok_typ != auf) {
+                partner.clear();
+                return;
+            }
+            partner[i] = offen.back();
+            partner[static_cast<size_t>(offen.back())] = static_cast<int64_t>(i);
+            offen.pop_back();
+        }
+    }
+}
+
 // operand -> integer | float | text | pattern | function | operator | variable
-int32_t operand(Term& term, const Token& t, std::ostream* prot) {
+[[gnu::noinline]] int32_t operand(Term& term, const Token& t, std::ostream* prot) {
     switch (t.tok_typ) {
     case T_IZAHL:
         term.term_typ = IZAHL;
@@ -119,27 +144,36 @@ struct Teil {
     long nr;
 };
 
-// operation -> [term] op [term]
-// A part that is empty or yields NONE stays absent, so a prefix or postfix
-// operator has one operand.
-int32_t operationsknoten(Interpreter& ip, Term& term, std::vector<Token>& tokens, int64_t op,
-                         Teil links, Teil rechts) {
-    const Token& t = token_an(tokens, op);
+// The node of an operator token, its operands still absent.
+[[gnu::noinline]] void knotenkopf(Term& term, const Token& t) {
     term.term_typ = OPERATION;
     term.handler = t.handler;
     term.izahl = t.izahl;
     term.text = t.text;
-    Term** arg[2] = {&term.larg, &term.rarg};
-    const Teil teile[2] = {links, rechts};
-    for (int i = 0; i < 2; ++i) {
-        const Teil& teil = teile[i];
-        if (teil.von >= teil.bis) continue;
-        Term* a = programmspeicher.neuer_term();
-        if (ip.get_term(*a, tokens, teil.von, teil.bis) != 0)
-            return meldung(ip.protokoll, "src/osra", teil.nr, " fehler\n");
-        if (a->term_typ != NONE) *arg[i] = a;
-    }
+}
+
+[[gnu::noinline, gnu::cold]] int32_t teil_fehler(std::ostream* prot, long nr) {
+    return meldung(prot, "src/osra", nr, " fehler\n");
+}
+
+// One operand of an operation node: absent when its range is empty or
+// yields NONE, so a prefix or postfix operator has one operand. In line, so
+// that a level of nesting costs the frame of get_term alone.
+[[gnu::always_inline]] inline int32_t teil(Interpreter& ip, Term*& arg, std::vector<Token>& tokens,
+                                           int64_t von, int64_t bis, long nr) {
+    if (von >= bis) return 0;
+    Term* a = programmspeicher.neuer_term();
+    if (ip.get_term(*a, tokens, von, bis) != 0) return teil_fehler(ip.protokoll, nr);
+    if (a->term_typ != NONE) arg = a;
     return 0;
+}
+
+// operation -> [term] op [term]
+int32_t operationsknoten(Interpreter& ip, Term& term, std::vector<Token>& tokens, int64_t op,
+                         Teil links, Teil rechts) {
+    knotenkopf(term, token_an(tokens, op));
+    if (teil(ip, term.larg, tokens, links.von, links.bis, links.nr) != 0) return 1;
+    return teil(ip, term.rarg, tokens, rechts.von, rechts.bis, rechts.nr);
 }
 
 // nachgestellt -> term op* "=" op* | term op
@@ -157,13 +191,17 @@ int32_t nachgestellt(Interpreter& ip, Term& term, std::vector<Token>& tokens, in
 // index_knoten -> term "[" term "]"
 int32_t index_knoten(Interpreter& ip, Term& term, std::vector<Token>& tokens, int64_t from,
                      int64_t to) {
-    int32_t eckig = 0;
     int64_t k = -1;
-    for (int64_t i = to - 1; i >= from; --i) {
-        if (token_an(tokens, i).tok_typ == T_ECKIG_ZU) ++eckig;
-        if (token_an(tokens, i).tok_typ == T_ECKIG_AUF && --eckig == 0) {
-            k = i;
-            break;
+    if (const int64_t* partner = ip.partner_von(tokens)) {
+        if (partner[to - 1] >= from) k = partner[to - 1];
+    } else {
+        int32_t eckig = 0;
+        for (int64_t i = to - 1; i >= from; --i) {
+            if (token_an(tokens, i).tok_typ == T_ECKIG_ZU) ++eckig;
+            if (token_an(tokens, i).tok_typ == T_ECKIG_AUF && --eckig == 0) {
+                k = i;
+                break;
+            }
         }
     }
     std::ostream* prot = ip.protokoll;
@@ -230,6 +268,50 @@ int32_t unzerlegbar(std::ostream* prot, std::vector<Token>& tokens, int64_t from
         *prot << zeile << "\n";
     }
     return 1;
+}
+
+// The forms after the operand, the operators and the list, in their order.
+[[gnu::noinline]] int32_t sonderform(Interpreter& ip, Term& term, std::vector<Token>& tokens,
+                                     int64_t from, int64_t to) {
+    if (ist_operator(token_an(tokens, to - 1))) return nachgestellt(ip, term, tokens, from, to);
+    if (token_an(tokens, to - 1).tok_typ == T_ECKIG_ZU)
+        return index_knoten(ip, term, tokens, from, to);
+    if (token_an(tokens, from).tok_typ == T_FUNKTION)
+        return aufruf_knoten(ip, term, tokens, from, to);
+    return unzerlegbar(ip.protokoll, tokens, from, to);
+}
+
+// What get_term builds of a range once its enclosing brackets are dropped:
+// the range left, and the operator of an operation.
+enum Form : int32_t { F_LEER, F_FEHLER, F_OPERAND, F_LISTE, F_ZWEI, F_PRAEFIX, F_SONST };
+struct Zerlegung {
+    int64_t von, bis, op;
+    Form form;
+};
+
+// Out of get_term, so its locals are gone before the operands are built.
+[[gnu::noinline]] Zerlegung zerlegen(Interpreter& ip, std::vector<Token>& tokens, int64_t from,
+                                     int64_t to) {
+    for (;;) {
+        if (from >= to) return {from, to, -1, F_LEER};
+        const uint32_t erst = token_an(tokens, from).tok_typ;
+        if (erst != T_RUND_AUF && erst != T_ECKIG_AUF) break;
+        int64_t match = -1;
+        if (ip.klammer_bis(tokens, from, to, match) != 0) return {from, to, -1, F_FEHLER};
+        if (match != to - 1) break;
+        ++from;
+        --to;
+    }
+    if (to - from == 1) return {from, to, from, F_OPERAND};
+    int64_t split = -1;
+    if (ip.find_split(tokens, from, to, split) != 0) {
+        *ip.protokoll << "src/osra" << 1082 << " fehler " << token_an(tokens, from).tok_typ << "\n";
+        return {from, to, -1, F_FEHLER};
+    }
+    if (split >= 0)
+        return {from, to, split, token_an(tokens, split).handler == nullptr ? F_LISTE : F_ZWEI};
+    if (ist_operator(token_an(tokens, from))) return {from, to, from, F_PRAEFIX};
+    return {from, to, -1, F_SONST};
 }
 
 } // namespace
@@ -533,6 +615,12 @@ int32_t Interpreter::scan_term(const char*& cursor, Term& term, uint32_t& ende) 
         if (scanf_wort && scanf_muster(p, tokens) != 0) return 1;
     }
     term.leeren();
+    partner_finden(tokens, klammer_partner);
+    klammer_liste = &tokens;
+    struct Vergessen {
+        const std::vector<Token>*& liste;
+        ~Vergessen() { liste = nullptr; }
+    } vergessen{klammer_liste};
     if (!tokens.empty() && get_term(term, tokens, 0, static_cast<int64_t>(tokens.size())) != 0) {
         *protokoll << "src/osra" << 1028 << " fehler " << anfang << "\n";
         return 1;
@@ -564,36 +652,39 @@ int32_t Interpreter::scanf_muster(const char*& p, std::vector<Token>& tokens) {
 int32_t Interpreter::get_term(Term& term, std::vector<Token>& tokens, int64_t from, int64_t to) {
     if (!stapel_ok()) return 1;
     term.leeren();
-    if (from >= to) return 0;
-
-    uint32_t erst = token_an(tokens, from).tok_typ;
-    if (erst == T_RUND_AUF || erst == T_ECKIG_AUF) {
-        int64_t match = -1;
-        if (passende_klammer(protokoll, tokens, from, to, match) != 0) return 1;
-        if (match == to - 1) return get_term(term, tokens, from + 1, to - 1);
-    }
-
-    if (to - from == 1) return operand(term, token_an(tokens, from), protokoll);
-
-    int64_t split = -1;
-    if (find_split(tokens, from, to, split) != 0) {
-        *protokoll << "src/osra" << 1082 << " fehler " << erst << "\n";
+    const Zerlegung z = zerlegen(*this, tokens, from, to);
+    switch (z.form) {
+    case F_LEER:
+        return 0;
+    case F_OPERAND:
+        return operand(term, token_an(tokens, z.von), protokoll);
+    case F_LISTE:
+        return get_termlist(term, tokens, z.von, z.bis); // the comma
+    case F_ZWEI:
+        knotenkopf(term, token_an(tokens, z.op));
+        if (teil(*this, term.larg, tokens, z.von, z.op, 1093) != 0) return 1;
+        return teil(*this, term.rarg, tokens, z.op + 1, z.bis, 1098);
+    case F_PRAEFIX:
+        knotenkopf(term, token_an(tokens, z.op));
+        return teil(*this, term.rarg, tokens, z.op + 1, z.bis, 1116);
+    case F_SONST:
+        return sonderform(*this, term, tokens, z.von, z.bis);
+    default:
         return 1;
     }
-    if (split >= 0) {
-        if (token_an(tokens, split).handler == nullptr)
-            return get_termlist(term, tokens, from, to); // the comma
-        return operationsknoten(*this, term, tokens, split, {from, split, 1093},
-                                {split + 1, to, 1098});
+}
+
+int32_t Interpreter::klammer_bis(std::vector<Token>& tokens, int64_t i, int64_t to,
+                                 int64_t& match) {
+    if (const int64_t* partner = partner_von(tokens)) {
+        const int64_t p = partner[i];
+        if (p >= 0 && p < to) {
+            match = p;
+            return 0;
+        }
+        return meldung(protokoll, "src/osra", 1053, " Klammerfehler \n");
     }
-    if (ist_operator(token_an(tokens, from)))
-        return operationsknoten(*this, term, tokens, from, {0, 0, 1116}, {from + 1, to, 1116});
-    if (ist_operator(token_an(tokens, to - 1))) return nachgestellt(*this, term, tokens, from, to);
-    if (token_an(tokens, to - 1).tok_typ == T_ECKIG_ZU)
-        return index_knoten(*this, term, tokens, from, to);
-    if (token_an(tokens, from).tok_typ == T_FUNKTION)
-        return aufruf_knoten(*this, term, tokens, from, to);
-    return unzerlegbar(protokoll, tokens, from, to);
+    return passende_klammer(protokoll, tokens, i, to, match);
 }
 
 // The weakest binary operator of a range: lowest rank, rightmost among equals.
@@ -604,9 +695,16 @@ int32_t Interpreter::find_split(std::vector<Token>& tokens, int64_t from, int64_
     while (i < e && ist_operator(token_an(tokens, i))) ++i;
     while (e > i && ist_operator(token_an(tokens, e - 1))) --e;
     uint32_t bester_rang = 0;
+    const int64_t* partner = partner_von(tokens);
     for (int64_t j = i; j < e; ++j) {
         uint32_t k = token_an(tokens, j).tok_typ;
         if (k == T_RUND_AUF || k == T_ECKIG_AUF) {
+            if (partner) {
+                if (partner[j] < 0 || partner[j] >= e)
+                    return meldung(protokoll, "src/osra", 1246, " Klammerfehler\n");
+                j = partner[j];
+                continue;
+            }
             Klammertiefe tiefe;
             for (;; ++j) {
                 if (j >= e || !tiefe.zaehle(token_an(tokens, j).tok_typ))
@@ -643,9 +741,15 @@ int32_t Interpreter::get_termlist(Term& term, std::vector<Token>& tokens, int64_
     term.obj = liste;
     if (from >= to) return 0;
     Klammertiefe tiefe;
+    const int64_t* partner = partner_von(tokens);
     int64_t stueck = from;
     for (int64_t i = from; i <= to; ++i) {
         if (i < to) {
+            // A pair inside the range holds no comma of the list.
+            if (partner && partner[i] > i && partner[i] < to) {
+                i = partner[i];
+                continue;
+            }
             const Token& tok = token_an(tokens, i);
             if (!tiefe.zaehle(tok.tok_typ))
                 return meldung(protokoll, "src/osra", 1295, " Klammerfehler \n");

@@ -81,10 +81,30 @@ void Interpreter::aufraeumen() {
     akt_rahmen = nullptr;
 }
 
+// The run takes a stack of its own: the levels of a nested term, of the
+// statements and of the calls cost their frames there, whatever thread the
+// caller has, and the guard of the stack (stapel_ok) stops them in time.
+// Only the pages a run touches are taken.
+int Interpreter::run(Parameter& p) {
+    struct Auftrag {
+        Interpreter& ip;
+        Parameter& p;
+        int status;
+    } auftrag{*this, p, 1};
+    mit_stapel(
+        lauf_stapel,
+        [](void* a) {
+            Auftrag& x = *static_cast<Auftrag*>(a);
+            x.status = x.ip.laufen(x.p);
+        },
+        &auftrag);
+    return auftrag.status;
+}
+
 // An output opened with its old bytes is emptied only once the run has
 // read every file it reads: the run may name it as an input, which it then
 // refuses, and the file keeps its bytes.
-int Interpreter::run(Parameter& p) {
+int Interpreter::laufen(Parameter& p) try {
     ausgabe_bewahren = false;
     ungeleert.clear();
     if (p.aus_ungeleert && p.aus) ungeleert.push_back(p.aus);
@@ -92,6 +112,9 @@ int Interpreter::run(Parameter& p) {
     if (!ausgaben_leeren() && st == 0)
         st = meldung(p.protokoll, "src/osra", 374, " Schreibfehler Ausgabe\n");
     return st;
+} catch (...) {
+    // Nothing may leave the run's own thread.
+    return speicher_meldung(p.protokoll, "src/osra", 376, " kein Speicher\n");
 }
 
 // A program that runs the memory out (a word without a check of its own, a

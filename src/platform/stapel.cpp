@@ -34,3 +34,35 @@ size_t stapel_nutzbar() {
 #endif
     return groesse > 2 * reserve ? groesse - reserve : groesse / 2;
 }
+
+#if defined(_WIN32)
+void mit_stapel(size_t, void (*arbeit)(void*), void* daten) {
+    arbeit(daten);
+}
+#else
+void mit_stapel(size_t groesse, void (*arbeit)(void*), void* daten) {
+    struct Auftrag {
+        void (*arbeit)(void*);
+        void* daten;
+    } auftrag{arbeit, daten};
+    auto faden_start = [](void* a) -> void* {
+        const Auftrag& x = *static_cast<Auftrag*>(a);
+        x.arbeit(x.daten);
+        return nullptr;
+    };
+    pthread_attr_t attr;
+    if (pthread_attr_init(&attr) != 0) {
+        arbeit(daten);
+        return;
+    }
+    pthread_t faden;
+    const bool gestartet = pthread_attr_setstacksize(&attr, groesse) == 0 &&
+                           pthread_create(&faden, &attr, faden_start, &auftrag) == 0;
+    pthread_attr_destroy(&attr);
+    if (!gestartet) {
+        arbeit(daten);
+        return;
+    }
+    pthread_join(faden, nullptr);
+}
+#endif

@@ -822,6 +822,49 @@ TEST(OsraLauf, RekursionOhneEndeHaeltAmStapelBeideWege) {
         }
 }
 
+// A term nested 25000 levels deep, each level one operator before a bracket,
+// parses, binds and evaluates to the same bytes on both ways; a million
+// levels end at the stack guard of the parser, before either way is bound,
+// with no output.
+TEST(OsraLauf, TiefVerschachtelteTermeBisZumStapelBeideWege) {
+    struct Fall {
+        const char* ebene;
+        const char* innen;
+        const char* ausgabe;
+    };
+    const Fall faelle[] = {
+        {"1 + (", "1", "25001"},
+        {"2 * (", "0", "0"},
+        {"-(", "1", "1"},
+        {"sin (", "1", "0.0109526"},
+    };
+    auto verschachtelt = [](const Fall& f, size_t ebenen) {
+        std::string p = "x = ";
+        for (size_t i = 0; i < ebenen; ++i) p += f.ebene;
+        p += f.innen;
+        p.append(ebenen, ')');
+        return p + "; $ = x;";
+    };
+    for (const Fall& f : faelle) {
+        ToolResult r[2];
+        for (int schnell = 0; schnell < 2; ++schnell)
+            r[schnell] = osra_auf_dem_weg(verschachtelt(f, 25000), schnell);
+        EXPECT_EQ(r[0].ausgabe, f.ausgabe) << f.ebene;
+        EXPECT_EQ(r[0].protokoll, "") << f.ebene;
+        EXPECT_EQ(r[0].status, 0) << f.ebene;
+        EXPECT_EQ(r[1].ausgabe, r[0].ausgabe) << f.ebene;
+        EXPECT_EQ(r[1].protokoll, r[0].protokoll) << f.ebene;
+        EXPECT_EQ(r[1].status, r[0].status) << f.ebene;
+    }
+    const ToolResult tief = osra_auf_dem_weg(verschachtelt(faelle[2], 1000000), true);
+    EXPECT_EQ(tief.status, 1);
+    EXPECT_EQ(tief.protokoll.rfind("src/osra708 Verschachtelung zu tief, Stapel erschoepft\n"
+                                   "src/osra1116 fehler\n",
+                                   0),
+              0u);
+    EXPECT_EQ(tief.ausgabe, "");
+}
+
 // The ways bound on statements, conditions and calls hand a node whose kinds
 // or checks they do not take to its generic evaluation: the messages and
 // their chains are the handler's, on both ways through the evaluator.
