@@ -67,8 +67,11 @@ int hexdump(Parameter& p) try {
     }
     // No more is read than the dump shows (in whole lines): a terminal or an
     // endless device is not asked for a megabyte.
-    const int64_t zeilen_bytes = len > 0 ? (len + 15) / 16 * 16 : 16;
-    Quelle ein(p.ein, static_cast<size_t>(std::min<int64_t>(BLOCK, zeilen_bytes)));
+    // A block is whole lines: the length is cut to it first, so that the
+    // largest length cannot overflow on the way up to a whole line.
+    const int64_t zeilen_bytes =
+        len > 0 ? (std::min<int64_t>(len, int64_t(BLOCK)) + 15) / 16 * 16 : 16;
+    Quelle ein(p.ein, static_cast<size_t>(zeilen_bytes));
     for (int64_t rest = ueberlesen ? beg : 0; rest > 0 && ein.mehr();) {
         const int64_t da = ein.datenende() - ein.daten();
         const int64_t weg = std::min(rest, da);

@@ -654,8 +654,14 @@ int32_t Kembo::write() {
         gut = fwrite(satz.data(), 1, satz.size(), aus) == satz.size();
     }
     if (gut && rest_ab >= 0 && rest_kopieren(aus, gut, m) && gut) return 1;
-    if (!gut || neu.uebernehmen(true) != Ersatzdatei::UEBERNOMMEN)
-        return m.melde("schreib fehler '" + aus_name + "'\n");
+    // A short write leaves the stream's error set, so the content cannot
+    // take the target's place and the failure names its cause.
+    if (!gut && !std::ferror(aus)) neu.verwerfen();
+    const bool uebernommen = neu.uebernehmen(true) == Ersatzdatei::UEBERNOMMEN;
+    if (!gut || !uebernommen) {
+        const std::string grund = neu.fehler().empty() ? "" : ": " + neu.fehler();
+        return m.melde("schreib fehler '" + aus_name + "'" + grund + "\n");
+    }
     // Read right after it took its place: the file under the name is ours.
     if (ueber_offene) stand_name = stand_von(aus_name);
     return 0;

@@ -628,7 +628,8 @@ TEST_F(KemboTest, FailedWriteKeepsTheOldFile) {
     setrlimit(RLIMIT_FSIZE, &vorher);
     std::signal(SIGXFSZ, signal_vorher);
     EXPECT_EQ(s, 1);
-    EXPECT_EQ(meldungen(), Zeilen{"schreib fehler '" + k.aus_name + "'\n"});
+    EXPECT_EQ(meldungen(),
+              Zeilen{"schreib fehler '" + k.aus_name + "': " + std::strerror(EFBIG) + "\n"});
     EXPECT_EQ(TempDir::read(k.aus_name), alt);
     EXPECT_EQ(dateien_in(dir.path()), 2);
 
@@ -642,7 +643,8 @@ TEST_F(KemboTest, FailedWriteKeepsTheOldFile) {
     s = k.write();
     schreibnaht_setzen(Schreibnaht());
     EXPECT_EQ(s, 1);
-    EXPECT_EQ(meldungen(), Zeilen{"schreib fehler '" + k.aus_name + "'\n"});
+    EXPECT_EQ(meldungen(),
+              Zeilen{"schreib fehler '" + k.aus_name + "': " + std::strerror(EIO) + "\n"});
     EXPECT_EQ(TempDir::read(zweit), alt);
     EXPECT_EQ(unlink(zweit.c_str()), 0);
 
