@@ -111,10 +111,10 @@ public:
     // Bytes handed over so far, the buffered ones included.
     int64_t gesamt() const { return geschrieben + (pos - anfang); }
 
-    // vorher(ziel) runs once, before the first byte reaches the file (false:
-    // that write fails): an output opened with its old bytes is emptied
-    // only when the run really writes to it.
-    void vor_erstem_byte(bool (*vorher)(void*), void* ziel) {
+    // vorher(ziel, file) runs once, before the first byte reaches the file
+    // (false: that write fails): an output opened with its old bytes is
+    // emptied only when the run really writes to it.
+    void vor_erstem_byte(bool (*vorher)(void*, FILE*), void* ziel) {
         vorbereiten = vorher;
         vorbereit_ziel = ziel;
     }
@@ -160,9 +160,9 @@ private:
         geschrieben += static_cast<int64_t>(n);
         if (fehler) return;
         if (vorbereiten && datei) {
-            bool (*v)(void*) = vorbereiten;
+            bool (*v)(void*, FILE*) = vorbereiten;
             vorbereiten = nullptr;
-            if (!v(vorbereit_ziel)) return fehlschlag();
+            if (!v(vorbereit_ziel, datei)) return fehlschlag();
         }
         if (datei) {
             if (std::fwrite(p, 1, n, datei) != n) fehlschlag();
@@ -187,6 +187,6 @@ private:
     bool fehler = false;
     void (*melder)(void*) = nullptr;
     void* melde_ziel = nullptr;
-    bool (*vorbereiten)(void*) = nullptr;
+    bool (*vorbereiten)(void*, FILE*) = nullptr;
     void* vorbereit_ziel = nullptr;
 };

@@ -68,12 +68,11 @@ void Interpreter::senke_oeffnen(FILE* datei, std::ostream* strom, size_t groesst
         if (f == datei) senke->vor_erstem_byte(&Interpreter::vor_erstem_byte, this);
 }
 
-// The output the senke writes to is emptied now, as its first byte comes.
-bool Interpreter::vor_erstem_byte(void* ziel) {
-    Interpreter& ip = *static_cast<Interpreter*>(ziel);
-    auto& u = ip.ungeleert;
-    u.erase(std::remove(u.begin(), u.end(), ip.aus), u.end());
-    return datei_leeren(ip.aus);
+// The output a senke writes to is emptied now, as its first byte comes.
+bool Interpreter::vor_erstem_byte(void* ziel, FILE* datei) {
+    auto& u = static_cast<Interpreter*>(ziel)->ungeleert;
+    u.erase(std::remove(u.begin(), u.end(), datei), u.end());
+    return datei_leeren(datei);
 }
 
 // After the run: an output it never wrote to ends empty, as one it wrote

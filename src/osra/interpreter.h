@@ -54,7 +54,7 @@ public:
     // Outputs opened with their old bytes, emptied before the first byte
     // written there (vor_erstem_byte) or after the run (ausgaben_leeren).
     std::vector<FILE*> ungeleert;
-    static bool vor_erstem_byte(void* ip);
+    static bool vor_erstem_byte(void* ip, FILE* datei);
     bool ausgaben_leeren();
     // The fast paths bound to nodes of known shape; false binds every node
     // to its generic handler. The tests run both ways and compare the bytes.

@@ -25,10 +25,10 @@ namespace {
 int32_t nl_oeffnen(Lauf& ip, const std::string& data, const std::string& index, Term* result,
                    long nr) {
     if (!ip.systemschritt_ok()) return 1;
-    auto h = std::make_shared<NlHandle>();
     // An output of the run is neither read nor, refused, emptied.
     if (ip.liest_ausgabe(data) || ip.liest_ausgabe(index))
         return meldung(ip.protokoll, "src/osra", nr, "open fehler\n");
+    auto h = std::make_shared<NlHandle>();
     if (h->datei.open(data, index, *ip.protokoll) != 0)
         return meldung(ip.protokoll, "src/osra", nr, "open fehler\n");
     // Read from for the rest of the run: no word may write over them.

@@ -617,19 +617,14 @@ Ersatzdatei::Ergebnis Ersatzdatei::an_ort_schreiben(bool sync) {
     int64_t alt_groesse = 0;
     bool veraendert = false;
     auto schluss = [&](bool gut) {
-        if (!gut && veraendert) {
-            if (alt_zurueck(alt_groesse))
-                kopie_entfernen();
-            else if (!kopie_name.empty())
-                fehler_text +=
-                    " (alter Inhalt nicht wiederhergestellt, er steht in " + kopie_name + ")";
-            else
-                fehler_text += " (alter Inhalt nicht wiederhergestellt)";
+        // The copy stays only where the old bytes could not be put back.
+        if (!gut && veraendert && !alt_zurueck(alt_groesse)) {
+            fehler_text += " (alter Inhalt nicht wiederhergestellt";
+            if (!kopie_name.empty()) fehler_text += ", er steht in " + kopie_name;
+            fehler_text += ")";
+            kopie_name.clear();
         }
-        if (gut || !veraendert) kopie_entfernen();
-        if (kopie_fd >= 0) close(kopie_fd);
-        kopie_fd = -1;
-        kopie_name.clear();
+        kopie_entfernen();
         if (close(ziel_fd) != 0 && gut) {
             fehler_text = system_text(errno);
             gut = false;
