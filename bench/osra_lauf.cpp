@@ -2,7 +2,7 @@
 // into an output file, the way the dispatcher fills the Parameter.
 // usage: osra_lauf PROGRAMM EINGABE|- AUSGABE
 #include "eigene_datei.h"
-#include "osra/interpreter.h"
+#include "osra/ausfuehren.h"
 #include "platform/dateisystem.h"
 #include "platform/signale.h"
 #include "quelle.h"
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     p.protokoll = &prot;
     p.steuerstring = programm.c_str();
     int status = bewacht_laufen(&prot, "src/osra", 376, " kein Speicher\n",
-                                [&] { return Interpreter().run(p); });
+                                [&] { return osra_ausfuehren(p); });
     // A program may have named other files (EIN, AUS): the run's own.
     if (p.ein != ein.get() && p.ein) std::fclose(p.ein);
     if (p.aus != aus.get() && p.aus && p.aus != stdout && p.aus != p.ein) std::fclose(p.aus);

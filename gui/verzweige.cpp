@@ -14,7 +14,7 @@
 #include "charsta.h"
 #include "convert.h"
 #include "hexdump.h"
-#include "osra/interpreter.h"
+#include "osra/ausfuehren.h"
 #include "recsta.h"
 #include "select.h"
 #include "sort.h"
@@ -51,7 +51,7 @@ struct Modul {
 const Modul module[] = {
     // The interpreter holds its frames and tables for one run only.
     {2, "src/osra", 376, " kein Speicher\n",
-     [](Parameter& p) { return std::make_unique<Interpreter>()->run(p); }},
+     [](Parameter& p) { return osra_ausfuehren(p); }},
     {3, "src\\sort", 187, " malloc fehler \n", [](Parameter& p) { return Sort().recsort(p); }},
     {4, "src\\sort", 297, " malloc fehler \n", [](Parameter& p) { return Sort().titsort(p); }},
     {5, "src\\select", 238, " malloc fehler\n", [](Parameter& p) { return Select().recsel(p); }},

@@ -3,7 +3,7 @@
 // hold it; the listing closes when the last one lets go.
 #pragma once
 
-#include "osra/records.h"
+#include "osra/werte.h"
 #include "platform/dateisystem.h"
 
 #include <string>

@@ -5,6 +5,7 @@
 // it. Only the core of the interpreter includes this header.
 #pragma once
 
+#include "osra/programm.h"
 #include "osra/wort.h"
 #include "meldung.h"
 #include "parameter.h"
@@ -224,7 +225,3 @@ private:
 inline Interpreter& als_interpreter(Lauf& lauf) {
     return static_cast<Interpreter&>(lauf);
 }
-
-// The random words' sequence starts again from seed 1, as at process start:
-// for callers that run one program twice and compare the runs.
-void zufall_von_vorn();

@@ -2,6 +2,7 @@
 // roots, the logarithm to a base, remainder, absolute value and sign, binomial
 // coefficients, the greatest common divisor, correlation and random numbers.
 #include "osra/wort.h"
+#include "osra/ausfuehren.h"
 #include "osra/kern.h"
 #include "osra/wortliste.h"
 

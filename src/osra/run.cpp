@@ -1,6 +1,7 @@
 // The interpreter's entry ("src/osra"): parse the whole program, run the
 // prolog, switch to the files named by EIN and AUS, run the main statements
 // once per input line or record, report the line count, run the epilog.
+#include "osra/ausfuehren.h"
 #include "osra/ganz_lesen.h"
 #include "osra/interpreter.h"
 #include "blockausgabe.h"
@@ -79,6 +80,22 @@ void Interpreter::aufraeumen() {
     geschrieben = Lesedateien();
     frame_belegt = 0;
     akt_rahmen = nullptr;
+}
+
+int osra_ausfuehren(Parameter& p, Ausfuehrung& wie) {
+    // On the caller's stack: nothing is allocated before the run's own
+    // guard of the memory rule stands.
+    Interpreter ip;
+    ip.schnellwege = wie.schnellwege;
+    ip.schritt_grenze = wie.schritt_grenze;
+    const int status = ip.run(p);
+    wie.uhr_gelesen = ip.uhr_gelesen;
+    return status;
+}
+
+int osra_ausfuehren(Parameter& p) {
+    Ausfuehrung wie;
+    return osra_ausfuehren(p, wie);
 }
 
 // The run takes a stack of its own: the levels of a nested term, of the

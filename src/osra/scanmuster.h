@@ -2,10 +2,12 @@
 // literals and placeholders, matched against a text at run time.
 #pragma once
 
-#include "osra/records.h"
+#include "osra/werte.h"
 
 #include <cstddef>
 #include <cstdint>
+
+class Interpreter;
 
 // Compiles the pattern at cursor (just after its "(") up to the byte ende into
 // muster; names of placeholders are bound to globals or to locals of the

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "osra/bruch.h"
-#include "osra/records.h"
+#include "osra/werte.h"
 
 #include <cstdint>
 #include <cstdio>

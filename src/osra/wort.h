@@ -8,7 +8,7 @@
 #pragma once
 
 #include "quelle.h"
-#include "osra/records.h"
+#include "osra/werte.h"
 #include "meldung.h"
 #include "platform/dateisystem.h"
 #include "speicherwache.h"

@@ -11,6 +11,7 @@
 #include "convert.h"
 #include "hexdump.h"
 #include "kembo.h"
+#include "osra/ausfuehren.h"
 #include "osra/interpreter.h"
 #include "platform/speicher.h"
 #include "recordreader.h"
@@ -341,11 +342,11 @@ FuzzLauf osra_einmal(const Fuzzfall& e, bool schnell) {
     lauf(
         e,
         [&](Parameter& p) {
-            Interpreter ip;
-            ip.schritt_grenze = osra_schritt_grenze;
-            ip.schnellwege = schnell;
-            const int r = ip.run(p);
-            l.uhr = ip.uhr_gelesen;
+            Ausfuehrung wie;
+            wie.schritt_grenze = osra_schritt_grenze;
+            wie.schnellwege = schnell;
+            const int r = osra_ausfuehren(p, wie);
+            l.uhr = wie.uhr_gelesen;
             return r;
         },
         true, true, nullptr, &l);

@@ -1,6 +1,6 @@
 #include "tool_fixture.h"
 
-#include "osra/interpreter.h"
+#include "osra/ausfuehren.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -113,10 +113,10 @@ std::string TempDir::read(const std::string& name) {
 ToolResult osra_auf_dem_weg(const std::string& programm, bool schnell, uint64_t schritt_grenze) {
     return run_tool(
         [schnell, schritt_grenze](Parameter& p) {
-            Interpreter ip;
-            ip.schnellwege = schnell;
-            ip.schritt_grenze = schritt_grenze;
-            return ip.run(p);
+            Ausfuehrung wie;
+            wie.schnellwege = schnell;
+            wie.schritt_grenze = schritt_grenze;
+            return osra_ausfuehren(p, wie);
         },
         programm, ToolInput::none(), false);
 }

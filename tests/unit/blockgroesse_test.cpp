@@ -5,7 +5,7 @@
 #include "charsta.h"
 #include "convert.h"
 #include "hexdump.h"
-#include "osra/interpreter.h"
+#include "osra/ausfuehren.h"
 #include "quelle.h"
 #include "recsta.h"
 #include "select.h"
@@ -49,7 +49,7 @@ TEST(Blockgroesse, TinyBlocksGiveTheSameBytes) {
     auto titsel = [](Parameter& p) { return Select().titsel(p); };
     auto addsub = [](Parameter& p) { return Addsub().addsub(p); };
     auto reccon = [](Parameter& p) { return Convert().reccon(p); };
-    auto ostrivo = [](Parameter& p) { return Interpreter().run(p); };
+    auto ostrivo = [](Parameter& p) { return osra_ausfuehren(p); };
     const Fall faelle[] = {
         {"recsel", recsel, "ab1", zeilen_datei()},
         {"recsel without a match", recsel, "zz", zeilen_datei()},

@@ -7,7 +7,7 @@
 #include "convert.h"
 #include "deskriptoren.h"
 #include "hexdump.h"
-#include "osra/interpreter.h"
+#include "osra/ausfuehren.h"
 #include "platform/prozess.h"
 #include "platform/signale.h"
 #include "quelle.h"
@@ -96,7 +96,7 @@ int addsub(Parameter& p) {
     return Addsub().addsub(p);
 }
 int ostrivo(Parameter& p) {
-    return Interpreter().run(p);
+    return osra_ausfuehren(p);
 }
 
 struct Modul {
@@ -417,10 +417,10 @@ TEST(EinAusgabeFehler, SchleifeEndetAmErstenSchreibfehler) {
                 std::ostream kaputt(&buf);
                 r[schnell] = run_tool(
                     [schnell](Parameter& p) {
-                        Interpreter ip;
-                        ip.schnellwege = schnell;
-                        ip.schritt_grenze = uint64_t(1) << 22;
-                        return ip.run(p);
+                        Ausfuehrung wie;
+                        wie.schnellwege = schnell;
+                        wie.schritt_grenze = uint64_t(1) << 22;
+                        return osra_ausfuehren(p, wie);
                     },
                     f.programm, ToolInput::none(), datei,
                     [&](Parameter& p) {

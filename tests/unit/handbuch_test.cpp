@@ -9,7 +9,7 @@
 #include "charsta.h"
 #include "convert.h"
 #include "hexdump.h"
-#include "osra/interpreter.h"
+#include "osra/ausfuehren.h"
 #include "osra/wortliste.h"
 #include "recsta.h"
 #include "select.h"
@@ -167,7 +167,7 @@ std::string steuerstring(std::string s) {
 ToolEntry modul(int id) {
     switch (id) {
     case 2:
-        return [](Parameter& p) { return Interpreter().run(p); };
+        return [](Parameter& p) { return osra_ausfuehren(p); };
     case 3:
         return [](Parameter& p) { return Sort().recsort(p); };
     case 4:
@@ -248,9 +248,9 @@ TEST_P(HandbuchOstrivo, OhneSchnellwegeDasselbe) {
     ToolResult r[2];
     for (int schnell = 0; schnell < 2; ++schnell)
         r[schnell] = beispiel_laufen(b, [schnell](Parameter& p) {
-            Interpreter ip;
-            ip.schnellwege = schnell;
-            return ip.run(p);
+            Ausfuehrung wie;
+            wie.schnellwege = schnell;
+            return osra_ausfuehren(p, wie);
         });
     EXPECT_EQ(r[0].ausgabe, r[1].ausgabe) << b.name << "\n" << b.steuer;
     EXPECT_EQ(r[0].protokoll, r[1].protokoll) << b.name << "\n" << b.steuer;

@@ -2,6 +2,7 @@
 // a fixed clock, and files looked at after the run.
 #include "deskriptoren.h"
 #include "eigene_datei.h"
+#include "osra/ausfuehren.h"
 #include "osra/interpreter.h"
 #include "osra/uhrquelle.h"
 #include "platform/dateisystem.h"
@@ -47,7 +48,7 @@ struct Umgebung {
 };
 
 ToolResult lauf(const std::string& programm) {
-    return run_tool([](Parameter& p) { return Interpreter().run(p); }, programm, ToolInput::none(),
+    return run_tool([](Parameter& p) { return osra_ausfuehren(p); }, programm, ToolInput::none(),
                     false);
 }
 
@@ -244,7 +245,7 @@ TEST(OsraDateiwoerter, EinLaufSchreibtNieEineDateiDieErLiest) {
         naht.block = f.scheiternder_block;
         schreibnaht_setzen(naht);
         const ToolResult r =
-            run_tool([](Parameter& p) { return Interpreter().run(p); }, programm, ToolInput::none(),
+            run_tool([](Parameter& p) { return osra_ausfuehren(p); }, programm, ToolInput::none(),
                      true, [&](Parameter& p) { p.ein = std::fopen(ein.c_str(), "rbe"); });
         schreibnaht_setzen(Schreibnaht());
         EXPECT_EQ(r.status, f.status) << programm << "\n" << r.protokoll;
@@ -315,7 +316,7 @@ TEST(OsraDateiwoerter, EinLaufLiestNieSeineAusgabe) {
         p.ein = ein_f.get();
         p.aus = aus_f.get();
         p.aus_ungeleert = true;
-        const int status = Interpreter().run(p);
+        const int status = osra_ausfuehren(p);
         // A run that switched to AUS hands its file back, as to the window.
         if (p.aus != aus_f.get()) std::fclose(p.aus);
         aus_f.reset();

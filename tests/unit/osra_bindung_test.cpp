@@ -5,7 +5,6 @@
 // an integer wanted by a call or a return, a statement, a loop step and a
 // piece of a join. Each program runs on both ways, also under a step limit,
 // and must give the same output, protocol and status.
-#include "osra/interpreter.h"
 #include "tool_fixture.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 // variables, scanner and parser messages whose text quotes the program, and
 // the variable table between runs.
 #include "osra/bruch.h"
+#include "osra/ausfuehren.h"
 #include "osra/interpreter.h"
 #include "osra/kern.h"
 #include "osra/wortliste.h"
@@ -488,7 +489,7 @@ TEST(WertUndVariable, WoerterSetzenDieArtUeberJedemVorwert) {
 }
 
 ToolResult lauf(const std::string& programm, const ToolInput& ein = ToolInput::none()) {
-    return run_tool([](Parameter& p) { return Interpreter().run(p); }, programm, ein, false);
+    return run_tool([](Parameter& p) { return osra_ausfuehren(p); }, programm, ein, false);
 }
 
 struct Fall {
@@ -765,9 +766,9 @@ TEST(OsraLauf, SchnelleSchleifeHaeltAnDerSchrittgrenze) {
         p.protokoll = &prot;
         p.aus_stream = &aus;
         p.steuerstring = programm;
-        Interpreter ip;
-        ip.schritt_grenze = 1000;
-        EXPECT_EQ(ip.run(p), 1) << programm;
+        Ausfuehrung wie;
+        wie.schritt_grenze = 1000;
+        EXPECT_EQ(osra_ausfuehren(p, wie), 1) << programm;
         EXPECT_EQ(prot.str().rfind("src/osra709 Schrittgrenze erreicht\nsrc/osra500 fehler\n", 0),
                   0u)
             << programm << prot.str();
@@ -937,7 +938,7 @@ TEST(OsraLauf, OhneAusgabeZielNichts) {
     std::ostringstream prot;
     p.protokoll = &prot;
     p.steuerstring = "$ = 1;";
-    EXPECT_EQ(Interpreter().run(p), 1);
+    EXPECT_EQ(osra_ausfuehren(p), 1);
     EXPECT_EQ(prot.str(), "src/osra92 keine Ausgabedatei\n");
 }
 
@@ -993,9 +994,9 @@ TEST(OsraLauf, SchrittgrenzeZaehltTextbytes) {
     for (const auto& f : faelle) {
         auto r = run_tool(
             [&](Parameter& p) {
-                Interpreter ip;
-                ip.schritt_grenze = f.grenze;
-                return ip.run(p);
+                Ausfuehrung wie;
+                wie.schritt_grenze = f.grenze;
+                return osra_ausfuehren(p, wie);
             },
             f.programm, ToolInput::none(), false);
         EXPECT_EQ(r.status, f.status) << f.programm;
@@ -1012,7 +1013,7 @@ TEST(OsraLauf, AusAufDieEingabeVerweigert) {
     for (const std::string& prolog :
          {"prolog AUS = '" + ein + "';", "prolog { AUS = '" + ein + "'; EIN = '" + ein + "'; }"}) {
         FILE* f = std::fopen(ein.c_str(), "rb");
-        auto r = run_tool([](Parameter& p) { return Interpreter().run(p); }, prolog + " $ = &;",
+        auto r = run_tool([](Parameter& p) { return osra_ausfuehren(p); }, prolog + " $ = &;",
                           ToolInput::none(), true, [f](Parameter& p) { p.ein = f; });
         EXPECT_EQ(r.status, 1) << prolog;
         EXPECT_EQ(r.protokoll, "src/osra303 ausgabedatei '" + ein + "' ist die eingabedatei\n");
@@ -1049,7 +1050,7 @@ TEST(OsraLauf, SchreibUndLesefehlerSindFehler) {
     };
     for (const Fall& f : faelle) {
         std::string eingabe = f.name == std::string("voll im epilog") ? "a\nb\n" : "a\n";
-        auto r = run_tool([](Parameter& p) { return Interpreter().run(p); }, f.programm,
+        auto r = run_tool([](Parameter& p) { return osra_ausfuehren(p); }, f.programm,
                           f.lesefehler ? ToolInput::none() : ToolInput::file(eingabe), true,
                           [&](Parameter& p) {
                               if (f.voll) p.aus = std::fopen("/dev/full", "wb");
@@ -1068,7 +1069,7 @@ TEST(OsraLauf, VerbindungInDateiUndStrom) {
                                  " $ = 7 + 'z' + '\\n';";
     const std::string datei = std::string("ab\0c12yx  |\n", 12) + "7z\n";
     for (bool ausgabe_datei : {true, false}) {
-        auto r = run_tool([](Parameter& p) { return Interpreter().run(p); }, programm,
+        auto r = run_tool([](Parameter& p) { return osra_ausfuehren(p); }, programm,
                           ToolInput::none(), ausgabe_datei);
         EXPECT_EQ(r.status, 0) << r.protokoll;
         EXPECT_EQ(r.ausgabe, ausgabe_datei ? datei : "ab7z\n");
@@ -1184,7 +1185,7 @@ TEST(OsraLauf, TermModusRechnetBisEingabeEndet) {
     std::ostringstream aus;
     auto* alt_ein = std::cin.rdbuf(ein.rdbuf());
     auto* alt_aus = std::cout.rdbuf(aus.rdbuf());
-    auto r = run_tool([](Parameter& p) { return Interpreter().run(p); }, "", ToolInput::none(),
+    auto r = run_tool([](Parameter& p) { return osra_ausfuehren(p); }, "", ToolInput::none(),
                       false, [](Parameter& p) { p.termmodus = 1; });
     std::cin.rdbuf(alt_ein);
     std::cout.rdbuf(alt_aus);

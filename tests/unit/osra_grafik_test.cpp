@@ -1,6 +1,7 @@
 // SVG words, turtle and track points beside the program tests: float vectors
 // of any size put into the table by the test, state looked at after a
 // failure, the refusals of every word, and a real renderer reading a document.
+#include "osra/ausfuehren.h"
 #include "osra/interpreter.h"
 #include "tool_fixture.h"
 
@@ -298,7 +299,7 @@ TEST(OsraGleisbau, RefusalsLeaveThePointUnchanged) {
 }
 
 ToolResult lauf(const std::string& programm) {
-    return run_tool([](Parameter& p) { return Interpreter().run(p); }, programm, ToolInput::none(),
+    return run_tool([](Parameter& p) { return osra_ausfuehren(p); }, programm, ToolInput::none(),
                     false);
 }
 

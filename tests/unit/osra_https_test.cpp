@@ -4,7 +4,7 @@
 // needs the internet. The process runs under a permissive OpenSSL
 // configuration, so that every refusal seen here is the fetch's own.
 #include "osra/https.h"
-#include "osra/interpreter.h"
+#include "osra/ausfuehren.h"
 #include "platform/netz.h"
 #include "platform/tls.h"
 #include "tool_fixture.h"
@@ -417,7 +417,7 @@ int loopback_socket(int typ, sockaddr_in& a) {
 Lauf lauf(const std::string& programm, const ToolInput& ein = ToolInput::none()) {
     Lauf l;
     testing::internal::CaptureStdout();
-    l.r = run_tool([](Parameter& p) { return Interpreter().run(p); }, programm, ein, false);
+    l.r = run_tool([](Parameter& p) { return osra_ausfuehren(p); }, programm, ein, false);
     l.stdout_text = testing::internal::GetCapturedStdout();
     return l;
 }

@@ -1,6 +1,6 @@
 // melodie and melodie1 through a tone sink that records instead of waiting:
 // the tones played (frequency, duration) and the protocol lines.
-#include "osra/interpreter.h"
+#include "osra/ausfuehren.h"
 #include "platform/ton.h"
 #include "tool_fixture.h"
 
@@ -27,7 +27,7 @@ struct Mitschnitt {
     Mitschnitt() { tonausgabe_setzen(&senke); }
     ~Mitschnitt() { tonausgabe_setzen(nullptr); }
     ToolResult lauf(const std::string& programm) {
-        return run_tool([](Parameter& p) { return Interpreter().run(p); }, programm,
+        return run_tool([](Parameter& p) { return osra_ausfuehren(p); }, programm,
                         ToolInput::none(), false);
     }
 };
@@ -135,7 +135,7 @@ TEST(OsraMelodie, MissingSoundLibraryIsReportedInTheLoadersWords) {
     ASSERT_EQ(dlopen(name, RTLD_NOW), nullptr);
     const std::string lader = dlerror();
     ton_test_bibliothek(name);
-    ToolResult r = run_tool([](Parameter& p) { return Interpreter().run(p); },
+    ToolResult r = run_tool([](Parameter& p) { return osra_ausfuehren(p); },
                             "melodie1 'a64'; melodie 'c c64';", ToolInput::none(), false);
     ton_test_bibliothek(nullptr);
     EXPECT_EQ(r.status, 0) << r.protokoll;

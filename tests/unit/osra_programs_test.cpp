@@ -3,7 +3,7 @@
 //   // eingabe: L     an input line (L and "\n"); "// eingabe-typed" reads it as typed text
 //   // expect: L      an output line;  // expect-n: T  output without line end
 //   // protokoll: L   a protocol line; // status: N
-#include "osra/interpreter.h"
+#include "osra/ausfuehren.h"
 #include "tool_fixture.h"
 
 #include <gtest/gtest.h>
@@ -80,10 +80,10 @@ ToolResult laufen(const Programm& p, bool schnell, uint64_t grenze) {
                                       : ToolInput::file(p.eingabe);
     return run_tool(
         [&](Parameter& par) {
-            Interpreter ip;
-            ip.schnellwege = schnell;
-            ip.schritt_grenze = grenze;
-            return ip.run(par);
+            Ausfuehrung wie;
+            wie.schnellwege = schnell;
+            wie.schritt_grenze = grenze;
+            return osra_ausfuehren(par, wie);
         },
         p.text, ein, false);
 }

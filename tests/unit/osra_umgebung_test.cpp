@@ -4,6 +4,7 @@
 // and solver modules on their own.
 #include "nl.h"
 #include "osra/dirreader.h"
+#include "osra/ausfuehren.h"
 #include "osra/interpreter.h"
 #include "osra/uhrquelle.h"
 #include "deskriptoren.h"
@@ -28,7 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 
 ToolResult lauf(const std::string& programm) {
-    return run_tool([](Parameter& p) { return Interpreter().run(p); }, programm, ToolInput::none(),
+    return run_tool([](Parameter& p) { return osra_ausfuehren(p); }, programm, ToolInput::none(),
                     false);
 }
 
@@ -366,7 +367,7 @@ ToolResult lauf_mit_dateien(const std::string& programm, FILE* aus = nullptr) {
     if (!aus) p.aus_stream = &temp;
     p.steuerstring = programm.c_str();
     ToolResult r;
-    r.status = Interpreter().run(p);
+    r.status = osra_ausfuehren(p);
     r.protokoll = prot.str();
     r.ausgabe = temp.str();
     // The run's own input and output are still open here.

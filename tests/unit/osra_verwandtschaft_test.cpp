@@ -1,7 +1,7 @@
 // The pedigree and the kinship words: how files become persons, generations
 // and links; the coefficients against the plain recursion on random
 // pedigrees; deep pedigrees; and the refusals of the words.
-#include "osra/interpreter.h"
+#include "osra/ausfuehren.h"
 #include "osra/stammbaum.h"
 #include "platform/speicher.h"
 #include "tool_fixture.h"
@@ -18,7 +18,7 @@
 namespace {
 
 ToolResult lauf(const std::string& programm) {
-    return run_tool([](Parameter& p) { return Interpreter().run(p); }, programm, ToolInput::none(),
+    return run_tool([](Parameter& p) { return osra_ausfuehren(p); }, programm, ToolInput::none(),
                     false);
 }
 

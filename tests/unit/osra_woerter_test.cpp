@@ -1,6 +1,7 @@
 // The refusals of the vector, text, mathematics, bit and conversion words with
 // their exact protocol lines, the random generator's state between runs, and
 // pointer cells freed by their last holder.
+#include "osra/ausfuehren.h"
 #include "osra/interpreter.h"
 #include "osra/kern.h"
 #include "osra/wortliste.h"
@@ -16,7 +17,7 @@
 namespace {
 
 ToolResult lauf(const std::string& programm) {
-    return run_tool([](Parameter& p) { return Interpreter().run(p); }, programm, ToolInput::none(),
+    return run_tool([](Parameter& p) { return osra_ausfuehren(p); }, programm, ToolInput::none(),
                     false);
 }
 

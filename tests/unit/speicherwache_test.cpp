@@ -12,7 +12,7 @@
 #include "hexdump.h"
 #include "kembo.h"
 #include "nl.h"
-#include "osra/interpreter.h"
+#include "osra/ausfuehren.h"
 #include "platform/speicher.h"
 #include "recsta.h"
 #include "select.h"
@@ -67,7 +67,7 @@ long offene_deskriptoren() {
 }
 
 ToolResult lauf(const std::string& programm) {
-    return run_tool([](Parameter& p) { return Interpreter().run(p); }, programm, ToolInput::none(),
+    return run_tool([](Parameter& p) { return osra_ausfuehren(p); }, programm, ToolInput::none(),
                     false);
 }
 
@@ -267,15 +267,15 @@ TEST(Speicherwache, JedeFehlendeZuteilungEineMeldung) {
     t.dir.file("zwei", "a\nx\nc\n");
     const std::string titel = "1 b\n2 x\n\n1 a\n\n";
     const Modulfall faelle[] = {
-        {"interpreter", "src/osra", [](Parameter& p) { return Interpreter().run(p); },
+        {"interpreter", "src/osra", [](Parameter& p) { return osra_ausfuehren(p); },
          "function f(x) return x + 1;\n"
          "$ = 'a\\n'; v Svector ('x', 'y'); n = v split (',', '1,22,333'); $ = v[1];\n"
          "$ = 4 roem 15; s = 'x'; n = len(s, 40); $ = s + \"|\\n\"; h = 'dat' nldat 'idx';\n"
          "b = h nl 'B'; $ = TA; $ = '%5d' printf f(41);\n",
          ToolInput::none()},
-        {"interpreter with include", "src/osra", [](Parameter& p) { return Interpreter().run(p); },
+        {"interpreter with include", "src/osra", [](Parameter& p) { return osra_ausfuehren(p); },
          "$ = 'vor';\ninclude 'inc';\n$ = s;\n", ToolInput::none()},
-        {"interpreter over lines", "src/osra", [](Parameter& p) { return Interpreter().run(p); },
+        {"interpreter over lines", "src/osra", [](Parameter& p) { return osra_ausfuehren(p); },
          "prolog z = 0;\nz = z + len(&); $ = & + '\\n';\nepilog $ = z;\n",
          ToolInput::file("eins\nzwei\n")},
         {"RECSORT", "src\\sort", [](Parameter& p) { return mit_sort(p, &Sort::recsort); },
@@ -456,7 +456,7 @@ TEST_P(OhneSpeicher, KeineAusnahmeVerlaesstDenLauf) {
     auto einmal = [&](long k) {
         InTempDir t;
         return mit_fehlender_zuteilung(
-            k, [](Parameter& p) { return Interpreter().run(p); }, g.text, g.ein, false);
+            k, [](Parameter& p) { return osra_ausfuehren(p); }, g.text, g.ein, false);
     };
     // A file a word had open when the memory ran out is closed all the same.
     const long deskriptoren = offene_deskriptoren();

@@ -1,12 +1,8 @@
-// The shared tables of the interpreter ("src/osra") and the rendering of
-// numbers as text, independent of the C library's locale.
-#include "osra/records.h"
+// The values of the interpreter ("src/osra") and the rendering of numbers as
+// text, independent of the C library's locale.
+#include "osra/werte.h"
 
 #include <charconv>
-
-std::vector<Var> variablen;
-std::vector<Anw> programm;
-Programmspeicher programmspeicher;
 
 void Term::leeren() {
     term_typ = NONE;

@@ -1,13 +1,14 @@
-// The records every part of the interpreter shares: values and parse nodes
-// (Term), variables (Var), tokens, statements, user functions and call frames,
-// with the kind numbers that messages print. Vectors, lists, cells and handles
-// are held by shared ownership, so no sharer can free them under another.
+// The values of the interpreter as every word sees them: the kind numbers
+// that messages print, the value and parse node (Term), the variable (Var)
+// and the ways between them. Vectors, lists, cells and handles are held by
+// shared ownership, so no sharer can free them under another. The records
+// of the program itself (tokens, statements, functions, frames, bindings)
+// are the core's, in programm.h.
 #pragma once
 
 #include "osra/bruch.h"
 
 #include <cstdint>
-#include <deque>
 #include <iterator>
 #include <memory>
 #include <new>
@@ -16,7 +17,6 @@
 #include <type_traits>
 #include <vector>
 
-class Interpreter;
 class Lauf;
 struct Term;
 struct Var;
@@ -200,42 +200,12 @@ constexpr bool nur_gehaltene(uint32_t menge) {
     return true;
 }
 
-enum TokTyp : uint32_t {
-    T_ENDE = 0,
-    T_IZAHL = 1,
-    T_FZAHL = 2,
-    T_TEXT = 3,
-    T_SCANMUSTER = 5,
-    T_OPERATOR = 7,
-    T_FUNKTION = 8,
-    T_VARIABLE = 10,
-    T_SCHWEIF_AUF = 14,
-    T_SCHWEIF_ZU = 15,
-    T_RUND_AUF = 16,
-    T_RUND_ZU = 17,
-    T_ECKIG_AUF = 18,
-    T_ECKIG_ZU = 19,
-    T_SEMIKOLON = 21,
-    T_SCHLUESSELWORT = 22,
-    T_UND_BUCHSTABE = 23,
-    T_PUNKT = 25,
-};
-
-enum AnwTyp : uint32_t {
-    A_AUSDRUCK = 0,
-    A_BLOCK = 1,
-    A_FOR = 2,
-    A_IF = 3,
-    A_CONTINUE = 4,
-    A_BREAK = 5,
-    A_RETURN = 6,
-    A_FUNKTION = 7,
-    A_LEER = 9,
-};
-
-// Every operator and builtin: the run as a word sees it (wort.h), left node, right node
-// (unevaluated, may be absent) and the caller's result; 0 done, 1 after its
-// message.
+// Every operator and builtin: the run as a word sees it (wort.h), left node,
+// right node (unevaluated, may be absent) and the caller's result; 0 done, 1
+// after its message. On entry result->izahl holds the subcode of the word's
+// row in the word table (wortliste.h), which tells apart the words that share
+// a handler (the kinds of "=", the functions of a family); a handler reads it
+// before it writes its result.
 using OpHandler = int32_t (*)(Lauf& ip, Term* larg, Term* rarg, Term* result);
 
 // The evaluation bound to a node when the program is bound: the node into
@@ -245,40 +215,9 @@ using Auswerter = int32_t (*)(Lauf& lauf, Term* node, Term* result);
 // made at run time).
 int32_t wert_nach_art(Lauf& lauf, Term* node, Term* result);
 
-class Halter;
-
-// One operand of a join read without evaluating it: a text (p set) or an
-// integer.
-struct Stueck {
-    const char* p;
-    size_t n;
-    int64_t zahl;
-};
-
-// The other evaluations bound to a node with its auswerter: one table per
-// shape the binder knows, so a caller asks the node and never looks at its
-// shape. Each one that finds kinds it does not take has done nothing yet,
-// and its caller takes the generic way; bindung_generisch is that way.
-struct Bindung {
-    // The value; the node's auswerter is this one.
-    Auswerter wert;
-    // The integer the node holds, read in place: nothing evaluated, nothing
-    // written; false where the node must be evaluated.
-    bool (*lesen)(Interpreter& ip, Term* node, int64_t& out);
-    // The value wanted as an integer (a call argument, a returned value, an
-    // operand of a sum of calls): 0 an integer in out, 1 failed after its
-    // messages, 2 another value in halter.
-    int32_t (*ganz)(Interpreter& ip, Term* node, int64_t& out, Halter& halter);
-    // A condition of if or for decided in place: 0 or 1, or -1 where the
-    // statement must evaluate it.
-    int32_t (*bedingung)(Interpreter& ip, Term* node);
-    // The value dropped (a statement, a loop step): true when done, false
-    // with nothing done.
-    bool (*verworfen)(Interpreter& ip, Term* node);
-    // An operand of a join read in place; a printf result is formatted into
-    // frei, which moves on behind it. False where it must be evaluated.
-    bool (*stueck)(Interpreter& ip, Term* node, Stueck& s, char*& frei);
-};
+// The evaluations bound to a node beside its auswerter (programm.h); a
+// node made outside the binder carries the generic ones.
+struct Bindung;
 extern const Bindung bindung_generisch;
 
 // Objects behind NLHANDLE, VEKOHANDLE and RDIRHANDLE derive from this, so the
@@ -716,62 +655,6 @@ inline SVektor& als_svektor(Var& v) {
     if (SVektor* sv = v.gehaltener_svektor()) return *sv;
     return neuer_svektor(v);
 }
-
-struct Token {
-    uint32_t tok_typ = T_ENDE;
-    int64_t izahl = 0;
-    double fzahl = 0.0;
-    std::string text;
-    uint32_t lokal = 0;
-    uint32_t rang = 0;
-    std::shared_ptr<ScanMuster> scanmuster;
-    OpHandler handler = nullptr;
-};
-
-struct Anw {
-    uint32_t anw_typ = A_LEER;
-    std::vector<Anw*> block;
-    Anw* anw1 = nullptr;
-    Anw* anw2 = nullptr;
-    Term* init = nullptr;
-    Term* term = nullptr;
-    Term* schritt = nullptr;
-};
-
-struct FunctionDef {
-    std::string name;
-    uint32_t nparam = 0;
-    std::vector<std::string> lokale;
-    Anw* rumpf = nullptr;
-    // The slots of a frame of a call with nparam arguments; set when the
-    // program is bound.
-    size_t rahmen_groesse = 0;
-};
-
-// One running call: slot 0 the return value, then the arguments, then the
-// further locals.
-using Frame = std::vector<Var>;
-
-// The process-wide tables; they serve one run at a time and are emptied at
-// the end of every run.
-extern std::vector<Var> variablen;
-extern std::vector<Anw> programm;
-
-// Parse nodes and statements live here until the program is released; the
-// trees point into these stores, which never move their elements.
-struct Programmspeicher {
-    std::deque<Term> terme;
-    std::deque<Anw> anws;
-    Term* neuer_term() { return &terme.emplace_back(); }
-    Anw* neue_anw() { return &anws.emplace_back(); }
-    // Runs at the end of every run, also while an exception unwinds: it
-    // must not allocate, and an empty deque would (its first block).
-    void freigeben() {
-        terme.clear();
-        anws.clear();
-    }
-};
-extern Programmspeicher programmspeicher;
 
 // Integer arithmetic that wraps around modulo 2^64, where no overflow
 // message is due: the one meaning every way through the evaluator uses.
