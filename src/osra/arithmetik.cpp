@@ -154,13 +154,11 @@ int32_t Lauf::minus_grenzzahl(Term& L, Term* result, const Term* larg) {
     case IZAHL: {
         int64_t d = 0;
         checked_sub(L.izahl, INT64_MIN, d);
-        result->term_typ = IZAHL;
-        result->izahl = d;
+        ergebnis_izahl(result, d);
         return 0;
     }
     case FZAHL:
-        result->term_typ = FZAHL;
-        result->fzahl = L.fzahl + 0x1p63;
+        ergebnis_fzahl(result, L.fzahl + 0x1p63);
         return 0;
     case RZAHL:
         return grenzdifferenz(*protokoll, L, Bruch(INT64_MIN, 1), true, result);
@@ -188,16 +186,15 @@ int32_t Lauf::minus_grenzbruch(Term* larg, Bruch r, Term* result) {
     else if (wert(larg, &L) != 0)
         return 1;
     if (L.term_typ == FZAHL) {
-        result->term_typ = FZAHL;
-        result->fzahl = L.fzahl - static_cast<double>(r.zaehler) / static_cast<double>(r.nenner);
+        ergebnis_fzahl(result,
+                       L.fzahl - static_cast<double>(r.zaehler) / static_cast<double>(r.nenner));
         return 0;
     }
     if (ist_text(L)) {
         std::string t = text_von(L);
         t += "9223372036854775808/";
         text_anhaengen(t, r.nenner);
-        result->text.swap(t);
-        result->term_typ = TEXT;
+        ergebnis_text_tauschen(result, t);
         return 0;
     }
     if (L.term_typ != IZAHL && L.term_typ != RZAHL) {
@@ -247,18 +244,15 @@ int32_t Lauf::plus_werte(Term& L, Term& R, Term* result, const Term* larg, bool 
 
     const int64_t c = byte_minus ? -int64_t(R.byte) : int64_t(R.byte);
     auto izahl = [&](int64_t v) {
-        result->term_typ = IZAHL;
-        result->izahl = v;
+        ergebnis_izahl(result, v);
         return 0;
     };
     auto fzahl = [&](double v) {
-        result->term_typ = FZAHL;
-        result->fzahl = v;
+        ergebnis_fzahl(result, v);
         return 0;
     };
     auto rzahl = [&](int64_t z, int64_t n, bool ueberlauf) {
-        result->term_typ = RZAHL;
-        result->rzahl = ueberlauf ? Bruch(INT64_MAX, 1) : Bruch(z, n);
+        ergebnis_rzahl(result, ueberlauf ? Bruch(INT64_MAX, 1) : Bruch(z, n));
         normalize_rational(&result->rzahl);
         if (ueberlauf) result->izahl = INT64_MAX;
         return 0;
@@ -325,8 +319,7 @@ int32_t mal(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     Term L, R;
     if (ip.wert(larg, &L) != 0 || ip.wert(rarg, &R) != 0) return 1;
     auto unendlich = [&]() {
-        result->term_typ = IZAHL;
-        result->izahl = INT64_MAX;
+        ergebnis_izahl(result, INT64_MAX);
         return 0;
     };
     // The right fraction as r/s in 128 bits: the reciprocal of -2^63 has the
@@ -364,8 +357,7 @@ int32_t mal(Lauf& ip, Term* larg, Term* rarg, Term* result) {
         return 0;
     };
     auto fzahl = [&](double v) {
-        result->term_typ = FZAHL;
-        result->fzahl = v;
+        ergebnis_fzahl(result, v);
         return 0;
     };
     const uint32_t a = L.term_typ, b = R.term_typ;
@@ -373,8 +365,7 @@ int32_t mal(Lauf& ip, Term* larg, Term* rarg, Term* result) {
         if (b == IZAHL || b == BOOL) {
             int64_t p;
             ip.checked_mul(L.izahl, R.izahl, p);
-            result->term_typ = IZAHL;
-            result->izahl = p;
+            ergebnis_izahl(result, p);
             return 0;
         }
         if (b == RZAHL) return rzahl(i128(L.izahl) * rz, rn);
@@ -446,8 +437,7 @@ int32_t inkrement(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     }
     const int64_t alt = *zelle;
     *zelle = umlauf_plus(alt, delta);
-    result->term_typ = IZAHL;
-    result->izahl = postfix ? alt : *zelle;
+    ergebnis_izahl(result, postfix ? alt : *zelle);
     return 0;
 }
 

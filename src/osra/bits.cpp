@@ -45,8 +45,7 @@ int32_t bl(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     if (tafel & 2) r |= x & ~y;
     if (tafel & 4) r |= ~x & y;
     if (tafel & 8) r |= ~x & ~y;
-    result->term_typ = IZAHL;
-    result->izahl = static_cast<int64_t>(r);
+    ergebnis_izahl(result, static_cast<int64_t>(r));
     return 0;
 }
 

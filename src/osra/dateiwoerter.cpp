@@ -147,8 +147,7 @@ int32_t titel(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     leere_zeile(zeile);
     v->izahl = static_cast<int64_t>(k);
     result->leeren();
-    result->term_typ = IZAHL;
-    result->izahl = static_cast<int64_t>(k);
+    ergebnis_izahl(result, static_cast<int64_t>(k));
     return 0;
 }
 

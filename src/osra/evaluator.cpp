@@ -141,29 +141,23 @@ int32_t wert_nach_art(Lauf& ip, Term* node, Term* result) {
     case IZAHL:
     case BOOL:
     case FUNKTION:
-        result->term_typ = node->term_typ;
-        result->izahl = node->izahl;
+        ergebnis_izahl(result, node->izahl, node->term_typ);
         return 0;
     case RZAHL:
-        result->term_typ = RZAHL;
-        result->rzahl = node->rzahl;
+        ergebnis_rzahl(result, node->rzahl);
         return 0;
     case FZAHL:
-        result->term_typ = FZAHL;
-        result->fzahl = node->fzahl;
+        ergebnis_fzahl(result, node->fzahl);
         return 0;
     case BYTE:
-        result->term_typ = BYTE;
-        result->byte = node->byte;
+        ergebnis_byte(result, node->byte);
         return 0;
     case TEXT:
-        result->term_typ = TEXT;
-        result->text = node->text;
+        ergebnis_text(result, node->text);
         return 0;
     case IZAHLPTR:
         if (!node->obj) break;
-        result->term_typ = IZAHL;
-        result->izahl = *node->izahlptr();
+        ergebnis_izahl(result, *node->izahlptr());
         return 0;
     case TEXTPTR:
     case NLHANDLE:
@@ -176,8 +170,7 @@ int32_t wert_nach_art(Lauf& ip, Term* node, Term* result) {
     case SVECTOR:
     case TERMLIST:
         if (!node->obj) break;
-        result->term_typ = node->term_typ;
-        result->obj = node->obj;
+        ergebnis_obj(result, node->term_typ, node->obj);
         return 0;
     case OPERATION:
         // A node that was never bound (term mode) is checked here.

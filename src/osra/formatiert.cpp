@@ -285,8 +285,7 @@ int32_t split(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     if (!v) return 1;
     const int64_t k = split_schneiden(ip, *v, *text, sep);
     result->leeren();
-    result->term_typ = IZAHL;
-    result->izahl = k;
+    ergebnis_izahl(result, k);
     return 0;
 }
 

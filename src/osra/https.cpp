@@ -628,8 +628,7 @@ int32_t ageturl(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     if (!v) return 1;
     const size_t zeilen = in_zeilen(antwort, als_svektor(*v));
     result->leeren();
-    result->term_typ = IZAHL;
-    result->izahl = static_cast<int64_t>(zeilen);
+    ergebnis_izahl(result, static_cast<int64_t>(zeilen));
     return 0;
 }
 

@@ -220,8 +220,7 @@ int32_t len(Lauf& ip, Term*, Term* rarg, Term* result) {
         return meldung(ip.protokoll, "src/osra", 2894, " larg von indexierung kein vektor \n");
     }
     result->leeren();
-    result->term_typ = IZAHL;
-    result->izahl = n;
+    ergebnis_izahl(result, n);
     return 0;
 }
 
@@ -292,8 +291,7 @@ int32_t len_neu(Lauf& ip, Term* liste, Term* result) {
         return zu_lang();
     }
     result->leeren();
-    result->term_typ = IZAHL;
-    result->izahl = n;
+    ergebnis_izahl(result, n);
     return 0;
 }
 
@@ -333,15 +331,13 @@ int32_t summe_vektor(Lauf& ip, Term*, Term* rarg, Term* result) {
     if (const IVektor* iv = v->gehaltener_ivektor()) {
         int64_t s = 0;
         for (int64_t x : *iv) s = umlauf_plus(s, x);
-        result->term_typ = IZAHL;
-        result->izahl = s;
+        ergebnis_izahl(result, s);
         return 0;
     }
     if (const FVektor* fv = v->gehaltener_fvektor()) {
         double s = 0.0;
         for (double x : *fv) s += x;
-        result->term_typ = FZAHL;
-        result->fzahl = s;
+        ergebnis_fzahl(result, s);
         return 0;
     }
     return meldung(ip.protokoll, "src/osra", 3089, " summe: vector int oder float! \n");
@@ -448,8 +444,7 @@ int32_t add(Lauf& ip, Term*, Term* rarg, Term* result) {
         if (t->term_typ == IZAHL) s = umlauf_plus(s, t->izahl);
     }
     result->leeren();
-    result->term_typ = IZAHL;
-    result->izahl = s;
+    ergebnis_izahl(result, s);
     return 0;
 }
 

@@ -120,19 +120,6 @@ int64_t binomial(int64_t n, int64_t k) {
     return static_cast<int64_t>(zweier >= 64 ? 0 : r << zweier);
 }
 
-void setze_izahl(Term* result, int64_t v) {
-    result->term_typ = IZAHL;
-    result->izahl = v;
-}
-void setze_fzahl(Term* result, double v) {
-    result->term_typ = FZAHL;
-    result->fzahl = v;
-}
-void setze_text(Term* result, const char* t) {
-    result->term_typ = TEXT;
-    result->text = t;
-}
-
 } // namespace
 
 void zufall_von_vorn() {
@@ -185,7 +172,7 @@ int32_t trigon(Lauf& ip, Term*, Term* rarg, Term* result) {
         r = std::sqrt(x);
         break;
     }
-    setze_fzahl(result, r);
+    ergebnis_fzahl(result, r);
     return 0;
 }
 
@@ -204,9 +191,9 @@ int32_t pow(Lauf& ip, Term*, Term* rarg, Term* result) {
     const bool fehler = errno == EDOM || errno == ERANGE;
     errno = 0;
     if (fehler)
-        setze_text(result, "NaN");
+        ergebnis_text(result, "NaN");
     else
-        setze_fzahl(result, r);
+        ergebnis_fzahl(result, r);
     return 0;
 }
 
@@ -236,7 +223,7 @@ int32_t hoch(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     };
 
     if (e.term_typ == IZAHL && e.izahl == 0) {
-        setze_izahl(result, 1);
+        ergebnis_izahl(result, 1);
         return 0;
     }
     if (e.term_typ == IZAHL && b.term_typ != FZAHL) {
@@ -245,7 +232,7 @@ int32_t hoch(Lauf& ip, Term* larg, Term* rarg, Term* result) {
             int64_t p;
             if (!ipow(b.izahl, n, p)) return zu_gross();
             if (e.izahl > 0) {
-                setze_izahl(result, p);
+                ergebnis_izahl(result, p);
                 return 0;
             }
             return bruch(1, p);
@@ -272,31 +259,31 @@ int32_t hoch(Lauf& ip, Term* larg, Term* rarg, Term* result) {
         };
         if (b.term_typ == IZAHL) {
             if (b.izahl < 0) {
-                setze_text(result, "nan");
+                ergebnis_text(result, "nan");
                 return 0;
             }
             int64_t w;
             if (!wurzel_von(static_cast<double>(b.izahl), w)) {
-                setze_fzahl(result, std::pow(static_cast<double>(b.izahl), exponent));
+                ergebnis_fzahl(result, std::pow(static_cast<double>(b.izahl), exponent));
                 return 0;
             }
             if (negativ) return bruch(1, w);
-            setze_izahl(result, w);
+            ergebnis_izahl(result, w);
             return 0;
         }
         if (b.rzahl.zaehler < 0) {
-            setze_text(result, "nan");
+            ergebnis_text(result, "nan");
             return 0;
         }
         int64_t wz, wn;
         if (!wurzel_von(static_cast<double>(b.rzahl.zaehler), wz) ||
             !wurzel_von(static_cast<double>(b.rzahl.nenner), wn)) {
-            setze_fzahl(result, std::pow(als_double(b), exponent));
+            ergebnis_fzahl(result, std::pow(als_double(b), exponent));
             return 0;
         }
         return negativ ? bruch(wn, wz) : bruch(wz, wn);
     }
-    setze_fzahl(result, std::pow(als_double(b), als_double(e)));
+    ergebnis_fzahl(result, std::pow(als_double(b), als_double(e)));
     return 0;
 }
 
@@ -321,7 +308,7 @@ int32_t potenz(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     };
     if (!als_basis(b)) return meldung(ip.protokoll, "src/osra", 3812, "unzulaessiger typ\n");
     if (!als_basis(e)) return meldung(ip.protokoll, "src/osra", 3816, "unzulaessiger typ\n");
-    setze_fzahl(result, std::pow(als_double(b), als_double(e)));
+    ergebnis_fzahl(result, std::pow(als_double(b), als_double(e)));
     return 0;
 }
 
@@ -352,12 +339,12 @@ int32_t wurzel(Lauf& ip, Term* larg, Term* rarg, Term* result) {
             if (b == 0) return meldung(ip.protokoll, "src/osra", 3846, "unzulaessiger typ\n");
             w = b == 1 ? 1 : 0;
         }
-        setze_izahl(result, x.izahl < 0 ? umlauf_negativ(w) : w);
+        ergebnis_izahl(result, x.izahl < 0 ? umlauf_negativ(w) : w);
         return 0;
     }
     if (!ist_zahl(n)) return meldung(ip.protokoll, "src/osra", 3842, "unzulaessiger typ\n");
     if (!ist_zahl(x)) return meldung(ip.protokoll, "src/osra", 3846, "unzulaessiger typ\n");
-    setze_fzahl(result, std::pow(als_double(x), 1.0 / als_double(n)));
+    ergebnis_fzahl(result, std::pow(als_double(x), 1.0 / als_double(n)));
     return 0;
 }
 
@@ -367,7 +354,7 @@ int32_t log(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     if (ip.wert(rarg, &x) != 0) return meldung(ip.protokoll, "src/osra", 3856, "\n");
     const double fb = ist_zahl(b) ? als_double(b) : 0.0;
     const double fx = ist_zahl(x) ? als_double(x) : 0.0;
-    setze_fzahl(result, std::log(fx) / std::log(fb));
+    ergebnis_fzahl(result, std::log(fx) / std::log(fb));
     return 0;
 }
 
@@ -383,12 +370,12 @@ int32_t mod(Lauf& ip, Term* larg, Term* rarg, Term* result) {
         // The quotient 2^63 does not exist, so neither does its remainder.
         if (m.izahl == -1 && a.izahl == INT64_MIN)
             return meldung(ip.protokoll, "src/osra", 3877, " mod: ueberlauf\n");
-        setze_izahl(result, a.izahl % m.izahl);
+        ergebnis_izahl(result, a.izahl % m.izahl);
         return 0;
     }
     if (!ist_zahl(a)) return meldung(ip.protokoll, "src/osra", 3885, "unzulaessiger typ\n");
     if (!ist_zahl(m)) return meldung(ip.protokoll, "src/osra", 3889, "unzulaessiger typ\n");
-    setze_fzahl(result, std::fmod(als_double(a), als_double(m)));
+    ergebnis_fzahl(result, std::fmod(als_double(a), als_double(m)));
     return 0;
 }
 
@@ -397,11 +384,11 @@ int32_t abs(Lauf& ip, Term*, Term* rarg, Term* result) {
     if (ip.wert(rarg, &v) != 0) return meldung(ip.protokoll, "src/osra", 3898, "\n");
     if (v.term_typ == IZAHL) {
         // Computed unsigned: the magnitude of -2^63 wraps back to itself.
-        setze_izahl(result, static_cast<int64_t>(betrag(v.izahl)));
+        ergebnis_izahl(result, static_cast<int64_t>(betrag(v.izahl)));
         return 0;
     }
     if (v.term_typ == FZAHL) {
-        setze_fzahl(result, v.fzahl < 0 ? -v.fzahl : v.fzahl);
+        ergebnis_fzahl(result, v.fzahl < 0 ? -v.fzahl : v.fzahl);
         return 0;
     }
     return meldung(ip.protokoll, "src/osra", 3913, "unzulaessiger typ\n");
@@ -412,12 +399,12 @@ int32_t sign(Lauf& ip, Term*, Term* rarg, Term* result) {
     if (ip.wert(rarg, &v) != 0)
         return meldung(ip.protokoll, "src/osra", 7611, " sign auswertungsfehler\n");
     if (v.term_typ == IZAHL) {
-        setze_izahl(result, (v.izahl > 0) - (v.izahl < 0));
+        ergebnis_izahl(result, (v.izahl > 0) - (v.izahl < 0));
         return 0;
     }
     if (v.term_typ == FZAHL || v.term_typ == RZAHL) {
         const double d = als_double(v);
-        setze_izahl(result, (d > 0) - (d < 0));
+        ergebnis_izahl(result, (d > 0) - (d < 0));
         return 0;
     }
     return meldung(ip.protokoll, "src/osra", 7616, " sign argument fehler\n");
@@ -465,7 +452,7 @@ int32_t biko(Lauf& ip, Term* larg, Term* rarg, Term* result) {
         *ip.protokoll << "src/osra" << nr + 5 << "biko " << n.izahl << " < " << k.izahl << "\n";
         return 1;
     }
-    setze_izahl(result, binomial(n.izahl, k.izahl));
+    ergebnis_izahl(result, binomial(n.izahl, k.izahl));
     return 0;
 }
 
@@ -482,7 +469,7 @@ int32_t ggt(Lauf& ip, Term* larg, Term* rarg, Term* result) {
         else
             x %= y;
     }
-    setze_izahl(result, static_cast<int64_t>(x + y));
+    ergebnis_izahl(result, static_cast<int64_t>(x + y));
     return 0;
 }
 
@@ -510,7 +497,7 @@ int32_t korrel(Lauf& ip, Term* larg, Term* rarg, Term* result) {
         sxx += dx * dx;
         syy += dy * dy;
     }
-    setze_fzahl(result, sxy / std::sqrt(sxx * syy));
+    ergebnis_fzahl(result, sxy / std::sqrt(sxx * syy));
     return 0;
 }
 
@@ -521,7 +508,7 @@ int32_t srand(Lauf& ip, Term*, Term* rarg, Term* result) {
     const uint64_t saat = v.term_typ == IZAHL ? static_cast<uint64_t>(v.izahl)
                                               : static_cast<uint64_t>(std::time(nullptr));
     zufall_zustand = static_cast<uint32_t>(saat);
-    setze_izahl(result, 1);
+    ergebnis_izahl(result, 1);
     return 0;
 }
 
@@ -538,7 +525,7 @@ int32_t rand(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     // 32768. Only the empty range has no remainder to draw.
     const int64_t m = hi - lo + 1;
     if (m == 0) return meldung(ip.protokoll, "src/osra", 4560, " rand: leerer bereich\n");
-    setze_izahl(result, lo + zufall() % m);
+    ergebnis_izahl(result, lo + zufall() % m);
     return 0;
 }
 

@@ -35,8 +35,7 @@ int32_t nl_oeffnen(Lauf& ip, const std::string& data, const std::string& index, 
     ip.gelesen.merken(data);
     ip.gelesen.merken(index);
     result->leeren();
-    result->term_typ = NLHANDLE;
-    result->obj = std::move(h);
+    ergebnis_obj(result, NLHANDLE, std::move(h));
     return 0;
 }
 
@@ -83,8 +82,7 @@ int32_t nl(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     Var& ta = ip.var_vordefiniert(VD_TA);
     static_cast<NlHandle*>(h.obj.get())->datei.lookup(key.text, ta.als_text(), *ip.protokoll);
     result->leeren();
-    result->term_typ = BOOL;
-    result->izahl = ta.text.empty() ? 0 : 1;
+    ergebnis_bool(result, ta.text.empty() ? 0 : 1);
     return 0;
 }
 

@@ -98,14 +98,12 @@ using ZahlWert = int32_t (*)(Interpreter& ip, Term* node, int64_t& out, Halter& 
 // --- literals and variables
 
 int32_t ganz_literal(Lauf&, Term* node, Term* result) {
-    result->term_typ = node->term_typ;
-    result->izahl = node->izahl;
+    ergebnis_izahl(result, node->izahl, node->term_typ);
     return 0;
 }
 
 int32_t text_literal(Lauf&, Term* node, Term* result) {
-    result->term_typ = TEXT;
-    result->text = node->text;
+    ergebnis_text(result, node->text);
     return 0;
 }
 
@@ -159,8 +157,7 @@ int32_t ganz_gebunden(Lauf& lauf, Term* node, Term* result) {
     Interpreter& ip = als_interpreter(lauf);
     int64_t n;
     if (!lesen(ip, node, n)) return Interpreter::wert_operation(ip, node, result);
-    result->term_typ = IZAHL;
-    result->izahl = n;
+    ergebnis_izahl(result, n);
     return 0;
 }
 
@@ -400,8 +397,7 @@ template <class Op, class L, class R> struct Vergleich {
         Interpreter& ip = als_interpreter(lauf);
         const int32_t w = bedingung(ip, node);
         if (w == Interpreter::GENERISCH) return Interpreter::wert_operation(ip, node, result);
-        result->term_typ = BOOL;
-        result->izahl = w;
+        ergebnis_bool(result, w);
         return 0;
     }
     static constexpr Bindung bindung = [] {
@@ -441,8 +437,7 @@ template <bool (*tun)(Interpreter&, Term*)> struct ZuweisungGebunden {
     static int32_t wert(Lauf& lauf, Term* node, Term* result) {
         Interpreter& ip = als_interpreter(lauf);
         if (!tun(ip, node)) return Interpreter::wert_operation(ip, node, result);
-        result->term_typ = IZAHL;
-        result->izahl = 0;
+        ergebnis_izahl(result, 0);
         return 0;
     }
     static constexpr Bindung bindung = [] {
@@ -491,8 +486,7 @@ template <class Z> struct Inkrement {
         Interpreter& ip = als_interpreter(lauf);
         int64_t alt;
         if (!tun(ip, node, alt)) return Interpreter::wert_operation(ip, node, result);
-        result->term_typ = IZAHL;
-        result->izahl = node->larg ? alt : umlauf_plus(alt, node->izahl == 0 ? 1 : -1);
+        ergebnis_izahl(result, node->larg ? alt : umlauf_plus(alt, node->izahl == 0 ? 1 : -1));
         return 0;
     }
     static constexpr Bindung bindung = [] {
@@ -601,8 +595,7 @@ template <ZahlWert links, ZahlWert rechts, bool als_ganz>
         *ganz = s;
         return 2;
     }
-    result->term_typ = IZAHL;
-    result->izahl = s;
+    ergebnis_izahl(result, s);
     return 0;
 }
 
@@ -688,8 +681,7 @@ template <class T, class L> struct Printf {
         char buf[printf_puffer];
         const int n = direkt(ip, node, buf);
         if (n < 0) return Interpreter::wert_operation(ip, node, result);
-        result->term_typ = TEXT;
-        result->text.assign(buf, static_cast<size_t>(n));
+        ergebnis_text(result, std::string_view(buf, static_cast<size_t>(n)));
         return 0;
     }
     static bool stueck(Interpreter& ip, Term* t, Stueck& s, char*& frei) {
@@ -937,8 +929,7 @@ int32_t Interpreter::kette(Term* ziel, Term* rarg, Term* result) {
         // The append: the joined text becomes the variable's own.
         geliehen->text.swap(acc.text);
         geliehen = nullptr;
-        result->term_typ = IZAHL;
-        result->izahl = 0;
+        ergebnis_izahl(result, 0);
         return 0;
     }
     int32_t st = zuweisung_speichern(ziel, acc, 0, result);
@@ -986,7 +977,6 @@ int32_t Interpreter::kette_direkt(Term* ziel, Term* blatt, Term** glieder, size_
     if (!weiter) text.clear();
     for (size_t i = weiter ? 1 : 0; i < n; ++i) anhaengen(text, st[i]);
     z->als_text();
-    result->term_typ = IZAHL;
-    result->izahl = 0;
+    ergebnis_izahl(result, 0);
     return 0;
 }

@@ -97,8 +97,7 @@ int32_t utf8(Lauf& ip, Term*, Term* rarg, Term* result) {
             s = "ERROR";
         }
         result->leeren();
-        result->term_typ = TEXT;
-        result->text = std::move(s);
+        ergebnis_text(result, std::move(s));
         return 0;
     }
     if (v.term_typ != TEXT || v.text.empty())
@@ -123,8 +122,7 @@ int32_t utf8(Lauf& ip, Term*, Term* rarg, Term* result) {
         return 1;
     }
     result->leeren();
-    result->term_typ = IZAHL;
-    result->izahl = cp;
+    ergebnis_izahl(result, cp);
     return 0;
 }
 
@@ -163,8 +161,7 @@ int32_t roem(Lauf& ip, Term* larg, Term* rarg, Term* result) {
         int64_t n = 0;
         if (roemtoint(ip, v.text, n) != 0) return 1;
         result->leeren();
-        result->term_typ = IZAHL;
-        result->izahl = n;
+        ergebnis_izahl(result, n);
         return 0;
     }
     if (v.term_typ != IZAHL)
@@ -206,24 +203,21 @@ int32_t datum(Lauf& ip, Term* larg, Term* rarg, Term* result) {
         int64_t tag = 0;
         kal.kal2int(v.text.c_str(), tag, optionen.c_str(), *ip.protokoll);
         result->leeren();
-        result->term_typ = IZAHL;
-        result->izahl = tag;
+        ergebnis_izahl(result, tag);
         return 0;
     }
     case IZAHL: {
         std::string s;
         kal.int2kal(v.izahl, s, optionen.c_str(), *ip.protokoll);
         result->leeren();
-        result->term_typ = TEXT;
-        result->text = std::move(s);
+        ergebnis_text(result, std::move(s));
         return 0;
     }
     case RDIRHANDLE: {
         const DirReader& leser = *static_cast<const DirReader*>(v.obj.get());
         ip.uhr_gelesen = true;
         result->leeren();
-        result->term_typ = TEXT;
-        result->text = leser.zeit;
+        ergebnis_text(result, leser.zeit);
         return 0;
     }
     default:
@@ -267,8 +261,7 @@ int32_t cent(Lauf& ip, Term*, Term* rarg, Term* result) {
             return meldung(ip.protokoll, "src/osra", 4744,
                            " Operation cent: Betrag ausserhalb des Zahlbereichs\n");
         result->leeren();
-        result->term_typ = IZAHL;
-        result->izahl = summe;
+        ergebnis_izahl(result, summe);
         return 0;
     }
     if (v.term_typ != IZAHL)
@@ -282,8 +275,7 @@ int32_t cent(Lauf& ip, Term*, Term* rarg, Term* result) {
                   static_cast<unsigned long long>(betrag / 100),
                   static_cast<unsigned>(betrag % 100));
     result->leeren();
-    result->term_typ = TEXT;
-    result->text = buf;
+    ergebnis_text(result, buf);
     return 0;
 }
 

@@ -18,8 +18,7 @@ int32_t tag(Lauf& ip, Term*, Term*, Term* result) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
     result->leeren();
-    result->term_typ = TEXT;
-    result->text = buf;
+    ergebnis_text(result, buf);
     return 0;
 }
 
@@ -30,8 +29,7 @@ int32_t uhr(Lauf& ip, Term*, Term*, Term* result) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
     result->leeren();
-    result->term_typ = TEXT;
-    result->text = buf;
+    ergebnis_text(result, buf);
     return 0;
 }
 
@@ -41,8 +39,7 @@ int32_t cpuzeit(Lauf& ip, Term*, Term*, Term* result) {
     ip.uhr_gelesen = true;
     double f = cpuzeit_sekunden(ms_seit_prozessstart());
     result->leeren();
-    result->term_typ = FZAHL;
-    result->fzahl = f;
+    ergebnis_fzahl(result, f);
     return 0;
 }
 

@@ -66,8 +66,7 @@ int32_t umgebung_holen(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     std::string wert_text = umgebung_lesen(name.text);
     if (!larg) {
         result->leeren();
-        result->term_typ = TEXT;
-        result->text = std::move(wert_text);
+        ergebnis_text(result, std::move(wert_text));
         return 0;
     }
     if (larg->term_typ != VARIABLE)
@@ -92,9 +91,8 @@ int32_t umgebung_eintragen(Lauf& ip, Term*, Term* rarg, Term* result) {
 
 int32_t prozessuhr(Lauf& ip, Term*, Term*, Term* result) {
     result->leeren();
-    result->term_typ = FZAHL;
     ip.uhr_gelesen = true;
-    result->fzahl = cpuzeit_sekunden(ms_seit_prozessstart());
+    ergebnis_fzahl(result, cpuzeit_sekunden(ms_seit_prozessstart()));
     return 0;
 }
 
@@ -110,8 +108,7 @@ int32_t befehl_ausfuehren(Lauf& ip, Term*, Term* rarg, Term* result) {
     ip.senke_leeren();
     int status = shell_ausfuehren(befehl.text);
     result->leeren();
-    result->term_typ = IZAHL;
-    result->izahl = status;
+    ergebnis_izahl(result, status);
     return 0;
 }
 
@@ -125,8 +122,7 @@ int32_t jetzt(Lauf& ip, Term*, Term*, Term* result) {
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900,
                   tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
     result->leeren();
-    result->term_typ = TEXT;
-    result->text = buf;
+    ergebnis_text(result, buf);
     return 0;
 }
 
@@ -163,8 +159,7 @@ int32_t sommer(Lauf& ip, Term* larg, Term* rarg, Term* result) {
                static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(verschiebung))),
                zaehler);
     result->leeren();
-    result->term_typ = IZAHL;
-    result->izahl = zaehler;
+    ergebnis_izahl(result, zaehler);
     return 0;
 }
 

@@ -143,16 +143,6 @@ const char* typname(uint32_t typ) {
     }
 }
 
-void setze_izahl(Term* result, int64_t v) {
-    result->term_typ = IZAHL;
-    result->izahl = v;
-}
-
-void setze_text(Term* result, std::string&& t) {
-    result->term_typ = TEXT;
-    result->text = std::move(t);
-}
-
 int32_t falscher_typ(std::ostream* prot, long nr, const char* wort, uint32_t typ) {
     *prot << "src/osra" << nr << " Operation " << wort << " mit unzulaessigem typ " << typ << "\n";
     return 1;
@@ -171,14 +161,14 @@ namespace wort {
 namespace {
 
 int32_t typeofall(Lauf&, Term*, Term*, Term* result) {
-    setze_text(result, "NONE\nIZAHL\nFZAHL\nRZAHL\nBOOL\nTEXT\nIZAHLPTR\nTEXTPTR");
+    ergebnis_text(result, "NONE\nIZAHL\nFZAHL\nRZAHL\nBOOL\nTEXT\nIZAHLPTR\nTEXTPTR");
     return 0;
 }
 
 int32_t typeof(Lauf & ip, Term*, Term* rarg, Term* result) {
     Term v;
     if (ip.wert(rarg, &v) != 0) return 1;
-    setze_text(result, typname(v.term_typ));
+    ergebnis_text(result, typname(v.term_typ));
     return 0;
 }
 
@@ -188,7 +178,7 @@ int32_t bin(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     if (v.term_typ == TEXT) {
         u64 s = 0;
         for (char c : v.text) s = s * 2 + (c != '0');
-        setze_izahl(result, static_cast<int64_t>(s));
+        ergebnis_izahl(result, static_cast<int64_t>(s));
         return 0;
     }
     if (v.term_typ != IZAHL) return falscher_typ(ip.protokoll, 4101, "bin", v.term_typ);
@@ -203,7 +193,7 @@ int32_t bin(Lauf& ip, Term* larg, Term* rarg, Term* result) {
         size_t erste = t.find('1');
         t.erase(0, erste == std::string::npos ? 63 : erste);
     }
-    setze_text(result, std::move(t));
+    ergebnis_text(result, std::move(t));
     return 0;
 }
 
@@ -212,7 +202,7 @@ int32_t basis_wort(Lauf& ip, Term* larg, Term* rarg, Term* result, int basis) {
     Term v;
     if (ip.wert(rarg, &v) != 0) return meldung(ip.protokoll, "src/osra", okt ? 4142 : 4164, "\n");
     if (v.term_typ == TEXT) {
-        setze_izahl(result, ganzzahl_lesen(v.text, basis));
+        ergebnis_izahl(result, ganzzahl_lesen(v.text, basis));
         return 0;
     }
     if (v.term_typ != IZAHL)
@@ -220,7 +210,7 @@ int32_t basis_wort(Lauf& ip, Term* larg, Term* rarg, Term* result, int basis) {
     std::string t;
     ziffern(t, v.izahl, basis);
     links_auffuellen(t, breite(larg, 32));
-    setze_text(result, std::move(t));
+    ergebnis_text(result, std::move(t));
     return 0;
 }
 
@@ -258,7 +248,7 @@ int32_t dec(Lauf& ip, Term* larg, Term* rarg, Term* result) {
             }
         }
         if (basis == 0) {
-            setze_izahl(result, ganzzahl_lesen(t, 10));
+            ergebnis_izahl(result, ganzzahl_lesen(t, 10));
             return 0;
         }
         auto ziffer = [basis](char c) -> int {
@@ -274,18 +264,18 @@ int32_t dec(Lauf& ip, Term* larg, Term* rarg, Term* result) {
         if (t.size() > 2 && ziffer(t[2]) >= 0) s = static_cast<u64>(ziffer(t[2]));
         for (size_t i = 3; i < t.size() && ziffer(t[i]) >= 0; ++i)
             s = s * static_cast<u64>(basis) + static_cast<u64>(ziffer(t[i]));
-        setze_izahl(result, static_cast<int64_t>(s));
+        ergebnis_izahl(result, static_cast<int64_t>(s));
         return 0;
     }
     if (v.term_typ == BYTE && v.byte >= '0' && v.byte <= '9') {
-        setze_izahl(result, v.byte - '0');
+        ergebnis_izahl(result, v.byte - '0');
         return 0;
     }
     if (v.term_typ != IZAHL) return falscher_typ(ip.protokoll, 4204, "dec", v.term_typ);
     std::string t;
     text_anhaengen(t, v.izahl);
     links_auffuellen(t, breite(larg, 16));
-    setze_text(result, std::move(t));
+    ergebnis_text(result, std::move(t));
     return 0;
 }
 
@@ -297,25 +287,25 @@ int32_t ganzteil(Lauf& ip, Term*, Term* rarg, Term* result) {
         return meldung(ip.protokoll, "src/osra", 4309, " int Rechtsargument Fehler\n");
     switch (v.term_typ) {
     case IZAHL:
-        setze_izahl(result, v.izahl);
+        ergebnis_izahl(result, v.izahl);
         return 0;
     case RZAHL:
         // Truncated toward zero; the denominator is positive, so even
         // -2^63/1 divides without overflow.
-        setze_izahl(result, v.rzahl.zaehler / v.rzahl.nenner);
+        ergebnis_izahl(result, v.rzahl.zaehler / v.rzahl.nenner);
         return 0;
     case FZAHL:
         // NaN and floats beyond 64 bits have no integer to truncate to.
         if (v.fzahl >= -9223372036854775808.0 && v.fzahl < 9223372036854775808.0) {
-            setze_izahl(result, static_cast<int64_t>(v.fzahl));
+            ergebnis_izahl(result, static_cast<int64_t>(v.fzahl));
             return 0;
         }
         break;
     case BYTE:
-        setze_izahl(result, v.byte);
+        ergebnis_izahl(result, v.byte);
         return 0;
     case TEXT:
-        setze_izahl(result, ganzzahl_lesen(v.text, 10));
+        ergebnis_izahl(result, ganzzahl_lesen(v.text, 10));
         return 0;
     default:
         break;
@@ -345,8 +335,7 @@ int32_t gleitwert(Lauf& ip, Term* larg, Term* rarg, Term* result) {
             ip.protokoll, "src/osra", 4334,
             " float benoetigt einen rechtsoperanden typ izahl, rzahl, fzahl oder text\n");
     }
-    result->term_typ = FZAHL;
-    result->fzahl = d;
+    ergebnis_fzahl(result, d);
     return 0;
 }
 
@@ -363,15 +352,14 @@ int32_t float32(Lauf& ip, Term* larg, Term* rarg, Term* result) {
         std::memcpy(&bits, &f, sizeof bits);
         std::string t;
         text_le(t, bits, 4);
-        setze_text(result, std::move(t));
+        ergebnis_text(result, std::move(t));
         return 0;
     }
     if (v.term_typ == TEXT && v.text.size() == 4) {
         const uint32_t bits = static_cast<uint32_t>(wert_le(v.text));
         float f;
         std::memcpy(&f, &bits, sizeof f);
-        result->term_typ = FZAHL;
-        result->fzahl = static_cast<double>(f);
+        ergebnis_fzahl(result, static_cast<double>(f));
         return 0;
     }
     return meldung(ip.protokoll, "src/osra", 4356,
@@ -384,7 +372,7 @@ int32_t zaehler(Lauf& ip, Term*, Term* rarg, Term* result) {
     if (v.term_typ != RZAHL)
         return meldung(ip.protokoll, "src/osra", 4363, " Operation zaehler argument fehler\n");
     ip.normalize_rational(&v.rzahl);
-    setze_izahl(result, v.rzahl.zaehler);
+    ergebnis_izahl(result, v.rzahl.zaehler);
     return 0;
 }
 
@@ -394,7 +382,7 @@ int32_t nenner(Lauf& ip, Term*, Term* rarg, Term* result) {
     if (v.term_typ != RZAHL)
         return meldung(ip.protokoll, "src/osra", 4372, " Operation nenner argument fehler\n");
     ip.normalize_rational(&v.rzahl);
-    setze_izahl(result, v.rzahl.nenner);
+    ergebnis_izahl(result, v.rzahl.nenner);
     return 0;
 }
 
@@ -405,15 +393,15 @@ int32_t int8(Lauf& ip, Term*, Term* rarg, Term* result) {
     if (v.term_typ == IZAHL) {
         std::string t;
         text_le(t, static_cast<u64>(v.izahl), 1);
-        setze_text(result, std::move(t));
+        ergebnis_text(result, std::move(t));
         return 0;
     }
     if (v.term_typ == TEXT && v.text.size() == 1) {
-        setze_izahl(result, static_cast<unsigned char>(v.text[0]));
+        ergebnis_izahl(result, static_cast<unsigned char>(v.text[0]));
         return 0;
     }
     if (v.term_typ == BYTE) {
-        setze_izahl(result, v.byte);
+        ergebnis_izahl(result, v.byte);
         return 0;
     }
     return meldung(ip.protokoll, "src/osra", 4464,
@@ -435,13 +423,13 @@ int32_t int_bild(Lauf& ip, Term* larg, Term* rarg, Term* result, int bytes) {
     if (rarg && v.term_typ == IZAHL) {
         std::string t;
         text_le(t, static_cast<u64>(v.izahl), bytes);
-        setze_text(result, std::move(t));
+        ergebnis_text(result, std::move(t));
         return 0;
     }
     if (rarg && v.term_typ == TEXT && v.text.size() == static_cast<size_t>(bytes)) {
         const u64 x = wert_le(v.text);
-        setze_izahl(result, bytes == 2 ? static_cast<int64_t>(static_cast<int16_t>(x))
-                                       : static_cast<int64_t>(static_cast<int32_t>(x)));
+        ergebnis_izahl(result, bytes == 2 ? static_cast<int64_t>(static_cast<int16_t>(x))
+                                          : static_cast<int64_t>(static_cast<int32_t>(x)));
         return 0;
     }
     return meldung(ip.protokoll, "src/osra", m.fehler, m.fehler_text);
@@ -469,7 +457,7 @@ int32_t tausch(Lauf& ip, Term* larg, Term* rarg, Term* result, int bytes) {
     if (v.term_typ != TEXT || v.text.size() != static_cast<size_t>(bytes))
         return meldung(ip.protokoll, "src/osra", m.fehler, m.fehler_text);
     std::reverse(v.text.begin(), v.text.end());
-    setze_text(result, std::move(v.text));
+    ergebnis_text(result, std::move(v.text));
     return 0;
 }
 

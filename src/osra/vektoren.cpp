@@ -254,8 +254,7 @@ int32_t push_back(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     if (!sv) return meldung(ip.protokoll, "src/osra", 6080, " push_back fehler !!!\n");
     if (!speicher_reicht([&] { sv->push_back(t->text); }))
         return meldung(ip.protokoll, "src/osra", 6084, " push_back: kein Speicher\n");
-    result->term_typ = IZAHL;
-    result->izahl = 0;
+    ergebnis_izahl(result, 0);
     return 0;
 }
 
@@ -265,22 +264,19 @@ int32_t clear(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     SVektor* sv = v ? v->gehaltener_svektor() : nullptr;
     if (!sv) return meldung(ip.protokoll, "src/osra", 6280, " clear fehler !!!\n");
     sv->clear();
-    result->term_typ = IZAHL;
-    result->izahl = 0;
+    ergebnis_izahl(result, 0);
     return 0;
 }
 
 int32_t Izahlptr(Lauf&, Term*, Term*, Term* result) {
     result->leeren();
-    result->term_typ = IZAHLPTR;
-    result->obj = std::make_shared<int64_t>(0);
+    ergebnis_obj(result, IZAHLPTR, std::make_shared<int64_t>(0));
     return 0;
 }
 
 int32_t Textptr(Lauf&, Term*, Term*, Term* result) {
     result->leeren();
-    result->term_typ = TEXTPTR;
-    result->obj = std::make_shared<std::string>();
+    ergebnis_obj(result, TEXTPTR, std::make_shared<std::string>());
     return 0;
 }
 
@@ -341,8 +337,7 @@ int32_t substr(Lauf& ip, Term* larg, Term* rarg, Term* result) {
         start = a.izahl;
     }
     std::string teil = text->substr(klemme(start, text->size()), anzahl(laenge));
-    result->term_typ = TEXT;
-    result->text.swap(teil);
+    ergebnis_text_tauschen(result, teil);
     return 0;
 }
 
@@ -375,8 +370,7 @@ int32_t find(Lauf& ip, Term* larg, Term* rarg, Term* result) {
         size_t p = std::string_view(*text).find(gesucht.text, static_cast<size_t>(start));
         if (p != std::string_view::npos) pos = static_cast<int64_t>(p);
     }
-    result->term_typ = IZAHL;
-    result->izahl = pos;
+    ergebnis_izahl(result, pos);
     return 0;
 }
 
@@ -400,8 +394,7 @@ int32_t erase(Lauf& ip, Term* larg, Term* rarg, Term* result) {
         return 1;
     }
     v->text.erase(klemme(a.izahl, v->text.size()), anzahl(b.izahl));
-    result->term_typ = IZAHL;
-    result->izahl = 0;
+    ergebnis_izahl(result, 0);
     return 0;
 }
 
@@ -429,8 +422,7 @@ int32_t append(Lauf& ip, Term* larg, Term* rarg, Term* result) {
                                                  : static_cast<char>(w.zeichen));
     });
     if (!ok) return meldung(ip.protokoll, "src/osra", 6240, " append: kein Speicher\n");
-    result->term_typ = IZAHL;
-    result->izahl = static_cast<int64_t>(v->text.size());
+    ergebnis_izahl(result, static_cast<int64_t>(v->text.size()));
     return 0;
 }
 
@@ -466,8 +458,7 @@ int32_t resize(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     if (!v) return kein_ziel();
     if (!speicher_reicht([&] { v->text.resize(static_cast<size_t>(n.izahl), fuellbyte); }))
         return zu_lang();
-    result->term_typ = IZAHL;
-    result->izahl = n.izahl;
+    ergebnis_izahl(result, n.izahl);
     return 0;
 }
 

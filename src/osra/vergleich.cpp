@@ -109,11 +109,6 @@ double als_double(Bruch b) {
     return static_cast<double>(b.zaehler) / static_cast<double>(b.nenner);
 }
 
-void bool_ergebnis(Term* result, bool w) {
-    result->term_typ = BOOL;
-    result->izahl = w ? 1 : 0;
-}
-
 // Lends the text of a plain text variable node, or of a string-vector
 // element indexed by a literal or a variable, to t (given back when the
 // Leihe ends); false when the node is anything else.
@@ -166,7 +161,7 @@ int32_t gleich(Lauf& ip, Term* larg, Term* rarg, Term* result) {
         return 1;
     if (!leihe_text_von(ip, rarg, r, lr, &ll) && ip.wert(rarg, &r) != 0) return 1;
     if (l.term_typ == TEXT && r.term_typ == TEXT) {
-        bool_ergebnis(result, ip.text_gleich(l.text, r.text));
+        ergebnis_bool(result, ip.text_gleich(l.text, r.text));
         return 0;
     }
     normiere(l);
@@ -193,7 +188,7 @@ int32_t gleich(Lauf& ip, Term* larg, Term* rarg, Term* result) {
         w = l.fzahl == r.fzahl;
     else
         return meldung(ip.protokoll, "src/osra", 2454, " Operanden fehler bei gleich \n");
-    bool_ergebnis(result, w);
+    ergebnis_bool(result, w);
     return 0;
 }
 
@@ -246,7 +241,7 @@ int32_t vergleich(Lauf& ip, Term* larg, Term* rarg, Term* result, int art) {
         w = cmp == 1 || cmp == 0;
         break;
     }
-    bool_ergebnis(result, w);
+    ergebnis_bool(result, w);
     return 0;
 }
 
@@ -285,7 +280,7 @@ int32_t logik(Lauf& ip, Term* larg, Term* rarg, Term* result, bool und) {
     bool links = l->izahl != 0;
     if (links != und) {
         // Short circuit: 0 && x is 0, 1 || x is 1, x not evaluated.
-        bool_ergebnis(result, links);
+        ergebnis_bool(result, links);
         return 0;
     }
     Term v;
@@ -296,7 +291,7 @@ int32_t logik(Lauf& ip, Term* larg, Term* rarg, Term* result, bool und) {
     }
     if (r->term_typ != BOOL && r->term_typ != IZAHL)
         return meldung(ip.protokoll, "src/osra", nr_rt, typtext);
-    bool_ergebnis(result, r->izahl != 0);
+    ergebnis_bool(result, r->izahl != 0);
     return 0;
 }
 
@@ -314,7 +309,7 @@ int32_t NICHT(Lauf& ip, Term*, Term* rarg, Term* result) {
     if (ip.wert(rarg, &v) != 0) return 1;
     if (v.term_typ != BOOL && v.term_typ != IZAHL)
         return meldung(ip.protokoll, "src/osra", 2646, " Operanden fehler bei NICHT\n");
-    bool_ergebnis(result, v.izahl == 0);
+    ergebnis_bool(result, v.izahl == 0);
     return 0;
 }
 

@@ -65,8 +65,7 @@ int32_t Veko(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     if (neu->load_file(name.text) != 0)
         return meldung(ip.protokoll, "src/osra", 5877, " fehler beim veko init\n");
     result->leeren();
-    result->term_typ = IZAHL;
-    result->izahl = neu->count();
+    ergebnis_izahl(result, neu->count());
     return 0;
 }
 
@@ -95,8 +94,7 @@ int32_t veko(Lauf& ip, Term* larg, Term* rarg, Term* result) {
         return meldung(ip.protokoll, "src/osra", 5913,
                        " veko: Koeffizient passt in keinen 64-bit-Bruch\n");
     result->leeren();
-    result->term_typ = RZAHL;
-    result->rzahl = r;
+    ergebnis_rzahl(result, r);
     return 0;
 }
 
@@ -112,8 +110,7 @@ int32_t vkname(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     if (w.term_typ != IZAHL)
         return meldung(ip.protokoll, "src/osra", 5934, " operanden fehlen bei vkname \n");
     result->leeren();
-    result->term_typ = TEXT;
-    result->text = s->name_of(w.izahl);
+    ergebnis_text(result, s->name_of(w.izahl));
     return 0;
 }
 
@@ -122,8 +119,7 @@ int32_t vkname(Lauf& ip, Term* larg, Term* rarg, Term* result) {
 // parsed node is. So it always ends here, with or without a left operand.
 int32_t vkinit(Lauf& ip, Term*, Term*, Term* result) {
     result->leeren();
-    result->term_typ = IZAHL;
-    result->izahl = 1;
+    ergebnis_izahl(result, 1);
     return meldung(ip.protokoll, "src/osra", 5920, " fehler beim veko init\n");
 }
 

@@ -50,8 +50,7 @@ int32_t Rdir(Lauf& ip, Term*, Term* rarg, Term* result) {
     auto leser = std::make_shared<DirReader>(pfad.text);
     if (!leser->dir.offen()) return meldung(ip.protokoll, "src/osra", 6297, "Rdir init2 fehler\n");
     result->leeren();
-    result->term_typ = RDIRHANDLE;
-    result->obj = std::move(leser);
+    ergebnis_obj(result, RDIRHANDLE, std::move(leser));
     return 0;
 }
 
@@ -80,8 +79,7 @@ int32_t eintrag_lesen(Lauf& ip, Term*, Term* rarg, Term* result) {
     uint32_t art = leser.next();
     *p->textptr() = leser.eintrag;
     result->leeren();
-    result->term_typ = IZAHL;
-    result->izahl = art;
+    ergebnis_izahl(result, art);
     return 0;
 }
 

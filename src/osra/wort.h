@@ -19,6 +19,72 @@
 #include <string>
 #include <vector>
 
+// --- a word's result: one setter per kind, so that a kind is never written
+// without the field it is read from. A setter writes those two, in line, and
+// nothing else: a result costs its two stores, and a handler that needs a
+// fresh value empties the result itself first.
+
+#include <string_view>
+#include <utility>
+
+// IZAHL, or a kind held in izahl like it (a copy of a node of that kind).
+inline void ergebnis_izahl(Term* t, int64_t v, uint32_t art = IZAHL) {
+    t->term_typ = art;
+    t->izahl = v;
+}
+// A truth value, 0 or 1 as the caller has it.
+inline void ergebnis_bool(Term* t, int64_t w) {
+    t->term_typ = BOOL;
+    t->izahl = w;
+}
+inline void ergebnis_rzahl(Term* t, Bruch r) {
+    t->term_typ = RZAHL;
+    t->rzahl = r;
+}
+inline void ergebnis_fzahl(Term* t, double v) {
+    t->term_typ = FZAHL;
+    t->fzahl = v;
+}
+inline void ergebnis_byte(Term* t, uint8_t b) {
+    t->term_typ = BYTE;
+    t->byte = b;
+}
+// CHAR, the element of a byte vector.
+inline void ergebnis_zeichen(Term* t, int8_t z) {
+    t->term_typ = CHAR;
+    t->zeichen = z;
+}
+// A text copied into the result's own buffer, which keeps its capacity...
+inline void ergebnis_text(Term* t, const std::string& s) {
+    t->term_typ = TEXT;
+    t->text = s;
+}
+inline void ergebnis_text(Term* t, const char* s) {
+    t->term_typ = TEXT;
+    t->text = s;
+}
+inline void ergebnis_text(Term* t, std::string_view s) {
+    t->term_typ = TEXT;
+    t->text.assign(s.data(), s.size());
+}
+// ... or one the caller built, handed over without a copy.
+inline void ergebnis_text(Term* t, std::string&& s) {
+    t->term_typ = TEXT;
+    t->text = std::move(s);
+}
+// The caller's text and the result's trade buffers: the caller keeps the old
+// one for its next text.
+inline void ergebnis_text_tauschen(Term* t, std::string& s) {
+    t->term_typ = TEXT;
+    t->text.swap(s);
+}
+// A kind held through obj (a vector, list, cell or handle): the pointer is
+// copied or moved in as the caller passes it, so a move costs no count.
+template <class Zeiger> inline void ergebnis_obj(Term* t, uint32_t art, Zeiger&& p) {
+    t->term_typ = art;
+    t->obj = std::forward<Zeiger>(p);
+}
+
 // The run as a word sees it. Every one is the base of an Interpreter (no one
 // else may make one), so core code handed a Lauf reaches the whole run with
 // als_interpreter; its functions that need the inside are defined in the core

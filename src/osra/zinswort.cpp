@@ -21,8 +21,7 @@ int32_t zins(Lauf& ip, Term*, Term* rarg, Term* result) {
     double q = 1.0;
     if (Zins().zins_solve(v.text, q, *ip.protokoll) != 0) q = 1.0;
     result->leeren();
-    result->term_typ = FZAHL;
-    result->fzahl = q;
+    ergebnis_fzahl(result, q);
     return 0;
 }
 

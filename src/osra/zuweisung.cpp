@@ -164,8 +164,7 @@ int32_t Interpreter::zuweisung_speichern(Term* larg, Term& v, int64_t subcode, T
             return meldung(protokoll, "src/osra", 2242, " plusgleich nur mit I- oder FZAHL \n");
         }
     }
-    result->term_typ = IZAHL;
-    result->izahl = 0;
+    ergebnis_izahl(result, 0);
     return 0;
 }
 
@@ -333,43 +332,37 @@ int32_t indizierung(Lauf& ip, Term* larg, Term* rarg, Term* result) {
             return meldung(ip.protokoll, "src/osra", 2262, " indexfehler2\n");
         }
         unsigned char b = static_cast<unsigned char>((*s)[static_cast<size_t>(i)]);
-        result->term_typ = BYTE;
-        result->byte = b;
+        ergebnis_byte(result, b);
         return 0;
     }
     case BVECTOR: {
         const BVektor& b = *static_cast<const BVektor*>(objekt);
         if (ausserhalb(i, b.size())) return zu_gross(2263, b.size());
-        result->term_typ = CHAR;
-        result->zeichen = static_cast<int8_t>(b[static_cast<size_t>(i)]);
+        ergebnis_zeichen(result, static_cast<int8_t>(b[static_cast<size_t>(i)]));
         return 0;
     }
     case IVECTOR: {
         const IVektor& b = *static_cast<const IVektor*>(objekt);
         if (ausserhalb(i, b.size())) return zu_gross(2264, b.size());
-        result->term_typ = IZAHL;
-        result->izahl = b[static_cast<size_t>(i)];
+        ergebnis_izahl(result, b[static_cast<size_t>(i)]);
         return 0;
     }
     case RVECTOR: {
         const RVektor& b = *static_cast<const RVektor*>(objekt);
         if (ausserhalb(i, b.size())) return zu_gross(2265, b.size());
-        result->term_typ = RZAHL;
-        result->rzahl = b[static_cast<size_t>(i)];
+        ergebnis_rzahl(result, b[static_cast<size_t>(i)]);
         return 0;
     }
     case FVECTOR: {
         const FVektor& b = *static_cast<const FVektor*>(objekt);
         if (ausserhalb(i, b.size())) return zu_gross(2266, b.size());
-        result->term_typ = FZAHL;
-        result->fzahl = b[static_cast<size_t>(i)];
+        ergebnis_fzahl(result, b[static_cast<size_t>(i)]);
         return 0;
     }
     case SVECTOR: {
         const SVektor& b = *static_cast<const SVektor*>(objekt);
         if (ausserhalb(i, b.size())) return zu_gross(2267, b.size());
-        result->term_typ = TEXT;
-        result->text = b[static_cast<size_t>(i)];
+        ergebnis_text(result, b[static_cast<size_t>(i)]);
         return 0;
     }
     case TERMLIST: {
