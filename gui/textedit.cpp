@@ -26,6 +26,18 @@
 #include <cstring>
 #include <limits>
 
+namespace {
+qint64 grenze_jetzt = pane_grenze_vorgabe;
+}
+
+qint64 pane_grenze() {
+    return grenze_jetzt;
+}
+
+void setze_pane_grenze(qint64 bytes) {
+    grenze_jetzt = bytes;
+}
+
 QString pane_text(const QByteArray& bytes, bool an_grenze_geschnitten) {
     const char* nul = static_cast<const char*>(std::memchr(bytes.constData(), 0, bytes.size()));
     int n = nul ? int(nul - bytes.constData()) : bytes.size();
@@ -126,7 +138,7 @@ TextEdit::~TextEdit() {
 void TextEdit::loadFile(const QString& name) {
     if (name.isEmpty()) return;
     Wartecursor warten;
-    PaneDatei d = pane_datei_lesen(name, pane_grenze);
+    PaneDatei d = pane_datei_lesen(name, pane_grenze());
     if (!d.geoeffnet) return;
     fileName = name;
     label->setText(labelPrefix + name);

@@ -12,8 +12,12 @@
 #include <QPointer>
 #include <QString>
 
-// Panes show at most this many bytes of a file.
-constexpr qint64 pane_grenze = 1000000;
+// Panes show at most pane_grenze() bytes of a file, pane_grenze_vorgabe
+// unless a test set another limit: a cut file shows its faults at a few
+// bytes, where a megabyte on one line takes the text layout seconds.
+constexpr qint64 pane_grenze_vorgabe = 1000000;
+qint64 pane_grenze();
+void setze_pane_grenze(qint64 bytes);
 
 // The bytes up to the first NUL, decoded as UTF-8; bytes that are not valid
 // UTF-8 are read as Latin-1 so that saving the pane again loses nothing. When

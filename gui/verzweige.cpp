@@ -118,7 +118,7 @@ QString bis_nul(const std::string& s) {
 QString ausgabe_lesen(const QByteArray& name) {
     EigeneDatei f(zum_lesen_oeffnen(name.toStdString(), true));
     if (!f) return QString();
-    std::string bytes(size_t(pane_grenze), '\0');
+    std::string bytes(size_t(pane_grenze()), '\0');
     bytes.resize(std::fread(&bytes[0], 1, bytes.size(), f.get()));
     f.reset();
     return bis_nul(bytes);

@@ -34,7 +34,7 @@ void in_grid(QGridLayout* grid, QWidget* w, int zeile, int spalte, int zeilen, i
 Win::Win(const QStringList& argumente) {
     resize(800, 600);
     beim_zeigen_einpassen(this);
-    hilfe_bauen();
+    hilfe_resourcen();
     menues_bauen();
 
     steuer_edit = new TextEdit;
@@ -291,7 +291,7 @@ void Win::statistik_show() {
 void Win::argument_laden(const QString& name) {
     eingabe_edit->fileName = name;
     if (!name.endsWith(".osra")) {
-        PaneDatei d = pane_datei_lesen(name, pane_grenze);
+        PaneDatei d = pane_datei_lesen(name, pane_grenze());
         if (d.geoeffnet) eingabe_edit->datei_zeigen(d);
         eingabe_edit->label->setText(" EingabeDatei = <tt>" + name);
         return;

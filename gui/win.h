@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -33,6 +34,9 @@ class Kembo;
 class MyButton;
 class TextEdit;
 struct Parameter;
+
+// The pages of the seven help windows, in the order of the "Hilfe" menu.
+enum class Hilfeseite { vumo, osra, sortieren, selektieren, konvertieren, statistik, kembo };
 
 class Win : public QMainWindow {
     Q_OBJECT
@@ -66,14 +70,6 @@ public:
     // The output mode's dock title; the module views show it again after
     // Kembo's "Familie".
     QString ausgabe_titel = "Ausgabe temporaer";
-
-    QTextBrowser* vumo_browser;
-    QTextBrowser* osra_browser;
-    QTextBrowser* sortieren_browser;
-    QTextBrowser* selektieren_browser;
-    QTextBrowser* konvertieren_browser;
-    QTextBrowser* statistik_browser;
-    QTextBrowser* kembo_browser;
 
     QPushButton* osra_hilfe_knopf;
     MyButton* osra_knopf;
@@ -153,6 +149,12 @@ public:
     // Enables "   speichern" as steuer_speicherbar and the control pane allow.
     void speichern_pruefen();
 
+    // The page's help window, built when it is first wanted: laying out the
+    // seven pages cost every window, and so every start, most of its time.
+    QTextBrowser* hilfe_browser(Hilfeseite seite);
+    // The page's help window if it was built, else null; it builds nothing.
+    QTextBrowser* hilfe_gebaut(Hilfeseite seite) const;
+
 private slots:
     void steuerdatei_laden_up();
     void steuerdatei_speichern_up();
@@ -193,7 +195,7 @@ private slots:
 private:
     void menues_bauen();
     void ansichten_bauen();
-    void hilfe_bauen();           // win_hilfe.cpp: the seven browsers
+    void hilfe_resourcen();       // win_hilfe.cpp: the pages' resources
     void hilfe_shortcuts_bauen(); // win_hilfe.cpp: the F1 shortcuts
     void kembo_bauen();           // win_kembo.cpp: the record editor view's widgets
     void kembo_engine_bauen();    // win_kembo.cpp: the record editor engine
@@ -213,6 +215,8 @@ private:
     bool geschnitten_abweisen(const TextEdit* pane);
 
     std::vector<QPointer<QWidget>> eigene;
+    // By Hilfeseite; null until first wanted.
+    std::array<QTextBrowser*, size_t(Hilfeseite::kembo) + 1> browser{};
 };
 
 // The one main window, set by main right after it is built.

@@ -112,7 +112,7 @@ void Win::open_eingabe() {
     QString name = dialoge().datei_oeffnen(this, tr("Eingabedatei laden"));
     if (name.isEmpty()) return;
     Wartecursor warten;
-    PaneDatei d = pane_datei_lesen(name, pane_grenze);
+    PaneDatei d = pane_datei_lesen(name, pane_grenze());
     if (!d.geoeffnet) return;
     eingabe_edit->datei_zeigen(d);
     eingabe_edit->fileName = name;

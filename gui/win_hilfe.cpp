@@ -1,5 +1,5 @@
-// The seven help windows: parentless text browsers, shown from the "Hilfe"
-// menu, the views' help buttons and F1 in each view.
+// The seven help windows: parentless text browsers, each built at its first
+// showing from the "Hilfe" menu, the views' help buttons or F1 in each view.
 #include "win.h"
 
 #include "einpassen.h"
@@ -10,32 +10,58 @@
 #include <QTextBrowser>
 #include <QUrl>
 
+#include <iterator>
+
 // The pages live in the library's resources; a static library needs them
 // registered by hand, and a function outside any namespace must do it.
-static void hilfe_resourcen() {
+static void resourcen_anmelden() {
     Q_INIT_RESOURCE(html);
 }
 
-void Win::hilfe_bauen() {
-    hilfe_resourcen();
+namespace {
+
+struct Seite {
+    const char* name;
+    const char* url;
+};
+
+// By Hilfeseite.
+const Seite seiten[] = {
+    {"vumo_browser", "qrc:/html/vumo.html"},
+    {"osra_browser", "qrc:/html/osra.html"},
+    {"sortieren_browser", "qrc:/html/sortieren.html"},
+    {"selektieren_browser", "qrc:/html/selektieren.html"},
+    {"konvertieren_browser", "qrc:/html/konvertieren.html"},
+    {"statistik_browser", "qrc:/html/statistik.html"},
+    {"kembo_browser", "qrc:/html/kembo.html"},
+};
+static_assert(std::size(seiten) == size_t(Hilfeseite::kembo) + 1);
+
+} // namespace
+
+void Win::hilfe_resourcen() {
+    resourcen_anmelden();
+}
+
+QTextBrowser* Win::hilfe_browser(Hilfeseite seite) {
+    QTextBrowser*& b = browser[size_t(seite)];
+    if (b) return b;
+    const Seite& s = seiten[size_t(seite)];
+    // No parent: a help window stays open, and the program running, after
+    // the main window was closed.
+    b = eigen(new QTextBrowser);
+    b->setObjectName(s.name);
+    b->resize(600, 800);
+    beim_zeigen_einpassen(b);
+    if (seite == Hilfeseite::osra) b->setOpenExternalLinks(true);
     // The source is set once: a closed window keeps the page and the place
     // the reader left it at.
-    auto browser = [this](const char* name, const char* seite) {
-        auto* b = eigen(new QTextBrowser);
-        b->setObjectName(name);
-        b->resize(600, 800);
-        beim_zeigen_einpassen(b);
-        b->setSource(QUrl(tr(seite)));
-        return b;
-    };
-    vumo_browser = browser("vumo_browser", "qrc:/html/vumo.html");
-    osra_browser = browser("osra_browser", "qrc:/html/osra.html");
-    sortieren_browser = browser("sortieren_browser", "qrc:/html/sortieren.html");
-    selektieren_browser = browser("selektieren_browser", "qrc:/html/selektieren.html");
-    konvertieren_browser = browser("konvertieren_browser", "qrc:/html/konvertieren.html");
-    statistik_browser = browser("statistik_browser", "qrc:/html/statistik.html");
-    kembo_browser = browser("kembo_browser", "qrc:/html/kembo.html");
-    osra_browser->setOpenExternalLinks(true);
+    b->setSource(QUrl(tr(s.url)));
+    return b;
+}
+
+QTextBrowser* Win::hilfe_gebaut(Hilfeseite seite) const {
+    return browser[size_t(seite)];
 }
 
 void Win::hilfe_shortcuts_bauen() {
@@ -55,27 +81,27 @@ void Win::hilfe_shortcuts_bauen() {
 }
 
 void Win::vumo_hilfe() {
-    vumo_browser->show();
+    hilfe_browser(Hilfeseite::vumo)->show();
 }
 void Win::osra_hilfe() {
-    osra_browser->show();
+    hilfe_browser(Hilfeseite::osra)->show();
 }
 void Win::sortieren_hilfe() {
-    sortieren_browser->show();
+    hilfe_browser(Hilfeseite::sortieren)->show();
 }
 void Win::selektieren_hilfe() {
-    selektieren_browser->show();
+    hilfe_browser(Hilfeseite::selektieren)->show();
 }
 void Win::konvertieren_hilfe() {
-    konvertieren_browser->show();
+    hilfe_browser(Hilfeseite::konvertieren)->show();
 }
 void Win::statistik_hilfe() {
-    statistik_browser->show();
+    hilfe_browser(Hilfeseite::statistik)->show();
 }
 void Win::kembo_hilfe() {
-    kembo_browser->show();
+    hilfe_browser(Hilfeseite::kembo)->show();
 }
 
 void Win::hilfe(int modul) {
-    if (modul == 2) osra_browser->show();
+    if (modul == 2) hilfe_browser(Hilfeseite::osra)->show();
 }

@@ -29,8 +29,8 @@ if(liste STREQUAL "")
   set_tests_properties("${QT_TEST_NAME}" PROPERTIES ENVIRONMENT "${QT_TEST_ENV}" TIMEOUT 300)
   return()
 endif()
-# A window entry takes seconds (each window it builds loads the help pages
-# under the sanitizers), most GoogleTest entries a fraction of one. Where no
+# A window entry takes half a second or more under the sanitizers (the
+# binary's start alone), most GoogleTest entries a fraction of one. Where no
 # earlier run has left its times (a fresh clone), ctest runs the entries in
 # the order they were added, and the windows, added last, would be the tail
 # of the run; with a cost they start first.

@@ -51,6 +51,13 @@ QString status(Win* w) {
     return w->statusBar()->currentMessage();
 }
 
+// The panes' limit set small for one test function, the shipped one back
+// after it, however the function ends.
+struct KleineGrenze {
+    explicit KleineGrenze(qint64 bytes) { setze_pane_grenze(bytes); }
+    ~KleineGrenze() { setze_pane_grenze(pane_grenze_vorgabe); }
+};
+
 } // namespace
 
 class DateienTest : public QObject {
@@ -159,7 +166,7 @@ void DateienTest::control_load_cut_at_nul_does_not_enable_save() {
 void DateienTest::drop_on_control_pane() {
     QTemporaryDir dir;
     QString pfad = datei_schreiben(dir, "prog", "a=1");
-    QByteArray gross(int(pane_grenze) + 1, 'x');
+    QByteArray gross(int(pane_grenze()) + 1, 'x');
     QString gross_pfad = datei_schreiben(dir, "gross", gross);
     Fenster w;
     QVERIFY(datei_fallen_lassen(w->steuer_edit, pfad));
@@ -174,7 +181,7 @@ void DateienTest::drop_on_control_pane() {
 
     // Cut at the drop limit: shown cut, never saved over the whole file.
     QVERIFY(datei_fallen_lassen(w->steuer_edit, gross_pfad));
-    QCOMPARE(w->steuer_edit->toPlainText().size(), int(pane_grenze));
+    QCOMPARE(w->steuer_edit->toPlainText().size(), int(pane_grenze()));
     QVERIFY(!w->speichern_act->isEnabled());
 
     // A file that does not open changes nothing.
@@ -249,20 +256,21 @@ void DateienTest::cancelled_dialogs_change_nothing() {
 }
 
 void DateienTest::input_file_limit_and_edit_mode() {
+    QCOMPARE(pane_grenze(), qint64(1000000));
     QTemporaryDir dir;
-    QString genau = datei_schreiben(dir, "genau", QByteArray(int(pane_grenze), 'g'));
-    QString mehr = datei_schreiben(dir, "mehr", QByteArray(int(pane_grenze), 'm') + "!");
+    QString genau = datei_schreiben(dir, "genau", QByteArray(int(pane_grenze()), 'g'));
+    QString mehr = datei_schreiben(dir, "mehr", QByteArray(int(pane_grenze()), 'm') + "!");
     Fenster w;
     w.dialoge.antworten << genau << mehr;
     ausloesen(w.win.get(), "eingabe_laden_act");
-    QCOMPARE(w->eingabe_edit->toPlainText().size(), int(pane_grenze));
+    QCOMPARE(w->eingabe_edit->toPlainText().size(), int(pane_grenze()));
     QCOMPARE(w->eingabe_edit->fileName, genau);
     QCOMPARE(w->eingabe_edit->label->text(), " EingabeDatei = <tt>" + genau);
     QVERIFY(w->eingabe_edit->isReadOnly());
 
     ausloesen(w.win.get(), "eingabe_laden_act");
     QString gezeigt = w->eingabe_edit->toPlainText();
-    QCOMPARE(gezeigt.size(), int(pane_grenze));
+    QCOMPARE(gezeigt.size(), int(pane_grenze()));
     QVERIFY(!gezeigt.contains('!'));
 
     ausloesen(w.win.get(), "editmodus_act");
@@ -287,10 +295,13 @@ void DateienTest::input_save_as() {
 }
 
 // "speichern als" wrote the cut copy of a file loaded cut: the file's rest,
-// or everything behind a NUL byte, was lost in the file saved.
+// or everything behind a NUL byte, was lost in the file saved. A file cut at
+// 16 bytes is cut all the same; drop_on_control_pane and
+// input_file_limit_and_edit_mode cut at the real limit.
 void DateienTest::save_as_of_a_cut_pane_refused() {
+    KleineGrenze grenze(16);
     QTemporaryDir dir;
-    QString gross = datei_schreiben(dir, "gross", QByteArray(int(pane_grenze) + 1, 'x'));
+    QString gross = datei_schreiben(dir, "gross", QByteArray(int(pane_grenze()) + 1, 'x'));
     QString nul = datei_schreiben(dir, "nul", QByteArray("vor\0nach", 8));
     QString ziel = dir.filePath("ziel");
     struct Fall {

@@ -86,9 +86,9 @@ struct Fenster {
 };
 
 // One window for the rows of a data-driven test function, where each row
-// sets what it reads and checks: a window loads its seven help pages as it
-// is built, about a second under the sanitizers. The test class calls
-// pruefen() from init(), so a window never outlives its function's rows.
+// sets what it reads and checks, so the rows share one window's building.
+// The test class calls pruefen() from init(), so a window never outlives its
+// function's rows.
 class ZeilenFenster {
 public:
     Fenster& operator*() {

@@ -267,7 +267,7 @@ void VerzweigeTest::output_file_emptied_and_read_back_cut() {
     probe_setzen(w.win.get(), lauf, [&](Parameter& p) {
         fseek(p.aus, 0, SEEK_END);
         vorher = ftell(p.aus);
-        std::string b(size_t(pane_grenze), 'a');
+        std::string b(size_t(pane_grenze()), 'a');
         b.back() = 'z';
         fwrite(b.data(), 1, b.size(), p.aus);
         fputc('!', p.aus);
@@ -276,9 +276,9 @@ void VerzweigeTest::output_file_emptied_and_read_back_cut() {
     verzweige(w.win.get(), 5);
     QVERIFY(lauf.aus && !lauf.aus_stream);
     QCOMPARE(vorher, 0L);
-    QCOMPARE(datei_lesen(aus).size(), int(pane_grenze) + 1);
+    QCOMPARE(datei_lesen(aus).size(), int(pane_grenze()) + 1);
     QString gezeigt = w->ausgabe_edit->toPlainText();
-    QCOMPARE(gezeigt.size(), int(pane_grenze));
+    QCOMPARE(gezeigt.size(), int(pane_grenze()));
     QVERIFY(gezeigt.endsWith("az"));
 
     // A module that writes nothing leaves the file empty, and so the pane.

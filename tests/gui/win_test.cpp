@@ -359,25 +359,26 @@ void WinTest::module_views_show_the_output_mode_after_kembo() {
 
 void WinTest::help_entries_show_browsers() {
     Fenster w;
-    const QList<QPair<const char*, QTextBrowser*>> paare = {
-        {"vumo_hilfe_act", w->vumo_browser},
-        {"osra_hilfe_act", w->osra_browser},
-        {"sortieren_hilfe_act", w->sortieren_browser},
-        {"selektieren_hilfe_act", w->selektieren_browser},
-        {"konvertieren_hilfe_act", w->konvertieren_browser},
-        {"statistik_hilfe_act", w->statistik_browser},
-        {"kembo_hilfe_act", w->kembo_browser}};
+    const QList<QPair<const char*, Hilfeseite>> paare = {
+        {"vumo_hilfe_act", Hilfeseite::vumo},
+        {"osra_hilfe_act", Hilfeseite::osra},
+        {"sortieren_hilfe_act", Hilfeseite::sortieren},
+        {"selektieren_hilfe_act", Hilfeseite::selektieren},
+        {"konvertieren_hilfe_act", Hilfeseite::konvertieren},
+        {"statistik_hilfe_act", Hilfeseite::statistik},
+        {"kembo_hilfe_act", Hilfeseite::kembo}};
     for (const auto& p : paare) {
-        QVERIFY(!p.second->isVisible());
+        QVERIFY(!w->hilfe_gebaut(p.second));
         aktion(w.win.get(), p.first)->trigger();
-        QVERIFY2(p.second->isVisible(), p.first);
-        QVERIFY(p.second->isWindow());
+        QTextBrowser* b = w->hilfe_gebaut(p.second);
+        QVERIFY2(b && b->isVisible(), p.first);
+        QVERIFY(b->isWindow());
         // 600 wide as built; the 800 pixels of height are more than the screen has.
-        QCOMPARE(p.second->width(), 600);
-        QVERIFY(p.second->screen()->availableGeometry().contains(p.second->frameGeometry()));
+        QCOMPARE(b->width(), 600);
+        QVERIFY(b->screen()->availableGeometry().contains(b->frameGeometry()));
     }
     static_cast<QAbstractButton*>(w->sort_hilfe_knopf)->click();
-    QVERIFY(w->sortieren_browser->isVisible());
+    QVERIFY(w->hilfe_gebaut(Hilfeseite::sortieren)->isVisible());
 }
 
 void WinTest::command_line_data() {
@@ -466,9 +467,10 @@ void WinTest::windows_fit_an_800x600_screen() {
     QVERIFY(frei.contains(w->frameGeometry()));
     QStatusBar* sb = w->statusBar();
     QVERIFY(frei.contains(QRect(sb->mapToGlobal(QPoint()), sb->size())));
-    for (QTextBrowser* b :
-         {w->vumo_browser, w->osra_browser, w->sortieren_browser, w->selektieren_browser,
-          w->konvertieren_browser, w->statistik_browser, w->kembo_browser}) {
+    for (Hilfeseite seite :
+         {Hilfeseite::vumo, Hilfeseite::osra, Hilfeseite::sortieren, Hilfeseite::selektieren,
+          Hilfeseite::konvertieren, Hilfeseite::statistik, Hilfeseite::kembo}) {
+        QTextBrowser* b = w->hilfe_browser(seite);
         b->show();
         QVERIFY(QTest::qWaitForWindowExposed(b));
         QVERIFY2(frei.contains(b->frameGeometry()), qPrintable(b->objectName()));
