@@ -4,7 +4,9 @@
 #pragma once
 
 #include "parameter.h"
+#include "quelle.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -38,6 +40,17 @@ ToolResult run_tool(const ToolEntry& entry, const std::string& steuer, const Too
 // An Ostrivo program without input, on the fast paths or on the generic
 // one (their reference), under a step limit where one is given.
 ToolResult osra_auf_dem_weg(const std::string& programm, bool schnell, uint64_t schritt_grenze = 0);
+
+// Every input read while it lives comes in blocks of n bytes, so that a small
+// input crosses as many block boundaries as a large one does in the tools'
+// own blocks; they come back when it goes, also after a failed assertion.
+class KleineBloecke {
+public:
+    explicit KleineBloecke(size_t n) { setze_blockgroesse(n); }
+    ~KleineBloecke() { setze_blockgroesse(0); }
+    KleineBloecke(const KleineBloecke&) = delete;
+    KleineBloecke& operator=(const KleineBloecke&) = delete;
+};
 
 // A file in a fresh temporary directory that is removed with the object.
 class TempDir {

@@ -187,20 +187,26 @@ TEST_F(KemboTest, ReaderStopAndEmptyFiles) {
     EXPECT_EQ(schreiben(), "000 5\ntit neu\n\n");
 }
 
-// The index is built in one pass through a buffer of a few MB: records that
-// cross its end, and one longer than it, must index like the reader reads.
+// The index is built in one pass through a reused buffer, here a small one:
+// records that cross its end, one longer than it, and empty lines behind the
+// stop that fill more than the grown buffer must index and stop like the
+// reader reads.
 TEST_F(KemboTest, LargeFileIndexesLikeTheRecordReader) {
+    const size_t block = 1024;
     std::string datei;
-    for (int i = 1; i <= 60000; ++i) {
+    for (int i = 1; i <= 600; ++i) {
         datei += "000 " + std::to_string(i) + (i % 3 ? "\n" : "\r\n");
         if (i > 1) datei += "013 " + std::to_string(i / 2) + "\n";
         datei += "tit " + std::string(static_cast<size_t>(i % 200), 'a') + "\n\n";
-        if (i == 30000) datei += "000 0\nlang " + std::string(9u << 20, 'x') + "\n\n";
+        if (i == 300) datei += "000 0\nlang " + std::string(9 * block / 4, 'x') + "\n\n";
     }
     const size_t halt = datei.size();
-    datei += "\n" + std::string(5u << 20, '\n') + "000 99\n";
-    ASSERT_EQ(oeffnen(datei), 0);
-    EXPECT_EQ(meldungen(), (Zeilen{"rec_anz = 60001\n",
+    datei += "\n" + std::string(5 * block, '\n') + "000 99\n";
+    {
+        KleineBloecke bloecke(block);
+        ASSERT_EQ(oeffnen(datei), 0);
+    }
+    EXPECT_EQ(meldungen(), (Zeilen{"rec_anz = 601\n",
                                    "Leerzeile bei Offset " + std::to_string(halt) + stopp_meldung,
                                    "open OK\n"}));
 
@@ -216,7 +222,7 @@ TEST_F(KemboTest, LargeFileIndexesLikeTheRecordReader) {
         ASSERT_EQ(k.index[e].vater, id > 1 ? id / 2 : -1) << e;
     }
     fclose(f);
-    EXPECT_EQ(e, 60002);
+    EXPECT_EQ(e, 602);
 }
 
 TEST_F(KemboTest, ConfiguredCategories) {

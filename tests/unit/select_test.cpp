@@ -321,9 +321,15 @@ TEST(Titsel, Runs) {
         });
 }
 
-// A deterministic file of several reader blocks with long lines, CR LF
-// line ends, NUL bytes and empty lines, so that lines and records straddle
-// the block boundaries.
+// The reader block in the tests on large inputs: a few ten kilobytes cross
+// its boundaries more often than megabytes cross the tools' own blocks, and
+// it is still wider than the 32-byte steps of the searches.
+constexpr size_t TESTBLOCK = 512;
+
+// A deterministic file of many reader blocks with CR LF line ends, NUL
+// bytes and empty lines, so that lines and records straddle the block
+// boundaries; three lines are longer than several blocks, the last of them
+// just before the closing line, which has no line end.
 std::string large_input() {
     std::string s;
     uint64_t x = 88172645463325252ull;
@@ -334,10 +340,11 @@ std::string large_input() {
         return x;
     };
     const char alphabet[] = "abcx3q \t=";
-    while (s.size() < 3500000) {
+    for (int lang = 0; lang < 3;) {
         uint64_t r = next();
         if (r % 1000 == 0) {
-            s.append(1500000 + r % 7, 'a'); // longer than a reader block
+            s.append(5 * TESTBLOCK + r % 7, 'a');
+            ++lang;
         } else {
             size_t len = r % 60;
             for (size_t i = 0; i < len; ++i) s.push_back(alphabet[next() % 9]);
@@ -425,20 +432,23 @@ TEST(Select, LargeInputGivesTheSameBytesAsTheReaders) {
     const std::vector<std::string> exprs = {
         "", "ab", "ab+c-x", "3=a", "[]x[]=", "-q/3x", "'\\n'", "aaaa", "a\\tb/'\\0'", "q\n"};
     for (const std::string& e : exprs) {
-        int64_t k = 0, n = 0;
-        std::string want = reference_lines(e, bytes, k, n);
+        // The readers in their own block sizes, the tools in small blocks.
+        int64_t zk = 0, zn = 0, tk = 0, tn = 0;
+        const std::string zeilen = reference_lines(e, bytes, zk, zn);
+        const std::string titel = reference_records(e, records, tk, tn);
+        EXPECT_GT(tn, 200) << e;
+
+        KleineBloecke bloecke(TESTBLOCK);
         ToolResult r = run_tool(recsel, e, ToolInput::file(bytes));
         EXPECT_EQ(r.status, 0) << e;
-        EXPECT_TRUE(r.ausgabe == want) << "RECSEL " << e;
-        EXPECT_EQ(r.protokoll, "RECSEL hat " + std::to_string(k) + " von " + std::to_string(n) +
+        EXPECT_TRUE(r.ausgabe == zeilen) << "RECSEL " << e;
+        EXPECT_EQ(r.protokoll, "RECSEL hat " + std::to_string(zk) + " von " + std::to_string(zn) +
                                    " Zeilen selektiert.\n");
 
-        want = reference_records(e, records, k, n);
-        EXPECT_GT(n, 200) << e;
         ToolResult t = run_tool(titsel, e, ToolInput::file(records));
         EXPECT_EQ(t.status, 0) << e;
-        EXPECT_TRUE(t.ausgabe == want) << "TITSEL " << e;
-        EXPECT_EQ(t.protokoll, "TITSEL hat " + std::to_string(k) + " von " + std::to_string(n) +
+        EXPECT_TRUE(t.ausgabe == titel) << "TITSEL " << e;
+        EXPECT_EQ(t.protokoll, "TITSEL hat " + std::to_string(tk) + " von " + std::to_string(tn) +
                                    " Titeln selektiert.\n");
     }
 }
@@ -472,7 +482,7 @@ TEST(Select, ReadAndWriteErrorsAreNoSuccess) {
 namespace {
 
 // "Package: "-like lines, hits of the rare literal now and then, NUL bytes,
-// and a record or line now and then longer than a reader block. With cr,
+// and now and then a line longer than two reader blocks. With cr,
 // now and then a line ends in CR LF and a record in a line of a lone CR,
 // so the search over the block has to stop and hand over mid-block.
 std::string skip_input(uint64_t x, bool drei_leer, bool cr = false) {
@@ -485,7 +495,7 @@ std::string skip_input(uint64_t x, bool drei_leer, bool cr = false) {
     const char* arten[] = {"Package: ",      "Depends: libc6 (>= 2.34)", "Section: editors",
                            "Section: utils", "Description: zz",          "Tag: x"};
     std::string s;
-    while (s.size() < 2600000) {
+    while (s.size() < 120 * TESTBLOCK) {
         uint64_t r = next();
         int n = 1 + static_cast<int>(r % 6);
         for (int i = 0; i < n; ++i) {
@@ -493,13 +503,13 @@ std::string skip_input(uint64_t x, bool drei_leer, bool cr = false) {
             s += arten[q % 6];
             if (q % 31 == 0) s.push_back('\0');
             if (q % 53 == 0) s += "gnu6";
-            if (q % 500000 == 7) s.append(1100000, 'z');
+            if (q % 1500 == 7) s.append(2 * TESTBLOCK + 76, 'z');
             if (cr && q % 89 == 0) s.push_back('\r');
             s.push_back('\n');
         }
         if (cr && r % 97 == 0) s.push_back('\r');
         s.push_back('\n');
-        if (drei_leer && s.size() > 1900000) {
+        if (drei_leer && s.size() > 88 * TESTBLOCK) {
             s += "\nPackage: gnu6 behind the end\n\n";
             break;
         }
@@ -513,6 +523,7 @@ std::string skip_input(uint64_t x, bool drei_leer, bool cr = false) {
 // The literal search must change nothing: every expression gives the same
 // output and protocol with and without it, at block boundaries, overlapping
 // candidates, hits at the first and the last byte, NUL bytes and CR LF.
+// The tools read in small blocks, so the large inputs cross many of them.
 // One test per input, so the many tool runs spread over the cores.
 std::string literal_eingabe(int i) {
     switch (i) {
@@ -543,6 +554,7 @@ class LiteralSearch : public ::testing::TestWithParam<int> {};
 
 TEST_P(LiteralSearch, GivesThePlainResult) {
     const std::string eingabe = literal_eingabe(GetParam());
+    KleineBloecke bloecke(TESTBLOCK);
     const std::vector<std::string> exprs = {"gnu6",
                                             "libc6",
                                             "gnu6+Section",
