@@ -53,7 +53,7 @@ bool ist_index(const Term* t) {
 int32_t grenzdifferenz(std::ostream& prot, const Term& L, Bruch r, bool ganz, Term* result) {
     const Bruch l = L.term_typ == IZAHL ? Bruch(L.izahl, 1) : L.rzahl;
     const i128 z = -i128(r.zaehler);
-    result->term_typ = RZAHL;
+    ergebnis_an_ort(result, RZAHL);
     if (Bruch::passt_128(i128(l.zaehler) * r.nenner + z * l.nenner, i128(l.nenner) * r.nenner,
                          result->rzahl))
         return 0;
@@ -226,7 +226,7 @@ int32_t Lauf::plus_werte(Term& L, Term& R, Term* result, const Term* larg, bool 
             result->text += R.text;
         else if (!als_text(R, result->text))
             return meldung(protokoll, "src/osra", 3332, "rechtsoperand fehlt bei plus\n");
-        result->term_typ = TEXT;
+        ergebnis_an_ort(result, TEXT);
         return 0;
     }
     if (ist_text(R)) {
@@ -238,7 +238,7 @@ int32_t Lauf::plus_werte(Term& L, Term& R, Term* result, const Term* larg, bool 
             return 1;
         }
         result->text += text_von(R);
-        result->term_typ = TEXT;
+        ergebnis_an_ort(result, TEXT);
         return 0;
     }
 
@@ -353,7 +353,7 @@ int32_t mal(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     auto rzahl = [&](i128 z, i128 n) {
         if (!Bruch::passt_128(z, n, result->rzahl))
             return meldung(ip.protokoll, "src/osra", 3675, " mal: ergebnis groesser als 64 bit\n");
-        result->term_typ = RZAHL;
+        ergebnis_an_ort(result, RZAHL);
         return 0;
     };
     auto fzahl = [&](double v) {

@@ -50,7 +50,7 @@ int32_t bl(Lauf& ip, Term* larg, Term* rarg, Term* result) {
 }
 
 int32_t komplement(Lauf& ip, Term*, Term* rarg, Term* result) {
-    result->term_typ = IZAHL;
+    ergebnis_an_ort(result, IZAHL);
     Term v;
     const Term* x = rarg;
     if (auszuwerten(rarg)) {

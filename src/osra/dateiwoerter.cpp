@@ -84,7 +84,7 @@ namespace {
 
 int32_t next(Lauf& ip, Term*, Term* rarg, Term* result) {
     result->leeren();
-    result->term_typ = BOOL;
+    ergebnis_an_ort(result, BOOL);
     Var& zeile = ip.var_vordefiniert(VD_ZEILE);
     if (ip.eingabe.am_ende()) {
         leere_zeile(zeile);
@@ -190,8 +190,7 @@ int32_t putfile(Lauf& ip, Term* larg, Term* rarg, Term* result) {
         &ip.gelesen, &ip.geschrieben);
     if (st == 1) return meldung(ip.protokoll, "src/osra", 5330, " openfehler bei putfile \n");
     if (st == 2) return meldung(ip.protokoll, "src/osra", 5331, " schreibfehler bei putfile \n");
-    result->leeren();
-    result->term_typ = IZAHL;
+    ergebnis_null(result);
     return 0;
 }
 
@@ -227,7 +226,7 @@ int32_t datei_holen(Lauf& ip, Term* larg, Term* rarg, Term* result, int wort) {
     };
     result->leeren();
     if (!larg) {
-        result->term_typ = TEXT;
+        ergebnis_an_ort(result, TEXT);
         return gelesen(result->text);
     }
     Var* v = ip.var_von(larg->lokal, larg->izahl);
@@ -278,8 +277,7 @@ int32_t agetfile(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     v->izahl = static_cast<int64_t>(k);
     if (st == Quelle::FEHLER)
         return meldung(ip.protokoll, "src/osra", 5416, " lesefehler bei agetfile \n");
-    result->leeren();
-    result->term_typ = IZAHL;
+    ergebnis_null(result);
     return 0;
 }
 

@@ -111,7 +111,7 @@ namespace wort {
 
 int32_t printf(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     result->leeren();
-    result->term_typ = TEXT;
+    ergebnis_an_ort(result, TEXT);
     Term w;
     const std::string* text = nullptr;
     const int32_t art = ip.text_operand(rarg, text, w);
@@ -323,7 +323,7 @@ int32_t scanf(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     const size_t n = nul ? static_cast<size_t>(static_cast<const char*>(nul) - subjekt->data())
                          : subjekt->size();
     result->leeren();
-    result->term_typ = BOOL;
+    ergebnis_an_ort(result, BOOL);
     VarZiel ziel(ip);
     int32_t st = scan_abgleich(muster, subjekt->data(), n, ziel);
     if (st < 0) return 1;

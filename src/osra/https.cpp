@@ -600,8 +600,7 @@ int32_t geturl(Lauf& ip, Term* larg, Term* rarg, Term* result) {
             return 1;
         }
         v->als_text();
-        result->leeren();
-        result->term_typ = IZAHL;
+        ergebnis_null(result);
         return 0;
     }
     result->leeren();
@@ -609,7 +608,7 @@ int32_t geturl(Lauf& ip, Term* larg, Term* rarg, Term* result) {
         *ip.protokoll << "src/osra" << 5396 << " geturl fehler'" << url_anzeige(url.text) << "'\n";
         return 1;
     }
-    result->term_typ = TEXT;
+    ergebnis_an_ort(result, TEXT);
     return 0;
 }
 

@@ -123,7 +123,7 @@ struct Summe {
     }
     void ergebnis(Term* result) const {
         result->leeren();
-        result->term_typ = typ;
+        ergebnis_an_ort(result, typ);
         result->izahl = i;
         result->fzahl = f;
         result->rzahl = r;
@@ -361,7 +361,7 @@ int32_t summe_bereich(Lauf& ip, Term*, Term* rarg, Term* result) {
     if (!ganz && !gleit)
         return meldung(ip.protokoll, "src/osra", 3059, " summe: vector int oder float! \n");
     result->leeren();
-    result->term_typ = ganz ? IZAHL : FZAHL;
+    ergebnis_an_ort(result, ganz ? IZAHL : FZAHL);
     if (anzahl <= 0) return 0;
     const int64_t laenge = static_cast<int64_t>(vektor_laenge(*v));
     if (start < 0 || start > laenge || anzahl > laenge - start)

@@ -218,7 +218,7 @@ int32_t hoch(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     auto bruch = [&](int64_t z, int64_t n) {
         if (n == 0) return meldung(ip.protokoll, "src/osra", 3676, " hoch: Division durch NULL\n");
         if (!Bruch::passt_128(z, n, result->rzahl)) return zu_gross();
-        result->term_typ = RZAHL;
+        ergebnis_an_ort(result, RZAHL);
         return 0;
     };
 
@@ -413,7 +413,7 @@ int32_t sign(Lauf& ip, Term*, Term* rarg, Term* result) {
 namespace {
 
 int32_t bino(Lauf& ip, Term* larg, Term* rarg, Term* result) {
-    result->term_typ = IZAHL;
+    ergebnis_an_ort(result, IZAHL);
     Term n, k;
     if (ip.wert(larg, &n) != 0) return meldung(ip.protokoll, "src/osra", 3927, "\n");
     if (ip.wert(rarg, &k) != 0) return meldung(ip.protokoll, "src/osra", 3928, "\n");

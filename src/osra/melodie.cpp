@@ -173,8 +173,7 @@ int32_t melodie_spielen(Lauf& ip, Term* rarg, Term* result, bool relative) {
         senke.play(noten.frequenz[i], noten.dauer[i]);
         *ip.protokoll << i << ": " << noten.frequenz[i] << "\n";
     }
-    result->leeren();
-    result->term_typ = IZAHL;
+    ergebnis_null(result);
     return 0;
 }
 

@@ -48,7 +48,7 @@ int32_t logo_start(Lauf& ip, Term*, Term* rarg, Term* result) {
         svg_var_setzen(ip, VD_LOGO_Y, neu[1]);
         svg_var_setzen(ip, VD_LOGO_W, neu[2]);
     }
-    svg_ergebnis_null(result);
+    ergebnis_null(result);
     return 0;
 }
 
@@ -90,7 +90,7 @@ int32_t logo_strecke(Lauf& ip, Term*, Term* rarg, Term* result) {
     svg_linie(*d, k, k.x(x0), k.y(y0), k.x(x1), k.y(y1), breite, farbe);
     svg_var_setzen(ip, VD_LOGO_X, x1);
     svg_var_setzen(ip, VD_LOGO_Y, y1);
-    svg_ergebnis_null(result);
+    ergebnis_null(result);
     return 0;
 }
 
@@ -153,7 +153,7 @@ int32_t logo_bogen(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     svg_var_setzen(ip, VD_LOGO_X, nx);
     svg_var_setzen(ip, VD_LOGO_Y, ny);
     svg_var_setzen(ip, VD_LOGO_W, h + w);
-    svg_ergebnis_null(result);
+    ergebnis_null(result);
     return 0;
 }
 

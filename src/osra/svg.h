@@ -113,8 +113,3 @@ inline TermListe* svg_liste(Term* rarg) {
 inline bool svg_ist_zahl(const Term& t) {
     return t.term_typ == IZAHL || t.term_typ == RZAHL || t.term_typ == FZAHL;
 }
-
-inline void svg_ergebnis_null(Term* result) {
-    result->leeren();
-    result->term_typ = IZAHL;
-}

@@ -195,7 +195,7 @@ int32_t svg_open(Lauf& ip, Term*, Term* rarg, Term* result) {
     d += "' height='";
     svg_zahl(d, (k.hoehe * k.einheit) * k.pixel);
     d += "' xmlns='http://www.w3.org/2000/svg'>\n";
-    svg_ergebnis_null(result);
+    ergebnis_null(result);
     return 0;
 }
 
@@ -224,7 +224,7 @@ int32_t svg_close(Lauf& ip, Term*, Term* rarg, Term* result) {
     } else {
         ip.schreibe_ausgabe(dok->data(), n);
     }
-    svg_ergebnis_null(result);
+    ergebnis_null(result);
     return 0;
 }
 

@@ -169,7 +169,7 @@ int32_t svg_kreuz(Lauf& ip, Term*, Term* rarg, Term* result) {
     for (double s = sy0; s < k.hoehe && n <= MAX_STRICHE; s += dy, ++n)
         strich_linie(k.pixel * ((k.rechts - 1.5) * k.einheit), k.pixel * (k.einheit * s),
                      k.pixel * ((k.rechts + 1.5) * k.einheit), k.pixel * (k.einheit * s));
-    svg_ergebnis_null(result);
+    ergebnis_null(result);
     return 0;
 }
 
@@ -208,7 +208,7 @@ int32_t svg_punkt(Lauf& ip, Term*, Term* rarg, Term* result) {
     *d += "' fill='";
     *d += stil.sf;
     *d += "' />\n";
-    svg_ergebnis_null(result);
+    ergebnis_null(result);
     return 0;
 }
 
@@ -232,7 +232,7 @@ int32_t svg_strecke(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     if (!d) return 1;
     const SvgKoord k(ip);
     svg_linie(*d, k, k.x(c[0]), k.y(c[1]), k.x(c[2]), k.y(c[3]), stil.sd, stil.sf);
-    svg_ergebnis_null(result);
+    ergebnis_null(result);
     return 0;
 }
 
@@ -283,7 +283,7 @@ int32_t svg_gerade(Lauf& ip, Term*, Term* rarg, Term* result) {
     if (!d) return 1;
     const double e = k.einheit;
     svg_linie(*d, k, k.x(e * x1), k.y(e * y1), k.x(e * x2), k.y(e * y2), stil.sd, stil.sf);
-    svg_ergebnis_null(result);
+    ergebnis_null(result);
     return 0;
 }
 
@@ -315,7 +315,7 @@ int32_t svg_rechteck(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     *d += "' height='";
     svg_zahl(*d, k.laenge(c[3]));
     strich_und_fuellung(*d, k, stil);
-    svg_ergebnis_null(result);
+    ergebnis_null(result);
     return 0;
 }
 
@@ -363,7 +363,7 @@ int32_t svg_polygon(Lauf& ip, Term* larg, Term* rarg, Term* result) {
         *d += ' ';
     }
     strich_und_fuellung(*d, k, stil);
-    svg_ergebnis_null(result);
+    ergebnis_null(result);
     return 0;
 }
 
@@ -389,7 +389,7 @@ int32_t svg_winkel(Lauf& ip, Term*, Term* rarg, Term* result) {
     const double x2 = k.pixel * (((k.rechts + c[0]) + std::cos(c[3]) * c[2]) * k.einheit);
     const double y2 = k.pixel * ((((k.hoehe - k.hoch) - c[1]) - std::sin(c[3]) * c[2]) * k.einheit);
     svg_linie(*d, k, k.x(c[0]), k.y(c[1]), x2, y2, stil.sd, stil.sf);
-    svg_ergebnis_null(result);
+    ergebnis_null(result);
     return 0;
 }
 
@@ -440,7 +440,7 @@ int32_t svg_kreis(Lauf& ip, Term*, Term* rarg, Term* result) {
     *d += "' r='";
     svg_zahl(*d, k.laenge(c[2]));
     strich_und_fuellung(*d, k, stil);
-    svg_ergebnis_null(result);
+    ergebnis_null(result);
     return 0;
 }
 
@@ -499,7 +499,7 @@ int32_t svg_bogen(Lauf& ip, Term*, Term* rarg, Term* result) {
         k.pixel * ((((k.hoehe - k.hoch) - y) - std::sin(start) * r) * k.einheit), k.laenge(r),
         bogen > SVG_PI, k.pixel * (((k.rechts + x) + std::cos(ende) * r) * k.einheit),
         k.pixel * ((((k.hoehe - k.hoch) - y) - std::sin(ende) * r) * k.einheit), stil.sd, stil.sf);
-    svg_ergebnis_null(result);
+    ergebnis_null(result);
     return 0;
 }
 
@@ -577,7 +577,7 @@ int32_t svg_kurve(Lauf& ip, Term*, Term* rarg, Term* result) {
     *d += "' points='";
     *d += punkte;
     *d += "'/>\n";
-    svg_ergebnis_null(result);
+    ergebnis_null(result);
     return 0;
 }
 
@@ -619,7 +619,7 @@ int32_t svg_fieber(Lauf& ip, Term*, Term* rarg, Term* result) {
         *d += ' ';
     }
     *d += "'/>\n";
-    svg_ergebnis_null(result);
+    ergebnis_null(result);
     return 0;
 }
 
@@ -670,7 +670,7 @@ int32_t svg_text(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     *d += "'>";
     *d += text;
     *d += "</text>\n";
-    svg_ergebnis_null(result);
+    ergebnis_null(result);
     return 0;
 }
 

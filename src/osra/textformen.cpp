@@ -170,7 +170,7 @@ int32_t roem(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     std::string s;
     inttoroem(ip, v.izahl, s); // out of range: its message, and the empty numeral
     result->leeren();
-    result->term_typ = TEXT;
+    ergebnis_an_ort(result, TEXT);
     // Only a width written as a number right-aligns the numeral; the width
     // is the program's to choose, so the blanks are weighed before they are
     // made.
@@ -239,7 +239,7 @@ int32_t wochentag(Lauf& ip, Term*, Term* rarg, Term* result) {
         return meldung(ip.protokoll, "src/osra", 4702, " fehler bei wochentag\n");
     }
     result->leeren();
-    result->term_typ = TEXT;
+    ergebnis_an_ort(result, TEXT);
     wochentag_von(tag, result->text);
     return 0;
 }

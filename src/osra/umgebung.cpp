@@ -74,8 +74,7 @@ int32_t umgebung_holen(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     Var* v = ip.var_von(larg->lokal, larg->izahl);
     if (!v) return 1;
     v->als_text() = std::move(wert_text);
-    result->leeren();
-    result->term_typ = IZAHL;
+    ergebnis_null(result);
     return 0;
 }
 
@@ -84,8 +83,7 @@ int32_t umgebung_eintragen(Lauf& ip, Term*, Term* rarg, Term* result) {
     if (ip.wert(rarg, &t) != 0) return meldung(ip.protokoll, "src/osra", 5596, "\n");
     if (t.term_typ != TEXT) return meldung(ip.protokoll, "src/osra", 5598, " putenv fehler\n");
     umgebung_setzen(t.text);
-    result->leeren();
-    result->term_typ = IZAHL;
+    ergebnis_null(result);
     return 0;
 }
 

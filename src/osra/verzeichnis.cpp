@@ -89,8 +89,7 @@ int32_t variable_loeschen(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     Var* v = ip.var_von(rarg->lokal, rarg->izahl);
     if (!v) return 1;
     v->loeschen();
-    result->leeren();
-    result->term_typ = IZAHL;
+    ergebnis_null(result);
     return 0;
 }
 

@@ -17,6 +17,8 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 // --- a word's result: one setter per kind, so that a kind is never written
@@ -24,9 +26,18 @@
 // nothing else: a result costs its two stores, and a handler that needs a
 // fresh value empties the result itself first.
 
-#include <string_view>
-#include <utility>
-
+// A word with no value of its own (a file written, a variable deleted, a
+// melody played): the integer 0 in a fresh result.
+inline void ergebnis_null(Term* t) {
+    t->leeren();
+    t->term_typ = IZAHL;
+}
+// The kind alone, for a value the word builds in the result's own field (a
+// text appended to, a fraction computed into rzahl) or writes only once
+// its work has succeeded.
+inline void ergebnis_an_ort(Term* t, uint32_t art) {
+    t->term_typ = art;
+}
 // IZAHL, or a kind held in izahl like it (a copy of a node of that kind).
 inline void ergebnis_izahl(Term* t, int64_t v, uint32_t art = IZAHL) {
     t->term_typ = art;
