@@ -2,7 +2,8 @@
 // runs prolog, the main statements once per input line or record, and epilog.
 // Every operator and builtin is a handler in its group file (namespace
 // wort) that takes the run as a word sees it (wort.h); the word table binds
-// it. Only the core of the interpreter includes this header.
+// it. Only the core of the interpreter, and the tests of its inside, include
+// this header; whoever only runs a program includes ausfuehren.h.
 #pragma once
 
 #include "osra/programm.h"

@@ -2,9 +2,9 @@
 // predefined variables, the coercions and number helpers, the text order, the
 // protocol, the step count, the memory rule (speicherwache.h), the clock
 // flag, the input, the output.
-// A word group file includes this header, never interpreter.h: the scanner,
-// the parser, the binder, the frames and the call machinery stay behind it,
-// so a change there recompiles no word.
+// A word group file includes this header, never interpreter.h or programm.h:
+// the scanner, the parser, the binder, the program records, the frames and
+// the call machinery stay behind it, so a change there recompiles no word.
 #pragma once
 
 #include "quelle.h"
