@@ -21,10 +21,11 @@
 #include <utility>
 #include <vector>
 
-// --- a word's result: one setter per kind, so that a kind is never written
-// without the field it is read from. A setter writes those two, in line, and
-// nothing else: a result costs its two stores, and a handler that needs a
-// fresh value empties the result itself first.
+// --- a word's result, always through one of these, so that no handler
+// writes a kind by hand. A setter of a kind writes the kind and the field it
+// is read from, in line, and nothing else: a result costs its two stores,
+// and a handler that needs a fresh value empties the result itself first.
+// The two below stand for the words that have no field to hand over.
 
 // A word with no value of its own (a file written, a variable deleted, a
 // melody played): the integer 0 in a fresh result.

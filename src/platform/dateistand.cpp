@@ -59,13 +59,9 @@ bool unveraendert(const Dateistand& a, const Dateistand& b) {
 Dateiort ort_von(const std::string& pfad) {
     Dateiort o;
     const std::string ziel = ohne_links(pfad);
-    const size_t schnitt = ziel.rfind('/');
-    const std::string verzeichnis = schnitt == std::string::npos ? "."
-                                    : schnitt == 0               ? "/"
-                                                                 : ziel.substr(0, schnitt);
-    o.name = schnitt == std::string::npos ? ziel : ziel.substr(schnitt + 1);
+    o.name = letzter_teil(ziel);
     struct stat st {};
-    if (o.name.empty() || stat(verzeichnis.c_str(), &st) != 0) return o;
+    if (o.name.empty() || stat(verzeichnis_von(ziel).c_str(), &st) != 0) return o;
     o.da = true;
     o.geraet = uint64_t(st.st_dev);
     o.inode = uint64_t(st.st_ino);

@@ -55,6 +55,17 @@ bool link_aufloesen(const std::string& pfad, std::string& ziel) {
     return false;
 }
 
+std::string verzeichnis_von(const std::string& name) {
+    const size_t schnitt = name.rfind('/');
+    if (schnitt == std::string::npos) return ".";
+    return schnitt == 0 ? "/" : name.substr(0, schnitt);
+}
+
+std::string letzter_teil(const std::string& name) {
+    const size_t schnitt = name.rfind('/');
+    return schnitt == std::string::npos ? name : name.substr(schnitt + 1);
+}
+
 DateiStatus status_lesen(const std::string& pfad, bool mit_erstellt) {
     DateiStatus s;
 #ifdef STATX_BTIME
@@ -129,18 +140,6 @@ std::FILE* als_strom(int fd, const char* modus) {
 
 std::string system_text(int nummer) {
     return std::strerror(nummer);
-}
-
-// The directory a file name stands in, and its last part.
-std::string verzeichnis_von(const std::string& name) {
-    const size_t schnitt = name.rfind('/');
-    if (schnitt == std::string::npos) return ".";
-    return schnitt == 0 ? "/" : name.substr(0, schnitt);
-}
-
-std::string letzter_teil(const std::string& name) {
-    const size_t schnitt = name.rfind('/');
-    return schnitt == std::string::npos ? name : name.substr(schnitt + 1);
 }
 
 std::string tmp_verzeichnis() {

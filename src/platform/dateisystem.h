@@ -79,6 +79,10 @@ bool datei_leeren(std::FILE* f);
 // false on a loop or a link that cannot be read (errno says which). The
 // system follows 40 links in a row and refuses the 41st; so do we.
 bool link_aufloesen(const std::string& pfad, std::string& ziel);
+// The directory a file name stands in ("." for a bare name), and the name's
+// last part.
+std::string verzeichnis_von(const std::string& name);
+std::string letzter_teil(const std::string& name);
 // The kind of what pfad names behind links (ART_UNLESBAR when nothing).
 DateiArt art_des_ziels(const std::string& pfad);
 bool ist_regulaer(const std::string& pfad);
