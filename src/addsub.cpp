@@ -4,6 +4,7 @@
 #include "addsub.h"
 
 #include "blockausgabe.h"
+#include "modulschema.h"
 #include "quelle.h"
 #include "meldung.h"
 #include "platform/dateisystem.h"
@@ -98,6 +99,7 @@ int Addsub::get_steuerstring(const char* text) {
 }
 
 int Addsub::addsub(Parameter& P) try {
+    const Modulschema schema(P);
     addanf.reset();
     addend.reset();
     subanf = 0;
@@ -137,6 +139,7 @@ int Addsub::addsub(Parameter& P) try {
 // The stream form of the copy: subanf bytes are read over, and the last
 // subend bytes read are held back until more input shows they are not the end.
 int Addsub::strom_kopieren(Parameter& P) {
+    const Modulschema schema(P);
     BlockAusgabe aus(P.aus, nullptr);
     Quelle ein(P.ein, BlockAusgabe::DIREKT);
     ein.an_ausgabe_binden(aus);

@@ -7,6 +7,7 @@
 
 #include "blockausgabe.h"
 #include "bytetausch.h"
+#include "modulschema.h"
 #include "quelle.h"
 #include "charcon_tables.h"
 #include "meldung.h"
@@ -543,6 +544,7 @@ uint32_t utf8_to_codepoint(const char* text) {
 }
 
 int charcon(Parameter& P) try {
+    const Modulschema schema(P);
     if (!P.ein || !P.aus)
         return meldung(P.protokoll, LABEL, 190, " Charcon benoetigt mind. Eingabedatei        \n");
     protokoll = P.protokoll;
@@ -571,6 +573,7 @@ int charcon(Parameter& P) try {
 }
 
 int dos2win(Parameter& P) try {
+    const Modulschema schema(P);
     if (!P.ein || !P.aus)
         return meldung(P.protokoll, LABEL, 190, " Charcon benoetigt mind. Eingabedatei        \n");
     if (P.invers) {
@@ -583,6 +586,7 @@ int dos2win(Parameter& P) try {
 }
 
 int win2dos(Parameter& P) try {
+    const Modulschema schema(P);
     if (!P.ein || !P.aus)
         return meldung(P.protokoll, LABEL, 190, " Charcon benoetigt mind. Eingabedatei        \n");
     if (P.invers) {
@@ -595,6 +599,7 @@ int win2dos(Parameter& P) try {
 }
 
 int trim(Parameter& P) try {
+    const Modulschema schema(P);
     if (!P.ein || !P.aus)
         return meldung(P.protokoll, LABEL, 190, " Charcon benoetigt mind. Eingabedatei        \n");
     BlockAusgabe out(P.aus, nullptr);

@@ -3,6 +3,7 @@
 #include "charsta.h"
 
 #include "blockausgabe.h"
+#include "modulschema.h"
 #include "quelle.h"
 #include "meldung.h"
 #include "speicherwache.h"
@@ -84,6 +85,7 @@ void block_zaehlen(const unsigned char* p, size_t n, int64_t basis, uint64_t* za
 } // namespace
 
 int charsta(Parameter& p) try {
+    const Modulschema schema(p);
     if (!p.ein || !p.aus)
         return meldung(p.protokoll, "src\\charsta", 42, " keine Ein- Ausgabedateien\n");
     if (p.typ == 12 || std::strcmp(p.steuerstring, "typ=utfsta") == 0) return utfsta(p);

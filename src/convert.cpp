@@ -6,6 +6,7 @@
 
 #include "blockausgabe.h"
 #include "meldung.h"
+#include "modulschema.h"
 #include "quelle.h"
 #include "speicherwache.h"
 #include "up.h"
@@ -533,6 +534,7 @@ int Convert::put_neu(const std::vector<Element>& replacement, int64_t& count) {
 }
 
 int Convert::reccon(Parameter& P) try {
+    const Modulschema schema(P);
     if (!P.ein) return meldung(P.protokoll, LABEL, 98, " Reccon benoetigt Eingabedatei\n");
     start(P);
     std::vector<Rule> rules;
@@ -572,6 +574,7 @@ int Convert::reccon(Parameter& P) try {
 }
 
 int Convert::muscon(Parameter& P) try {
+    const Modulschema schema(P);
     if (!P.ein) return meldung(P.protokoll, LABEL, 150, " Muscon benoetigt Eingabedatei\n");
     start(P);
     std::vector<Rule> rules;

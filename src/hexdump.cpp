@@ -3,6 +3,7 @@
 #include "hexdump.h"
 
 #include "blockausgabe.h"
+#include "modulschema.h"
 #include "quelle.h"
 #include "meldung.h"
 #include "speicherwache.h"
@@ -54,6 +55,7 @@ void zeile_formatieren(char* z, uint64_t offset, const unsigned char* b, size_t 
 } // namespace
 
 int hexdump(Parameter& p) try {
+    const Modulschema schema(p);
     if (!p.ein) return meldung(p.protokoll, "src\\hexdump", 37, " keine Eingabe Datei\n");
     int64_t beg = zahl_nach(p.steuerstring, "beg=", 0);
     int64_t len = zahl_nach(p.steuerstring, "len=", 512);

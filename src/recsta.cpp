@@ -2,6 +2,7 @@
 // KATSTA finds a category by hashing its four bytes and puts the table in
 // order only for the listing; RECSTA compares each key with the one before,
 // so it streams and holds only the current run.
+#include "modulschema.h"
 #include "recsta.h"
 
 #include "blockausgabe.h"
@@ -156,6 +157,7 @@ void lauf_schreiben(BlockAusgabe& aus, std::string_view key, int64_t laenge) {
 } // namespace
 
 int katsta(Parameter& p) try {
+    const Modulschema schema(p);
     if (!p.ein || !p.aus) return meldung(p.protokoll, LABEL, 134, " keine Ein-/Ausgabe Dateien\n");
     KatTabelle kat;
     std::string zeile;
@@ -187,6 +189,7 @@ int katsta(Parameter& p) try {
 }
 
 int recsta(Parameter& p) try {
+    const Modulschema schema(p);
     if (!p.ein || !p.aus) return meldung(p.protokoll, LABEL, 167, " keine Ein-/Ausgabe Dateien\n");
     Zaehlfeld f;
     if (!get_sortfeld(p.steuerstring, f, *p.protokoll)) return 1;

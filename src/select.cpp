@@ -1,6 +1,7 @@
 // Selection expressions and the two tools built on them: RECSEL keeps the
 // lines, TITSEL the title records of a file for which an expression holds.
 // The input is scanned in large blocks and matched in place.
+#include "modulschema.h"
 #include "select.h"
 
 #include "blockausgabe.h"
@@ -906,6 +907,7 @@ int32_t Select::eval_titel(const SelNode& node, const RecordReader& rec, int32_t
 }
 
 int32_t Select::recsel(Parameter& p) {
+    const Modulschema schema(p);
     std::ostream& prot = *p.protokoll;
     if (!p.ein || !p.aus) return meldung(prot, L, 219, " keine Ein-/Ausgabe Dateien\n");
     try {
@@ -939,6 +941,7 @@ int32_t Select::recsel(Parameter& p) {
 }
 
 int32_t Select::titsel(Parameter& p) {
+    const Modulschema schema(p);
     std::ostream& prot = *p.protokoll;
     if (!p.ein || !p.aus)
         return meldung(prot, L, 245, " Titsel benötigt Ein- und Ausgabedatei !!! \n");

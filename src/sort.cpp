@@ -3,6 +3,7 @@
 // where the rest is, the entries are sorted (full keys compared only on a
 // tie), and the lines or records are gathered in sorted order into large
 // output blocks.
+#include "modulschema.h"
 #include "sort.h"
 
 #include "blockausgabe.h"
@@ -1015,6 +1016,7 @@ int Sort::titel_schluessel(char* key, const std::vector<Titelzeile>& record, con
 }
 
 int Sort::recsort(Parameter& p) {
+    const Modulschema schema(p);
     std::ostream& prot = *p.protokoll;
     log = p.protokoll;
     try {
@@ -1078,6 +1080,7 @@ int Sort::recsort(Parameter& p) {
 }
 
 int Sort::titsort(Parameter& p) {
+    const Modulschema schema(p);
     std::ostream& prot = *p.protokoll;
     if (!p.ein || !p.aus)
         return meldung(prot, LABEL, 282, " Titsort benötigt Ein- und Ausgabedatei !!! \n");

@@ -2,6 +2,7 @@
 // character in a process-wide table and keeps example lines. A character is
 // found by its bytes in constant time; the table is put in byte order only
 // when it is listed.
+#include "modulschema.h"
 #include "utfsta.h"
 
 #include "blockausgabe.h"
@@ -166,6 +167,7 @@ void zeile_analysieren(Stand& s, const char* text, size_t len, uint64_t* summen)
 } // namespace
 
 int utfsta(Parameter& p) try {
+    const Modulschema schema(p);
     if (!p.ein || !p.aus)
         return meldung(p.protokoll, "src\\utfsta", 47, " keine Ein- Ausgabedateien\n");
     Stand& s = stand();

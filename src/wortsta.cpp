@@ -1,6 +1,7 @@
 // WORTSTA gathers the distinct words of the input in a hash table and sorts
 // only those, in memory; WORTVGL walks both files word by word and resynchronises after
 // a difference like the line comparison.
+#include "modulschema.h"
 #include "wortsta.h"
 
 #include "blockausgabe.h"
@@ -183,6 +184,7 @@ void wortvgl_get_wort(FILE* f, std::string& wort, bool& zeilenende) {
 }
 
 int wortsta(Parameter& p) try {
+    const Modulschema schema(p);
     if (!p.ein || !p.aus)
         return meldung(p.protokoll, "src\\wortsta", 75, " keine Ein-/Ausgabe Dateien\n");
     static const Buchstaben buchstabe;
@@ -233,6 +235,7 @@ int wortsta(Parameter& p) try {
 }
 
 int wortvgl(Parameter& p) try {
+    const Modulschema schema(p);
     EigeneDatei zweite_datei = vgl_zweite_datei(p);
     if (!zweite_datei) return 1;
     FILE* zweite = zweite_datei.get();

@@ -1,6 +1,7 @@
 // The line copy and the line comparison RECVGL. RECVGL walks both files in
 // step and, at a difference, looks ahead in both until they meet again; the
 // meeting lines then compare equal.
+#include "modulschema.h"
 #include "zeilen.h"
 
 #include "blockausgabe.h"
@@ -41,6 +42,7 @@ private:
 } // namespace
 
 int zeilen_kopieren(Parameter& p) try {
+    const Modulschema schema(p);
     if ((!p.ein && !p.ein_stream) || (!p.aus && !p.aus_stream)) {
         *p.protokoll << "FEHLER !!!\n";
         return 1;
@@ -68,6 +70,7 @@ int zeilen_kopieren(Parameter& p) try {
 }
 
 int recvgl(Parameter& p) try {
+    const Modulschema schema(p);
     EigeneDatei zweite = vgl_zweite_datei(p);
     if (!zweite) return 1;
 

@@ -6,6 +6,7 @@
 #include "osra/interpreter.h"
 #include "blockausgabe.h"
 #include "platform/dateisystem.h"
+#include "modulschema.h"
 #include "platform/stapel.h"
 #include "speicherwache.h"
 
@@ -103,6 +104,7 @@ int osra_ausfuehren(Parameter& p) {
 // caller has, and the guard of the stack (stapel_ok) stops them in time.
 // Only the pages a run touches are taken.
 int Interpreter::run(Parameter& p) {
+    const Modulschema schema(p);
     struct Auftrag {
         Interpreter& ip;
         Parameter& p;

@@ -2,6 +2,8 @@
 // and a deadline, close, and the per-thread SIGPIPE guard.
 #include "platform/netz.h"
 
+#include "platform/gebietsschema.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
@@ -102,7 +104,11 @@ Aufloesung ipv4_aufloesen(const std::string& host, uint32_t& adresse,
     try {
         auto n = std::make_shared<Nachschlag>();
         const uint16_t namensserver = test_namensserver;
-        std::thread([host, namensserver, n] { nachschlagen(host, namensserver, *n); }).detach();
+        void* const schema = gebietsschema_des_fadens();
+        std::thread([host, namensserver, n, schema] {
+            gebietsschema_uebernehmen(schema);
+            nachschlagen(host, namensserver, *n);
+        }).detach();
         std::unique_lock<std::mutex> g(n->m);
         if (!n->fertig_cv.wait_until(g, ende, [&] { return n->fertig; }))
             return Aufloesung::frist_um;

@@ -1,6 +1,8 @@
 // The stack size of the running thread, asked of the platform once.
 #include "platform/stapel.h"
 
+#include "platform/gebietsschema.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -41,12 +43,16 @@ void mit_stapel(size_t, void (*arbeit)(void*), void* daten) {
 }
 #else
 void mit_stapel(size_t groesse, void (*arbeit)(void*), void* daten) {
+    // The thread works in its creator's locale (a module's "C"), not in the
+    // process's one it would start with.
     struct Auftrag {
         void (*arbeit)(void*);
         void* daten;
-    } auftrag{arbeit, daten};
+        void* schema;
+    } auftrag{arbeit, daten, gebietsschema_des_fadens()};
     auto faden_start = [](void* a) -> void* {
         const Auftrag& x = *static_cast<Auftrag*>(a);
+        gebietsschema_uebernehmen(x.schema);
         x.arbeit(x.daten);
         return nullptr;
     };

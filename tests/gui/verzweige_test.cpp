@@ -2,6 +2,7 @@
 // hands a module, the open failures and the same-file guard, what it shows
 // after a run, and how it closes the run's files.
 #include "deskriptoren.h"
+#include "gebietsschemata.h"
 #include "gui_support.h"
 #include "parameter.h"
 #include "textedit.h"
@@ -13,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <clocale>
 #include <cstdio>
 #include <functional>
 #include <new>
@@ -91,6 +93,7 @@ private slots:
     void replaced_handles_closed_once_stdout_never();
     void real_warning_box();
     void run_files_not_inherited_and_fifos_do_not_wait();
+    void numbers_with_a_point_under_a_german_locale();
 };
 
 void VerzweigeTest::control_string_data() {
@@ -484,6 +487,22 @@ void VerzweigeTest::run_files_not_inherited_and_fifos_do_not_wait() {
     QVERIFY(!lauf.gelaufen);
     QCOMPARE(w.dialoge.boxen.size(), 1);
     QCOMPARE(w.dialoge.boxen[0].titel, QString("openfehler1 ausgabe"));
+}
+
+// The window runs under the user's locale, as Qt sets it at start-up; an
+// Ostrivo program run from it writes its floats with a point all the same,
+// and the window keeps the user's locale afterwards.
+void VerzweigeTest::numbers_with_a_point_under_a_german_locale() {
+    ProzessGebietsschema unter("de_DE.UTF-8");
+    if (!unter.gesetzt) QSKIP(unter.grund.c_str());
+    Fenster w;
+    w->steuer_edit->setPlainText(
+        "$ = '%.2f' printf 0.25 + ' ' + (2 potenz 0.5) + ' ' + (1.5 * 3);");
+    verzweige(w.win.get(), 2);
+    QCOMPARE(w->ausgabe_edit->toPlainText(), QString("0.25 1.41421 4.5"));
+    QCOMPARE(w->protokoll_edit->toPlainText(), QString());
+    QCOMPARE(QByteArray(std::setlocale(LC_NUMERIC, nullptr)), QByteArray("de_DE.UTF-8"));
+    QVERIFY(w.dialoge.boxen.isEmpty());
 }
 
 QTEST_MAIN(VerzweigeTest)

@@ -3,6 +3,7 @@
 //   // eingabe: L     an input line (L and "\n"); "// eingabe-typed" reads it as typed text
 //   // expect: L      an output line;  // expect-n: T  output without line end
 //   // protokoll: L   a protocol line; // status: N
+#include "gebietsschemata.h"
 #include "osra/ausfuehren.h"
 #include "tool_fixture.h"
 
@@ -106,6 +107,23 @@ TEST_P(OsraProgramm, OhneSchnellwegeDasselbe) {
         EXPECT_EQ(generisch.ausgabe, schnell.ausgabe) << p.name << " grenze " << grenze;
         EXPECT_EQ(generisch.protokoll, schnell.protokoll) << p.name << " grenze " << grenze;
         EXPECT_EQ(generisch.status, schnell.status) << p.name << " grenze " << grenze;
+    }
+}
+
+// Under the locale a German or Turkish desktop gives the window, every
+// program gives its C locale bytes: no decimal comma from printf, float
+// texts or the drawing positions, no dotless i from a case folding.
+TEST_P(OsraProgramm, UnterDemGebietsschemaDesNutzersDasselbe) {
+    Programm p = lade(GetParam());
+    for (const char* schema : fremde_gebietsschemata) {
+        ProzessGebietsschema unter(schema);
+        if (!unter.gesetzt) GTEST_SKIP() << unter.grund;
+        for (bool schnell : {true, false}) {
+            auto r = laufen(p, schnell, 0);
+            EXPECT_EQ(r.ausgabe, p.ausgabe) << p.name << " " << schema;
+            EXPECT_EQ(r.protokoll, p.protokoll) << p.name << " " << schema;
+            EXPECT_EQ(r.status, p.status) << p.name << " " << schema;
+        }
     }
 }
 
