@@ -1240,6 +1240,9 @@ TEST(HttpsRahmen, FieldNamesFoldInAsciiUnderATurkishLocale) {
     const std::string befehl =
         "localedef -i tr_TR -f UTF-8 '" + dir.path() + "/tr_TR.UTF-8' >/dev/null 2>&1";
     if (std::system(befehl.c_str()) != 0) GTEST_SKIP() << "localedef cannot build tr_TR.UTF-8";
+    const char* locpath = std::getenv("LOCPATH");
+    const bool hatte_locpath = locpath != nullptr;
+    const std::string alter_locpath = hatte_locpath ? locpath : "";
     setenv("LOCPATH", dir.path().c_str(), 1);
     const bool gesetzt = std::setlocale(LC_ALL, "tr_TR.UTF-8") != nullptr;
     const std::string antwort = "HTTP/1.1 200 OK\r\nTRANSFER-ENCODING: CHUNKED\r\n"
@@ -1248,7 +1251,10 @@ TEST(HttpsRahmen, FieldNamesFoldInAsciiUnderATurkishLocale) {
     const size_t ende = rahmen.ende(antwort);
     const bool i_faltet = std::tolower('I') == 'i';
     std::setlocale(LC_ALL, "C");
-    unsetenv("LOCPATH");
+    if (hatte_locpath)
+        setenv("LOCPATH", alter_locpath.c_str(), 1);
+    else
+        unsetenv("LOCPATH");
     if (!gesetzt) GTEST_SKIP() << "tr_TR.UTF-8 built but not loadable";
     ASSERT_FALSE(i_faltet) << "the locale folds like C: this test shows nothing";
     EXPECT_EQ(ende, antwort.size());
