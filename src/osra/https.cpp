@@ -190,19 +190,58 @@ bool ist_ows(char c) {
     return c == ' ' || c == '\t';
 }
 
+// Field names and codings fold in ASCII whatever the process's locale:
+// under tr_TR the runtime's own fold leaves an 'I' as it is.
+char ascii_klein(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 bool gleich_ohne_gross(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
+        if (ascii_klein(a[i]) != ascii_klein(b[i])) return false;
     return true;
+}
+
+bool ist_ziffer(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The bytes of a token: ASCII letters and digits and !#$%&'*+-.^_`|~.
+bool ist_tchar(char c) {
+    return ist_ziffer(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+           (c != '\0' && std::strchr("!#$%&'*+-.^_`|~", c) != nullptr);
 }
 
 std::string_view ohne_rand(std::string_view s) {
     while (!s.empty() && ist_ows(s.front())) s.remove_prefix(1);
     while (!s.empty() && ist_ows(s.back())) s.remove_suffix(1);
     return s;
+}
+
+// feldzeile -> token ":" wert
+// Null for a field line of the header or the trailer, else why it is
+// none. A line that one reader unfolds into the line before, a name that
+// one reader trims or passes over and another does not, give two readers
+// of the same bytes two ends of the reply: no end is sound.
+const char* keine_feldzeile(std::string_view z) {
+    if (ohne_rand(z).empty()) return "ungueltige kopfzeile";
+    if (ist_ows(z[0])) return "gefaltete kopfzeile";
+    size_t i = 0;
+    while (i < z.size() && ist_tchar(z[i])) ++i;
+    if (i == 0 || i == z.size() || z[i] != ':') return "ungueltige kopfzeile";
+    return nullptr;
+}
+
+// Each element of a comma-separated value, without its blanks, empty ones
+// too: which of them count is the field's own rule.
+template <class F> void je_element(std::string_view wert, F&& f) {
+    for (size_t von = 0;;) {
+        const size_t komma = wert.find(',', von);
+        f(ohne_rand(wert.substr(von, komma == std::string_view::npos ? komma : komma - von)));
+        if (komma == std::string_view::npos) return;
+        von = komma + 1;
+    }
 }
 
 // The URL as the protocol shows it.
@@ -236,8 +275,7 @@ bool dezimal(std::string_view s, size_t& wert) {
     wert = 0;
     if (s.empty()) return false;
     for (const char c : s)
-        if (!std::isdigit(static_cast<unsigned char>(c)) ||
-            __builtin_mul_overflow(wert, size_t(10), &wert) ||
+        if (!ist_ziffer(c) || __builtin_mul_overflow(wert, size_t(10), &wert) ||
             __builtin_add_overflow(wert, size_t(c - '0'), &wert))
             return false;
     return true;
@@ -254,48 +292,38 @@ void AntwortRahmen::kopfzeile(const char* z, size_t n) {
     const std::string_view zeile_z(z, n);
     if (erste_zeile) {
         erste_zeile = false;
-        // "HTTP/1.1 200 OK": the code is the three digits after the blank,
-        // then the line's end or a blank before the phrase. Anything else
-        // is no reply whose end could be found.
-        const size_t blank = zeile_z.find(' ');
-        const auto ziffer = [&](size_t i) {
-            return std::isdigit(static_cast<unsigned char>(z[i])) != 0;
-        };
-        if (zeile_z.substr(0, 5) != "HTTP/" || blank == std::string_view::npos || n < blank + 4 ||
-            !ziffer(blank + 1) || !ziffer(blank + 2) || !ziffer(blank + 3) ||
-            (n > blank + 4 && z[blank + 4] != ' ') || z[blank + 1] == '0')
+        // statuszeile -> "HTTP/1." ziffer " " ziffer ziffer ziffer [" " text]
+        // Anything else is no reply whose end could be found.
+        const auto ziffer = [&](size_t i) { return ist_ziffer(z[i]); };
+        if (n < 12 || zeile_z.substr(0, 7) != "HTTP/1." || !ziffer(7) || z[8] != ' ' ||
+            !ziffer(9) || !ziffer(10) || !ziffer(11) || (n > 12 && z[12] != ' '))
             return kaputt("ungueltige statuszeile");
-        status = (z[blank + 1] - '0') * 100 + (z[blank + 2] - '0') * 10 + (z[blank + 3] - '0');
-        http_1_0 = zeile_z.substr(5, blank - 5) == "1.0";
+        status = (z[9] - '0') * 100 + (z[10] - '0') * 10 + (z[11] - '0');
+        if (status < 100 || status > 599) return kaputt("ungueltige statuszeile");
+        // The request asks for no upgrade: what follows a 101 is no HTTP,
+        // and nothing but the close could end it.
+        if (status == 101) return kaputt("101 ohne upgrade-anfrage");
+        http_1_0 = z[7] == '0';
         return;
     }
-    // A line that one reader unfolds into the line before, or a name that
-    // one reader trims and another does not, gives two readers of the same
-    // bytes two ends of the reply: no end is sound.
-    if (ist_ows(z[0])) return kaputt("gefaltete kopfzeile");
+    if (const char* warum = keine_feldzeile(zeile_z)) return kaputt(warum);
     const size_t doppelpunkt = zeile_z.find(':');
-    if (doppelpunkt == std::string_view::npos) return;
     const std::string_view name = zeile_z.substr(0, doppelpunkt);
-    if (name.find_first_of(" \t\r\v\f") != std::string_view::npos)
-        return kaputt("ungueltige kopfzeile");
     const std::string_view wert = ohne_rand(zeile_z.substr(doppelpunkt + 1));
     if (gleich_ohne_gross(name, "transfer-encoding")) {
         // HTTP/1.0 has no transfer codings: whether such a reply is chunked
         // or ends at its Content-Length or its close is anyone's guess.
         if (http_1_0) return kaputt("transfer-encoding in http/1.0");
-        // Only a last coding "chunked" frames the body.
-        const size_t komma = wert.rfind(',');
-        const std::string_view letzte =
-            ohne_rand(komma == std::string_view::npos ? wert : wert.substr(komma + 1));
-        chunked = gleich_ohne_gross(letzte, "chunked");
+        // Its lines make one list, whose empty elements are no coding; only
+        // a last coding "chunked" frames the body.
+        je_element(wert, [&](std::string_view teil) {
+            if (!teil.empty()) chunked = gleich_ohne_gross(teil, "chunked");
+        });
         kodiert = true;
     } else if (gleich_ohne_gross(name, "content-length")) {
         // A list of one value repeated is that value; its lines and its
         // elements must all agree.
-        for (size_t von = 0;;) {
-            const size_t komma = wert.find(',', von);
-            const std::string_view teil =
-                ohne_rand(wert.substr(von, komma == std::string_view::npos ? komma : komma - von));
+        je_element(wert, [&](std::string_view teil) {
             size_t laenge = 0;
             if (!dezimal(teil, laenge)) {
                 laenge_ungueltig = true;
@@ -305,9 +333,7 @@ void AntwortRahmen::kopfzeile(const char* z, size_t n) {
                 laenge_gesehen = true;
                 inhalt_laenge = laenge;
             }
-            if (komma == std::string_view::npos) break;
-            von = komma + 1;
-        }
+        });
     }
 }
 
@@ -321,11 +347,11 @@ void AntwortRahmen::kopf_fertig() {
     status = 0;
     chunked = kodiert = laenge_gesehen = laenge_ungueltig = laenge_widerspruch = false;
     inhalt_laenge = 0;
-    if (code < 200 && code != 101) return; // the real reply follows
+    if (code < 200) return; // the real reply follows
     if (code == 204 || code == 304) {
         stand = Stand::fertig;
         fertig_bei = pos;
-    } else if (code == 101 || (te && !ch)) {
+    } else if (te && !ch) {
         stand = Stand::ohne_rahmen;
     } else if (ch) {
         // A Transfer-Encoding overrides any Content-Length, valid or not.
@@ -375,7 +401,7 @@ size_t AntwortRahmen::ende(const std::string& text) {
                 const char c = text[pos + i];
                 const size_t ziffer = std::isdigit(static_cast<unsigned char>(c))
                                           ? size_t(c - '0')
-                                          : size_t(std::tolower(c) - 'a' + 10);
+                                          : size_t(ascii_klein(c) - 'a' + 10);
                 if (groesse > (SIZE_MAX >> 4)) zu_gross = true;
                 groesse = groesse * 16 + ziffer;
             }
@@ -414,6 +440,14 @@ size_t AntwortRahmen::ende(const std::string& text) {
             break;
         case Stand::anhang:
             if (!zeile(text, n, naechste)) return offen;
+            if (n > 0) {
+                // Trailer fields frame nothing, but a line that is none
+                // could be where another reader's reply ends.
+                if (const char* warum = keine_feldzeile(std::string_view(text).substr(pos, n))) {
+                    kaputt(warum);
+                    return offen;
+                }
+            }
             pos = naechste;
             if (n == 0) {
                 stand = Stand::fertig;

@@ -16,9 +16,11 @@ int32_t https_get(const std::string& url, std::string& reply, std::ostream& log)
 // Where a reply ends by its own framing, judged as it arrives: after the
 // header of a status without a body, at its Content-Length, or after the
 // last chunk and its trailer; interim 1xx replies come before the real one,
-// and empty lines before a status line are passed over. A header that two
-// readers could frame two ways (a folded line, white space in a field name,
-// Transfer-Encoding in HTTP/1.0) is broken framing.
+// and empty lines before a status line are passed over. A header or trailer
+// that two readers could frame two ways (a folded line, a line that is no
+// token, colon and value, Transfer-Encoding in HTTP/1.0), a status line
+// that is not HTTP/1.x with a status of 100 to 599, and a 101 nobody asked
+// for are broken framing.
 class AntwortRahmen {
 public:
     static constexpr size_t offen = SIZE_MAX;

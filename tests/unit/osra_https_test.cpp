@@ -24,12 +24,15 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -449,6 +452,36 @@ const std::string antwort_200 =
     "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\nerste zeile\r\nzweite\r\n";
 const std::string antwort_404 = "HTTP/1.1 404 Not Found\r\nContent-Length: 3\r\n\r\nweg";
 
+// Lines that are no field (a token, a colon, a value), one for each kind of
+// byte a name must not hold. They used to be passed over, so the
+// Transfer-Encoding line each of them is made of went unread.
+const std::string keine_feldzeilen[] = {
+    std::string("Transfer-Encoding\0: chunked", 27),
+    "Transfer-Encoding\x01: chunked",
+    "Transfer-Encoding\x7f: chunked",
+    "Transfer-Encoding\x80: chunked",
+    "Transfer-Encoding\xc2\xa0: chunked",
+    "Transfer-Encoding/1: chunked",
+    "Transfer-Encoding chunked",
+    ": chunked",
+};
+
+// Status lines that no HTTP/1 reply begins with; they used to be taken.
+const std::string falsche_statuszeilen[] = {
+    "HTTP/1.00 200 OK", "HTTP/2 200 OK", "HTTP/9.9 200 OK", "HTTP/1.1x 200 OK", "HTTP/1.1 600 Neu",
+};
+
+// Trailer lines that are no field: each once let the reply run on to the
+// next empty line, the status line after it included.
+const struct {
+    const char* zeile;
+    const char* grund;
+} falsche_anhaenge[] = {
+    {" ", "ungueltige kopfzeile"},         {"\t \t", "ungueltige kopfzeile"},
+    {"kein feld", "ungueltige kopfzeile"}, {"T\x01: x", "ungueltige kopfzeile"},
+    {": x", "ungueltige kopfzeile"},       {"T: x\r\n y", "gefaltete kopfzeile"},
+};
+
 class Https : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -670,8 +703,14 @@ TEST_F(Https, ReplyCompleteByItsFramingEndsAtOnce) {
         // the real one into a reply without framing.
         {"\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", "x"},
         {"HTTP/1.1 100 Continue\r\n\r\n\r\n\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", ""},
+        // Empty elements of a Transfer-Encoding list once hid its chunked.
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked,\r\n\r\n2\r\nok\r\n0\r\n\r\n",
+         "HTTP/1.1 200 OK\r\n\r\nfake"},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: \r\n\r\n"
+         "2\r\nok\r\n0\r\n\r\n",
+         "HTTP/1.1 200 OK\r\n\r\nfake"},
     };
-    for (Art art : {Art::haelt_offen, Art::haelt_offen_bytes}) {
+    for (Art art : {Art::haelt_offen, Art::haelt_offen_bytes, Art::antwort}) {
         for (auto& f : faelle) {
             TlsServer server(zertifikate().gueltig.get(), f.antwort + f.danach, art);
             Lauf l = lauf("$ = geturl 'localhost';");
@@ -761,10 +800,11 @@ TEST_F(Https, MalformedFramingFailsAtOnceOnAConnectionKeptOpenOrClosed) {
     https_test_zeitlimits(2000, 20000, 25000);
     const std::string ok = "HTTP/1.1 200 OK\r\n",
                       chunked = ok + "Transfer-Encoding: chunked\r\n\r\n";
-    struct {
+    struct Fall {
         std::string antwort;
         const char* grund;
-    } faelle[] = {
+    };
+    std::vector<Fall> faelle = {
         {chunked + "-2\r\nab\r\n0\r\n\r\n", "ungueltige chunk-groesse"},
         {chunked + "zz\r\n", "ungueltige chunk-groesse"},
         {chunked + "0x2\r\nab\r\n0\r\n\r\n", "ungueltige chunk-groesse"},
@@ -783,7 +823,19 @@ TEST_F(Https, MalformedFramingFailsAtOnceOnAConnectionKeptOpenOrClosed) {
         {ok + "Content-Length: 2\r\n 0\r\n\r\n" + std::string(20, 'x'), "gefaltete kopfzeile"},
         {"HTTP/1.0 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
          "transfer-encoding in http/1.0"},
+        // A switch of protocols nobody asked for leaves no HTTP to frame.
+        {"HTTP/1.1 101 Switching Protocols\r\nUpgrade: x\r\n\r\nx", "101 ohne upgrade-anfrage"},
     };
+    const std::string koerper = "Content-Length: 3\r\n\r\n3\r\nabc\r\n0\r\n\r\n";
+    for (const std::string& zeile : keine_feldzeilen)
+        faelle.push_back({ok + zeile + "\r\n" + koerper, "ungueltige kopfzeile"});
+    for (const std::string& zeile : falsche_statuszeilen)
+        faelle.push_back(
+            {zeile + "\r\nTransfer-Encoding: chunked\r\n" + koerper, "ungueltige statuszeile"});
+    for (auto& a : falsche_anhaenge)
+        faelle.push_back({chunked + "3\r\nabc\r\n0\r\n" + a.zeile + "\r\n\r\n" + ok +
+                              "Content-Length: 4\r\n\r\nfake",
+                          a.grund});
     for (Art art : {Art::haelt_offen, Art::antwort}) {
         for (auto& f : faelle) {
             TlsServer server(zertifikate().gueltig.get(), f.antwort, art);
@@ -1092,12 +1144,13 @@ TEST_F(Https, RepeatedFetchesKeepNoDescriptor) {
 TEST(HttpsRahmen, EndIsWhereTheFramingSaysAtEveryCut) {
     const std::string ok = "HTTP/1.1 200 OK\r\n",
                       chunked = ok + "Transfer-Encoding: chunked\r\n\r\n";
-    struct {
+    struct Fall {
         std::string antwort;
         std::string danach;
         bool gerahmt;
         const char* fehler = nullptr; // found once all of antwort is there
-    } faelle[] = {
+    };
+    std::vector<Fall> faelle = {
         {ok + "content-length:  3 \r\n\r\nabc", "def", true},
         {ok + "Content-Length: 3\r\nContent-Length: 3\r\n\r\nabc", "", true},
         {ok + "Content-Length: 3, 3\r\n\r\nabc", "d", true},
@@ -1110,7 +1163,7 @@ TEST(HttpsRahmen, EndIsWhereTheFramingSaysAtEveryCut) {
         {"HTTP/1.1 304 Not Modified\r\nContent-Length: 7\r\n\r\n", "", true},
         {"HTTP/1.1 100 Continue\r\n\r\n" + ok + "Content-Length: 0\r\n\r\n", "", true},
         {"\n\r\nHTTP/1.1 100 Continue\r\n\r\n\r\n" + ok + "Content-Length: 1\r\n\r\nx", "y", true},
-        {"HTTP/1.1 101 Switching Protocols\r\n\r\n", "x", false},
+        {"HTTP/1.1 101 Switching Protocols\r\n", "\r\nx", false, "101 ohne upgrade-anfrage"},
         {ok + "Content-Length: 3\r\nContent-Length: 4\r\n\r\n", "abcd", false,
          "widerspruechliche content-length"},
         {ok + "Content-Length: 3x\r\n\r\n", "abc", false, "ungueltige content-length"},
@@ -1143,7 +1196,23 @@ TEST(HttpsRahmen, EndIsWhereTheFramingSaysAtEveryCut) {
          "transfer-encoding in http/1.0"},
         {"HTTP/1.0 200 OK\r\nContent-Length: 3\r\ntransfer-encoding: gzip\r\n", "\r\nabc", false,
          "transfer-encoding in http/1.0"},
+        // A list's empty elements are no coding; the last real one counts.
+        {ok + "Transfer-Encoding: chunked , \r\n\r\n3\r\nabc\r\n0\r\n\r\n",
+         ok + "Content-Length: 4\r\n\r\nfake", true},
+        {ok + "Transfer-Encoding: gzip, chunked,,\r\nContent-Length: 1\r\n\r\n1\r\na\r\n0\r\n\r\n",
+         "x", true},
+        {ok + "Transfer-Encoding: chunked\r\nTransfer-Encoding:\r\n\r\n3\r\nabc\r\n0\r\n\r\n", "x",
+         true},
     };
+    for (const std::string& zeile : keine_feldzeilen)
+        faelle.push_back(
+            {ok + zeile + "\r\n", "Content-Length: 3\r\n\r\nabc", false, "ungueltige kopfzeile"});
+    for (const std::string& zeile : falsche_statuszeilen)
+        faelle.push_back(
+            {zeile + "\r\n", "Content-Length: 3\r\n\r\nabc", false, "ungueltige statuszeile"});
+    for (auto& a : falsche_anhaenge)
+        faelle.push_back({chunked + "3\r\nabc\r\n0\r\n" + a.zeile + "\r\n",
+                          "\r\n" + ok + "Content-Length: 4\r\n\r\nfake", false, a.grund});
     for (auto& f : faelle) {
         const std::string ganz = f.antwort + f.danach;
         const size_t ende = f.gerahmt ? f.antwort.size() : AntwortRahmen::offen;
@@ -1160,6 +1229,35 @@ TEST(HttpsRahmen, EndIsWhereTheFramingSaysAtEveryCut) {
         EXPECT_EQ(auf_einmal.ende(ganz), ende) << f.antwort;
         EXPECT_EQ(auf_einmal.bis_zum_schluss(), !f.gerahmt && !f.fehler) << f.antwort;
     }
+}
+
+// Field names were folded by the process's locale, and under tr_TR an 'I'
+// folds to itself: TRANSFER-ENCODING went unread and the reply ended at
+// the Content-Length after it. The locale is built here from the system's
+// sources; without them there is nothing to run under.
+TEST(HttpsRahmen, FieldNamesFoldInAsciiUnderATurkishLocale) {
+    TempDir dir;
+    const std::string befehl =
+        "localedef -i tr_TR -f UTF-8 '" + dir.path() + "/tr_TR.UTF-8' >/dev/null 2>&1";
+    if (std::system(befehl.c_str()) != 0) GTEST_SKIP() << "localedef cannot build tr_TR.UTF-8";
+    const char* locpath = std::getenv("LOCPATH");
+    const bool hatte_locpath = locpath != nullptr;
+    const std::string alter_locpath = hatte_locpath ? locpath : "";
+    setenv("LOCPATH", dir.path().c_str(), 1);
+    const bool gesetzt = std::setlocale(LC_ALL, "tr_TR.UTF-8") != nullptr;
+    const std::string antwort = "HTTP/1.1 200 OK\r\nTRANSFER-ENCODING: CHUNKED\r\n"
+                                "CONTENT-LENGTH: 1\r\n\r\n3\r\nabc\r\n0\r\n\r\n";
+    AntwortRahmen rahmen;
+    const size_t ende = rahmen.ende(antwort);
+    const bool i_faltet = std::tolower('I') == 'i';
+    std::setlocale(LC_ALL, "C");
+    if (hatte_locpath)
+        setenv("LOCPATH", alter_locpath.c_str(), 1);
+    else
+        unsetenv("LOCPATH");
+    if (!gesetzt) GTEST_SKIP() << "tr_TR.UTF-8 built but not loadable";
+    ASSERT_FALSE(i_faltet) << "the locale folds like C: this test shows nothing";
+    EXPECT_EQ(ende, antwort.size());
 }
 
 TEST(HttpsOperanden, MissingOrWrongOperandsAreReported) {
