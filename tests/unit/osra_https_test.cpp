@@ -3,6 +3,7 @@
 // SSL_CERT_DIR, so the fetch uses the system-roots path unchanged and no test
 // needs the internet. The process runs under a permissive OpenSSL
 // configuration, so that every refusal seen here is the fetch's own.
+#include "gebietsschemata.h"
 #include "osra/https.h"
 #include "osra/ausfuehren.h"
 #include "platform/netz.h"
@@ -1236,28 +1237,13 @@ TEST(HttpsRahmen, EndIsWhereTheFramingSaysAtEveryCut) {
 // the Content-Length after it. The locale is built here from the system's
 // sources; without them there is nothing to run under.
 TEST(HttpsRahmen, FieldNamesFoldInAsciiUnderATurkishLocale) {
-    TempDir dir;
-    const std::string befehl =
-        "localedef -i tr_TR -f UTF-8 '" + dir.path() + "/tr_TR.UTF-8' >/dev/null 2>&1";
-    if (std::system(befehl.c_str()) != 0) GTEST_SKIP() << "localedef cannot build tr_TR.UTF-8";
-    const char* locpath = std::getenv("LOCPATH");
-    const bool hatte_locpath = locpath != nullptr;
-    const std::string alter_locpath = hatte_locpath ? locpath : "";
-    setenv("LOCPATH", dir.path().c_str(), 1);
-    const bool gesetzt = std::setlocale(LC_ALL, "tr_TR.UTF-8") != nullptr;
     const std::string antwort = "HTTP/1.1 200 OK\r\nTRANSFER-ENCODING: CHUNKED\r\n"
                                 "CONTENT-LENGTH: 1\r\n\r\n3\r\nabc\r\n0\r\n\r\n";
+    ProzessGebietsschema unter("tr_TR.UTF-8");
+    if (!unter.gesetzt) GTEST_SKIP() << unter.grund;
+    ASSERT_NE(std::tolower('I'), 'i') << "the locale folds like C: this test shows nothing";
     AntwortRahmen rahmen;
-    const size_t ende = rahmen.ende(antwort);
-    const bool i_faltet = std::tolower('I') == 'i';
-    std::setlocale(LC_ALL, "C");
-    if (hatte_locpath)
-        setenv("LOCPATH", alter_locpath.c_str(), 1);
-    else
-        unsetenv("LOCPATH");
-    if (!gesetzt) GTEST_SKIP() << "tr_TR.UTF-8 built but not loadable";
-    ASSERT_FALSE(i_faltet) << "the locale folds like C: this test shows nothing";
-    EXPECT_EQ(ende, antwort.size());
+    EXPECT_EQ(rahmen.ende(antwort), antwort.size());
 }
 
 TEST(HttpsOperanden, MissingOrWrongOperandsAreReported) {
