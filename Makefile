@@ -11,16 +11,19 @@ FUZZ_JOBS ?= 3
 deps:
 	@scripts/install-deps
 
+# The release tree holds the window, its install and the benchmark drivers;
+# each command builds only the targets it uses (the tests have build/test).
 release: deps
-	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
-	cmake --build build/release -j $(JOBS)
+	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVUMO_TESTS=OFF
 
 run: release
+	cmake --build build/release -j $(JOBS) --target vumoqt
 	./build/release/gui/vumoqt $(FILE)
 
 # The release build into DESTDIR/PREFIX; where the user may not write
 # there (the nearest directory that exists decides), through sudo.
 install: release
+	cmake --build build/release -j $(JOBS) --target vumoqt
 	@ziel="$(DESTDIR)$(PREFIX)"; while [ ! -e "$$ziel" ]; do ziel=$$(dirname "$$ziel"); done; \
 	als_root=; [ -w "$$ziel" ] || [ "$$(id -u)" -eq 0 ] || als_root=sudo; \
 	$$als_root env DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
@@ -32,6 +35,7 @@ test: deps
 
 bench: release
 	@scripts/install-deps --bench
+	cmake --build build/release -j $(JOBS) --target bench_programme
 	bench/run build/release
 
 # Every fuzz target for FUZZ_SECONDS, FUZZ_JOBS at a time; findings land in

@@ -50,8 +50,7 @@ struct Modul {
 
 const Modul module[] = {
     // The interpreter holds its frames and tables for one run only.
-    {2, "src/osra", 376, " kein Speicher\n",
-     [](Parameter& p) { return osra_ausfuehren(p); }},
+    {2, "src/osra", 376, " kein Speicher\n", [](Parameter& p) { return osra_ausfuehren(p); }},
     {3, "src\\sort", 187, " malloc fehler \n", [](Parameter& p) { return Sort().recsort(p); }},
     {4, "src\\sort", 297, " malloc fehler \n", [](Parameter& p) { return Sort().titsort(p); }},
     {5, "src\\select", 238, " malloc fehler\n", [](Parameter& p) { return Select().recsel(p); }},

@@ -1,7 +1,8 @@
 // POSIX form of the directory layer: opendir/readdir, lstat, statx for the
 // birth time, utimensat with nanoseconds; open with O_NONBLOCK and
-// O_CLOEXEC; mkostemp, fchown and rename for a file's new content, or
-// fallocate and an O_TMPFILE copy of the old bytes where it goes in place.
+// O_CLOEXEC; mkostemp, fchown and rename for a file's new content, or,
+// where it goes in place, fallocate, the new content waiting in an unnamed
+// (O_TMPFILE) temporary and a named copy of the old bytes, synced first.
 #include "platform/dateisystem.h"
 
 #include <cerrno>

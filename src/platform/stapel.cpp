@@ -1,4 +1,6 @@
-// The stack size of the running thread, asked of the platform once.
+// The stack of the calling thread, asked of the platform at every call (a
+// run may go on a thread of its own), and work run on a thread with a
+// stack of the size it needs.
 #include "platform/stapel.h"
 
 #include "platform/gebietsschema.h"

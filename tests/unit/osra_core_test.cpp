@@ -1185,8 +1185,8 @@ TEST(OsraLauf, TermModusRechnetBisEingabeEndet) {
     std::ostringstream aus;
     auto* alt_ein = std::cin.rdbuf(ein.rdbuf());
     auto* alt_aus = std::cout.rdbuf(aus.rdbuf());
-    auto r = run_tool([](Parameter& p) { return osra_ausfuehren(p); }, "", ToolInput::none(),
-                      false, [](Parameter& p) { p.termmodus = 1; });
+    auto r = run_tool([](Parameter& p) { return osra_ausfuehren(p); }, "", ToolInput::none(), false,
+                      [](Parameter& p) { p.termmodus = 1; });
     std::cin.rdbuf(alt_ein);
     std::cout.rdbuf(alt_aus);
     EXPECT_EQ(r.status, 1);

@@ -1,12 +1,14 @@
 // The word interface holds: no file of the interpreter outside its core
-// reaches interpreter.h or the program records, directly or through another
-// header of src/osra, so a change inside the interpreter recompiles no word
-// group; and the window and the bench driver run programs through
-// ausfuehren.h alone.
+// reaches interpreter.h or the program records, so a change inside the
+// interpreter recompiles no word group; and the window, the bench drivers,
+// the fuzz main, the tool fixture and the rest of the library run programs
+// through ausfuehren.h alone. The facts are the build's: every file the
+// compiler read for each source, whatever the form of its include.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,86 +23,123 @@ const fs::path ordner = VUMO_OSRA_QUELLEN;
 // pattern compiler and the operand reads, which work on frames and streams.
 const std::set<std::string> kern = {
     "ausgabe.cpp",    "evaluator.cpp", "operanden.cpp",   "parser.cpp",    "run.cpp",
-    "scanmuster.cpp", "scanner.cpp",   "schnellwege.cpp", "zuweisung.cpp", "ganz_lesen.h",
+    "scanmuster.cpp", "scanner.cpp",   "schnellwege.cpp", "zuweisung.cpp",
 };
 
-// The headers a file includes that are files of the tree: beside it, or
-// under src/ (as "osra/wort.h" names one).
-std::vector<fs::path> eingebunden(const fs::path& datei) {
-    std::ifstream f(datei);
-    EXPECT_TRUE(f) << datei;
-    std::vector<fs::path> namen;
-    std::string zeile;
-    while (std::getline(f, zeile)) {
-        if (zeile.rfind("#include \"", 0) != 0) continue;
-        const size_t anfang = zeile.find('"') + 1;
-        const std::string name = zeile.substr(anfang, zeile.find('"', anfang) - anfang);
-        for (const fs::path& ort : {datei.parent_path(), ordner.parent_path()})
-            if (fs::exists(ort / name)) {
-                namen.push_back(fs::canonical(ort / name));
-                break;
+const fs::path& wurzel() {
+    static const fs::path w = fs::canonical(ordner).parent_path().parent_path();
+    return w;
+}
+
+// For each source of the tree that the build compiled, the files of the
+// tree it read (paths from the root). The deps log names the object, then
+// the source, then every header, relative to the build tree.
+const std::map<std::string, std::set<std::string>>& fakten() {
+    static const std::map<std::string, std::set<std::string>> alle = [] {
+        std::map<std::string, std::set<std::string>> m;
+        std::ifstream f(VUMO_BAUFAKTEN);
+        EXPECT_TRUE(f) << VUMO_BAUFAKTEN << " (written by the ctest entry baufakten)";
+        std::map<std::string, std::string> im_baum; // as written -> from the root, "" outside
+        const auto vom_baum = [&](const std::string& name) -> const std::string& {
+            auto [it, neu] = im_baum.emplace(name, "");
+            if (neu) {
+                std::error_code ec;
+                const fs::path p = fs::weakly_canonical(fs::path(VUMO_BAUBAUM) / name, ec);
+                const fs::path rel = p.lexically_relative(wurzel());
+                if (!ec && !rel.empty() && *rel.begin() != "..") it->second = rel.generic_string();
             }
-    }
-    return namen;
+            return it->second;
+        };
+        std::string zeile;
+        std::set<std::string>* gelesen = nullptr;
+        bool erste = false;
+        while (std::getline(f, zeile)) {
+            if (zeile.empty()) continue;
+            if (zeile[0] != ' ') {
+                gelesen = nullptr;
+                erste = true;
+                continue;
+            }
+            const std::string& name = vom_baum(zeile.substr(zeile.find_first_not_of(' ')));
+            if (erste) {
+                erste = false;
+                gelesen = name.empty() ? nullptr : &m[name];
+            } else if (gelesen && !name.empty()) {
+                gelesen->insert(name);
+            }
+        }
+        return m;
+    }();
+    return alle;
 }
 
-bool erreicht(const fs::path& datei, const std::string& ziel, std::set<fs::path>& gesehen) {
-    if (!gesehen.insert(datei).second) return false;
-    for (const fs::path& h : eingebunden(datei))
-        if ((h.parent_path() == fs::canonical(ordner) && h.filename() == ziel) ||
-            erreicht(h, ziel, gesehen))
-            return true;
-    return false;
-}
-
-// Whether the file reaches the header ziel of src/osra; datei is a name in
-// src/osra or a path from the root of the tree.
+// Whether the build saw the source datei read ziel (both from the root).
 bool erreicht(const std::string& datei, const std::string& ziel) {
-    std::set<fs::path> gesehen;
-    const fs::path pfad = datei.find('/') == std::string::npos
-                              ? ordner / datei
-                              : ordner.parent_path().parent_path() / datei;
-    return erreicht(fs::canonical(pfad), ziel, gesehen);
+    const auto it = fakten().find(datei);
+    if (it == fakten().end()) {
+        ADD_FAILURE() << "the build has no facts of " << datei << " (build the whole tree)";
+        return false;
+    }
+    return it->second.count(ziel) != 0;
+}
+
+// The sources below teil of the tree (a directory from the root).
+std::vector<std::string> quellen(const std::string& teil) {
+    std::vector<std::string> q;
+    for (const auto& e : fs::recursive_directory_iterator(wurzel() / teil))
+        if (e.path().extension() == ".cpp")
+            q.push_back(e.path().lexically_relative(wurzel()).generic_string());
+    return q;
+}
+
+bool im_kern(const std::string& datei) {
+    return kern.count(fs::path(datei).filename().string()) != 0;
+}
+
+TEST(WortSchnittstelle, TheBuildHasFactsOfEverySource) {
+    for (const char* teil : {"src", "gui", "bench", "fuzz", "tests/support", "tests/unit"})
+        for (const std::string& d : quellen(teil))
+            EXPECT_TRUE(fakten().count(d)) << "the build has no facts of " << d;
 }
 
 TEST(WortSchnittstelle, NoFileOutsideTheCoreReachesTheInterpreter) {
-    // The search itself finds the way through a header, or the test would
-    // pass on anything.
-    ASSERT_TRUE(erreicht("evaluator.cpp", "interpreter.h"));
-    ASSERT_TRUE(erreicht("operanden.cpp", "wort.h"));
-    ASSERT_TRUE(erreicht("mathe.cpp", "wort.h"));
-    for (const auto& e : fs::directory_iterator(ordner)) {
-        const std::string name = e.path().filename().string();
-        if (name == "interpreter.h" || kern.count(name)) continue;
-        EXPECT_FALSE(erreicht(name, "interpreter.h")) << name << " includes the interpreter's core";
+    // The facts hold a real way through a header, or the test would pass
+    // on anything.
+    ASSERT_TRUE(erreicht("src/osra/evaluator.cpp", "src/osra/interpreter.h"));
+    ASSERT_TRUE(erreicht("src/osra/operanden.cpp", "src/osra/wort.h"));
+    ASSERT_TRUE(erreicht("src/osra/mathe.cpp", "src/osra/wort.h"));
+    for (const std::string& d : quellen("src/osra")) {
+        if (im_kern(d)) continue;
+        EXPECT_FALSE(erreicht(d, "src/osra/interpreter.h"))
+            << d << " includes the interpreter's core";
     }
 }
 
 TEST(WortSchnittstelle, NoWordGroupReachesTheProgramRecords) {
-    ASSERT_TRUE(erreicht("parser.cpp", "programm.h"));
-    for (const auto& e : fs::directory_iterator(ordner)) {
-        const std::string name = e.path().filename().string();
-        if (name == "programm.h" || name == "programm.cpp" || name == "interpreter.h" ||
-            kern.count(name))
-            continue;
-        EXPECT_FALSE(erreicht(name, "programm.h")) << name << " includes the program records";
+    ASSERT_TRUE(erreicht("src/osra/parser.cpp", "src/osra/programm.h"));
+    for (const std::string& d : quellen("src/osra")) {
+        if (im_kern(d) || d == "src/osra/programm.cpp") continue;
+        EXPECT_FALSE(erreicht(d, "src/osra/programm.h")) << d << " includes the program records";
     }
 }
 
-TEST(WortSchnittstelle, TheWindowAndTheBenchRunProgramsThroughTheirHeader) {
-    ASSERT_TRUE(erreicht("gui/verzweige.cpp", "ausfuehren.h"));
-    ASSERT_TRUE(erreicht("tests/unit/osra_core_test.cpp", "interpreter.h"));
-    const fs::path wurzel = ordner.parent_path().parent_path();
-    std::vector<std::string> dateien = {"tests/support/tool_fixture.cpp",
-                                        "tests/support/tool_fixture.h"};
-    for (const char* teil : {"gui", "bench"})
-        for (const auto& e : fs::directory_iterator(wurzel / teil)) {
-            const std::string ext = e.path().extension().string();
-            if (ext == ".cpp" || ext == ".h")
-                dateien.push_back(std::string(teil) + "/" + e.path().filename().string());
-        }
-    for (const std::string& d : dateien)
-        EXPECT_FALSE(erreicht(d, "interpreter.h")) << d << " includes the interpreter's core";
+TEST(WortSchnittstelle, EverythingOutsideTheInterpreterRunsProgramsThroughItsHeader) {
+    ASSERT_TRUE(erreicht("gui/verzweige.cpp", "src/osra/ausfuehren.h"));
+    ASSERT_TRUE(erreicht("tests/unit/osra_core_test.cpp", "src/osra/interpreter.h"));
+    ASSERT_TRUE(erreicht("fuzz/fuzz_main.cpp", "tests/support/fuzz_ziele.h"));
+    std::vector<std::string> dateien;
+    for (const std::string& d : quellen("src"))
+        if (d.rfind("src/osra/", 0) != 0) dateien.push_back(d);
+    for (const char* teil : {"gui", "bench", "fuzz", "tests/support"})
+        for (const std::string& d : quellen(teil))
+            // The fuzz targets ask the scanner whether a program leaves its
+            // directory before they run it.
+            if (d != "tests/support/fuzz_ziele.cpp") dateien.push_back(d);
+    for (const std::string& d : dateien) {
+        EXPECT_FALSE(erreicht(d, "src/osra/interpreter.h"))
+            << d << " includes the interpreter's core";
+        EXPECT_FALSE(erreicht(d, "src/osra/programm.h")) << d << " includes the program records";
+    }
 }
 
 } // namespace
