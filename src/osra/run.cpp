@@ -96,6 +96,7 @@ int osra_ausfuehren(Parameter& p, Ausfuehrung& wie) {
     Interpreter ip;
     ip.schnellwege = wie.schnellwege;
     ip.schritt_grenze = wie.schritt_grenze;
+    ip.beim_oeffnen = wie.beim_oeffnen;
     const int status = ip.run(p);
     wie.uhr_gelesen = ip.uhr_gelesen;
     return status;
@@ -296,6 +297,7 @@ int Interpreter::lauf_ganz(Parameter& p) try {
 
 int32_t Lauf::lesen_oeffnen(const std::string& name, bool nur_regulaer, const char* was, long nr,
                             EigeneDatei& f) {
+    if (auto naht = als_interpreter(*this).beim_oeffnen) naht(name);
     f.reset(hat_nul(name) ? nullptr : zum_lesen_oeffnen(name, nur_regulaer));
     if (!f || !geschrieben.enthaelt(f.get())) return 0;
     f.reset();

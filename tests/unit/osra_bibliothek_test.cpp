@@ -6,12 +6,15 @@
 #include "osra/interpreter.h"
 #include "osra/uhrquelle.h"
 #include "platform/dateisystem.h"
+#include "speicherwache.h"
 #include "tool_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <new>
 #include <sstream>
+#include <stdexcept>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -375,6 +378,42 @@ TEST(OsraDateiwoerter, EinLaufLiestNieSeineAusgabe) {
         EXPECT_EQ(TempDir::read(aus), f.aus_danach) << programm;
         EXPECT_EQ(TempDir::read(aus2), f.aus2_danach) << programm;
         EXPECT_EQ(TempDir::read(ein), "a\nb\n") << programm;
+    }
+}
+
+// The run has a thread of its own: an exception a word lets out is thrown
+// again on the caller's thread, where the module's guard makes it the run's
+// message (a failed allocation is the run's own); the output the run never
+// wrote keeps its bytes.
+TEST(OsraLauf, AusnahmeEinesWortsKommtBeimAufruferAn) {
+    struct Fall {
+        void (*werfen)(const std::string& name);
+        std::string protokoll;
+    };
+    const Fall faelle[] = {
+        {[](const std::string& name) { throw std::runtime_error("probe " + name); },
+         "src/osra376 Ausnahme: probe a.txt\n"},
+        {[](const std::string&) { throw std::bad_alloc(); }, "src/osra376 kein Speicher\n"},
+    };
+    TempDir d;
+    for (const Fall& f : faelle) {
+        const std::string aus = d.file("aus.txt", "ALT\n");
+        EigeneDatei aus_f(zum_schreiben_oeffnen(aus, false));
+        ASSERT_TRUE(aus_f);
+        std::ostringstream prot;
+        Parameter p;
+        p.protokoll = &prot;
+        p.steuerstring = "x = getfile 'a.txt'; $ = x;";
+        p.aus = aus_f.get();
+        p.aus_ungeleert = true;
+        Ausfuehrung wie;
+        wie.beim_oeffnen = f.werfen;
+        const int status = bewacht_laufen(p.protokoll, "src/osra", 376, " kein Speicher\n",
+                                          [&] { return osra_ausfuehren(p, wie); });
+        aus_f.reset();
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(prot.str(), f.protokoll);
+        EXPECT_EQ(TempDir::read(aus), "ALT\n");
     }
 }
 
