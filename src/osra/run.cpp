@@ -111,6 +111,7 @@ int osra_ausfuehren(Parameter& p) {
 // statements and of the calls cost their frames there, whatever thread the
 // caller has, and the guard of the stack (stapel_ok) stops them in time.
 // Only the pages a run touches are taken.
+//
 // Whatever the run lets out besides running out of memory (which is its
 // message) is caught on its thread, which nothing may leave, and thrown
 // again on the caller's, as if the run had had no thread of its own: the

@@ -244,8 +244,9 @@ public:
     // The regular files the run writes as its output (the dispatcher's,
     // AUS's): no word replaces one of them, and the run reads none of them.
     Lesedateien geschrieben;
-    // Every file the run opens goes through one of these two, so that no
-    // file it writes is read by it and none it reads is written: a reader
+    // Every file the run opens to read, and every file a word gives new
+    // content (AUS is the run's own), goes through one of these two, so that
+    // no file it writes is read by it and none it reads is written: a reader
     // of the output would see whatever blocks had arrived, and the output
     // emptied at its first byte would take the reader's bytes with it.
     //
