@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -66,11 +67,18 @@ void Nachladedatei::close() {
 }
 
 int Nachladedatei::open(const std::string& data, const std::string& index, std::ostream& log) {
-    close();
     // Only a regular file has the size the mapping and the index go by: a
     // directory's seek says 2^63-1, a device never ends. Neither open waits
     // for a FIFO's peer, and a command the program runs inherits neither.
-    datei.reset(zum_lesen_oeffnen(data, true));
+    EigeneDatei d(zum_lesen_oeffnen(data, true));
+    EigeneDatei i(d ? zum_lesen_oeffnen(index, false) : nullptr);
+    return open(std::move(d), std::move(i), data, index, log);
+}
+
+int Nachladedatei::open(EigeneDatei data_datei, EigeneDatei index_datei, const std::string& data,
+                        const std::string& index, std::ostream& log) {
+    close();
+    datei = std::move(data_datei);
     daten = std::make_unique<Quelle>();
     if (datei) daten->setzen(datei.get(), nullptr);
     if (!datei || daten->ganz() != 0) {
@@ -78,7 +86,6 @@ int Nachladedatei::open(const std::string& data, const std::string& index, std::
         close();
         return 1;
     }
-    EigeneDatei index_datei(zum_lesen_oeffnen(index, false));
     FILE* f = index_datei.get();
     if (!f) {
         log << "src/nl" << 71 << index.c_str() << "open fehler\n";

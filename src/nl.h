@@ -37,6 +37,10 @@ public:
 
     // 0, or 1 after its message to log.
     int open(const std::string& data, const std::string& index, std::ostream& log);
+    // The same over the two files as a caller opened them (null: did not
+    // open); the names are for the messages.
+    int open(EigeneDatei data_datei, EigeneDatei index_datei, const std::string& data,
+             const std::string& index, std::ostream& log);
     // The record of key (empty key: the next one with the last key) into
     // record; record is empty when there is none.
     int lookup(const std::string& key, std::string& record, std::ostream& log);

@@ -7,6 +7,7 @@
 #include "parameter.h"
 
 #include <cstdint>
+#include <string>
 
 // How one run goes, and what it tells afterwards.
 struct Ausfuehrung {
@@ -19,6 +20,11 @@ struct Ausfuehrung {
     // Set by the run: whether a word read a clock or the time of a file, so
     // that two runs of one program may differ by the time alone.
     bool uhr_gelesen = false;
+    // A seam for tests, null for everyone else: called with the name of
+    // each file the run is about to open for reading, inside the word that
+    // opens it, so that a test can throw from a word and see where the
+    // exception arrives.
+    void (*beim_oeffnen)(const std::string& name) = nullptr;
 };
 
 // The module entry: the program in p.steuerstring over p's files; 0, the

@@ -17,6 +17,7 @@
 #include <iterator>
 #include <memory>
 #include <ostream>
+#include <utility>
 
 namespace wort {
 
@@ -32,21 +33,22 @@ void leere_zeile(Var& z) {
     z.als_text().clear();
 }
 
-// Opens exactly the file named: a name holding a NUL byte would open another.
-// A FIFO without a writer reads as ended instead of holding the run; a
-// directory, which opens but cannot be read, counts as not opened.
-FILE* zum_lesen(const std::string& name) {
-    if (std::memchr(name.data(), 0, name.size()) || ist_verzeichnis(name)) return nullptr;
-    return zum_lesen_oeffnen(name, false);
+// Opens exactly the file named, through the run's opener, which refuses an
+// output of the run (1). A FIFO without a writer reads as ended instead of
+// holding the run; a directory, which opens but cannot be read, counts as
+// not opened.
+int32_t zum_lesen(Lauf& ip, const std::string& name, const char* wort, long nr, EigeneDatei& f) {
+    f.reset();
+    if (ist_verzeichnis(name)) return 0;
+    return ip.lesen_oeffnen(name, false, wort, nr, f);
 }
 
-// The whole file, CR LF turned into LF; a file that does not open is empty.
-// ZU_GROSS, and empty, when the file holds more than the machine's memory;
-// LESEFEHLER, and empty, when a read failed.
+// The whole file f (null: it did not open, and reads as empty), CR LF
+// turned into LF. ZU_GROSS, and empty, when the file holds more than the
+// machine's memory; LESEFEHLER, and empty, when a read failed.
 enum Gelesen { GANZ, ZU_GROSS, LESEFEHLER };
-Gelesen datei_lesen(const std::string& name, std::string& out) {
+Gelesen datei_lesen(EigeneDatei f, std::string& out) {
     out.clear();
-    EigeneDatei f(zum_lesen(name));
     if (!f) return GANZ;
     // The size a regular file states decides at once what reading it all
     // would decide at its end.
@@ -177,6 +179,7 @@ int32_t putfile(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     } else if (!teile) {
         return meldung(ip.protokoll, "src/osra", 5347, " operanden fehlen bei putfile \n");
     }
+    if (!ip.schreiben_erlaubt(name.text, " putfile", 5332)) return 1;
     const int st = inhalt_schreiben(
         name.text,
         [&](FILE* f) {
@@ -204,7 +207,9 @@ int32_t getta(Lauf& ip, Term* larg, Term* rarg, Term* result) {
 
 // getfile and getta: one operation under two words with their own numbers.
 int32_t datei_holen(Lauf& ip, Term* larg, Term* rarg, Term* result, int wort) {
-    static const long nr[2][5] = {{5356, 5357, 5363, 5358, 5359}, {5607, 5608, 5614, 5609, 5610}};
+    static const long nr[2][6] = {{5356, 5357, 5363, 5358, 5359, 5364},
+                                  {5607, 5608, 5614, 5609, 5610, 5615}};
+    static const char* const name_des_worts[2] = {" getfile", " getta"};
     const long* m = nr[wort];
     if (!ip.systemschritt_ok()) return 1;
     Term name;
@@ -213,8 +218,10 @@ int32_t datei_holen(Lauf& ip, Term* larg, Term* rarg, Term* result, int wort) {
         return meldung(ip.protokoll, "src/osra", m[1], " operanden fehlen bei getfile1 \n");
     if (larg && larg->term_typ != VARIABLE)
         return meldung(ip.protokoll, "src/osra", m[2], " operanden fehlen bei getfile2 \n");
+    EigeneDatei f;
+    if (zum_lesen(ip, name.text, name_des_worts[wort], m[5], f) != 0) return 1;
     const auto gelesen = [&](std::string& ziel) {
-        switch (datei_lesen(name.text, ziel)) {
+        switch (datei_lesen(std::move(f), ziel)) {
         case ZU_GROSS:
             return meldung(ip.protokoll, "src/osra", m[3],
                            " getfile: Datei zu gross fuer den Speicher\n");
@@ -241,7 +248,8 @@ int32_t agetfile(Lauf& ip, Term* larg, Term* rarg, Term* result) {
         return meldung(ip.protokoll, "src/osra", 5407, " operanden fehlen bei agetfile \n");
     if (name.term_typ != TEXT)
         return meldung(ip.protokoll, "src/osra", 5409, " operanden fehlen bei agetfile \n");
-    EigeneDatei f(zum_lesen(name.text));
+    EigeneDatei f;
+    if (zum_lesen(ip, name.text, " agetfile", 5418, f) != 0) return 1;
     if (!f) return meldung(ip.protokoll, "src/osra", 5412, " openfehler bei agetfile \n");
     Var* v = larg->term_typ == VARIABLE ? ip.var_von(larg->lokal, larg->izahl) : nullptr;
     if (!v) {

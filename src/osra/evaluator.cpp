@@ -75,13 +75,11 @@ bool Interpreter::vor_erstem_byte(void* ziel, FILE* datei) {
     return datei_leeren(datei);
 }
 
-// After the run: an output it never wrote to ends empty, as one it wrote
-// to holds just what it wrote, unless the run refused to read it (then it
-// keeps its bytes). False when emptying failed.
+// After a run that succeeded: an output it never wrote to ends empty, as
+// one it wrote to holds just what it wrote. False when emptying failed.
 bool Interpreter::ausgaben_leeren() {
     bool gut = true;
-    if (!ausgabe_bewahren)
-        for (FILE* f : ungeleert) gut = datei_leeren(f) && gut;
+    for (FILE* f : ungeleert) gut = datei_leeren(f) && gut;
     ungeleert.clear();
     return gut;
 }

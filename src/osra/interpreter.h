@@ -58,6 +58,8 @@ public:
     std::vector<FILE*> ungeleert;
     static bool vor_erstem_byte(void* ip, FILE* datei);
     bool ausgaben_leeren();
+    // The test seam of Ausfuehrung, called by lesen_oeffnen.
+    void (*beim_oeffnen)(const std::string& name) = nullptr;
     // The fast paths bound to nodes of known shape; false binds every node
     // to its generic handler. The tests run both ways and compare the bytes.
     bool schnellwege = true;

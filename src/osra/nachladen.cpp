@@ -6,6 +6,7 @@
 #include "osra/wortliste.h"
 
 #include <iterator>
+#include <utility>
 #include <ostream>
 
 namespace {
@@ -23,17 +24,19 @@ namespace wort {
 namespace {
 
 int32_t nl_oeffnen(Lauf& ip, const std::string& data, const std::string& index, Term* result,
-                   long nr) {
+                   long nr, const char* wort, long nr_ausgabe) {
     if (!ip.systemschritt_ok()) return 1;
-    // An output of the run is neither read nor, refused, emptied.
-    if (ip.liest_ausgabe(data) || ip.liest_ausgabe(index))
-        return meldung(ip.protokoll, "src/osra", nr, "open fehler\n");
-    auto h = std::make_shared<NlHandle>();
-    if (h->datei.open(data, index, *ip.protokoll) != 0)
-        return meldung(ip.protokoll, "src/osra", nr, "open fehler\n");
+    // The opener refuses an output of the run. The data file is mapped: only
+    // a regular file has the size that goes by.
+    EigeneDatei d, i;
+    if (ip.lesen_oeffnen(data, true, wort, nr_ausgabe, d) != 0) return 1;
+    if (d && ip.lesen_oeffnen(index, false, wort, nr_ausgabe, i) != 0) return 1;
     // Read from for the rest of the run: no word may write over them.
-    ip.gelesen.merken(data);
-    ip.gelesen.merken(index);
+    ip.gelesen.merken(d.get());
+    ip.gelesen.merken(i.get());
+    auto h = std::make_shared<NlHandle>();
+    if (h->datei.open(std::move(d), std::move(i), data, index, *ip.protokoll) != 0)
+        return meldung(ip.protokoll, "src/osra", nr, "open fehler\n");
     result->leeren();
     ergebnis_obj(result, NLHANDLE, std::move(h));
     return 0;
@@ -45,7 +48,7 @@ int32_t nldat(Lauf& ip, Term* larg, Term* rarg, Term* result) {
     if (ip.wert(rarg, &index) != 0) return meldung(ip.protokoll, "src/osra", 5799, "\n");
     if (data.term_typ != TEXT || index.term_typ != TEXT)
         return meldung(ip.protokoll, "src/osra", 5801, " operanden fehlen bei nldat_init \n");
-    return nl_oeffnen(ip, data.text, index.text, result, 5804);
+    return nl_oeffnen(ip, data.text, index.text, result, 5804, " nldat", 5805);
 }
 
 int32_t Nl(Lauf& ip, Term*, Term* rarg, Term* result) {
@@ -60,7 +63,8 @@ int32_t Nl(Lauf& ip, Term*, Term* rarg, Term* result) {
         return meldung(ip.protokoll, "src/osra", 5787, "\n");
     // A value that is no text names no file: opening it fails.
     return nl_oeffnen(ip, data.term_typ == TEXT ? data.text : std::string(),
-                      index.term_typ == TEXT ? index.text : std::string(), result, 5790);
+                      index.term_typ == TEXT ? index.text : std::string(), result, 5790, " Nl",
+                      5791);
 }
 
 int32_t nl(Lauf& ip, Term* larg, Term* rarg, Term* result) {

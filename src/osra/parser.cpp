@@ -547,13 +547,10 @@ int32_t Interpreter::include_anw(const char*& cursor) {
     cursor = p;
     if (include_tiefe >= 32)
         return meldung(protokoll, "src/osra", 887, " include zu tief verschachtelt\n");
-    // A name holding a NUL byte would open another file; a FIFO without a
-    // writer reads as ended instead of holding the parse.
-    EigeneDatei f(std::memchr(name.text.data(), 0, name.text.size())
-                      ? nullptr
-                      : zum_lesen_oeffnen(name.text, false));
-    // The run's output, read, would lose its bytes to the output.
-    if (f && liest_ausgabe(f.get())) f.reset();
+    // A FIFO without a writer reads as ended instead of holding the parse;
+    // the run's output is refused.
+    EigeneDatei f;
+    if (lesen_oeffnen(name.text, false, " Include-Datei", 900, f) != 0) return 1;
     if (!f) {
         *protokoll << "src/osra" << 899 << " fehler bei Include-Datei" << p << "\n";
         return 1;

@@ -5,11 +5,14 @@
 #include "osra/ganz_lesen.h"
 #include "osra/interpreter.h"
 #include "blockausgabe.h"
+#include "eigene_datei.h"
 #include "platform/dateisystem.h"
 #include "modulschema.h"
 #include "platform/stapel.h"
 #include "speicherwache.h"
 
+#include <cstring>
+#include <exception>
 #include <iostream>
 #include <istream>
 #include <ostream>
@@ -52,6 +55,11 @@ bool ist_eingabedatei(const std::string& name, const Lesedateien& gelesen, const
     return ein_var && gleiche_datei(ein_var->text.c_str(), name);
 }
 
+// A name holding a NUL byte would open another file.
+bool hat_nul(const std::string& name) {
+    return std::memchr(name.data(), 0, name.size()) != nullptr;
+}
+
 void vordefiniert(const char* name, uint32_t typ, double f) {
     Var v;
     v.name = name;
@@ -89,6 +97,7 @@ int osra_ausfuehren(Parameter& p, Ausfuehrung& wie) {
     Interpreter ip;
     ip.schnellwege = wie.schnellwege;
     ip.schritt_grenze = wie.schritt_grenze;
+    ip.beim_oeffnen = wie.beim_oeffnen;
     const int status = ip.run(p);
     wie.uhr_gelesen = ip.uhr_gelesen;
     return status;
@@ -103,36 +112,48 @@ int osra_ausfuehren(Parameter& p) {
 // statements and of the calls cost their frames there, whatever thread the
 // caller has, and the guard of the stack (stapel_ok) stops them in time.
 // Only the pages a run touches are taken.
+//
+// Whatever the run lets out besides running out of memory (which is its
+// message) is caught on its thread, which nothing may leave, and thrown
+// again on the caller's, as if the run had had no thread of its own: the
+// caller (the dispatcher) reports it as it reports any module's.
 int Interpreter::run(Parameter& p) {
     const Modulschema schema(p);
     struct Auftrag {
         Interpreter& ip;
         Parameter& p;
         int status;
-    } auftrag{*this, p, 1};
+        std::exception_ptr ausnahme;
+    } auftrag{*this, p, 1, nullptr};
     mit_stapel(
         lauf_stapel,
         [](void* a) {
             Auftrag& x = *static_cast<Auftrag*>(a);
-            x.status = x.ip.laufen(x.p);
+            try {
+                x.status = x.ip.laufen(x.p);
+            } catch (...) {
+                x.ausnahme = std::current_exception();
+            }
         },
         &auftrag);
+    if (auftrag.ausnahme) std::rethrow_exception(auftrag.ausnahme);
     return auftrag.status;
 }
 
-// An output opened with its old bytes is emptied only once the run has
-// read every file it reads: the run may name it as an input, which it then
-// refuses, and the file keeps its bytes.
+// An output opened with its old bytes is emptied at its first byte, or at
+// the end of a run that succeeded without writing there: a run that fails
+// (a program that does not parse, a file it may not read or write, any
+// error) leaves an output it never wrote as it was.
 int Interpreter::laufen(Parameter& p) try {
-    ausgabe_bewahren = false;
     ungeleert.clear();
     if (p.aus_ungeleert && p.aus) ungeleert.push_back(p.aus);
     int st = lauf_ganz(p);
-    if (!ausgaben_leeren() && st == 0)
+    if (st != 0)
+        ungeleert.clear();
+    else if (!ausgaben_leeren())
         st = meldung(p.protokoll, "src/osra", 374, " Schreibfehler Ausgabe\n");
     return st;
 } catch (...) {
-    // Nothing may leave the run's own thread.
     return speicher_meldung(p.protokoll, "src/osra", 376, " kein Speicher\n");
 }
 
@@ -277,6 +298,26 @@ int Interpreter::lauf_ganz(Parameter& p) try {
     return speicher_meldung(p.protokoll, "src/osra", 376, " kein Speicher\n");
 }
 
+int32_t Lauf::lesen_oeffnen(const std::string& name, bool nur_regulaer, const char* was, long nr,
+                            EigeneDatei& f) {
+    if (auto naht = als_interpreter(*this).beim_oeffnen) naht(name);
+    f.reset(hat_nul(name) ? nullptr : zum_lesen_oeffnen(name, nur_regulaer));
+    if (!f || !geschrieben.enthaelt(f.get())) return 0;
+    f.reset();
+    const std::string text = std::string(was) + " '" + name + "' ist die Ausgabe dieses Laufs\n";
+    return meldung(protokoll, "src/osra", nr, text.c_str());
+}
+
+bool Lauf::schreiben_erlaubt(const std::string& name, const char* was, long nr) {
+    const char* warum = geschrieben.enthaelt(name) ? "' ist die Ausgabe dieses Laufs\n"
+                        : gelesen.enthaelt(name)   ? "' wird von diesem Lauf gelesen\n"
+                                                   : nullptr;
+    if (!warum) return true;
+    const std::string text = std::string(was) + " '" + name + warum;
+    meldung(protokoll, "src/osra", nr, text.c_str());
+    return false;
+}
+
 // Everything written so far handed to the file or stream; 1 after the
 // message when any write failed.
 int32_t Interpreter::senke_abschliessen() {
@@ -299,23 +340,24 @@ int32_t Interpreter::dateien_umstellen(Parameter& p) {
         if (v.name == "EIN") ein_var = &v;
     for (Var& v : variablen) {
         if (v.name == "EIN") {
-            FILE* f = zum_lesen_oeffnen(v.text, false);
-            // Read, the output would be emptied under its reader.
-            if (f && liest_ausgabe(f)) {
-                std::fclose(f);
-                f = nullptr;
-            }
-            if (!f) {
+            EigeneDatei f;
+            const int32_t verweigert = lesen_oeffnen(v.text, false, " eingabedatei", 301, f);
+            if (verweigert || !f) {
                 senke_leeren();
                 std::cout << "eingabedatei fehler\n" << std::flush;
-                *protokoll << "src/osra" << 300 << " eingabedatei '" << v.text
-                           << "' nicht zu oeffnen\n";
+                if (!verweigert)
+                    *protokoll << "src/osra" << 300 << " eingabedatei '" << v.text
+                               << "' nicht zu oeffnen\n";
                 return 1;
             }
-            p.ein = ein = f;
+            p.ein = ein = f.release();
             gelesen.merken(ein);
             eingabe.setzen(ein, ein_stream, zeilen_block);
         } else if (v.name == "AUS") {
+            // The output by any of its names: the run goes on writing it
+            // through its one handle, so nothing written there is emptied
+            // or written over through a second.
+            if (aus && gleiche_datei(aus, v.text)) continue;
             // Opening it for writing would empty the input before it is read.
             if (ist_eingabedatei(v.text, gelesen, ein_var)) {
                 senke_leeren();
@@ -326,7 +368,7 @@ int32_t Interpreter::dateien_umstellen(Parameter& p) {
             }
             // What the prolog wrote belongs to the output it was written to.
             if (senke_abschliessen() != 0) return 1;
-            FILE* f = zum_schreiben_oeffnen(v.text, false);
+            FILE* f = hat_nul(v.text) ? nullptr : zum_schreiben_oeffnen(v.text, false);
             if (!f) {
                 std::cout << "ausgabedatei fehler\n" << std::flush;
                 *protokoll << "src/osra" << 302 << " ausgabedatei '" << v.text

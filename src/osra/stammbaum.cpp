@@ -139,9 +139,15 @@ std::string_view Stammbaum::feld(size_t i, int k) const {
 }
 
 int32_t Stammbaum::load_file(const std::string& dateiname) {
+    if (std::memchr(dateiname.data(), 0, dateiname.size())) {
+        leeren();
+        return 1;
+    }
+    return laden(EigeneDatei(zum_lesen_oeffnen(dateiname, false)));
+}
+
+int32_t Stammbaum::laden(EigeneDatei datei) {
     leeren();
-    if (std::memchr(dateiname.data(), 0, dateiname.size())) return 1;
-    EigeneDatei datei(zum_lesen_oeffnen(dateiname, false));
     if (!datei) return 1;
     FILE* f = datei.get();
     // Sized once: the fields take no more than the file. (A directory opens

@@ -4,6 +4,7 @@
 // share it and remembers the coefficients it has computed.
 #pragma once
 
+#include "eigene_datei.h"
 #include "osra/bruch.h"
 #include "osra/werte.h"
 
@@ -36,6 +37,8 @@ public:
     // them: 0, or 1 when the file does not open or read, or when a person is
     // among their own ancestors (the pedigree is then empty).
     int32_t load_file(const std::string& dateiname);
+    // The same from a file the caller opened (null: it did not open).
+    int32_t laden(EigeneDatei datei);
     // Links parents by name and computes the generations; false for an
     // ancestry cycle.
     bool link();

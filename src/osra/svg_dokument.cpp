@@ -210,6 +210,7 @@ int32_t svg_close(Lauf& ip, Term*, Term* rarg, Term* result) {
     if (const void* nul = std::memchr(dok->data(), 0, n))
         n = static_cast<size_t>(static_cast<const char*>(nul) - dok->data());
     if (rarg && rarg->term_typ == TEXT) {
+        if (!ip.schreiben_erlaubt(rarg->text, " svg_close", 6665)) return 1;
         const int st = inhalt_schreiben(
             rarg->text, [&](FILE* f) { return std::fwrite(dok->data(), 1, n, f) == n; },
             &ip.gelesen, &ip.geschrieben);

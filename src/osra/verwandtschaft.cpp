@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 #include <ostream>
+#include <utility>
 
 namespace {
 
@@ -59,10 +60,12 @@ int32_t Veko(Lauf& ip, Term* larg, Term* rarg, Term* result) {
         return meldung(ip.protokoll, "src/osra", 5873, " Veko: Dateiname ist kein text\n");
     Var* v = ip.var_von(larg->lokal, larg->izahl);
     if (!v) return 1;
+    EigeneDatei datei;
+    if (ip.lesen_oeffnen(name.text, false, " Veko", 5878, datei) != 0) return 1;
     // A new pedigree each time: a copy of the variable keeps the old one.
     auto neu = std::make_shared<Stammbaum>();
     v->als_veko(neu);
-    if (neu->load_file(name.text) != 0)
+    if (neu->laden(std::move(datei)) != 0)
         return meldung(ip.protokoll, "src/osra", 5877, " fehler beim veko init\n");
     result->leeren();
     ergebnis_izahl(result, neu->count());

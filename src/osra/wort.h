@@ -7,6 +7,7 @@
 // the call machinery stay behind it, so a change there recompiles no word.
 #pragma once
 
+#include "eigene_datei.h"
 #include "quelle.h"
 #include "osra/werte.h"
 #include "meldung.h"
@@ -236,21 +237,31 @@ public:
     // The one reader of the run's input: the main loop, next, titel, POS and
     // the record words all go through it.
     Quelle eingabe;
-    // Every file the run reads (its input, the files the dispatcher named,
-    // each include): putfile, svg_close and AUS never write one of them.
+    // Every file the run reads and holds (its input, the files the
+    // dispatcher named, each include, the reload files): putfile, svg_close
+    // and AUS never write one of them.
     Lesedateien gelesen;
     // The regular files the run writes as its output (the dispatcher's,
     // AUS's): no word replaces one of them, and the run reads none of them.
     Lesedateien geschrieben;
-    // Whether the file just opened to be read (f, or the file named) is an
-    // output of the run: then the opener refuses it, and the output is left
-    // as it was, its old bytes not emptied at the end.
-    template <class Datei> bool liest_ausgabe(const Datei& d) {
-        const bool ja = geschrieben.enthaelt(d);
-        ausgabe_bewahren = ausgabe_bewahren || ja;
-        return ja;
-    }
-    bool ausgabe_bewahren = false;
+    // Every file the run opens to read, and every file a word gives new
+    // content (AUS is the run's own), goes through one of these two, so that
+    // no file it writes is read by it and none it reads is written: a reader
+    // of the output would see whatever blocks had arrived, and the output
+    // emptied at its first byte would take the reader's bytes with it.
+    //
+    // A file to read (a name holding a NUL byte opens nothing; nur_regulaer
+    // refuses anything but a regular file): 0 and the file in f, or null in
+    // f when it does not open (each word says so in its own way); 1 when it
+    // is an output of this run, after message nr with was (the word or what
+    // the file is for, with its leading blank) and the file's name. The
+    // check is made on the file opened, so no other name of it gets past.
+    int32_t lesen_oeffnen(const std::string& name, bool nur_regulaer, const char* was, long nr,
+                          EigeneDatei& f);
+    // Whether the file named may take new content from a word: false after
+    // message nr (with was and the name, as above) when it is an output of
+    // the run or a file the run reads.
+    bool schreiben_erlaubt(const std::string& name, const char* was, long nr);
     // The SVG document under construction, absent when none is open.
     std::unique_ptr<std::string> svg_stream;
 

@@ -4,6 +4,7 @@
 #include "deskriptoren.h"
 #include "gebietsschemata.h"
 #include "gui_support.h"
+#include "osra/ausfuehren.h"
 #include "parameter.h"
 #include "textedit.h"
 
@@ -297,12 +298,16 @@ void VerzweigeTest::interpreter_output_read_by_the_run_data() {
     QTest::addColumn<QByteArray>("danach");
     QTest::newRow("output is an include") << "include '@'; $ = &;" << 1 << QByteArray("x = 1;\n");
     QTest::newRow("output is EIN") << "prolog EIN = '@'; $ = &;" << 1 << QByteArray("x = 1;\n");
+    QTest::newRow("output read by getfile") << "$ = getfile '@';" << 1 << QByteArray("x = 1;\n");
+    QTest::newRow("program does not parse") << "$ = (;" << 1 << QByteArray("x = 1;\n");
     QTest::newRow("output written") << "$ = &;" << 0 << QByteArray("a\nb\n");
+    QTest::newRow("AUS onto the output") << "prolog AUS = '@'; $ = &;" << 0 << QByteArray("a\nb\n");
     QTest::newRow("output not written") << "z = 1;" << 0 << QByteArray();
 }
 
 // The window opens the interpreter's output with its bytes: the run may
-// still name it as a file it reads, refuses that, and the file stays.
+// still name it as a file it reads, refuses that, and the file stays, as
+// after any run that fails before it writes there; AUS naming it writes on.
 void VerzweigeTest::interpreter_output_read_by_the_run() {
     QFETCH(QString, programm);
     QFETCH(int, status);
@@ -359,16 +364,26 @@ void VerzweigeTest::nonzero_status_box() {
 void VerzweigeTest::module_exceptions_become_messages() {
     struct Fall {
         int id;
-        std::function<void()> werfen;
+        std::function<void(Parameter&)> werfen;
         QString protokoll;
     };
+    // The interpreter's run has a thread of its own: what a word throws
+    // there comes back to the dispatcher all the same.
+    const auto wort_wirft = [](Parameter& p) {
+        Ausfuehrung wie;
+        wie.beim_oeffnen = [](const std::string&) { throw std::runtime_error("im wort"); };
+        p.steuerstring = "x = getfile 'a';";
+        osra_ausfuehren(p, wie);
+    };
     const Fall faelle[] = {
-        {5, [] { throw std::bad_alloc(); }, "src\\select238 malloc fehler\n"},
-        {5, [] { std::string().reserve(std::string().max_size() + 1); },
+        {5, [](Parameter&) { throw std::bad_alloc(); }, "src\\select238 malloc fehler\n"},
+        {5, [](Parameter&) { std::string().reserve(std::string().max_size() + 1); },
          "src\\select238 malloc fehler\n"},
-        {3, [] { throw std::runtime_error("kaputt"); }, "src\\sort187 Ausnahme: kaputt\n"},
-        {2, [] { throw std::bad_alloc(); }, "src/osra376 kein Speicher\n"},
-        {16, [] { throw std::out_of_range("weg"); }, "src\\hexdump69 Ausnahme: weg\n"},
+        {3, [](Parameter&) { throw std::runtime_error("kaputt"); },
+         "src\\sort187 Ausnahme: kaputt\n"},
+        {2, [](Parameter&) { throw std::bad_alloc(); }, "src/osra376 kein Speicher\n"},
+        {2, wort_wirft, "src/osra376 Ausnahme: im wort\n"},
+        {16, [](Parameter&) { throw std::out_of_range("weg"); }, "src\\hexdump69 Ausnahme: weg\n"},
     };
     Fenster w;
     int n = 0;
@@ -376,7 +391,7 @@ void VerzweigeTest::module_exceptions_become_messages() {
         w->modul_probe_id = f.id;
         w->modul_probe = [&f](Parameter& p) -> int {
             *p.aus_stream << "teil";
-            f.werfen();
+            f.werfen(p);
             return 0;
         };
         verzweige(w.win.get(), f.id);

@@ -6,12 +6,15 @@
 #include "osra/interpreter.h"
 #include "osra/uhrquelle.h"
 #include "platform/dateisystem.h"
+#include "speicherwache.h"
 #include "tool_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <new>
 #include <sstream>
+#include <stdexcept>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -223,19 +226,23 @@ TEST(OsraDateiwoerter, EinLaufSchreibtNieEineDateiDieErLiest) {
         std::string anders_danach;
     };
     const std::string putfile_fehler = "src/osra5331 schreibfehler bei putfile \n";
-    const std::string svg_fehler = "src/osra6664 svg_close schreibfehler: ";
+    const auto gelesen = [](const char* wort, const std::string& name) {
+        return std::string("src/osra") + wort + " '" + name + "' wird von diesem Lauf gelesen\n";
+    };
     const Fall faelle[] = {
-        {"epilog 'x' putfile '" + ein + "';", 0, 1, "2 Zeilen bearbeitet\n" + putfile_fehler,
+        {"epilog 'x' putfile '" + ein + "';", 0, 1,
+         "2 Zeilen bearbeitet\n" + gelesen("5332 putfile", ein), "alt"},
+        {"epilog 'x' putfile '" + zweit + "';", 0, 1,
+         "2 Zeilen bearbeitet\n" + gelesen("5332 putfile", zweit), "alt"},
+        {"prolog 'x' putfile '" + inc + "';", 0, 1, gelesen("5332 putfile", inc), "alt"},
+        {"prolog { svg_open; svg_close '" + inc + "'; }", 0, 1, gelesen("6665 svg_close", inc),
          "alt"},
-        {"epilog 'x' putfile '" + zweit + "';", 0, 1, "2 Zeilen bearbeitet\n" + putfile_fehler,
+        {"prolog { svg_open; svg_close '" + zweit + "'; }", 0, 1, gelesen("6665 svg_close", zweit),
          "alt"},
-        {"prolog 'x' putfile '" + inc + "';", 0, 1, putfile_fehler, "alt"},
-        {"prolog { svg_open; svg_close '" + inc + "'; }", 0, 1, svg_fehler + inc, "alt"},
-        {"prolog { svg_open; svg_close '" + zweit + "'; }", 0, 1, svg_fehler + zweit, "alt"},
         {"prolog AUS = '" + inc + "';", 0, 1,
          "src/osra303 ausgabedatei '" + inc + "' ist die eingabedatei\n", "alt"},
         {"prolog { h = Nl ('" + dat + "', '" + idx + "'); 'x' putfile '" + dat + "'; }", 0, 1,
-         putfile_fehler, "alt"},
+         gelesen("5332 putfile", dat), "alt"},
         {"prolog 'neu' putfile '" + anders_zweit + "';", 1, 1, putfile_fehler, "alt"},
         {"prolog 'neu' putfile '" + anders_zweit + "';", 0, 0, "2 Zeilen bearbeitet\n", "neu"},
     };
@@ -259,56 +266,100 @@ TEST(OsraDateiwoerter, EinLaufSchreibtNieEineDateiDieErLiest) {
 }
 
 // The run's own output, opened as the window opens it (its old bytes still
-// there): never read by include, EIN or the reload words, never replaced
-// by putfile or svg_close. A refused read leaves the output whole; else it
-// holds just what the run wrote, which may be nothing. AUS is opened the
-// same way.
+// there): never read by include, EIN, the file words, the reload words or
+// the pedigree loader, never replaced by putfile or svg_close, by any of
+// its names; each refusal names the file and why. AUS onto the output by
+// any name goes on writing it. A run that succeeds leaves an output just
+// what it wrote (maybe nothing); one that fails leaves an output it never
+// wrote with its old bytes. AUS is opened the same way.
 TEST(OsraDateiwoerter, EinLaufLiestNieSeineAusgabe) {
     TempDir d;
     const std::string ein = d.file("ein.txt", "a\nb\n");
     const std::string idx = d.file("idx", "");
+    const std::string inc = d.file("inc.osra", "z = 1;\n");
+    const std::string hart = d.path() + "/hart.txt", sym = d.path() + "/sym.txt";
     const std::string alt = "ALT\nALT\n", alt2 = "ALT2\n";
     struct Fall {
-        std::string programm; // @ stands for the output, % for AUS's file
+        std::string programm; // <aus> the output, <aus2> AUS's file, ... as below
         int status;
         std::string protokoll_meldung;
         std::string aus_danach, aus2_danach;
     };
     const std::string rest = "2 Zeilen bearbeitet\n";
+    const auto ausgabe = [](const char* nr_wort, const char* name) {
+        return std::string("src/osra") + nr_wort + " '" + name + "' ist die Ausgabe dieses Laufs\n";
+    };
     const Fall faelle[] = {
-        {"include '@'; $ = &;", 1, "src/osra899 fehler bei Include-Datei", alt, alt2},
-        {"prolog EIN = '@'; $ = &;", 1, "eingabedatei", alt, alt2},
-        {"prolog h = Nl ('@', 'IDX'); $ = &;", 1, "src/osra5790open fehler", alt, alt2},
-        {"prolog h = Nl ('IDX', '@'); $ = &;", 1, "src/osra5790open fehler", alt, alt2},
-        {"if (ZNR == 0) 'PUT' putfile '@'; $ = &;", 1, "src/osra5331 schreibfehler bei putfile", "",
+        {"include '<aus>'; $ = &;", 1, ausgabe("900 Include-Datei", "<aus>"), alt, alt2},
+        {"prolog EIN = '<aus>'; $ = &;", 1, ausgabe("301 eingabedatei", "<aus>"), alt, alt2},
+        {"prolog h = Nl ('<aus>', '<idx>'); $ = &;", 1, ausgabe("5791 Nl", "<aus>"), alt, alt2},
+        {"prolog h = Nl ('<idx>', '<hart>'); $ = &;", 1, ausgabe("5791 Nl", "<hart>"), alt, alt2},
+        {"prolog h = '<sym>' nldat '<idx>'; $ = &;", 1, ausgabe("5805 nldat", "<sym>"), alt, alt2},
+        {"if (ZNR == 1) x = getfile '<aus>'; $ = &;", 1, ausgabe("5364 getfile", "<aus>"), "a\n",
          alt2},
-        {"if (ZNR == 0) 'PUT' putfile 'FD'; $ = &;", 1, "src/osra5331 schreibfehler bei putfile",
-         "", alt2},
-        {"$ = &; if (ZNR == 1) { svg_open; svg_close '@'; }", 1, "src/osra6664 svg_close", "a\nb\n",
+        {"x getta '<punkt>'; $ = &;", 1, ausgabe("5615 getta", "<punkt>"), alt, alt2},
+        {"v agetfile '<hart>'; $ = &;", 1, ausgabe("5418 agetfile", "<hart>"), alt, alt2},
+        {"v Veko '<sym>'; $ = &;", 1, ausgabe("5878 Veko", "<sym>"), alt, alt2},
+        {"if (ZNR == 0) 'PUT' putfile '<aus>'; $ = &;", 1, ausgabe("5332 putfile", "<aus>"), alt,
          alt2},
+        {"if (ZNR == 0) 'PUT' putfile '<fd>'; $ = &;", 1, ausgabe("5332 putfile", "<fd>"), alt,
+         alt2},
+        {"$ = &; if (ZNR == 1) { svg_open; svg_close '<aus>'; }", 1,
+         ausgabe("6665 svg_close", "<aus>"), "a\nb\n", alt2},
         {"$ = &;", 0, rest, "a\nb\n", alt2},
         {"z = 1;", 0, rest, "", alt2},
-        {"prolog AUS = '%'; $ = &;", 0, rest, "", "a\nb\n"},
-        {"prolog AUS = '%'; if (ZNR == 1) h = Nl ('%', 'IDX'); $ = &;", 1,
-         "src/osra5790open fehler", alt, "a\n"},
-        {"prolog AUS = '%'; if (ZNR == 1) 'PUT' putfile '%'; $ = &;", 1,
-         "src/osra5331 schreibfehler bei putfile", "", "a\n"},
+        // AUS onto the output by any name: one output, written on.
+        {"prolog AUS = '<aus>'; $ = &;", 0, rest, "a\nb\n", alt2},
+        {"prolog AUS = '<punkt>'; $ = &;", 0, rest, "a\nb\n", alt2},
+        {"prolog { $ = 'kopf\n'; AUS = '<hart>'; } $ = &;", 0, rest, "kopf\na\nb\n", alt2},
+        {"prolog AUS = '<sym>'; z = 1;", 0, rest, "", alt2},
+        {"prolog AUS = '<aus2>'; $ = &;", 0, rest, "", "a\nb\n"},
+        {"prolog AUS = '<aus2>'; if (ZNR == 1) h = Nl ('<aus2>', '<idx>'); $ = &;", 1,
+         ausgabe("5791 Nl", "<aus2>"), alt, "a\n"},
+        {"prolog AUS = '<aus2>'; if (ZNR == 1) x = getfile '<aus2>'; $ = &;", 1,
+         ausgabe("5364 getfile", "<aus2>"), alt, "a\n"},
+        {"prolog AUS = '<aus2>'; if (ZNR == 1) 'PUT' putfile '<aus2>'; $ = &;", 1,
+         ausgabe("5332 putfile", "<aus2>"), alt, "a\n"},
+        // A run that fails before it writes keeps the old bytes.
+        {"$ = (;", 1, "src/osra268", alt, alt2},
+        {"include '<inc>'; prolog AUS = '<inc>'; $ = &;", 1,
+         "src/osra303 ausgabedatei '<inc>' ist die eingabedatei\n", alt, alt2},
+        {"prolog return 3; $ = &;", 3, "", alt, alt2},
     };
     for (const Fall& f : faelle) {
         const std::string aus = d.file("aus.txt", alt);
         const std::string aus2 = d.file("aus2.txt", alt2);
+        std::remove(hart.c_str());
+        std::remove(sym.c_str());
+        ASSERT_EQ(link(aus.c_str(), hart.c_str()), 0);
+        ASSERT_EQ(symlink(aus.c_str(), sym.c_str()), 0);
         EigeneDatei ein_f(zum_lesen_oeffnen(ein, false));
         EigeneDatei aus_f(zum_schreiben_oeffnen(aus, false));
         ASSERT_TRUE(ein_f && aus_f);
-        std::string programm = f.programm;
         const std::pair<std::string, std::string> namen[] = {
-            {"@", aus},
-            {"%", aus2},
-            {"IDX", idx},
-            {"FD", "/proc/self/fd/" + std::to_string(fileno(aus_f.get()))}};
-        for (const auto& [zeichen, name] : namen)
-            for (size_t i; (i = programm.find(zeichen)) != std::string::npos;)
-                programm.replace(i, zeichen.size(), name);
+            {"<aus>", aus},
+            {"<aus2>", aus2},
+            {"<idx>", idx},
+            {"<inc>", inc},
+            {"<hart>", hart},
+            {"<sym>", sym},
+            {"<punkt>", d.path() + "/./aus.txt"},
+            {"<fd>", "/proc/self/fd/" + std::to_string(fileno(aus_f.get()))}};
+        // Each placeholder once, left to right: a name put in is not read again.
+        const auto einsetzen = [&](std::string t) {
+            for (size_t i = 0; (i = t.find('<', i)) != std::string::npos;) {
+                size_t weiter = i + 1;
+                for (const auto& [zeichen, name] : namen)
+                    if (t.compare(i, zeichen.size(), zeichen) == 0) {
+                        t.replace(i, zeichen.size(), name);
+                        weiter = i + name.size();
+                        break;
+                    }
+                i = weiter;
+            }
+            return t;
+        };
+        const std::string programm = einsetzen(f.programm);
         std::ostringstream prot;
         Parameter p;
         p.protokoll = &prot;
@@ -321,11 +372,48 @@ TEST(OsraDateiwoerter, EinLaufLiestNieSeineAusgabe) {
         if (p.aus != aus_f.get()) std::fclose(p.aus);
         aus_f.reset();
         EXPECT_EQ(status, f.status) << programm << "\n" << prot.str();
-        EXPECT_NE(prot.str().find(f.protokoll_meldung), std::string::npos) << programm << "\n"
-                                                                           << prot.str();
+        EXPECT_NE(prot.str().find(einsetzen(f.protokoll_meldung)), std::string::npos)
+            << programm << "\n"
+            << prot.str();
         EXPECT_EQ(TempDir::read(aus), f.aus_danach) << programm;
         EXPECT_EQ(TempDir::read(aus2), f.aus2_danach) << programm;
         EXPECT_EQ(TempDir::read(ein), "a\nb\n") << programm;
+    }
+}
+
+// The run has a thread of its own: an exception a word lets out is thrown
+// again on the caller's thread, where the module's guard makes it the run's
+// message (a failed allocation is the run's own); the output the run never
+// wrote keeps its bytes.
+TEST(OsraLauf, AusnahmeEinesWortsKommtBeimAufruferAn) {
+    struct Fall {
+        void (*werfen)(const std::string& name);
+        std::string protokoll;
+    };
+    const Fall faelle[] = {
+        {[](const std::string& name) { throw std::runtime_error("probe " + name); },
+         "src/osra376 Ausnahme: probe a.txt\n"},
+        {[](const std::string&) { throw std::bad_alloc(); }, "src/osra376 kein Speicher\n"},
+    };
+    TempDir d;
+    for (const Fall& f : faelle) {
+        const std::string aus = d.file("aus.txt", "ALT\n");
+        EigeneDatei aus_f(zum_schreiben_oeffnen(aus, false));
+        ASSERT_TRUE(aus_f);
+        std::ostringstream prot;
+        Parameter p;
+        p.protokoll = &prot;
+        p.steuerstring = "x = getfile 'a.txt'; $ = x;";
+        p.aus = aus_f.get();
+        p.aus_ungeleert = true;
+        Ausfuehrung wie;
+        wie.beim_oeffnen = f.werfen;
+        const int status = bewacht_laufen(p.protokoll, "src/osra", 376, " kein Speicher\n",
+                                          [&] { return osra_ausfuehren(p, wie); });
+        aus_f.reset();
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(prot.str(), f.protokoll);
+        EXPECT_EQ(TempDir::read(aus), "ALT\n");
     }
 }
 
