@@ -296,9 +296,9 @@ int32_t Kembo::open() {
     // Taken before the first byte is read: a change while indexing counts.
     const Dateistand stand = stand_von(datei.get());
     Dateiort ort = ort_von(ein_name);
-    // Writing and searching read the records on in file order; a larger
-    // buffer saves system calls, and a record fetched alone stays cheap.
-    setvbuf(datei.get(), nullptr, _IOFBF, size_t(1) << 16);
+    // The reader buffers blocks of its own, and a buffer of the stream as
+    // well would serve bytes of before to a check of what is there now.
+    setvbuf(datei.get(), nullptr, _IONBF, 0);
 
     Indexbau bau(*this);
     bau.bemessen(dateigroesse(datei.get()));
@@ -366,6 +366,14 @@ void Kembo::index_uebernehmen(FILE* datei, std::vector<Eintrag>& eintraege, int6
     }
 }
 
+// Every action reads the file as it is now, not what the reader kept of an
+// earlier one.
+void Kembo::frisch_lesen() {
+    if (!ein) return;
+    reader = RecordReader();
+    reader.fp = ein;
+}
+
 // The error flag is cleared so that a later read can try again.
 int32_t Kembo::lese_fehler(Meldungen& m) {
     clearerr(ein);
@@ -413,6 +421,7 @@ int32_t Kembo::record(int32_t n, std::string_view& out) {
 }
 
 int32_t Kembo::getnr(int32_t n) {
+    frisch_lesen();
     Meldungen m(log);
     if (n < 0 || n >= kapazitaet) {
         meldung(m.os, "src\\kembo ", 136,
@@ -430,6 +439,7 @@ int32_t Kembo::getnr(int32_t n) {
 // An identifier that no entry carries is refused: the position stays on a
 // record that is really there.
 int32_t Kembo::getid(int32_t i) {
+    frisch_lesen();
     int32_t e = erster_mit_id(i);
     if (e < 0) return Meldungen(log).melde("Id " + zahl_text(i) + " nicht gefunden\n");
     std::string_view satz;
@@ -441,6 +451,7 @@ int32_t Kembo::getid(int32_t i) {
 }
 
 int32_t Kembo::vater() {
+    frisch_lesen();
     Meldungen m(log);
     int32_t p;
     const std::string kein = zahl_text(id) + " hat keinen Vater!\n";
@@ -455,6 +466,7 @@ int32_t Kembo::vater() {
 }
 
 int32_t Kembo::kinder() {
+    frisch_lesen();
     Meldungen m(log);
     if (ausgabe) {
         ausgabe->leeren();
@@ -473,6 +485,7 @@ int32_t Kembo::kinder() {
 }
 
 int32_t Kembo::geschwister() {
+    frisch_lesen();
     Meldungen m(log);
     if (ausgabe) ausgabe->leeren();
     int32_t p;
@@ -497,6 +510,7 @@ int32_t Kembo::geschwister() {
 // The search never wraps around; when it fails the current record stays
 // current, so the position never points behind the entries in use.
 int32_t Kembo::suche() {
+    frisch_lesen();
     Meldungen m(log);
     baum = std::make_unique<SelNode>();
     if (select->get_ausdruck(ausdruck.c_str(), *baum, m.os)) return m.zeigen();
@@ -669,6 +683,7 @@ bool wie_zuvor(const Dateistand& alt, const Dateistand& jetzt) {
 // the index then follows its records to their new offsets. A device or
 // FIFO is never replaced by a plain file.
 int32_t Kembo::write() {
+    frisch_lesen();
     Meldungen m(log);
     const bool erzwingen = trotzdem;
     trotzdem = false;

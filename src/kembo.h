@@ -119,6 +119,7 @@ private:
     int32_t nicht_mehr_da(int32_t n, Meldungen* m);
     int32_t rest_kopieren(FILE* aus, bool& schreib_gut, Meldungen& m);
     int32_t lese_fehler(Meldungen& m);
+    void frisch_lesen();
     int32_t fremd_am_ort(Meldungen& m, const std::string& was);
 
     RecordReader reader;
