@@ -222,22 +222,26 @@ void Win::kembo_open() {
 }
 
 // Someone else's change to the open file since it was read is written over
-// only when the user says so; the engine's message stays in the protocol.
+// only when the user says so, and a change that comes while the forced write
+// is under way is asked about again; the engine's messages stay in the
+// protocol.
 void Win::kembo_write() {
     QString name = dialoge().datei_speichern(this, tr("Ausgabedateiname"));
     geschuetzt(this, [&] {
         kembo->aus_name = name.toUtf8().toStdString();
         Wartecursor warten;
-        if (kembo->write() == 0 || !kembo->fremd_geaendert) return;
-        warten.ende();
-        if (!dialoge().frage(this, tr("Datei geändert"),
-                             tr("%1 wurde seit dem Lesen von anderer Seite geändert.\n"
-                                "Trotzdem schreiben? Die anderen Änderungen gehen dabei verloren.")
-                                 .arg(name)))
-            return;
-        Wartecursor wieder;
-        kembo->trotzdem = true;
-        kembo->write();
+        for (int32_t s = kembo->write(); s != 0 && kembo->fremd_geaendert;) {
+            warten.ende();
+            if (!dialoge().frage(
+                    this, tr("Datei geändert"),
+                    tr("%1 wurde seit dem Lesen von anderer Seite geändert.\n"
+                       "Trotzdem schreiben? Die anderen Änderungen gehen dabei verloren.")
+                        .arg(name)))
+                return;
+            Wartecursor wieder;
+            kembo->trotzdem = true;
+            s = kembo->write();
+        }
     });
 }
 

@@ -1,9 +1,11 @@
 // The record editor engine: one streaming pass over the file builds
-// the index, navigation fetches records through the record reader, changes
-// live in the index entries, and a write goes to a temporary file first.
+// the index and a fingerprint of every record, navigation fetches records
+// through the record reader and checks them against it, changes live in the
+// index entries, and a write goes to a temporary file first.
 #include "kembo.h"
 
 #include "eigene_datei.h"
+#include "fingerabdruck.h"
 #include "meldung.h"
 #include "quelle.h"
 #include "platform/dateisystem.h"
@@ -169,6 +171,19 @@ int64_t rest_hinter(Quelle& in, int64_t halt) {
     return rest ? halt_pos : -1;
 }
 
+// The bytes from offset ab to the end of f, fed to fa and, with aus, copied
+// there. 0 done; 1 a read error; 2 a write error.
+int rest_durchgehen(FILE* f, int64_t ab, Fingerabdruck& fa, FILE* aus) {
+    if (fseeko(f, static_cast<off_t>(ab), SEEK_SET) != 0) return 1;
+    Quelle rest(f, size_t(1) << 16);
+    while (rest.mehr()) {
+        const size_t n = static_cast<size_t>(rest.datenende() - rest.daten());
+        fa.dazu(rest.daten(), n);
+        if (aus && fwrite(rest.daten(), 1, n, aus) != n) return 2;
+    }
+    return rest.fehler() ? 1 : 0;
+}
+
 } // namespace
 
 Kembo::Kembo() : select(std::make_unique<Select>()), baum(std::make_unique<SelNode>()) {}
@@ -243,6 +258,7 @@ struct Kembo::Indexbau {
         }
         Eintrag e;
         e.pos = pos;
+        e.abdruck = Fingerabdruck::von(satz);
         e.id = kembo.id_von(satz);
         if (!kembo.link_von(satz, e.vater)) e.vater = -1;
         try {
@@ -280,9 +296,9 @@ int32_t Kembo::open() {
     // Taken before the first byte is read: a change while indexing counts.
     const Dateistand stand = stand_von(datei.get());
     Dateiort ort = ort_von(ein_name);
-    // Writing and searching read the records on in file order; a larger
-    // buffer saves system calls, and a record fetched alone stays cheap.
-    setvbuf(datei.get(), nullptr, _IOFBF, size_t(1) << 16);
+    // The reader buffers blocks of its own, and a buffer of the stream as
+    // well would serve bytes of before to a check of what is there now.
+    setvbuf(datei.get(), nullptr, _IONBF, 0);
 
     Indexbau bau(*this);
     bau.bemessen(dateigroesse(datei.get()));
@@ -292,7 +308,10 @@ int32_t Kembo::open() {
     int64_t halt = saetze_lesen(
         in, c, [&bau](std::string_view satz, int64_t pos) { return bau.aufnehmen(satz, pos); });
     if (halt >= 0) halt = rest_hinter(in, halt);
-    if (in.fehler()) {
+    // The bytes behind the stop are written back as they are: they get a
+    // fingerprint of their own.
+    Fingerabdruck rest;
+    if (in.fehler() || (halt >= 0 && rest_durchgehen(datei.get(), halt, rest, nullptr) != 0)) {
         return m.melde("lese fehler '" + ein_name + "'\n");
     }
 
@@ -308,7 +327,7 @@ int32_t Kembo::open() {
     }
 
     index_uebernehmen(datei.release(), bau.eintraege, c, halt);
-    stand_ein = stand;
+    rest_abdruck = rest.wert();
     stand_name = stand;
     ort_offen = std::move(ort);
     if (halt >= 0)
@@ -347,21 +366,40 @@ void Kembo::index_uebernehmen(FILE* datei, std::vector<Eintrag>& eintraege, int6
     }
 }
 
+// Every action reads the file as it is now, not what the reader kept of an
+// earlier one.
+void Kembo::frisch_lesen() {
+    if (!ein) return;
+    reader = RecordReader();
+    reader.fp = ein;
+}
+
 // The error flag is cleared so that a later read can try again.
 int32_t Kembo::lese_fehler(Meldungen& m) {
     clearerr(ein);
     return m.melde("lese fehler '" + ein_offen + "'\n");
 }
 
-// Reads the file record of entry n into the reader. 0 read; otherwise the
-// message is written into m, and a read error is no missing record.
+// Reads the file record of entry n into the reader. 0 read, and as it was
+// read at open; 1 a read error (reported into m); 2 the file no longer
+// holds that record there (someone else changed it), not reported: a write
+// says more than the navigation.
 int32_t Kembo::datei_satz(int32_t n, Meldungen* m) {
-    reader.pos = index[static_cast<size_t>(n)].pos;
-    if (reader.read() == 0) return 0;
+    const Eintrag& e = index[static_cast<size_t>(n)];
+    reader.pos = e.pos;
+    if (reader.read() == 0) {
+        const std::string_view satz(reader.buf.data(), static_cast<size_t>(reader.size));
+        return Fingerabdruck::von(satz) == e.abdruck ? 0 : 2;
+    }
+    if (!ferror(ein)) return 2;
     Meldungen eigene(log);
-    if (!m) m = &eigene;
-    if (ferror(ein)) return lese_fehler(*m);
-    return m->melde("num " + zahl_text(n) + " nicht mehr in der Datei\n");
+    return lese_fehler(m ? *m : eigene);
+}
+
+// The navigation's word for a record the file no longer holds as read.
+int32_t Kembo::nicht_mehr_da(int32_t n, Meldungen* m) {
+    Meldungen eigene(log);
+    return (m ? *m : eigene).melde("num " + zahl_text(n) + " nicht mehr in der Datei\n");
 }
 
 // Called once per record by write and the listings: no message buffer
@@ -371,7 +409,7 @@ int32_t Kembo::record(int32_t n, std::string_view& out) {
         return Meldungen(log).melde("num " + zahl_text(n) + " nicht im gültigen Bereich!\n");
     Eintrag& e = index[static_cast<size_t>(n)];
     if (e.pos >= 0) {
-        if (datei_satz(n, nullptr)) return 1;
+        if (const int32_t r = datei_satz(n, nullptr)) return r == 2 ? nicht_mehr_da(n, nullptr) : 1;
         out = std::string_view(reader.buf.data(), static_cast<size_t>(reader.size));
         return 0;
     }
@@ -383,6 +421,7 @@ int32_t Kembo::record(int32_t n, std::string_view& out) {
 }
 
 int32_t Kembo::getnr(int32_t n) {
+    frisch_lesen();
     Meldungen m(log);
     if (n < 0 || n >= kapazitaet) {
         meldung(m.os, "src\\kembo ", 136,
@@ -400,6 +439,7 @@ int32_t Kembo::getnr(int32_t n) {
 // An identifier that no entry carries is refused: the position stays on a
 // record that is really there.
 int32_t Kembo::getid(int32_t i) {
+    frisch_lesen();
     int32_t e = erster_mit_id(i);
     if (e < 0) return Meldungen(log).melde("Id " + zahl_text(i) + " nicht gefunden\n");
     std::string_view satz;
@@ -411,6 +451,7 @@ int32_t Kembo::getid(int32_t i) {
 }
 
 int32_t Kembo::vater() {
+    frisch_lesen();
     Meldungen m(log);
     int32_t p;
     const std::string kein = zahl_text(id) + " hat keinen Vater!\n";
@@ -425,6 +466,7 @@ int32_t Kembo::vater() {
 }
 
 int32_t Kembo::kinder() {
+    frisch_lesen();
     Meldungen m(log);
     if (ausgabe) {
         ausgabe->leeren();
@@ -443,6 +485,7 @@ int32_t Kembo::kinder() {
 }
 
 int32_t Kembo::geschwister() {
+    frisch_lesen();
     Meldungen m(log);
     if (ausgabe) ausgabe->leeren();
     int32_t p;
@@ -467,6 +510,7 @@ int32_t Kembo::geschwister() {
 // The search never wraps around; when it fails the current record stays
 // current, so the position never points behind the entries in use.
 int32_t Kembo::suche() {
+    frisch_lesen();
     Meldungen m(log);
     baum = std::make_unique<SelNode>();
     if (select->get_ausdruck(ausdruck.c_str(), *baum, m.os)) return m.zeigen();
@@ -474,7 +518,7 @@ int32_t Kembo::suche() {
         Eintrag& ein_trag = index[static_cast<size_t>(e)];
         int32_t flag = 0;
         if (ein_trag.pos >= 0) {
-            if (datei_satz(e, &m)) return 1;
+            if (const int32_t r = datei_satz(e, &m)) return r == 2 ? nicht_mehr_da(e, &m) : 1;
             if (select->eval_titel(*baum, reader, flag, m.os)) {
                 meldung(m.os, label, 202, "Fehler\n");
                 return m.zeigen();
@@ -560,37 +604,56 @@ int32_t Kembo::upd() {
     return 0;
 }
 
-// The bytes behind the stop go out as they are. 0: copied; 1: a read error
-// (reported) or a write error (schreib_gut false, reported by the caller).
+// The bytes behind the stop go out as they are, and must still be the ones
+// read at open. 0: copied; 1: a read error or a change (reported), or a
+// write error (schreib_gut false, reported by the caller).
 int32_t Kembo::rest_kopieren(FILE* aus, bool& schreib_gut, Meldungen& m) {
-    if (fseeko(ein, static_cast<off_t>(rest_ab), SEEK_SET) != 0) return lese_fehler(m);
-    Quelle rest(ein, size_t(1) << 16);
-    while (rest.mehr()) {
-        const size_t n = static_cast<size_t>(rest.datenende() - rest.daten());
-        if (fwrite(rest.daten(), 1, n, aus) != n) {
-            schreib_gut = false;
-            return 1;
-        }
+    Fingerabdruck fa;
+    const int r = rest_durchgehen(ein, rest_ab, fa, aus);
+    if (r == 1) return lese_fehler(m);
+    if (r == 2) {
+        schreib_gut = false;
+        return 1;
     }
-    if (rest.fehler()) return lese_fehler(m);
+    if (fa.wert() != rest_abdruck)
+        return fremd_am_ort(m,
+                            "die Bytes ab Offset " + zahl_text(rest_ab) + " hinter der Leerzeile");
     return 0;
 }
 
-bool Kembo::liest_aus_datei() const {
-    if (rest_ab >= 0) return true;
-    for (const Eintrag& e : index)
-        if (e.pos >= 0) return true;
-    return false;
+// What a write must read from the open file is no longer what was read:
+// nothing is written anywhere, and the changes held in memory stay.
+int32_t Kembo::fremd_am_ort(Meldungen& m, const std::string& was) {
+    meldung(m.os, label, 217,
+            (" '" + ein_offen + "': " + was +
+             " seit dem Öffnen von anderer Seite geändert: nicht geschrieben. Die Änderungen "
+             "hier bleiben im Speicher; um sie zu behalten: die geänderten Sätze mit GetId "
+             "holen und sichern, die Datei neu öffnen und sie mit Upd wieder eintragen\n")
+                .c_str());
+    return m.zeigen();
 }
 
-// The descriptor keeps the bytes of a file replaced by rename readable, but
-// nothing brings back bytes changed in place: the file records at their old
-// offsets would then be others. Only size and modification time can tell;
-// a descriptor that cannot be asked is left to the reads, which report.
-bool Kembo::saetze_wie_gelesen() const {
-    const Dateistand jetzt = stand_von(ein);
-    return !gleiche_kennung(jetzt, stand_ein) || unveraendert(jetzt, stand_ein) ||
-           !liest_aus_datei();
+// After the open file itself was written in place, its records stand at the
+// offsets they were written to. A record in memory stays there, and so does
+// a file record that the reader would read back otherwise than it was
+// written (a lone CR drops on reading).
+void Kembo::index_nachfuehren(const std::vector<int64_t>& neue_pos,
+                              std::vector<std::pair<int32_t, std::string>>& behalten,
+                              int64_t neuer_rest) {
+    for (size_t e = 0; e < index.size(); ++e) {
+        Eintrag& x = index[e];
+        if (x.pos >= 0) x.pos = neue_pos[e];
+    }
+    for (auto& [e, t] : behalten) {
+        Eintrag& x = index[static_cast<size_t>(e)];
+        x.pos = -1;
+        x.text = std::make_unique<std::string>(std::move(t));
+    }
+    rest_ab = neuer_rest;
+    // The stream's buffer and the reader's hold bytes of before.
+    fseeko(ein, 0, SEEK_SET);
+    reader = RecordReader();
+    reader.fp = ein;
 }
 
 namespace {
@@ -601,7 +664,13 @@ std::string aenderung(const Dateistand& alt, const Dateistand& jetzt) {
     if (!gleiche_kennung(alt, jetzt)) return "ersetzt";
     if (alt.groesse != jetzt.groesse)
         return "Größe " + zahl_text(jetzt.groesse) + " statt " + zahl_text(alt.groesse);
-    return "Änderungszeit";
+    if (alt.mtime_s != jetzt.mtime_s || alt.mtime_ns != jetzt.mtime_ns) return "Änderungszeit";
+    return "Statusänderungszeit";
+}
+
+// A file that was not there and is not there now was not changed either.
+bool wie_zuvor(const Dateistand& alt, const Dateistand& jetzt) {
+    return unveraendert(alt, jetzt) || (!alt.da && !jetzt.da);
 }
 
 } // namespace
@@ -609,59 +678,89 @@ std::string aenderung(const Dateistand& alt, const Dateistand& jetzt) {
 // Written to a temporary file beside the target, which takes the target's
 // place only when every byte is out and on the disk: the open file (also
 // when it is the target) and an old target survive any failure. A target
-// written in place (hard-linked, or in a directory we cannot write) must
-// not be the open file, whose records are read at their old offsets; and
-// a device or FIFO is never replaced by a plain file.
+// that must be written in place (hard-linked, or in a directory we cannot
+// write) gets the content once it is whole; where that is the open file,
+// the index then follows its records to their new offsets. A device or
+// FIFO is never replaced by a plain file.
 int32_t Kembo::write() {
+    frisch_lesen();
     Meldungen m(log);
     const bool erzwingen = trotzdem;
     trotzdem = false;
     fremd_geaendert = false;
     if (!offen()) return m.melde("keine Datei offen\n");
-    const std::string oeffnen_fehler = "open fehler '" + aus_name + "'\n";
-    if (aus_name.empty()) return m.melde(oeffnen_fehler);
-    if (!saetze_wie_gelesen()) {
-        meldung(m.os, label, 217,
-                (" '" + ein_offen +
-                 "' wurde seit dem Öffnen an Ort und Stelle geändert, ihre Sätze sind nicht "
-                 "mehr lesbar: nicht geschrieben (neu öffnen)\n")
-                    .c_str());
-        return m.zeigen();
-    }
+    const std::string oeffnen_fehler = "open fehler '" + aus_name + "'";
+    if (aus_name.empty()) return m.melde(oeffnen_fehler + "\n");
     // The target is the open file by its place, also after the file there
     // was replaced or removed, or by the file itself under another name.
     const Dateistand ziel = stand_von(aus_name);
     const bool ueber_offene =
         gleicher_ort(ort_von(aus_name), ort_offen) || gleiche_kennung(ziel, stand_name);
-    if (ueber_offene && !erzwingen && !unveraendert(ziel, stand_name)) {
+    auto fremd = [&](const Dateistand& jetzt) {
         fremd_geaendert = true;
         meldung(m.os, label, 216,
                 (" '" + aus_name + "' wurde seit dem Lesen geändert (" +
-                 aenderung(stand_name, ziel) + "): nicht geschrieben\n")
+                 aenderung(erzwingen ? ziel : stand_name, jetzt) + "): nicht geschrieben\n")
                     .c_str());
         return m.zeigen();
-    }
+    };
+    if (ueber_offene && !erzwingen && !unveraendert(ziel, stand_name)) return fremd(ziel);
+    Dateistand zuletzt;
     Ersatzdatei neu;
-    if (!neu.oeffnen(aus_name, ein)) return m.melde(oeffnen_fehler);
+    if (!neu.oeffnen(aus_name)) return m.melde(oeffnen_fehler + ": " + neu.fehler() + "\n");
+    // In place over the open file: its records move to where they are
+    // written, which is known while writing.
+    const bool ueber_ein = neu.an_ort() && gleiche_kennung(stand_von(ein), stand_von(aus_name));
+    std::vector<int64_t> neue_pos(ueber_ein ? index.size() : 0, -1);
+    std::vector<std::pair<int32_t, std::string>> behalten;
+    int64_t neuer_rest = -1;
+    // Once more just before the content takes the file's place: a change
+    // while it was made is someone else's as well. After a yes to the
+    // question the state that was asked about is the one to keep.
+    if (ueber_offene)
+        neu.pruefung_setzen([&] {
+            if (vor_uebernahme) vor_uebernahme();
+            zuletzt = stand_von(aus_name);
+            return wie_zuvor(erzwingen ? ziel : stand_name, zuletzt);
+        });
     FILE* aus = neu.datei();
     static thread_local std::vector<char> puffer(1 << 20);
     setvbuf(aus, puffer.data(), _IOFBF, puffer.size());
     bool gut = true;
+    int64_t geschrieben = 0;
     for (int32_t e = 0; e < kapazitaet && gut; ++e) {
         if (!haelt_satz(e)) continue;
         std::string_view satz;
-        if (record(e, satz)) return 1;
+        const Eintrag& x = index[static_cast<size_t>(e)];
+        if (x.pos >= 0) {
+            if (const int32_t r = datei_satz(e, &m))
+                return r == 1 ? 1
+                              : fremd_am_ort(m, "Satz Nr " + zahl_text(e) + " (Id " +
+                                                    zahl_text(x.id) + ") ist");
+            satz = std::string_view(reader.buf.data(), static_cast<size_t>(reader.size));
+            if (ueber_ein && memmem(satz.data(), satz.size(), "\r\n", 2))
+                behalten.emplace_back(e, std::string(satz));
+        } else if (record(e, satz)) {
+            return 1;
+        }
+        if (ueber_ein) neue_pos[static_cast<size_t>(e)] = geschrieben;
         gut = fwrite(satz.data(), 1, satz.size(), aus) == satz.size();
+        geschrieben += static_cast<int64_t>(satz.size());
     }
-    if (gut && rest_ab >= 0 && rest_kopieren(aus, gut, m) && gut) return 1;
+    if (gut && rest_ab >= 0) {
+        neuer_rest = geschrieben;
+        if (rest_kopieren(aus, gut, m) && gut) return 1;
+    }
     // A short write leaves the stream's error set, so the content cannot
     // take the target's place and the failure names its cause.
     if (!gut && !std::ferror(aus)) neu.verwerfen();
-    const bool uebernommen = neu.uebernehmen(true) == Ersatzdatei::UEBERNOMMEN;
-    if (!gut || !uebernommen) {
+    const Ersatzdatei::Ergebnis erg = neu.uebernehmen(true);
+    if (erg == Ersatzdatei::ABGELEHNT) return fremd(zuletzt);
+    if (!gut || erg != Ersatzdatei::UEBERNOMMEN) {
         const std::string grund = neu.fehler().empty() ? "" : ": " + neu.fehler();
         return m.melde("schreib fehler '" + aus_name + "'" + grund + "\n");
     }
+    if (ueber_ein) index_nachfuehren(neue_pos, behalten, neuer_rest);
     // Read right after it took its place: the file under the name is ours.
     if (ueber_offene) stand_name = stand_von(aus_name);
     return 0;

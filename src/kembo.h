@@ -9,9 +9,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class Select;
@@ -36,6 +38,9 @@ public:
         std::unique_ptr<std::string> text;
         int32_t id = -1;
         int32_t vater = -1;
+        // A file record's text as it was read: what is read at pos later
+        // must give the same, or someone else changed the file there.
+        uint64_t abdruck = 0;
     };
 
     Kembo();
@@ -63,6 +68,10 @@ public:
     // The last write was refused only because someone else changed the open
     // file since it was read: with trotzdem it would go through.
     bool fremd_geaendert = false;
+    // For tests: called while a write is under way, once the new content is
+    // made and just before it takes the target's place, where another
+    // program's change races the write.
+    std::function<void()> vor_uebernahme;
 
     // 0: ein_name is open, indexed, its first record (if any) current.
     // 1: failure (also a read error); the file, index and changes open
@@ -80,8 +89,9 @@ public:
     int32_t upd();
     // The records in use, then the bytes from a stop at an empty line on.
     // Over the open file only while nobody else changed it since it was
-    // read (or written by us), unless trotzdem; never while records are
-    // still to be read from it and it was changed in place.
+    // read (or written by us), unless trotzdem, also when the change comes
+    // during the write; never with a file record that is no longer what
+    // was read at its offset (217, the changes stay in memory).
     int32_t write();
 
     int32_t cmp_id(const Eintrag& a, const Eintrag& b) const;
@@ -101,21 +111,25 @@ private:
     // behind it, else -1.
     void index_uebernehmen(FILE* datei, std::vector<Eintrag>& eintraege, int64_t saetze,
                            int64_t halt);
+    void index_nachfuehren(const std::vector<int64_t>& neue_pos,
+                           std::vector<std::pair<int32_t, std::string>>& behalten,
+                           int64_t neuer_rest);
     bool haelt_satz(int32_t n) const;
     int32_t datei_satz(int32_t n, Meldungen* m);
+    int32_t nicht_mehr_da(int32_t n, Meldungen* m);
     int32_t rest_kopieren(FILE* aus, bool& schreib_gut, Meldungen& m);
     int32_t lese_fehler(Meldungen& m);
-    bool liest_aus_datei() const;
-    bool saetze_wie_gelesen() const;
+    void frisch_lesen();
+    int32_t fremd_am_ort(Meldungen& m, const std::string& was);
 
     RecordReader reader;
     RecordReader speicher_satz; // a record held in memory, as the matcher reads records
     std::unique_ptr<Select> select;
     std::unique_ptr<SelNode> baum;
     FILE* ein = nullptr;
-    std::string ein_offen; // name of the open file; ein_name may name a failed open since
-    int64_t rest_ab = -1;  // offset of an empty line where reading stopped, with bytes behind
-    Dateistand stand_ein;  // the open file as it was indexed
-    Dateistand stand_name; // the file under its name as read or last written by us
-    Dateiort ort_offen;    // where ein_offen puts the open file
+    std::string ein_offen;     // name of the open file; ein_name may name a failed open since
+    int64_t rest_ab = -1;      // offset of an empty line where reading stopped, with bytes behind
+    uint64_t rest_abdruck = 0; // the bytes from rest_ab to the end, as read
+    Dateistand stand_name;     // the file under its name as read or last written by us
+    Dateiort ort_offen;        // where ein_offen puts the open file
 };

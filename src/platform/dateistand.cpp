@@ -21,6 +21,8 @@ Dateistand stand_aus(int ergebnis, const struct stat& st) {
     s.groesse = int64_t(st.st_size);
     s.mtime_s = int64_t(st.st_mtim.tv_sec);
     s.mtime_ns = int64_t(st.st_mtim.tv_nsec);
+    s.ctime_s = int64_t(st.st_ctim.tv_sec);
+    s.ctime_ns = int64_t(st.st_ctim.tv_nsec);
     return s;
 }
 
@@ -53,7 +55,7 @@ bool gleiche_kennung(const Dateistand& a, const Dateistand& b) {
 
 bool unveraendert(const Dateistand& a, const Dateistand& b) {
     return gleiche_kennung(a, b) && a.groesse == b.groesse && a.mtime_s == b.mtime_s &&
-           a.mtime_ns == b.mtime_ns;
+           a.mtime_ns == b.mtime_ns && a.ctime_s == b.ctime_s && a.ctime_ns == b.ctime_ns;
 }
 
 Dateiort ort_von(const std::string& pfad) {

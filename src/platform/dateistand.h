@@ -1,6 +1,8 @@
-// What a file was when it was read: which file (device, inode), its size and
-// its modification time to the nanosecond, so that a writer can tell whether
-// someone else changed or replaced it since. And where a name puts its file,
+// What a file was when it was read: which file (device, inode), its size,
+// its modification time and its status-change time to the nanosecond, so
+// that a writer can tell whether someone else changed or replaced it since.
+// The modification time can be set back (touch -d, cp -p, rsync -t); the
+// status-change time cannot. And where a name puts its file,
 // so that a target can be told to be that file after the file under the
 // name was replaced. Names are byte strings up to their first NUL byte.
 #pragma once
@@ -17,6 +19,8 @@ struct Dateistand {
     int64_t groesse = 0;
     int64_t mtime_s = 0;
     int64_t mtime_ns = 0;
+    int64_t ctime_s = 0;
+    int64_t ctime_ns = 0;
 };
 
 // The open file f.
@@ -25,8 +29,8 @@ Dateistand stand_von(std::FILE* f);
 Dateistand stand_von(const std::string& name);
 // Whether both are one file.
 bool gleiche_kennung(const Dateistand& a, const Dateistand& b);
-// One file with one size and modification time; nothing read is unlike
-// everything.
+// One file with one size, modification and status-change time; nothing
+// read is unlike everything.
 bool unveraendert(const Dateistand& a, const Dateistand& b);
 
 // The directory (device, inode) a name puts its file in and the file's own

@@ -171,6 +171,17 @@ void verzeichnis_sichern(const std::string& name) {
 
 Schreibnaht naht;
 
+const char* const abgelehnt_text = "von anderer Seite geaendert";
+
+// No other change since st was taken: size and both times as they were.
+bool gleich_geblieben(int fd, const struct stat& st) {
+    struct stat jetzt {};
+    return fstat(fd, &jetzt) == 0 && jetzt.st_size == st.st_size &&
+           jetzt.st_mtim.tv_sec == st.st_mtim.tv_sec &&
+           jetzt.st_mtim.tv_nsec == st.st_mtim.tv_nsec &&
+           jetzt.st_ctim.tv_sec == st.st_ctim.tv_sec && jetzt.st_ctim.tv_nsec == st.st_ctim.tv_nsec;
+}
+
 // The block seam: false as on a full disk at the counted block, or the
 // process meets its signal there and goes on.
 bool block_zugelassen() {
@@ -558,6 +569,12 @@ Ersatzdatei::Ergebnis Ersatzdatei::uebernehmen_gehalten(bool sync) {
         gut = false;
     }
     zw.reset();
+    if (gut && pruefung && !pruefung()) {
+        fehler_text = abgelehnt_text;
+        unlink(tmp_name.c_str());
+        tmp_name.clear();
+        return ABGELEHNT;
+    }
     if (gut && std::rename(tmp_name.c_str(), ziel_name.c_str()) == 0) {
         tmp_name.clear();
         return UEBERNOMMEN;
@@ -645,10 +662,20 @@ Ersatzdatei::Ergebnis Ersatzdatei::an_ort_schreiben(bool sync) {
     if (fstat(ziel_fd, &alt) != 0) return fehlschlag(errno);
     alt_groesse = alt.st_size;
     const int64_t neu_groesse = zw->laenge;
+    auto abgelehnt = [&] {
+        schluss(false);
+        fehler_text = abgelehnt_text;
+        return ABGELEHNT;
+    };
+    if (pruefung && !pruefung()) return abgelehnt();
     const int reserviert = reservieren(ziel_fd, neu_groesse);
     if (reserviert != 0 && reserviert != EOPNOTSUPP) return fehlschlag(reserviert);
+    struct stat eigen {};
+    if (pruefung && fstat(ziel_fd, &eigen) != 0) return fehlschlag(errno);
     if (alt_groesse > 0)
         if (const int e = kopie_anlegen(alt_groesse)) return fehlschlag(e);
+    // Our own reservation is the last change the target may show.
+    if (pruefung && !gleich_geblieben(ziel_fd, eigen)) return abgelehnt();
     // The data reach the disk before the old bytes are let go, even without
     // sync: a write error the system reports late, at close, could no longer
     // be undone.

@@ -167,8 +167,20 @@ public:
     // After either failure the old file has its old content and length;
     // where even putting the old bytes back failed, the message says so and
     // names the copy that holds them.
-    enum Ergebnis { UEBERNOMMEN, NICHT_GESCHRIEBEN, NICHT_UMBENANNT };
+    // ABGELEHNT: the check set with pruefung_setzen said no.
+    enum Ergebnis { UEBERNOMMEN, NICHT_GESCHRIEBEN, NICHT_UMBENANNT, ABGELEHNT };
     Ergebnis uebernehmen(bool sync);
+    // Asked once more just before the new content takes the file's place:
+    // right before the rename, or in place before the target's first change
+    // (the reservation already moves its times); the target must then show
+    // no other change up to its first byte written. A no leaves the target
+    // and everything else as it was. A writer that judged the file by its
+    // state checks here that nobody changed it during a write that took
+    // seconds.
+    void pruefung_setzen(std::function<bool()> p) { pruefung = std::move(p); }
+    // After oeffnen: the content goes into the target in place (the file
+    // keeps its identity and gets other bytes at every offset).
+    bool an_ort() const { return ziel_fd >= 0; }
     void verwerfen();
     // The system's words for the last failure of oeffnen or uebernehmen.
     const std::string& fehler() const { return fehler_text; }
@@ -197,6 +209,7 @@ private:
     std::string kopie_name;
     std::optional<Speicherhalt> halt;
     std::string fehler_text;
+    std::function<bool()> pruefung;
 };
 
 // New content for the file named ziel, written by schreiben (false when a

@@ -20,6 +20,8 @@
 
 #include <cstdio>
 
+#include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 
 namespace {
@@ -352,31 +354,72 @@ void KemboViewTest::memory_running_out_ends_the_action_only() {
     QCOMPARE(k->kembo_text->toPlainText(), gross);
 }
 
-// A write over the open file that someone else replaced since it was read
+// A write over the open file that someone else changed since it was read
 // asks: Nein keeps the other's file (and the next write asks again), Ja
-// writes ours, and the next write of our own file asks nothing. After a
-// change in place there is nothing a forced write could do: no question.
+// writes ours, and the next write of our own file asks nothing. A touch, an
+// append or a change with its modification time set back used to give no
+// question but 217 or a silent write; they ask now. Where a record the write
+// must read really changed, Ja ends in 217 naming it, the file untouched.
 void KemboViewTest::write_over_a_changed_file_asks() {
     Kembofenster k;
     const QString pfad = k.dir.filePath("satz.dat");
+    const QByteArray name = QFile::encodeName(pfad);
     const QByteArray fremd = "000 1\ntit Fremde\n\n";
     const QByteArray eigen = "000 1\ntit Eigen\n\n" + beispiel.mid(18);
+    struct stat gelesen {};
+    auto an_ort = [&](qint64 off, const QByteArray& b) {
+        QFile d(pfad);
+        QVERIFY(d.open(QIODevice::ReadWrite) && d.seek(off) && d.write(b) == b.size());
+        d.close();
+        struct timespec t[2] = {{0, UTIME_OMIT}, gelesen.st_mtim};
+        QCOMPARE(utimensat(AT_FDCWD, name.constData(), t, 0), 0);
+    };
     struct Fall {
         const char* name;
-        bool umbenennen; // else appended to
+        std::function<void()> aendern;
         bool ja;
-    } faelle[] = {{"Nein", true, false}, {"Ja", true, true}, {"appended", false, true}};
+        const char* was;       // what the 216 names
+        bool satz_weg = false; // a record the write reads changed: 217 after Ja
+    } faelle[] = {
+        {"replaced, Nein",
+         [&] {
+             const QString neu = datei_schreiben(k.dir, "fremd", fremd);
+             QCOMPARE(std::rename(QFile::encodeName(neu), name), 0);
+         },
+         false, "ersetzt"},
+        {"replaced, Ja",
+         [&] {
+             const QString neu = datei_schreiben(k.dir, "fremd", fremd);
+             QCOMPARE(std::rename(QFile::encodeName(neu), name), 0);
+         },
+         true, "ersetzt"},
+        {"appended, Ja",
+         [&] {
+             QFile d(pfad);
+             QVERIFY(d.open(QIODevice::Append) && d.write(fremd) == fremd.size());
+         },
+         true, "Größe"},
+        {"touched, Nein", [&] { QCOMPARE(utimensat(AT_FDCWD, name.constData(), nullptr, 0), 0); },
+         false, "Änderungszeit"},
+        {"record in memory changed, mtime set back, Ja", [&] { an_ort(10, "Fremde"); }, true,
+         "Statusänderungszeit"},
+        {"record read changed, mtime set back", [&] { an_ort(28, "Fremde"); }, true,
+         "Statusänderungszeit", true},
+    };
     for (const Fall& f : faelle) {
         k.oeffnen(beispiel);
+        QCOMPARE(stat(name.constData(), &gelesen), 0);
         k->kembo_text->setPlainText("000 1\ntit Eigen");
         k->kembo_upd_knopf->click();
-        if (f.umbenennen) {
-            const QString neu = datei_schreiben(k.dir, "fremd", fremd);
-            QCOMPARE(std::rename(QFile::encodeName(neu), QFile::encodeName(pfad)), 0);
-        } else {
-            QFile d(pfad);
-            QVERIFY(d.open(QIODevice::Append) && d.write(fremd) == fremd.size());
+        // A change in the tick of the file's last one would not show in its
+        // status-change time: a probe beside it waits for the next.
+        const QByteArray probe = name + ".takt";
+        for (struct stat st = gelesen; st.st_ctim.tv_sec == gelesen.st_ctim.tv_sec &&
+                                       st.st_ctim.tv_nsec == gelesen.st_ctim.tv_nsec;) {
+            datei_schreiben(k.dir, "satz.dat.takt", "x");
+            QCOMPARE(stat(probe.constData(), &st), 0);
         }
+        f.aendern();
         const QByteArray danach = datei_lesen(pfad);
         k.dialoge.boxen.clear();
         k.dialoge.ja = {f.ja};
@@ -385,16 +428,16 @@ void KemboViewTest::write_over_a_changed_file_asks() {
         k->kembo_write_knopf->click();
         const QString protokoll = k->protokoll_edit->toPlainText();
         QVERIFY(!QApplication::overrideCursor());
-        if (!f.umbenennen) {
-            QVERIFY2(protokoll.startsWith("src\\kembo217 '" + pfad + "'"), qPrintable(protokoll));
-            QVERIFY(k.dialoge.boxen.isEmpty());
+        QVERIFY2(protokoll.startsWith("src\\kembo216 '" + pfad +
+                                      "' wurde seit dem Lesen geändert (" + f.was),
+                 qPrintable(protokoll));
+        if (f.satz_weg) {
+            QVERIFY2(protokoll.contains("src\\kembo217 '" + pfad + "': Satz Nr 2 (Id 2) ist"),
+                     qPrintable(protokoll));
+            QCOMPARE(k.dialoge.boxen.size(), 1);
             QCOMPARE(datei_lesen(pfad), danach);
             continue;
         }
-        QVERIFY2(
-            protokoll.startsWith("src\\kembo216 '" + pfad +
-                                 "' wurde seit dem Lesen geändert (ersetzt): nicht geschrieben"),
-            qPrintable(protokoll));
         QCOMPARE(k.dialoge.boxen.size(), 1);
         QCOMPARE(k.dialoge.boxen[0].titel, QString("Datei geändert"));
         QCOMPARE(k.dialoge.boxen[0].text,
@@ -402,12 +445,12 @@ void KemboViewTest::write_over_a_changed_file_asks() {
                         "Die anderen Änderungen gehen dabei verloren.");
         QCOMPARE(k.dialoge.boxen[0].knoepfe, QMessageBox::Yes | QMessageBox::No);
         QVERIFY(!k.dialoge.boxen[0].wartecursor);
-        QCOMPARE(datei_lesen(pfad), f.ja ? eigen : fremd);
+        QCOMPARE(datei_lesen(pfad), f.ja ? eigen : danach);
 
         k.dialoge.antworten << pfad;
         k->kembo_write_knopf->click();
         QCOMPARE(k.dialoge.boxen.size(), f.ja ? 1 : 2);
-        QCOMPARE(datei_lesen(pfad), f.ja ? eigen : fremd);
+        QCOMPARE(datei_lesen(pfad), f.ja ? eigen : danach);
     }
 }
 

@@ -513,6 +513,24 @@ TEST_F(KemboTest, BytesBehindTheStopAreWrittenBackUnchanged) {
     EXPECT_EQ(schreiben(), "000 5\n\n\n" + beispiel);
 }
 
+// Spins until a file changed now gets another status-change time than
+// pfad has: the system's clock for it moves in ticks of some milliseconds,
+// and a change in the tick of the file's last one would not show.
+void neuer_zeittakt(const std::string& pfad) {
+    struct stat vorher {};
+    ASSERT_EQ(stat(pfad.c_str(), &vorher), 0);
+    const std::string probe = pfad + ".takt";
+    for (;;) {
+        std::ofstream(probe) << "x";
+        struct stat st {};
+        ASSERT_EQ(stat(probe.c_str(), &st), 0);
+        if (st.st_ctim.tv_sec != vorher.st_ctim.tv_sec ||
+            st.st_ctim.tv_nsec != vorher.st_ctim.tv_nsec)
+            break;
+    }
+    unlink(probe.c_str());
+}
+
 int dateien_in(const std::string& pfad) {
     DIR* d = opendir(pfad.c_str());
     if (!d) return -1;
@@ -654,13 +672,16 @@ TEST_F(KemboTest, FailedWriteKeepsTheOldFile) {
     EXPECT_EQ(TempDir::read(zweit), alt);
     EXPECT_EQ(unlink(zweit.c_str()), 0);
 
+    // The refusal to open names its cause.
     k.aus_name = dir.path();
     EXPECT_EQ(k.write(), 1);
-    EXPECT_EQ(meldungen(), Zeilen{"open fehler '" + k.aus_name + "'\n"});
+    EXPECT_EQ(meldungen(),
+              Zeilen{"open fehler '" + k.aus_name + "': " + std::strerror(EISDIR) + "\n"});
 
     k.aus_name = dir.path() + "/fehlt/aus.dat";
     EXPECT_EQ(k.write(), 1);
-    EXPECT_EQ(meldungen(), Zeilen{"open fehler '" + k.aus_name + "'\n"});
+    EXPECT_EQ(meldungen(),
+              Zeilen{"open fehler '" + k.aus_name + "': " + std::strerror(ENOENT) + "\n"});
 }
 
 TEST_F(KemboTest, BeforeAnyOpen) {
@@ -711,130 +732,177 @@ TEST_F(KemboTest, WriteFollowsLinksAndKeepsOtherNames) {
     dir.file("ziel.dat", "alt\n");
     EXPECT_EQ(schreiben("zweit.dat"), neu);
     EXPECT_EQ(TempDir::read(p + "ziel.dat"), neu);
-
-    // The open file with a second name could only be written in place,
-    // under the offsets its records are still read from.
-    ASSERT_EQ(link(k.ein_name.c_str(), (p + "satz2.dat").c_str()), 0);
-    meldungen();
-    k.aus_name = p + "satz2.dat";
-    EXPECT_EQ(k.write(), 1);
-    EXPECT_EQ(meldungen(), Zeilen{"open fehler '" + k.aus_name + "'\n"});
-    EXPECT_EQ(TempDir::read(k.ein_name), beispiel);
-    ASSERT_EQ(k.getnr(3), 0);
-    EXPECT_EQ(k.text, satz3);
 }
 
-// Another program's change to the open file since it was read was written
-// over without a word. Now a write over that file, by whichever name, is
-// refused and keeps the change byte for byte. A forced write goes through
-// where the records read at open are still there (the descriptor keeps a
-// file replaced by rename, or every record is in memory); after a change in
-// place no write may read the file's records any more, to no target.
-TEST_F(KemboTest, WriteOverAFileChangedBySomeoneElseIsRefused) {
+// The open file with a second name can only be written in place, under the
+// offsets its records were read from: that was refused with a bare "open
+// fehler". Now the content is whole before the file is touched, and the
+// index follows the records to where they were written, through deletions
+// and additions, for the next fetch and the next write.
+TEST_F(KemboTest, HardLinkedOpenFileIsWrittenInPlaceAndReadAtItsNewOffsets) {
+    const std::string p = dir.path() + "/";
+    k.ein_name = dir.file("satz.dat", beispiel);
+    ASSERT_EQ(link(k.ein_name.c_str(), (p + "zweit.dat").c_str()), 0);
+    ASSERT_EQ(k.open(), 0);
+    upd("000 9\ntit Neun");
+    ASSERT_EQ(k.getnr(1), 0);
+    upd("");
+    const std::string neu = satz2 + satz3 + "000 9\ntit Neun\n\n";
+    meldungen();
+    EXPECT_EQ(schreiben("satz.dat"), neu);
+    EXPECT_EQ(TempDir::read(p + "zweit.dat"), neu);
+    struct stat st {};
+    ASSERT_EQ(stat((p + "satz.dat").c_str(), &st), 0);
+    EXPECT_EQ(st.st_nlink, 2u);
+    // Record 3 now stands 18 bytes further up.
+    ASSERT_EQ(k.getnr(3), 0);
+    EXPECT_EQ(k.text, satz3);
+    ASSERT_EQ(k.getnr(2), 0);
+    upd("000 2\ntit Mitte zwei\n013 1");
+    const std::string zweit = "000 2\ntit Mitte zwei\n013 1\n\n" + satz3 + "000 9\ntit Neun\n\n";
+    EXPECT_EQ(schreiben("zweit.dat"), zweit);
+    EXPECT_EQ(TempDir::read(p + "satz.dat"), zweit);
+    EXPECT_EQ(schreiben("aus.dat"), zweit);
+    k.ausdruck = "tit=Ende";
+    meldungen();
+    ASSERT_EQ(k.suche(), 0);
+    EXPECT_EQ(k.nr, 3);
+    EXPECT_EQ(meldungen(), Zeilen{});
+}
+
+// Other programs beside the editor. A bare touch or an append made every
+// write unsaveable (217, to any target); a modification time set back after
+// a change in place, or a file replaced during the write, let a write over
+// the open file through and lose the other's change. Now a write over the
+// open file after any change asks first (216: refused until forced), also
+// when the change comes during the write; a write (forced, or to another
+// file) goes through where every record it reads is as it was read, and
+// is refused with 217 naming the record where one is not. The user's edits
+// stay in memory whatever is refused.
+TEST_F(KemboTest, OutsideChangesAgainstWritesOverTheOpenFileAndElsewhere) {
     const std::string p = dir.path() + "/";
     const std::string pfad = p + "satz.dat";
-    const std::string fremd = "000 1\ntit Fremde\n\n";
-    auto anhaengen = [&] { std::ofstream(pfad, std::ios::binary | std::ios::app) << fremd; };
-    auto umbenennen = [&] {
-        dir.file("fremd.tmp", fremd);
-        ASSERT_EQ(rename((p + "fremd.tmp").c_str(), pfad.c_str()), 0);
-    };
-    auto entfernen = [&] { ASSERT_EQ(unlink(pfad.c_str()), 0); };
-    // Same size, and a modification time set apart from the one read.
-    auto an_ort = [&] {
-        struct stat st {};
-        ASSERT_EQ(stat(pfad.c_str(), &st), 0);
+    const std::string fremd = "000 4\ntit Fremd\n\n";
+    struct stat gelesen {};
+    auto pwrite_bei = [&](int64_t off, const std::string& b) {
         int fd = ::open(pfad.c_str(), O_WRONLY | O_CLOEXEC);
         ASSERT_GE(fd, 0);
-        ASSERT_EQ(pwrite(fd, "Fremde", 6, 10), 6); // over "Anfang"
+        ASSERT_EQ(pwrite(fd, b.data(), b.size(), off), ssize_t(b.size()));
         close(fd);
-        struct timespec t[2] = {{0, UTIME_OMIT}, {st.st_mtim.tv_sec + 7, 123}};
+    };
+    auto mtime_zurueck = [&] {
+        struct timespec t[2] = {{0, UTIME_OMIT}, gelesen.st_mtim};
         ASSERT_EQ(utimensat(AT_FDCWD, pfad.c_str(), t, 0), 0);
     };
-    const std::string an_ort_meldung =
-        "src\\kembo217 '" + pfad +
-        "' wurde seit dem Öffnen an Ort und Stelle geändert, ihre Sätze sind nicht mehr lesbar: "
-        "nicht geschrieben (neu öffnen)\n";
+    auto beruehren = [&] { ASSERT_EQ(utimensat(AT_FDCWD, pfad.c_str(), nullptr, 0), 0); };
+    auto anhaengen = [&] { std::ofstream(pfad, std::ios::binary | std::ios::app) << fremd; };
+    auto satz2_aendern = [&] { // the record the user holds in memory
+        pwrite_bei(22, "Mixte");
+        mtime_zurueck();
+    };
+    auto neu_anlegen = [&] {
+        ASSERT_EQ(unlink(pfad.c_str()), 0);
+        std::string b = beispiel;
+        b.replace(b.find("Ende"), 4, "Fern");
+        dir.file("satz.dat", b);
+        mtime_zurueck();
+    };
+    auto grenze_verschieben = [&] { // an empty line inside record 1
+        pwrite_bei(9, "\n\n");
+        mtime_zurueck();
+    };
+    auto satz3_aendern = [&] {
+        pwrite_bei(51, "Fern");
+        mtime_zurueck();
+    };
+    auto umbenennen = [&] {
+        dir.file("fremd.tmp", beispiel + fremd);
+        ASSERT_EQ(rename((p + "fremd.tmp").c_str(), pfad.c_str()), 0);
+    };
+    const std::string eigen = satz1 + "000 2\ntit Eigen\n013 1\n\n" + satz3;
     struct Fall {
         const char* name;
         std::function<void()> aendern;
-        bool selbe_datei; // the file itself changed: a second name of it shows it
-        bool alle_im_speicher;
-        std::string was; // the change the refusal names; empty: message 217
+        bool waehrend;    // the change comes while the write is under way
+        const char* was;  // what the 216 names
+        int erzwungen;    // forced over the open file: 0, 216 or 217
+        int anderswo;     // to another file: 0 or 217
+        const char* satz; // the record a 217 names
     } faelle[] = {
-        {"appended", anhaengen, true, false, ""},
-        {"replaced by rename", umbenennen, false, false, "ersetzt"},
-        {"removed", entfernen, false, false, std::strerror(ENOENT)},
-        {"changed in place", an_ort, true, false, ""},
-        {"changed in place, every record in memory", an_ort, true, true, "Änderungszeit"},
-        {"appended, every record in memory", anhaengen, true, true,
-         "Größe " + std::to_string(beispiel.size() + fremd.size()) + " statt " +
-             std::to_string(beispiel.size())},
+        {"touch", beruehren, false, "Änderungszeit", 0, 0, ""},
+        {"append", anhaengen, false, "Größe 80 statt 63", 0, 0, ""},
+        {"same size, mtime set back, in a record held in memory", satz2_aendern, false,
+         "Statusänderungszeit", 0, 0, ""},
+        {"removed and made anew with the same size, mtime set back", neu_anlegen, false, "ersetzt",
+         0, 0, ""},
+        {"record boundary moved, mtime set back", grenze_verschieben, false, "Statusänderungszeit",
+         217, 217, "Satz Nr 1 (Id 1)"},
+        {"record read changed, mtime set back", satz3_aendern, false, "Statusänderungszeit", 217,
+         217, "Satz Nr 3 (Id 3)"},
+        {"replaced by rename during the write", umbenennen, true, "ersetzt", 216, 0, ""},
     };
-    const std::string eigen = satz1 + "000 2\ntit Eigen\n013 1\n\n" + satz3;
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.name);
+        unlink(pfad.c_str());
         ASSERT_EQ(oeffnen(beispiel), 0);
-        for (int32_t e = 1; f.alle_im_speicher && e <= 3; ++e) {
-            ASSERT_EQ(k.getnr(e), 0);
-            upd(k.text);
-        }
+        ASSERT_EQ(stat(pfad.c_str(), &gelesen), 0);
         ASSERT_EQ(k.getnr(2), 0);
         upd("000 2\ntit Eigen\n013 1");
-        ASSERT_EQ(link(pfad.c_str(), (p + "zweit.dat").c_str()), 0);
-        f.aendern();
-        const std::string danach = access(pfad.c_str(), F_OK) == 0 ? TempDir::read(pfad) : "";
+        neuer_zeittakt(pfad);
+        k.vor_uebernahme = nullptr;
+        if (f.waehrend)
+            k.vor_uebernahme = umbenennen;
+        else
+            f.aendern();
+        const std::string danach = TempDir::read(pfad);
+        const std::string abgelehnt = "src\\kembo216 '" + pfad +
+                                      "' wurde seit dem Lesen geändert (" + f.was +
+                                      "): nicht geschrieben\n";
+        const std::string fremd_am_ort =
+            "src\\kembo217 '" + pfad + "': " + f.satz +
+            " ist seit dem Öffnen von anderer Seite geändert: nicht geschrieben. Die Änderungen "
+            "hier bleiben im Speicher; um sie zu behalten: die geänderten Sätze mit GetId holen "
+            "und sichern, die Datei neu öffnen und sie mit Upd wieder eintragen\n";
         meldungen();
 
-        // The same file by its name, another spelling, a link, and where it
-        // was changed in place a second name of it.
-        std::vector<std::string> ziele = {pfad, p + "./satz.dat", p + "link.dat"};
-        unlink(ziele[2].c_str());
-        ASSERT_EQ(symlink("satz.dat", ziele[2].c_str()), 0);
-        if (f.selbe_datei) ziele.push_back(p + "zweit.dat");
-        for (const std::string& z : ziele) {
-            SCOPED_TRACE(z);
-            k.aus_name = z;
-            EXPECT_EQ(k.write(), 1);
-            EXPECT_EQ(meldungen(), Zeilen{f.was.empty() ? an_ort_meldung
-                                                        : "src\\kembo216 '" + z +
-                                                              "' wurde seit dem Lesen geändert (" +
-                                                              f.was + "): nicht geschrieben\n"});
-            EXPECT_EQ(k.fremd_geaendert, !f.was.empty());
-            EXPECT_EQ(access(pfad.c_str(), F_OK) == 0 ? TempDir::read(pfad) : "", danach);
-        }
-
-        // A second name would have the file written in place, under the
-        // records still read from it.
-        ASSERT_EQ(unlink((p + "zweit.dat").c_str()), 0);
-        k.aus_name = pfad;
-        k.trotzdem = true;
-        const std::string aus = p + "aus.dat";
-        unlink(aus.c_str());
-        if (f.was.empty()) {
-            // Nothing to force, nor to write elsewhere.
-            EXPECT_EQ(k.write(), 1);
-            EXPECT_FALSE(k.trotzdem);
-            EXPECT_EQ(TempDir::read(pfad), danach);
-            k.aus_name = aus;
-            EXPECT_EQ(k.write(), 1);
-            EXPECT_EQ(access(aus.c_str(), F_OK), -1);
-            EXPECT_EQ(meldungen(), (Zeilen{an_ort_meldung, an_ort_meldung}));
-            continue;
-        }
-        EXPECT_EQ(k.write(), 0);
-        EXPECT_FALSE(k.trotzdem);
-        EXPECT_EQ(TempDir::read(pfad), eigen);
-        // The file under the name is now ours: written again without asking,
-        // and another change to it is refused again.
-        EXPECT_EQ(schreiben("satz.dat"), eigen);
-        EXPECT_EQ(schreiben("aus.dat"), eigen);
-        EXPECT_EQ(meldungen(), Zeilen{});
-        dir.file("satz.dat", eigen + fremd);
         k.aus_name = pfad;
         EXPECT_EQ(k.write(), 1);
         EXPECT_TRUE(k.fremd_geaendert);
-        EXPECT_EQ(TempDir::read(pfad), eigen + fremd);
+        EXPECT_EQ(meldungen(), Zeilen{abgelehnt});
+        const std::string jetzt = TempDir::read(pfad);
+        EXPECT_EQ(jetzt, f.waehrend ? beispiel + fremd : danach);
+
+        // Another file takes what the records read still are.
+        const std::string aus = p + "aus.dat";
+        unlink(aus.c_str());
+        k.aus_name = aus;
+        EXPECT_EQ(k.write(), f.anderswo ? 1 : 0);
+        EXPECT_FALSE(k.fremd_geaendert);
+        if (f.anderswo) {
+            EXPECT_EQ(meldungen(), Zeilen{fremd_am_ort});
+            EXPECT_NE(access(aus.c_str(), F_OK), 0);
+        } else {
+            EXPECT_EQ(TempDir::read(aus), eigen);
+        }
+
+        // Forced: the other's change goes where the user said so, and only
+        // there; a change after the question is asked about again.
+        meldungen();
+        k.aus_name = pfad;
+        k.trotzdem = true;
+        EXPECT_EQ(k.write(), f.erzwungen ? 1 : 0);
+        EXPECT_FALSE(k.trotzdem);
+        EXPECT_EQ(k.fremd_geaendert, f.erzwungen == 216);
+        if (f.erzwungen == 0) {
+            EXPECT_EQ(TempDir::read(pfad), eigen);
+            EXPECT_EQ(meldungen(), Zeilen{});
+        } else {
+            EXPECT_EQ(TempDir::read(pfad), jetzt);
+            EXPECT_EQ(meldungen(), Zeilen{f.erzwungen == 217 ? fremd_am_ort : abgelehnt});
+        }
+        // The edits are still there.
+        ASSERT_EQ(k.getid(2), 0);
+        EXPECT_EQ(k.text, "000 2\ntit Eigen\n013 1\n\n");
     }
 }
 
@@ -859,7 +927,7 @@ TEST_F(KemboTest, WriteRefusesADeviceOrFifo) {
         int s = 0;
         EXPECT_TRUE(ohne_warten(fifo, [&] { s = k.write(); }));
         EXPECT_EQ(s, 1);
-        EXPECT_EQ(meldungen(), Zeilen{"open fehler '" + z + "'\n"});
+        EXPECT_EQ(meldungen(), Zeilen{"open fehler '" + z + "': keine regulaere Datei\n"});
         ASSERT_EQ(lstat(z.c_str(), &nachher), 0);
         EXPECT_EQ(nachher.st_mode, vorher.st_mode) << z;
         EXPECT_EQ(nachher.st_rdev, vorher.st_rdev) << z;
