@@ -417,12 +417,10 @@ void fall_pruefen(const Zielart& art, Stelle stelle, const std::string& basis, i
     const struct stat vorher = status_von(namen[0]);
     const int ergebnis = im_kind(dir, [&] {
         if (stelle != KEINE && art.an_ort) {
-            Schreibnaht n;
             if (stelle == RESERVIERUNG)
-                n.reservierung = ENOSPC;
+                schreibnaht_setzen({{"fallocate ziel", 1, ENOSPC}});
             else
-                n.block = uint64_t(stelle - RESERVIERUNG);
-            schreibnaht_setzen(n);
+                schreibnaht_setzen({{"pwrite ziel", uint64_t(stelle - RESERVIERUNG)}});
         } else if (stelle != KEINE) {
             const rlim_t byte[] = {0, 0, 10, an_ort_block + 10, 2 * an_ort_block + 10};
             struct rlimit g = {byte[stelle], byte[stelle]};
@@ -494,13 +492,13 @@ TEST(Ersatzdatei, OhneReservierungHaeltDieKopie) {
         ASSERT_NE(w, nullptr);
         std::fputs(alt.c_str(), w);
         std::fclose(w);
-        Schreibnaht n;
-        n.reservierung = EOPNOTSUPP;
-        n.ohne_sicherung = f.ohne_sicherung;
-        n.block = f.block;
+        std::vector<Schreibnaht> n = {{"fallocate ziel", 1, EOPNOTSUPP}};
+        if (f.ohne_sicherung) // at both places
+            n.insert(n.end(), {{"mkostemp kopie", 1, ENOSPC}, {"mkostemp kopie", 2, ENOSPC}});
+        if (f.block) n.push_back({"pwrite ziel", f.block});
         schreibnaht_setzen(n);
         EXPECT_EQ(ersetzen(z, neu), f.ergebnis);
-        schreibnaht_setzen(Schreibnaht());
+        schreibnaht_setzen();
         EXPECT_TRUE(TempDir::read(d.path() + "/zweit") == (f.neu_da ? neu : alt));
     }
 }
@@ -579,8 +577,9 @@ bool tmpfs_einhaengen(const std::string& ort, const char* groesse) {
 // A hard-linked file, written in place, under each way an in-place save
 // can fail, and one where only the temporary directory is full: the
 // outcome, the cause the message names, both names holding the old bytes
-// or the new ones, no copy or temporary left anywhere, and no word of bytes
-// not put back where none had changed.
+// or the new ones, no copy or temporary left anywhere, a refused file with
+// the blocks it had, and no word of bytes not put back where none had
+// changed.
 TEST(Ersatzdatei, AnOrtFehlschlaegeNennenDieUrsache) {
     enum Ort { NORMAL, TMP_VOLL, ZIEL_VOLL };
     struct Fall {
@@ -589,18 +588,20 @@ TEST(Ersatzdatei, AnOrtFehlschlaegeNennenDieUrsache) {
         size_t alt_n, neu_n;
         rlim_t grenze; // RLIMIT_FSIZE, 0: none
         mode_t modus;
-        Schreibnaht naht;
+        std::vector<Schreibnaht> naht;
         bool geschrieben; // else NICHT_GESCHRIEBEN
         int ursache;
     };
-    Schreibnaht reservierung, kuerzen;
-    reservierung.reservierung = ENOSPC;
-    kuerzen.kuerzen = EIO;
+    const std::vector<Schreibnaht> reservierung = {{"fallocate ziel", 1, ENOSPC}},
+                                   kuerzen = {{"ftruncate ziel", 1, EIO}};
     const Fall faelle[] = {
         {"voller temporaerer ordner", TMP_VOLL, 30000, 200000, 0, 0640, {}, true, 0},
         {"volles ziel", ZIEL_VOLL, 30000, 70000, 0, 0640, {}, false, ENOSPC},
         {"dateigrenze unter der alten groesse", NORMAL, 30000, 5000, 10000, 0640, {}, false, EFBIG},
         {"nur schreibbar", NORMAL, 30000, 5000, 0, 0200, {}, false, EACCES},
+        // The room reserved for 8 MiB went with the refusal, else a small
+        // disk no longer takes the next file.
+        {"nur schreibbar, waechst", NORMAL, 1 << 20, 8 << 20, 0, 0200, {}, false, EACCES},
         {"reservierung scheitert", NORMAL, 30000, 70000, 0, 0640, reservierung, false, ENOSPC},
         {"kuerzen scheitert", NORMAL, 100000, 10000, 0, 0640, kuerzen, false, EIO},
     };
@@ -621,6 +622,7 @@ TEST(Ersatzdatei, AnOrtFehlschlaegeNennenDieUrsache) {
             const std::string z = angelegt(dir + "/z", alt, f.modus, benutzer(), benutzer());
             if (link(z.c_str(), (dir + "/zweit").c_str()) != 0) return "link";
             const size_t eintraege_vorher = eintraege(dir);
+            const blkcnt_t bloecke = status_von(z).st_blocks;
             if (geteuid() == 0 && (setgid(niemand) != 0 || setuid(niemand) != 0)) return "setuid";
             if (f.grenze) {
                 struct rlimit g = {f.grenze, f.grenze};
@@ -631,7 +633,7 @@ TEST(Ersatzdatei, AnOrtFehlschlaegeNennenDieUrsache) {
             if (!e.oeffnen(z)) return "oeffnen: " + e.fehler();
             std::fwrite(neu.data(), 1, neu.size(), e.datei());
             const Ersatzdatei::Ergebnis erg = e.uebernehmen(true);
-            schreibnaht_setzen(Schreibnaht());
+            schreibnaht_setzen();
             struct rlimit frei = {RLIM_INFINITY, RLIM_INFINITY};
             setrlimit(RLIMIT_FSIZE, &frei);
             std::string fehler;
@@ -641,6 +643,9 @@ TEST(Ersatzdatei, AnOrtFehlschlaegeNennenDieUrsache) {
                 fehler += "ursache: " + e.fehler() + "; ";
             if (e.fehler().find("nicht wiederhergestellt") != std::string::npos)
                 fehler += "meldung: " + e.fehler() + "; ";
+            if (!f.geschrieben && status_von(z).st_blocks != bloecke)
+                fehler += "belegung " + std::to_string(status_von(z).st_blocks) + " statt " +
+                          std::to_string(bloecke) + "; ";
             chmod(z.c_str(), 0600);
             const std::string& soll = f.geschrieben ? neu : alt;
             if (TempDir::read(z) != soll || TempDir::read(dir + "/zweit") != soll)
@@ -680,10 +685,7 @@ TEST(Ersatzdatei, SignalMittenImSpeichern) {
             ASSERT_GE(kind, 0);
             if (kind == 0) {
                 signale_einrichten();
-                Schreibnaht n;
-                n.block = block;
-                n.signal = sig;
-                schreibnaht_setzen(n);
+                schreibnaht_setzen({{"pwrite ziel", block, 0, sig}});
                 Ersatzdatei e;
                 if (!e.oeffnen(z)) _exit(3);
                 std::fwrite(neu.data(), 1, neu.size(), e.datei());
