@@ -261,8 +261,9 @@ int reservieren(int fd, int64_t n) {
     return errno == ENOSYS ? EOPNOTSUPP : errno;
 }
 
-// The holes of fd's first n bytes, as (start, end); none where the file
-// has a block for each of its bytes, or where the system cannot tell.
+// The holes of the file fd before its end, as (start, end); none where it
+// has a block for each of its bytes, or where the system cannot tell. At
+// most one for every two of its blocks.
 std::vector<std::pair<int64_t, int64_t>> loecher_von(int fd, const struct stat& st) {
     std::vector<std::pair<int64_t, int64_t>> l;
     if (int64_t(st.st_blocks) * 512 >= int64_t(st.st_size)) return l;
@@ -295,13 +296,17 @@ bool kopie_zuschneiden(int fd, const struct stat& alt, bool daneben) {
     return naht("fchmod kopie") && fchmod(fd, bits) == 0;
 }
 
-// from takes the name zu where nothing has it yet.
+// von takes the name zu where nothing has it yet: a file someone else
+// made under that name is never replaced.
 bool umbenennen_neu(const std::string& von, const std::string& zu) {
     if (!naht("rename kopie")) return false;
     if (renameat2(AT_FDCWD, von.c_str(), AT_FDCWD, zu.c_str(), RENAME_NOREPLACE) == 0) return true;
-    // A file system without the flag: the name is a fresh one of mkostemp's.
+    // A file system without the flag: a second name, which refuses one
+    // that is taken, and the first one goes.
     if (errno != EINVAL && errno != ENOSYS) return false;
-    return std::rename(von.c_str(), zu.c_str()) == 0;
+    if (link(von.c_str(), zu.c_str()) != 0) return false;
+    unlink(von.c_str());
+    return true;
 }
 
 } // namespace

@@ -125,7 +125,8 @@ constexpr size_t an_ort_block = size_t(1) << 16;
 // Schreibnaht meets the nr-th call from now on named aufruf (empty: any
 // call): that call fails with fehler, or, with signal, the process sends
 // itself that signal there and the call goes ahead. Closing and removing
-// what a failed save made is not counted: it decides nothing.
+// what a failed save made, and giving back the room it took, are not
+// counted: they decide nothing.
 struct Schreibnaht {
     std::string aufruf;
     uint64_t nr = 0;
