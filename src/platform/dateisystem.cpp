@@ -16,7 +16,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-
+#include <atomic>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -148,28 +149,61 @@ std::string tmp_verzeichnis() {
     return tmp && *tmp ? tmp : "/tmp";
 }
 
+// The seam: off, nothing is counted; on, the stellen and the names met.
+std::atomic<bool> naht_an{false};
+std::mutex naht_sperre;
+std::vector<Schreibnaht> naht_stellen;
+std::vector<std::string> naht_aufrufe;
+
+// Whether the call named was goes ahead; false with errno where the seam
+// fails it.
+bool naht(const char* was) {
+    if (!naht_an.load(std::memory_order_relaxed)) return true;
+    int signal = 0, fehler = 0;
+    {
+        std::lock_guard<std::mutex> sperre(naht_sperre);
+        if (naht_aufrufe.size() < 100000) naht_aufrufe.emplace_back(was);
+        for (Schreibnaht& s : naht_stellen) {
+            if (s.nr == 0 || (!s.aufruf.empty() && s.aufruf != was) || --s.nr != 0) continue;
+            if (s.signal)
+                signal = s.signal;
+            else
+                fehler = s.fehler;
+        }
+    }
+    if (signal) kill(getpid(), signal);
+    if (!fehler) return true;
+    errno = fehler;
+    return false;
+}
+
 // A temporary without a name in directory d: nobody else can open it, and
 // it goes with its close. Where the file system has no unnamed files, one
 // with a name that goes at once.
 int namenlos_in(const std::string& d) {
+    if (!naht("open zwischen")) return -1;
     int fd = open(d.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
     std::string vorlage = d + "/vumo-XXXXXX";
+    if (!naht("mkostemp zwischen")) return -1;
     fd = mkostemp(vorlage.data(), O_CLOEXEC);
     if (fd >= 0) unlink(vorlage.c_str());
     return fd;
 }
 
 // A name that is on the disk, as far as the file system can say so: the
-// entry of a new file is written with its directory.
-void verzeichnis_sichern(const std::string& name) {
-    const int d = open(verzeichnis_von(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (d < 0) return;
-    fsync(d);
+// entry of a new or renamed file is written with its directory.
+bool verzeichnis_sichern(const std::string& name) {
+    const int d = naht("open verzeichnis")
+                      ? open(verzeichnis_von(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                      : -1;
+    if (d < 0) return false;
+    const bool gut = naht("fsync verzeichnis") && fsync(d) == 0;
+    const int e = errno;
     close(d);
+    errno = e;
+    return gut;
 }
-
-Schreibnaht naht;
 
 const char* const abgelehnt_text = "von anderer Seite geaendert";
 
@@ -182,24 +216,12 @@ bool gleich_geblieben(int fd, const struct stat& st) {
            jetzt.st_ctim.tv_sec == st.st_ctim.tv_sec && jetzt.st_ctim.tv_nsec == st.st_ctim.tv_nsec;
 }
 
-// The block seam: false as on a full disk at the counted block, or the
-// process meets its signal there and goes on.
-bool block_zugelassen() {
-    if (naht.block == 0 || --naht.block != 0) return true;
-    if (naht.signal) {
-        kill(getpid(), naht.signal);
-        return true;
-    }
-    errno = EIO;
-    return false;
-}
-
-// The whole of p at offset off. zaehlt: a block of new content, which the
-// test seam may fail. veraendert becomes true once a byte has arrived.
-bool alles_schreiben(int fd, const char* p, size_t n, int64_t off, bool zaehlt,
+// The whole of p at offset off, as the call named was. veraendert becomes
+// true once a byte has arrived.
+bool alles_schreiben(int fd, const char* p, size_t n, int64_t off, const char* was,
                      bool* veraendert = nullptr) {
-    if (zaehlt && !block_zugelassen()) return false;
     while (n > 0) {
+        if (!naht(was)) return false;
         ssize_t w = pwrite(fd, p, n, off_t(off));
         if (w < 0 && errno == EINTR) continue;
         if (w <= 0) {
@@ -214,18 +236,22 @@ bool alles_schreiben(int fd, const char* p, size_t n, int64_t off, bool zaehlt,
     return true;
 }
 
-// n bytes from the start of von to the start of nach, in blocks.
-bool bytes_kopieren(int von, int nach, int64_t n, bool zaehlt, bool* veraendert = nullptr) {
+// n bytes from the start of von to the start of nach, in blocks; lesen and
+// schreiben name the calls.
+bool bytes_kopieren(int von, int nach, int64_t n, const char* lesen, const char* schreiben,
+                    bool* veraendert = nullptr) {
     static thread_local std::vector<char> stueck(an_ort_block);
     for (int64_t off = 0; off < n;) {
         const size_t will = size_t(std::min<int64_t>(n - off, int64_t(stueck.size())));
+        if (!naht(lesen)) return false;
         ssize_t r = pread(von, stueck.data(), will, off_t(off));
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) {
             if (r == 0) errno = EIO; // the file got shorter under us
             return false;
         }
-        if (!alles_schreiben(nach, stueck.data(), size_t(r), off, zaehlt, veraendert)) return false;
+        if (!alles_schreiben(nach, stueck.data(), size_t(r), off, schreiben, veraendert))
+            return false;
         off += r;
     }
     return true;
@@ -235,7 +261,6 @@ bool bytes_kopieren(int von, int nach, int64_t n, bool zaehlt, bool* veraendert 
 // write into it then cannot fail for want of space. 0 reserved, else the
 // error; EOPNOTSUPP where the file system cannot reserve.
 int reservieren(int fd, int64_t n) {
-    if (naht.reservierung) return naht.reservierung;
     if (n <= 0) return 0;
     // A reservation beyond the file size limit is granted, the writes then
     // are not: the limit is known now.
@@ -243,8 +268,56 @@ int reservieren(int fd, int64_t n) {
     if (getrlimit(RLIMIT_FSIZE, &grenze) == 0 && grenze.rlim_cur != RLIM_INFINITY &&
         uint64_t(n) > uint64_t(grenze.rlim_cur))
         return EFBIG;
-    if (fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(n)) == 0) return 0;
+    if (naht("fallocate ziel") && fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(n)) == 0) return 0;
     return errno == ENOSYS ? EOPNOTSUPP : errno;
+}
+
+// The holes of the file fd before its end, as (start, end); none where it
+// has a block for each of its bytes, or where the system cannot tell. At
+// most one for every two of its blocks.
+std::vector<std::pair<int64_t, int64_t>> loecher_von(int fd, const struct stat& st) {
+    std::vector<std::pair<int64_t, int64_t>> l;
+    if (int64_t(st.st_blocks) * 512 >= int64_t(st.st_size)) return l;
+    for (off_t daten = 0; daten < st.st_size;) {
+        const off_t loch = lseek(fd, daten, SEEK_HOLE);
+        if (loch < 0 || loch >= st.st_size) break;
+        daten = lseek(fd, loch, SEEK_DATA);
+        if (daten < 0) daten = st.st_size; // a hole up to the end
+        l.emplace_back(int64_t(loch), int64_t(std::min<off_t>(daten, st.st_size)));
+    }
+    return l;
+}
+
+// A copy of the old bytes is the old file's own as far as that opens it to
+// nobody new: its owner and group where we may give them (root; a group of
+// ours), its permission bits (no set-id bits: a copy is no program to run
+// with rights). The group's bits only with the file's group, and in the
+// temporary directory, which everyone can reach, the owner's alone.
+bool kopie_zuschneiden(int fd, const struct stat& alt, bool daneben) {
+    // Only root gives a file away, and a group must be one of ours: what is
+    // refused is no failure, the copy then stays ours (fstat tells).
+    const bool gegeben = naht("fchown kopie") && fchown(fd, alt.st_uid, alt.st_gid) == 0;
+    if (!gegeben && naht("fchown kopie")) {
+        [[maybe_unused]] const int nur_gruppe = fchown(fd, uid_t(-1), alt.st_gid);
+    }
+    struct stat st {};
+    if (!naht("fstat kopie") || fstat(fd, &st) != 0) return false;
+    mode_t bits = alt.st_mode & (daneben ? 0777 : 0700);
+    if (st.st_gid != alt.st_gid) bits &= ~mode_t(0070);
+    return naht("fchmod kopie") && fchmod(fd, bits) == 0;
+}
+
+// von takes the name zu where nothing has it yet: a file someone else
+// made under that name is never replaced.
+bool umbenennen_neu(const std::string& von, const std::string& zu) {
+    if (!naht("rename kopie")) return false;
+    if (renameat2(AT_FDCWD, von.c_str(), AT_FDCWD, zu.c_str(), RENAME_NOREPLACE) == 0) return true;
+    // A file system without the flag: a second name, which refuses one
+    // that is taken, and the first one goes.
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    if (link(von.c_str(), zu.c_str()) != 0) return false;
+    unlink(von.c_str());
+    return true;
 }
 
 } // namespace
@@ -265,7 +338,7 @@ struct Zwischendatei {
             weitere.erase(weitere.begin());
             const int neu = namenlos_in(d);
             if (neu < 0) continue;
-            if (bytes_kopieren(fd, neu, laenge, false)) {
+            if (bytes_kopieren(fd, neu, laenge, "pread zwischen", "pwrite zwischen")) {
                 close(fd);
                 fd = neu;
                 return true;
@@ -280,7 +353,9 @@ struct Zwischendatei {
         if (z.fehler) return 0;
         size_t fertig = 0;
         while (fertig < n) {
-            const ssize_t w = pwrite(z.fd, p + fertig, n - fertig, off_t(z.laenge));
+            const ssize_t w = naht("pwrite zwischen")
+                                  ? pwrite(z.fd, p + fertig, n - fertig, off_t(z.laenge))
+                                  : -1;
             if (w < 0 && errno == EINTR) continue;
             if (w > 0) {
                 fertig += size_t(w);
@@ -344,8 +419,16 @@ int64_t dateigroesse(std::FILE* f) {
     return st.st_size;
 }
 
-void schreibnaht_setzen(const Schreibnaht& n) {
-    naht = n;
+void schreibnaht_setzen(std::vector<Schreibnaht> stellen) {
+    std::lock_guard<std::mutex> sperre(naht_sperre);
+    naht_an = !stellen.empty();
+    naht_stellen = std::move(stellen);
+    naht_aufrufe.clear();
+}
+
+std::vector<std::string> schreibnaht_aufrufe() {
+    std::lock_guard<std::mutex> sperre(naht_sperre);
+    return naht_aufrufe;
 }
 
 int inhalt_schreiben(const std::string& ziel, const std::function<bool(std::FILE*)>& schreiben,
@@ -403,7 +486,7 @@ bool Ersatzdatei::oeffnen_gehalten(const std::string& ziel, std::FILE* gelesen) 
         return false;
     }
     struct stat alt {};
-    const bool vorhanden = stat(ziel_name.c_str(), &alt) == 0;
+    const bool vorhanden = naht("stat ziel") && stat(ziel_name.c_str(), &alt) == 0;
     if (!vorhanden && errno != ENOENT) {
         fehler_text = system_text(errno);
         return false;
@@ -415,7 +498,8 @@ bool Ersatzdatei::oeffnen_gehalten(const std::string& ziel, std::FILE* gelesen) 
     }
     // A rename would replace a file the user may not write (one's own 0444
     // file included), which an open for writing refuses.
-    if (vorhanden && faccessat(AT_FDCWD, ziel_name.c_str(), W_OK, AT_EACCESS) != 0) {
+    if (vorhanden && (!naht("faccessat ziel") ||
+                      faccessat(AT_FDCWD, ziel_name.c_str(), W_OK, AT_EACCESS) != 0)) {
         fehler_text = system_text(errno);
         return false;
     }
@@ -430,7 +514,7 @@ bool Ersatzdatei::oeffnen_gehalten(const std::string& ziel, std::FILE* gelesen) 
     // Renaming would split a hard-linked file from its other names.
     if (vorhanden && alt.st_nlink > 1) return an_ort();
     tmp_name = ziel_name + ".XXXXXX";
-    int fd = mkostemp(tmp_name.data(), O_CLOEXEC);
+    int fd = naht("mkostemp zwischen") ? mkostemp(tmp_name.data(), O_CLOEXEC) : -1;
     if (fd < 0) {
         const int e = errno;
         tmp_name.clear();
@@ -452,9 +536,10 @@ bool Ersatzdatei::oeffnen_gehalten(const std::string& ziel, std::FILE* gelesen) 
     // taking the content in place. That also covers a sticky directory,
     // which refuses the rename over another owner's file.
     struct stat neu {};
-    const bool gleich = (!vorhanden || fchown(fd, alt.st_uid, alt.st_gid) == 0) &&
-                        fchmod(fd, modus) == 0 && fstat(fd, &neu) == 0 &&
-                        (neu.st_mode & 07777) == modus;
+    const bool gleich =
+        (!vorhanden || (naht("fchown zwischen") && fchown(fd, alt.st_uid, alt.st_gid) == 0)) &&
+        naht("fchmod zwischen") && fchmod(fd, modus) == 0 && naht("fstat zwischen") &&
+        fstat(fd, &neu) == 0 && (neu.st_mode & 07777) == modus;
     if (vorhanden && !gleich) {
         close(fd);
         unlink(tmp_name.c_str());
@@ -497,19 +582,23 @@ bool Ersatzdatei::an_ort_oeffnen(bool vorhanden) {
     const int art = vorhanden ? 0 : O_CREAT | O_EXCL;
     const int flags = O_NONBLOCK | O_CLOEXEC | art;
     ziel_lesbar = true;
-    ziel_fd = open(ziel_name.c_str(), O_RDWR | flags, 0666);
+    ziel_fd = naht("open ziel") ? open(ziel_name.c_str(), O_RDWR | flags, 0666) : -1;
     if (ziel_fd < 0 && errno == EACCES) {
         ziel_lesbar = false;
-        ziel_fd = open(ziel_name.c_str(), O_WRONLY | flags, 0666);
+        ziel_fd = naht("open ziel") ? open(ziel_name.c_str(), O_WRONLY | flags, 0666) : -1;
     }
-    struct stat st {};
-    if (ziel_fd < 0 || fstat(ziel_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        fehler_text = ziel_fd < 0 ? system_text(errno) : "keine regulaere Datei";
-        if (ziel_fd >= 0) close(ziel_fd);
-        ziel_fd = -1;
+    if (ziel_fd < 0) {
+        fehler_text = system_text(errno);
         return false;
     }
     angelegt = !vorhanden;
+    struct stat st {};
+    if (!naht("fstat ziel") || fstat(ziel_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        fehler_text =
+            S_ISREG(st.st_mode) || !st.st_mode ? system_text(errno) : "keine regulaere Datei";
+        verwerfen_gehalten();
+        return false;
+    }
     // The new content waits in the temporary directory, which keeps the
     // target's own file system free for the copy of the old bytes; where
     // that is full it moves beside the target.
@@ -553,7 +642,7 @@ bool Ersatzdatei::strom_abschliessen(bool sync) {
     if (!gut) fehler_text = system_text(schreibursache());
     std::fclose(f);
     f = nullptr;
-    if (gut && sync && fsync(zw->fd) != 0) {
+    if (gut && sync && (!naht("fsync zwischen") || fsync(zw->fd) != 0)) {
         fehler_text = system_text(errno);
         gut = false;
     }
@@ -564,7 +653,7 @@ Ersatzdatei::Ergebnis Ersatzdatei::uebernehmen_gehalten(bool sync) {
     if (!f) return NICHT_GESCHRIEBEN;
     if (ziel_fd >= 0) return an_ort_schreiben(sync);
     bool gut = strom_abschliessen(sync);
-    if (close(zw->fd) != 0 && gut) {
+    if ((!naht("close zwischen") || close(zw->fd) != 0) && gut) {
         fehler_text = system_text(errno);
         gut = false;
     }
@@ -575,8 +664,12 @@ Ersatzdatei::Ergebnis Ersatzdatei::uebernehmen_gehalten(bool sync) {
         tmp_name.clear();
         return ABGELEHNT;
     }
-    if (gut && std::rename(tmp_name.c_str(), ziel_name.c_str()) == 0) {
+    if (gut && naht("rename zwischen") && std::rename(tmp_name.c_str(), ziel_name.c_str()) == 0) {
         tmp_name.clear();
+        // After a power cut the name shows the new file, not the old one or
+        // none. A directory that cannot say so changes nothing now: the new
+        // file has the name for everyone and cannot be taken back.
+        if (sync) verzeichnis_sichern(ziel_name);
         return UEBERNOMMEN;
     }
     if (gut) fehler_text = system_text(errno);
@@ -585,34 +678,46 @@ Ersatzdatei::Ergebnis Ersatzdatei::uebernehmen_gehalten(bool sync) {
     return gut ? NICHT_UMBENANNT : NICHT_GESCHRIEBEN;
 }
 
-// A named copy of the first n bytes of the target, on the disk before the
-// first of them is written over: beside the target under a hidden name
-// that says what it holds, else in the temporary directory under the
-// target's name. A kill at any moment of the write then leaves the old
-// file, the new one, or this copy. 0, or the cause no copy could be made:
-// a failed write there tells more than a directory that took none.
-int Ersatzdatei::kopie_anlegen(int64_t n) {
-    if (naht.ohne_sicherung) return ENOSPC;
+// A copy of the target's old bytes, on the disk before the first of them
+// is written over: beside the target under a hidden name, else in the
+// temporary directory under the target's name. It is made under a name
+// that says it is not whole yet (".name.alter-inhalt-unvollstaendig-XXXXXX")
+// and takes the name that says it holds the old content
+// (".name.alter-inhalt-XXXXXX") only once it is whole and synced, its
+// directory entry too: a kill at any moment then leaves the old file, the
+// new one, or this copy whole under that name. 0, or the cause no copy
+// could be made: a failed write there tells more than a directory that
+// took none.
+int Ersatzdatei::kopie_anlegen(const struct stat& alt) {
     if (!ziel_lesbar) return EACCES;
     const std::string teil = letzter_teil(ziel_name).substr(0, 200);
-    const std::string orte[] = {verzeichnis_von(ziel_name) + "/." + teil + ".alter-inhalt-XXXXXX",
-                                tmp_verzeichnis() + "/" + teil + ".alter-inhalt-XXXXXX"};
+    const struct {
+        std::string anfang;
+        bool daneben;
+    } orte[] = {{verzeichnis_von(ziel_name) + "/." + teil, true},
+                {tmp_verzeichnis() + "/" + teil, false}};
     int anlegen = 0, schreiben = 0;
-    for (std::string name : orte) {
-        const int fd = mkostemp(name.data(), O_CLOEXEC);
+    for (const auto& ort : orte) {
+        std::string werdend = ort.anfang + ".alter-inhalt-unvollstaendig-XXXXXX";
+        const int fd = naht("mkostemp kopie") ? mkostemp(werdend.data(), O_CLOEXEC) : -1;
         if (fd < 0) {
             if (!anlegen) anlegen = errno;
             continue;
         }
-        if (bytes_kopieren(ziel_fd, fd, n, false) && fsync(fd) == 0) {
-            verzeichnis_sichern(name);
+        std::string fertig = ort.anfang + ".alter-inhalt-" + werdend.substr(werdend.size() - 6);
+        errno = 0;
+        bool benannt = false;
+        if (kopie_zuschneiden(fd, alt, ort.daneben) &&
+            bytes_kopieren(ziel_fd, fd, alt.st_size, "pread ziel", "pwrite kopie") &&
+            naht("fsync kopie") && fsync(fd) == 0 && (benannt = umbenennen_neu(werdend, fertig)) &&
+            verzeichnis_sichern(fertig)) {
             kopie_fd = fd;
-            kopie_name.swap(name);
+            kopie_name.swap(fertig);
             return 0;
         }
         if (!schreiben) schreiben = errno ? errno : EIO;
         close(fd);
-        unlink(name.c_str());
+        unlink((benannt ? fertig : werdend).c_str());
     }
     return schreiben ? schreiben : anlegen ? anlegen : EIO;
 }
@@ -629,28 +734,31 @@ void Ersatzdatei::kopie_entfernen() {
 // made, nothing is written. The new bytes go over the old ones from the
 // start and the file is cut to its new length last; the copy puts the old
 // bytes back after a failure, and is gone once the new content is whole
-// and on the disk.
+// and on the disk. A refused save gives the reservation back.
 Ersatzdatei::Ergebnis Ersatzdatei::an_ort_schreiben(bool sync) {
-    int64_t alt_groesse = 0;
+    struct stat alt {};
+    int64_t reserviert = 0;
     bool veraendert = false;
     auto schluss = [&](bool gut) {
         // The copy stays only where the old bytes could not be put back.
-        if (!gut && veraendert && !alt_zurueck(alt_groesse)) {
+        if (!gut && veraendert && !alt_zurueck(alt.st_size)) {
             fehler_text += " (alter Inhalt nicht wiederhergestellt";
             if (!kopie_name.empty()) fehler_text += ", er steht in " + kopie_name;
             fehler_text += ")";
             kopie_name.clear();
+        } else if (!gut && !angelegt && alt.st_ino) {
+            belegung_zurueck(alt, reserviert);
         }
         kopie_entfernen();
-        if (close(ziel_fd) != 0 && gut) {
-            fehler_text = system_text(errno);
-            gut = false;
-        }
+        // Synced, the content is on the disk: what close could say then
+        // changes nothing.
+        close(ziel_fd);
         ziel_fd = -1;
         if (zw) close(zw->fd);
         zw.reset();
         if (!gut && angelegt) unlink(ziel_name.c_str());
         angelegt = false;
+        loecher.clear();
         return gut ? UEBERNOMMEN : NICHT_GESCHRIEBEN;
     };
     auto fehlschlag = [&](int e) {
@@ -658,9 +766,8 @@ Ersatzdatei::Ergebnis Ersatzdatei::an_ort_schreiben(bool sync) {
         return schluss(false);
     };
     if (!strom_abschliessen(false)) return schluss(false);
-    struct stat alt {};
-    if (fstat(ziel_fd, &alt) != 0) return fehlschlag(errno);
-    alt_groesse = alt.st_size;
+    if (!naht("fstat ziel") || fstat(ziel_fd, &alt) != 0) return fehlschlag(errno);
+    const int64_t alt_groesse = alt.st_size;
     const int64_t neu_groesse = zw->laenge;
     auto abgelehnt = [&] {
         schluss(false);
@@ -668,26 +775,27 @@ Ersatzdatei::Ergebnis Ersatzdatei::an_ort_schreiben(bool sync) {
         return ABGELEHNT;
     };
     if (pruefung && !pruefung()) return abgelehnt();
-    const int reserviert = reservieren(ziel_fd, neu_groesse);
-    if (reserviert != 0 && reserviert != EOPNOTSUPP) return fehlschlag(reserviert);
+    loecher = loecher_von(ziel_fd, alt);
+    const int reservierung = reservieren(ziel_fd, neu_groesse);
+    if (reservierung != 0 && reservierung != EOPNOTSUPP) return fehlschlag(reservierung);
+    if (reservierung == 0) reserviert = neu_groesse;
     struct stat eigen {};
     if (pruefung && fstat(ziel_fd, &eigen) != 0) return fehlschlag(errno);
     if (alt_groesse > 0)
-        if (const int e = kopie_anlegen(alt_groesse)) return fehlschlag(e);
+        if (const int e = kopie_anlegen(alt)) return fehlschlag(e);
     // Our own reservation is the last change the target may show.
     if (pruefung && !gleich_geblieben(ziel_fd, eigen)) return abgelehnt();
     // The data reach the disk before the old bytes are let go, even without
     // sync: a write error the system reports late, at close, could no longer
     // be undone.
-    bool gut = bytes_kopieren(zw->fd, ziel_fd, neu_groesse, true, &veraendert);
+    bool gut =
+        bytes_kopieren(zw->fd, ziel_fd, neu_groesse, "pread zwischen", "pwrite ziel", &veraendert);
     if (gut && neu_groesse != alt_groesse) {
-        if (naht.kuerzen && neu_groesse < alt_groesse)
-            errno = naht.kuerzen, gut = false;
-        else
-            gut = ftruncate(ziel_fd, neu_groesse) == 0;
+        gut = naht("ftruncate ziel") && ftruncate(ziel_fd, neu_groesse) == 0;
         veraendert = true;
     }
-    gut = gut && (sync ? fsync(ziel_fd) : fdatasync(ziel_fd)) == 0;
+    gut = gut && (sync ? naht("fsync ziel") && fsync(ziel_fd) == 0
+                       : naht("fdatasync ziel") && fdatasync(ziel_fd) == 0);
     if (!gut) return fehlschlag(errno);
     return schluss(true);
 }
@@ -695,8 +803,27 @@ Ersatzdatei::Ergebnis Ersatzdatei::an_ort_schreiben(bool sync) {
 // The old content and length back after a failed write in place.
 bool Ersatzdatei::alt_zurueck(int64_t alt_groesse) {
     if (alt_groesse > 0 && kopie_fd < 0) return false;
-    return bytes_kopieren(kopie_fd, ziel_fd, alt_groesse, false) &&
-           ftruncate(ziel_fd, alt_groesse) == 0 && fsync(ziel_fd) == 0;
+    return bytes_kopieren(kopie_fd, ziel_fd, alt_groesse, "pread kopie", "pwrite ziel") &&
+           naht("ftruncate ziel") && ftruncate(ziel_fd, alt_groesse) == 0 && naht("fsync ziel") &&
+           fsync(ziel_fd) == 0;
+}
+
+// After a refused save the file holds its old bytes: it gets back the room
+// it had, no more (the reservation past its end, the holes it had filled),
+// and its modification time, as nothing in it changed. Where the file
+// system cannot give room back, it keeps it; the bytes are right either way.
+void Ersatzdatei::belegung_zurueck(const struct stat& alt, int64_t reserviert) {
+    constexpr int loch = FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE;
+    if (reserviert > alt.st_size) {
+        // Some file systems free what lies past the end on a cut to the same
+        // length, others only when a hole is punched there.
+        (void)!fallocate(ziel_fd, loch, alt.st_size, reserviert - alt.st_size);
+        (void)!ftruncate(ziel_fd, alt.st_size);
+    }
+    for (const auto& [anfang, ende] : loecher)
+        (void)!fallocate(ziel_fd, loch, anfang, ende - anfang);
+    const struct timespec zeiten[2] = {{0, UTIME_OMIT}, alt.st_mtim};
+    (void)!futimens(ziel_fd, zeiten);
 }
 
 void Ersatzdatei::verwerfen() {

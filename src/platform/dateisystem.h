@@ -4,6 +4,7 @@
 // Paths are byte strings up to their first NUL byte.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -11,11 +12,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/signale.h"
 
 struct Zwischendatei;
+struct stat;
 
 enum DateiArt : uint32_t {
     ART_UNLESBAR = 0, // the status could not be read
@@ -115,22 +118,26 @@ private:
 // The bytes an in-place write moves at once (a block of the write).
 constexpr size_t an_ort_block = size_t(1) << 16;
 
-// A seam for tests: the in-place writer fails as on a full disk. With
-// reservierung the reservation of the new size fails with that error
-// (ENOSPC as on a full disk, EOPNOTSUPP where a file system cannot
-// reserve); ohne_sicherung: no copy of the old bytes can be made; with
-// block n > 0 the n-th block written from now on fails (the blocks that put
-// old bytes back are not counted), or, with signal, the process sends
-// itself that signal there and writes on; with kuerzen the cut to a new,
-// shorter length fails with that error. Reset with the default.
+// A seam for tests, by call: every system call a save makes, from oeffnen
+// to the end of uebernehmen (the writes into the temporary included), has a
+// name, "<call> <what>": "pwrite ziel", "fsync kopie", "rename zwischen",
+// "fallocate ziel", ... (what: ziel, zwischen, kopie, verzeichnis). A
+// Schreibnaht meets the nr-th call from now on named aufruf (empty: any
+// call): that call fails with fehler, or, with signal, the process sends
+// itself that signal there and the call goes ahead. Closing and removing
+// what a failed save made, and giving back the room it took, are not
+// counted: they decide nothing.
 struct Schreibnaht {
-    int reservierung = 0;
-    bool ohne_sicherung = false;
-    uint64_t block = 0;
+    std::string aufruf;
+    uint64_t nr = 0;
+    int fehler = EIO;
     int signal = 0;
-    int kuerzen = 0;
 };
-void schreibnaht_setzen(const Schreibnaht& naht);
+// Set with none, the seam is off and counts nothing.
+void schreibnaht_setzen(std::vector<Schreibnaht> stellen = {});
+// The names of the calls met since the last schreibnaht_setzen, in order
+// (the first 100000).
+std::vector<std::string> schreibnaht_aufrufe();
 
 // The new content of `ziel`, which takes its place only when every byte is
 // out. A link is followed: the file it names gets the content, the link
@@ -140,12 +147,15 @@ void schreibnaht_setzen(const Schreibnaht& naht);
 // Otherwise (a second hard link, a name too long for a temporary, a
 // directory we may not write, another owner's file) the content is written
 // in place once it is all there, so every name shows it: the new size is
-// reserved first and the old bytes are copied to a named file beside the
-// target (or in the temporary directory) and synced, and a write that
-// fails puts them back; where no copy can be made, nothing is written. A
-// kill in the middle leaves the old file, the new file or that copy. A
-// target the user may not write, or that is not a regular file, is refused
-// by oeffnen. Dropped without `uebernehmen`, the content is discarded.
+// reserved first and the old bytes are copied to a file beside the target
+// (or in the temporary directory), synced, and only then given the name
+// that says it holds them; a write that fails puts them back. Where no copy
+// can be made, nothing is written, and the file keeps its bytes, size,
+// allocation and modification time. A kill in the middle leaves the old
+// file, the new file or that copy, whole. A target the user may not write,
+// or that is not a regular file, is refused by oeffnen. Dropped without
+// `uebernehmen`, the content is discarded. With sync, a renamed temporary's
+// directory entry is on the disk too.
 // From oeffnen to the end of uebernehmen or verwerfen the signals that end
 // the program wait (Speicherhalt).
 class Ersatzdatei {
@@ -193,9 +203,10 @@ private:
     bool strom_abschliessen(bool sync);
     int schreibursache() const;
     Ergebnis an_ort_schreiben(bool sync);
-    int kopie_anlegen(int64_t n);
+    int kopie_anlegen(const struct stat& alt);
     void kopie_entfernen();
     bool alt_zurueck(int64_t alt_groesse);
+    void belegung_zurueck(const struct stat& alt, int64_t reserviert);
     void verwerfen_gehalten();
 
     std::FILE* f = nullptr;
@@ -207,6 +218,8 @@ private:
     bool angelegt = false;             // in place: the target did not exist before
     int kopie_fd = -1;                 // in place: the named copy of the old bytes
     std::string kopie_name;
+    // in place: the holes of a sparse target, which a failed save fills
+    std::vector<std::pair<int64_t, int64_t>> loecher;
     std::optional<Speicherhalt> halt;
     std::string fehler_text;
     std::function<bool()> pruefung;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include <fcntl.h>
@@ -417,12 +419,10 @@ void fall_pruefen(const Zielart& art, Stelle stelle, const std::string& basis, i
     const struct stat vorher = status_von(namen[0]);
     const int ergebnis = im_kind(dir, [&] {
         if (stelle != KEINE && art.an_ort) {
-            Schreibnaht n;
             if (stelle == RESERVIERUNG)
-                n.reservierung = ENOSPC;
+                schreibnaht_setzen({{"fallocate ziel", 1, ENOSPC}});
             else
-                n.block = uint64_t(stelle - RESERVIERUNG);
-            schreibnaht_setzen(n);
+                schreibnaht_setzen({{"pwrite ziel", uint64_t(stelle - RESERVIERUNG)}});
         } else if (stelle != KEINE) {
             const rlim_t byte[] = {0, 0, 10, an_ort_block + 10, 2 * an_ort_block + 10};
             struct rlimit g = {byte[stelle], byte[stelle]};
@@ -494,13 +494,13 @@ TEST(Ersatzdatei, OhneReservierungHaeltDieKopie) {
         ASSERT_NE(w, nullptr);
         std::fputs(alt.c_str(), w);
         std::fclose(w);
-        Schreibnaht n;
-        n.reservierung = EOPNOTSUPP;
-        n.ohne_sicherung = f.ohne_sicherung;
-        n.block = f.block;
+        std::vector<Schreibnaht> n = {{"fallocate ziel", 1, EOPNOTSUPP}};
+        if (f.ohne_sicherung) // at both places
+            n.insert(n.end(), {{"mkostemp kopie", 1, ENOSPC}, {"mkostemp kopie", 2, ENOSPC}});
+        if (f.block) n.push_back({"pwrite ziel", f.block});
         schreibnaht_setzen(n);
         EXPECT_EQ(ersetzen(z, neu), f.ergebnis);
-        schreibnaht_setzen(Schreibnaht());
+        schreibnaht_setzen();
         EXPECT_TRUE(TempDir::read(d.path() + "/zweit") == (f.neu_da ? neu : alt));
     }
 }
@@ -579,8 +579,9 @@ bool tmpfs_einhaengen(const std::string& ort, const char* groesse) {
 // A hard-linked file, written in place, under each way an in-place save
 // can fail, and one where only the temporary directory is full: the
 // outcome, the cause the message names, both names holding the old bytes
-// or the new ones, no copy or temporary left anywhere, and no word of bytes
-// not put back where none had changed.
+// or the new ones, no copy or temporary left anywhere, a refused file with
+// the blocks it had, and no word of bytes not put back where none had
+// changed.
 TEST(Ersatzdatei, AnOrtFehlschlaegeNennenDieUrsache) {
     enum Ort { NORMAL, TMP_VOLL, ZIEL_VOLL };
     struct Fall {
@@ -589,18 +590,20 @@ TEST(Ersatzdatei, AnOrtFehlschlaegeNennenDieUrsache) {
         size_t alt_n, neu_n;
         rlim_t grenze; // RLIMIT_FSIZE, 0: none
         mode_t modus;
-        Schreibnaht naht;
+        std::vector<Schreibnaht> naht;
         bool geschrieben; // else NICHT_GESCHRIEBEN
         int ursache;
     };
-    Schreibnaht reservierung, kuerzen;
-    reservierung.reservierung = ENOSPC;
-    kuerzen.kuerzen = EIO;
+    const std::vector<Schreibnaht> reservierung = {{"fallocate ziel", 1, ENOSPC}},
+                                   kuerzen = {{"ftruncate ziel", 1, EIO}};
     const Fall faelle[] = {
         {"voller temporaerer ordner", TMP_VOLL, 30000, 200000, 0, 0640, {}, true, 0},
         {"volles ziel", ZIEL_VOLL, 30000, 70000, 0, 0640, {}, false, ENOSPC},
         {"dateigrenze unter der alten groesse", NORMAL, 30000, 5000, 10000, 0640, {}, false, EFBIG},
         {"nur schreibbar", NORMAL, 30000, 5000, 0, 0200, {}, false, EACCES},
+        // The room reserved for 8 MiB went with the refusal, else a small
+        // disk no longer takes the next file.
+        {"nur schreibbar, waechst", NORMAL, 1 << 20, 8 << 20, 0, 0200, {}, false, EACCES},
         {"reservierung scheitert", NORMAL, 30000, 70000, 0, 0640, reservierung, false, ENOSPC},
         {"kuerzen scheitert", NORMAL, 100000, 10000, 0, 0640, kuerzen, false, EIO},
     };
@@ -621,6 +624,7 @@ TEST(Ersatzdatei, AnOrtFehlschlaegeNennenDieUrsache) {
             const std::string z = angelegt(dir + "/z", alt, f.modus, benutzer(), benutzer());
             if (link(z.c_str(), (dir + "/zweit").c_str()) != 0) return "link";
             const size_t eintraege_vorher = eintraege(dir);
+            const blkcnt_t bloecke = status_von(z).st_blocks;
             if (geteuid() == 0 && (setgid(niemand) != 0 || setuid(niemand) != 0)) return "setuid";
             if (f.grenze) {
                 struct rlimit g = {f.grenze, f.grenze};
@@ -631,7 +635,7 @@ TEST(Ersatzdatei, AnOrtFehlschlaegeNennenDieUrsache) {
             if (!e.oeffnen(z)) return "oeffnen: " + e.fehler();
             std::fwrite(neu.data(), 1, neu.size(), e.datei());
             const Ersatzdatei::Ergebnis erg = e.uebernehmen(true);
-            schreibnaht_setzen(Schreibnaht());
+            schreibnaht_setzen();
             struct rlimit frei = {RLIM_INFINITY, RLIM_INFINITY};
             setrlimit(RLIMIT_FSIZE, &frei);
             std::string fehler;
@@ -641,6 +645,9 @@ TEST(Ersatzdatei, AnOrtFehlschlaegeNennenDieUrsache) {
                 fehler += "ursache: " + e.fehler() + "; ";
             if (e.fehler().find("nicht wiederhergestellt") != std::string::npos)
                 fehler += "meldung: " + e.fehler() + "; ";
+            if (!f.geschrieben && status_von(z).st_blocks != bloecke)
+                fehler += "belegung " + std::to_string(status_von(z).st_blocks) + " statt " +
+                          std::to_string(bloecke) + "; ";
             chmod(z.c_str(), 0600);
             const std::string& soll = f.geschrieben ? neu : alt;
             if (TempDir::read(z) != soll || TempDir::read(dir + "/zweit") != soll)
@@ -680,10 +687,7 @@ TEST(Ersatzdatei, SignalMittenImSpeichern) {
             ASSERT_GE(kind, 0);
             if (kind == 0) {
                 signale_einrichten();
-                Schreibnaht n;
-                n.block = block;
-                n.signal = sig;
-                schreibnaht_setzen(n);
+                schreibnaht_setzen({{"pwrite ziel", block, 0, sig}});
                 Ersatzdatei e;
                 if (!e.oeffnen(z)) _exit(3);
                 std::fwrite(neu.data(), 1, neu.size(), e.datei());
@@ -729,4 +733,254 @@ TEST(Ersatzdatei, SignalMittenImSpeichern) {
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
     EXPECT_TRUE(TempDir::read(z) == neu);
     EXPECT_EQ(eintraege(d.path()), size_t(nr) + 1); // the case directories and this file
+}
+
+namespace {
+
+// A save's target as a test makes it in dir: the name saved to first, then
+// its other names; old bytes, or none for a file the save makes.
+struct Speicherfall {
+    const char* name;
+    std::optional<std::string> alt;
+    std::string neu;
+    bool verlinkt; // a second hard link: written in place
+    bool lochig;   // with a hole in the middle, which a failed save fills
+    bool lang;     // a name too long for a temporary beside it
+};
+
+std::vector<Speicherfall> speicherfaelle() {
+    const std::string alt(100000, 'a');
+    std::string neu(200000, 'n');
+    neu.back() = 'N';
+    return {
+        {"umbenannt", alt, neu, false, false, false},
+        {"neu umbenannt", std::nullopt, neu, false, false, false},
+        {"an ort, waechst", alt, neu, true, false, false},
+        {"an ort, schrumpft", alt, "kurz", true, false, false},
+        {"an ort, mit loch", alt, neu, true, true, false},
+        {"an ort neu angelegt", std::nullopt, neu, false, false, true},
+    };
+}
+
+std::vector<std::string> anlegen(const Speicherfall& f, const std::string& dir) {
+    EXPECT_EQ(mkdir(dir.c_str(), 0755), 0);
+    const std::string z = dir + "/" + (f.lang ? std::string(250, 'z') : "z");
+    if (!f.alt) return {z};
+    std::FILE* w = std::fopen(z.c_str(), "wbe");
+    EXPECT_NE(w, nullptr);
+    if (!w) return {z};
+    std::fwrite(f.alt->data(), 1, f.alt->size(), w);
+    if (f.lochig) {
+        // The bytes of the hole read as zeros: the old content has them.
+        EXPECT_EQ(fseeko(w, 1 << 20, SEEK_SET), 0);
+        std::fputs("ende", w);
+    }
+    std::fclose(w);
+    std::vector<std::string> namen = {z};
+    if (f.verlinkt) {
+        EXPECT_EQ(link(z.c_str(), (dir + "/zweit").c_str()), 0);
+        namen.push_back(dir + "/zweit");
+    }
+    return namen;
+}
+
+std::string alt_von(const Speicherfall& f) {
+    if (!f.alt || !f.lochig) return f.alt.value_or("");
+    std::string a = *f.alt;
+    a.resize(1 << 20, '\0');
+    return a + "ende";
+}
+
+Ersatzdatei::Ergebnis speichern(const std::string& ziel, const std::string& neu) {
+    Ersatzdatei e;
+    if (!e.oeffnen(ziel)) return Ersatzdatei::NICHT_UMBENANNT;
+    std::fwrite(neu.data(), 1, neu.size(), e.datei());
+    return e.uebernehmen(true);
+}
+
+// The calls a save of f makes when none fails.
+std::vector<std::string> aufrufe_von(const Speicherfall& f, const std::string& dir) {
+    const std::vector<std::string> namen = anlegen(f, dir);
+    schreibnaht_setzen({Schreibnaht{}});
+    EXPECT_EQ(speichern(namen[0], f.neu), Ersatzdatei::UEBERNOMMEN);
+    const std::vector<std::string> aufrufe = schreibnaht_aufrufe();
+    schreibnaht_setzen();
+    return aufrufe;
+}
+
+} // namespace
+
+// Every system call of a save failed in turn, once, with EIO and with
+// ENOSPC: refused, every name keeps its old bytes and the file its size,
+// blocks and modification time, and nothing is left beside it or in the
+// temporary directory; or the save gets past it and the new bytes are whole
+// on every name.
+TEST(Ersatzdatei, JederAufrufDarfScheitern) {
+    TempDir d;
+    const std::string tmp = fs::temp_directory_path().string();
+    int nr = 0;
+    for (const Speicherfall& f : speicherfaelle()) {
+        const std::vector<std::string> aufrufe =
+            aufrufe_von(f, d.path() + "/" + std::to_string(nr++));
+        ASSERT_FALSE(aufrufe.empty()) << f.name;
+        if (!f.verlinkt && !f.lang) {
+            // After a power cut the name shows the new file: its directory
+            // is synced after the rename.
+            const auto umbenannt = std::find(aufrufe.begin(), aufrufe.end(), "rename zwischen");
+            EXPECT_NE(std::find(umbenannt, aufrufe.end(), "fsync verzeichnis"), aufrufe.end())
+                << f.name;
+        }
+        const std::string alt = alt_von(f);
+        for (int fehler : {EIO, ENOSPC})
+            for (uint64_t n = 1; n <= aufrufe.size(); ++n) {
+                SCOPED_TRACE(std::string(f.name) + ", " + aufrufe[n - 1] + " (" +
+                             std::to_string(n) + ") " + std::strerror(fehler));
+                const std::string dir = d.path() + "/" + std::to_string(nr++);
+                const std::vector<std::string> namen = anlegen(f, dir);
+                const struct stat vorher = status_von(namen[0]);
+                const size_t eintraege_vorher = eintraege(dir), tmp_vorher = eintraege(tmp);
+                schreibnaht_setzen({{"", n, fehler}});
+                const Ersatzdatei::Ergebnis erg = speichern(namen[0], f.neu);
+                schreibnaht_setzen();
+                if (erg == Ersatzdatei::UEBERNOMMEN) {
+                    for (const std::string& name : namen)
+                        EXPECT_TRUE(TempDir::read(name) == f.neu) << name;
+                    continue;
+                }
+                for (const std::string& name : namen)
+                    EXPECT_TRUE(TempDir::read(name) == alt) << name;
+                const struct stat nachher = status_von(namen[0]);
+                EXPECT_EQ(nachher.st_size, vorher.st_size);
+                EXPECT_EQ(nachher.st_blocks, vorher.st_blocks);
+                EXPECT_EQ(nachher.st_mtim.tv_sec, vorher.st_mtim.tv_sec);
+                EXPECT_EQ(nachher.st_mtim.tv_nsec, vorher.st_mtim.tv_nsec);
+                EXPECT_EQ(eintraege(dir), eintraege_vorher);
+                EXPECT_EQ(eintraege(tmp), tmp_vorher);
+            }
+    }
+}
+
+// A save killed at each of its system calls, in a child as every program
+// of ours runs: every name shows the old bytes or the new ones, or, in the
+// middle of a write in place, a copy beside it holds the old bytes whole.
+// A file under the copy's name is always whole; one under the name of a
+// copy being made is left only while the file itself is untouched.
+TEST(Ersatzdatei, KillBeiJedemAufruf) {
+    TempDir d;
+    int nr = 0;
+    for (const Speicherfall& f : speicherfaelle()) {
+        if (!f.alt) continue;
+        const size_t gesamt = aufrufe_von(f, d.path() + "/" + std::to_string(nr++)).size();
+        const std::string alt = alt_von(f);
+        for (uint64_t n = 1; n <= gesamt; ++n) {
+            SCOPED_TRACE(std::string(f.name) + ", call " + std::to_string(n));
+            const std::string dir = d.path() + "/" + std::to_string(nr++);
+            const std::vector<std::string> namen = anlegen(f, dir);
+            const pid_t kind = fork();
+            ASSERT_GE(kind, 0);
+            if (kind == 0) {
+                signale_einrichten();
+                schreibnaht_setzen({{"", n, 0, SIGKILL}});
+                speichern(namen[0], f.neu);
+                _exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(kind, &status, 0), kind);
+            ASSERT_TRUE(WIFSIGNALED(status)) << status;
+            const std::string jetzt = TempDir::read(namen[0]);
+            for (const std::string& name : namen) EXPECT_TRUE(TempDir::read(name) == jetzt);
+            size_t ganz = 0, werdend = 0;
+            Verzeichnisliste l;
+            ASSERT_TRUE(l.oeffnen(dir));
+            for (std::string name; l.naechster(name);) {
+                if (name.rfind(".z.alter-inhalt-unvollstaendig-", 0) == 0) {
+                    ++werdend;
+                } else if (name.rfind(".z.alter-inhalt-", 0) == 0) {
+                    ++ganz;
+                    EXPECT_TRUE(TempDir::read(dir + "/" + name) == alt) << name;
+                }
+            }
+            if (werdend) {
+                EXPECT_TRUE(jetzt == alt);
+            }
+            if (jetzt != alt && jetzt != f.neu) {
+                EXPECT_EQ(ganz, 1u);
+            }
+        }
+    }
+}
+
+// The copy of the old bytes, seen while the new ones are written: the
+// file's own owner and group where the saver may give them, the file's
+// permission bits without the group's where the group is not the file's,
+// and the owner's alone in the temporary directory, which all can reach.
+TEST(Ersatzdatei, KopieGehoertDerDatei) {
+    struct Fall {
+        const char* name;
+        bool nur_root;
+        bool als_niemand; // saved by a user who is not the file's owner
+        mode_t dir_modus, modus;
+        uid_t uid;
+        gid_t gid;
+        bool daneben; // else in the temporary directory
+        mode_t kopie_modus;
+        uid_t kopie_uid; // the saver: niemand or root, or the file's owner
+        gid_t kopie_gid;
+    };
+    const uid_t ich = geteuid();
+    const gid_t meine = getegid();
+    const Fall faelle[] = {
+        {"eigene", false, false, 0755, 0640, ich, meine, true, 0640, ich, meine},
+        {"fremde, von root", true, false, 0755, 0640, 4321, 4322, true, 0640, 4321, 4322},
+        {"fremde, gruppe des speichernden", true, true, 01777, 0666, 4321, 4322, true, 0666,
+         niemand, 4322},
+        {"fremde, fremde gruppe", true, true, 01777, 0666, 4321, 4323, true, 0606, niemand,
+         niemand},
+        {"fremde, verzeichnis ohne schreibrecht", true, true, 0755, 0666, 4321, 4323, false, 0600,
+         niemand, niemand},
+    };
+    TempDir d;
+    ASSERT_EQ(chmod(d.path().c_str(), 0755), 0);
+    const std::string tmp = fs::temp_directory_path().string();
+    int nr = 0;
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        if (f.nur_root && ich != 0) {
+            std::cout << "[ skipped  ] " << f.name << ": needs root to make another's file\n";
+            continue;
+        }
+        const std::string dir = d.path() + "/" + std::to_string(nr++);
+        mit_dir(dir, 0755, 0);
+        const std::string z = angelegt(dir + "/z", std::string(5000, 'a'), f.modus, f.uid, f.gid);
+        ASSERT_EQ(link(z.c_str(), (dir + "/zweit").c_str()), 0);
+        ASSERT_EQ(chmod(dir.c_str(), f.dir_modus), 0);
+        const pid_t kind = fork();
+        ASSERT_GE(kind, 0);
+        if (kind == 0) {
+            const gid_t gruppe = 4322;
+            if (f.als_niemand &&
+                (setgroups(1, &gruppe) != 0 || setgid(niemand) != 0 || setuid(niemand) != 0))
+                _exit(76);
+            schreibnaht_setzen({{"pwrite ziel", 1, 0, SIGKILL}});
+            speichern(z, std::string(7000, 'n'));
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(kind, &status, 0), kind);
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        const std::string ort = f.daneben ? dir : tmp;
+        const std::string anfang = f.daneben ? ".z.alter-inhalt-" : "z.alter-inhalt-";
+        std::vector<std::string> kopien;
+        Verzeichnisliste l;
+        ASSERT_TRUE(l.oeffnen(ort));
+        for (std::string name; l.naechster(name);)
+            if (name.rfind(anfang, 0) == 0) kopien.push_back(ort + "/" + name);
+        ASSERT_EQ(kopien.size(), 1u);
+        const struct stat st = status_von(kopien[0]);
+        EXPECT_EQ(st.st_mode & 07777, f.kopie_modus);
+        EXPECT_EQ(st.st_uid, f.kopie_uid);
+        EXPECT_EQ(st.st_gid, f.kopie_gid);
+        unlink(kopien[0].c_str());
+        chmod(dir.c_str(), 0700);
+    }
 }

@@ -661,11 +661,9 @@ TEST_F(KemboTest, FailedWriteKeepsTheOldFile) {
     // bytes back on both.
     const std::string zweit = dir.path() + "/alt2.dat";
     ASSERT_EQ(link(k.aus_name.c_str(), zweit.c_str()), 0);
-    Schreibnaht naht;
-    naht.block = 1;
-    schreibnaht_setzen(naht);
+    schreibnaht_setzen({{"pwrite ziel", 1}});
     s = k.write();
-    schreibnaht_setzen(Schreibnaht());
+    schreibnaht_setzen();
     EXPECT_EQ(s, 1);
     EXPECT_EQ(meldungen(),
               Zeilen{"schreib fehler '" + k.aus_name + "': " + std::strerror(EIO) + "\n"});

@@ -248,13 +248,11 @@ TEST(OsraDateiwoerter, EinLaufSchreibtNieEineDateiDieErLiest) {
     };
     for (const Fall& f : faelle) {
         const std::string programm = "include '" + inc + "'; " + f.programm + " $ = &;";
-        Schreibnaht naht;
-        naht.block = f.scheiternder_block;
-        schreibnaht_setzen(naht);
+        schreibnaht_setzen({{"pwrite ziel", f.scheiternder_block}});
         const ToolResult r =
             run_tool([](Parameter& p) { return osra_ausfuehren(p); }, programm, ToolInput::none(),
                      true, [&](Parameter& p) { p.ein = std::fopen(ein.c_str(), "rbe"); });
-        schreibnaht_setzen(Schreibnaht());
+        schreibnaht_setzen();
         EXPECT_EQ(r.status, f.status) << programm << "\n" << r.protokoll;
         EXPECT_EQ(r.protokoll.rfind(f.protokoll_anfang, 0), 0u) << programm << "\n" << r.protokoll;
         EXPECT_EQ(TempDir::read(ein), "a\nb\n") << programm;
