@@ -145,6 +145,10 @@ public:
     // it in place of the module of the id modul_probe_id.
     int modul_probe_id = -1;
     std::function<int(Parameter&)> modul_probe;
+    // Test seam of the control file's save: called in its last check, just
+    // before the new content takes the file's place (another program's
+    // change during the write).
+    std::function<void()> speichern_probe;
 
     // Enables "   speichern" as steuer_speicherbar and the control pane allow.
     void speichern_pruefen();
@@ -209,8 +213,12 @@ private:
         eigene.push_back(w);
         return w;
     }
-    // false: nothing saved (the box told why).
-    bool speichern_nach(const QString& name, const QString& text, const char* meldung);
+    // GESPEICHERT, or nothing saved: FEHLER (the box told why) or
+    // ABGELEHNT (pruefung, asked just before the new content takes the
+    // file's place, said no; no box).
+    enum class Speichern { GESPEICHERT, FEHLER, ABGELEHNT };
+    Speichern speichern_nach(const QString& name, const QString& text, const char* meldung,
+                             std::function<bool()> pruefung = nullptr);
     void steuer_speichern(const QString& name);
     bool geschnitten_abweisen(const TextEdit* pane);
 

@@ -33,7 +33,8 @@ void Win::steuerdatei_laden_up() {
 // A link keeps pointing at the saved file, a second hard link shows the
 // new text too, and a device or FIFO chosen by mistake is refused rather
 // than replaced by a plain file.
-bool Win::speichern_nach(const QString& name, const QString& text, const char* meldung) {
+Win::Speichern Win::speichern_nach(const QString& name, const QString& text, const char* meldung,
+                                   std::function<bool()> pruefung) {
     Wartecursor warten;
     Ersatzdatei f;
     bool ok = f.oeffnen(QFile::encodeName(name).toStdString());
@@ -42,7 +43,10 @@ bool Win::speichern_nach(const QString& name, const QString& text, const char* m
         const size_t n = size_t(bytes.size());
         // A short write leaves the stream's error set: uebernehmen reports it.
         const bool geschrieben = std::fwrite(bytes.constData(), 1, n, f.datei()) == n;
-        ok = f.uebernehmen(true) == Ersatzdatei::UEBERNOMMEN && geschrieben;
+        if (pruefung) f.pruefung_setzen(std::move(pruefung));
+        const Ersatzdatei::Ergebnis e = f.uebernehmen(true);
+        if (e == Ersatzdatei::ABGELEHNT) return Speichern::ABGELEHNT;
+        ok = e == Ersatzdatei::UEBERNOMMEN && geschrieben;
     }
     if (!ok) {
         warten.ende();
@@ -50,10 +54,10 @@ bool Win::speichern_nach(const QString& name, const QString& text, const char* m
             this, tr("fehler bein oeffnen"),
             tr("konnte datei %1:\n%2,").arg(name, QString::fromLocal8Bit(f.fehler().c_str())),
             QMessageBox::Ok);
-        return false;
+        return Speichern::FEHLER;
     }
     statusBar()->showMessage(tr(meldung));
-    return true;
+    return Speichern::GESPEICHERT;
 }
 
 // A cut copy must never be saved over the whole file with "   speichern".
@@ -74,26 +78,42 @@ bool Win::geschnitten_abweisen(const TextEdit* pane) {
 
 // A save over the control file (by its name, a link to it or another name
 // of it) asks first when someone else changed it since it was loaded or
-// last saved here; a save to another file does not.
+// last saved here; a save to another file does not. The file must still be
+// as the decision saw it just before the new content takes its place: a
+// change during the write asks again.
 void Win::steuer_speichern(const QString& name) {
     const std::string ziel = QFile::encodeName(name).toStdString();
     const std::string steuer = QFile::encodeName(steuer_name).toStdString();
-    const Dateistand jetzt = stand_von(ziel);
-    const bool ueber_steuer =
-        !steuer_name.isEmpty() &&
-        (gleicher_ort(ort_von(ziel), ort_von(steuer)) || gleiche_kennung(jetzt, steuer_stand));
-    // A control file that was not there at start and is not there now was
-    // not changed.
-    const bool geaendert = (jetzt.da || steuer_stand.da) && !unveraendert(jetzt, steuer_stand);
-    if (ueber_steuer && geaendert &&
-        !dialoge().frage(this, tr("Datei geändert"),
-                         tr("Die Steuerdatei %1 wurde seit dem Laden von anderer Seite "
-                            "geändert.\nTrotzdem speichern? Die anderen Änderungen gehen dabei "
-                            "verloren.")
-                             .arg(steuer_name)))
-        return;
-    if (speichern_nach(name, steuer_edit->toPlainText(), "SteuerDatei gespeichert") && ueber_steuer)
-        steuer_stand = stand_von(steuer);
+    const QString text = steuer_edit->toPlainText();
+    Dateistand bekannt = steuer_stand;
+    for (;;) {
+        const Dateistand jetzt = stand_von(ziel);
+        const bool ueber_steuer =
+            !steuer_name.isEmpty() &&
+            (gleicher_ort(ort_von(ziel), ort_von(steuer)) || gleiche_kennung(jetzt, bekannt));
+        // A control file that was not there at start and is not there now
+        // was not changed.
+        const auto geaendert = [](const Dateistand& a, const Dateistand& b) {
+            return (a.da || b.da) && !unveraendert(a, b);
+        };
+        if (ueber_steuer && geaendert(jetzt, bekannt) &&
+            !dialoge().frage(this, tr("Datei geändert"),
+                             tr("Die Steuerdatei %1 wurde seit dem Laden von anderer Seite "
+                                "geändert.\nTrotzdem speichern? Die anderen Änderungen gehen "
+                                "dabei verloren.")
+                                 .arg(steuer_name)))
+            return;
+        std::function<bool()> pruefung;
+        if (ueber_steuer)
+            pruefung = [&] {
+                if (speichern_probe) speichern_probe();
+                return !geaendert(stand_von(ziel), jetzt);
+            };
+        const Speichern s = speichern_nach(name, text, "SteuerDatei gespeichert", pruefung);
+        if (s == Speichern::GESPEICHERT && ueber_steuer) steuer_stand = stand_von(steuer);
+        if (s != Speichern::ABGELEHNT) return;
+        bekannt = jetzt;
+    }
 }
 
 void Win::steuerdatei_speichern_up() {

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <functional>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -730,24 +731,53 @@ void DateienTest::save_over_a_changed_control_file_asks() {
     QTemporaryDir dir;
     const QString pfad = dir.filePath("prog.osra"), kopie = dir.filePath("kopie.osra");
     Fenster w;
+    // Another program's change: an append, a replacement by rename, a
+    // same-size edit whose modification time it set back (only the
+    // status-change time tells), or an append while the save writes.
+    enum Art { anhaengen, umbenennen, mtime_zurueck, waehrend };
     struct Fall {
         const char* name;
-        bool umbenennen; // else appended to
+        Art art;
         bool ja;
-    } faelle[] = {{"appended, Nein", false, false}, {"replaced by rename, Ja", true, true}};
+    } faelle[] = {{"appended, Nein", anhaengen, false},
+                  {"replaced by rename, Ja", umbenennen, true},
+                  {"same size with the old mtime, Nein", mtime_zurueck, false},
+                  {"same size with the old mtime, Ja", mtime_zurueck, true},
+                  {"appended during the write, Nein", waehrend, false},
+                  {"appended during the write, Ja", waehrend, true}};
+    const auto anhaengen_an = [&] {
+        QFile d(pfad);
+        QVERIFY(d.open(QIODevice::Append) && d.write("c=3\n") == 4);
+    };
     for (const Fall& f : faelle) {
         datei_schreiben(dir, "prog.osra", "a=1\n");
         w.dialoge.antworten << pfad;
         ausloesen(w.win.get(), "steuerdatei_laden_act");
         w->steuer_edit->setPlainText("b=2\n");
-        if (f.umbenennen) {
+        w->speichern_probe = nullptr;
+        struct stat geladen {};
+        QCOMPARE(stat(QFile::encodeName(pfad).constData(), &geladen), 0);
+        neuer_zeittakt(QFile::encodeName(pfad).toStdString());
+        QByteArray fremd = "a=1\nc=3\n";
+        if (f.art == umbenennen) {
             const QString neu = datei_schreiben(dir, "fremd", "c=3\n");
             QCOMPARE(std::rename(QFile::encodeName(neu), QFile::encodeName(pfad)), 0);
-        } else {
+            fremd = "c=3\n";
+        } else if (f.art == anhaengen) {
+            anhaengen_an();
+        } else if (f.art == mtime_zurueck) {
             QFile d(pfad);
-            QVERIFY(d.open(QIODevice::Append) && d.write("c=3\n") == 4);
+            QVERIFY(d.open(QIODevice::ReadWrite) && d.write("a=9\n") == 4);
+            d.close();
+            const struct timespec zeiten[2] = {geladen.st_atim, geladen.st_mtim};
+            QCOMPARE(utimensat(AT_FDCWD, QFile::encodeName(pfad).constData(), zeiten, 0), 0);
+            fremd = "a=9\n";
+        } else {
+            w->speichern_probe = [&, einmal = true]() mutable {
+                if (einmal) anhaengen_an();
+                einmal = false;
+            };
         }
-        const QByteArray fremd = datei_lesen(pfad);
         w.dialoge.boxen.clear();
         w.dialoge.ja = {f.ja};
         ausloesen(w.win.get(), "speichern_act");

@@ -411,14 +411,7 @@ void KemboViewTest::write_over_a_changed_file_asks() {
         QCOMPARE(stat(name.constData(), &gelesen), 0);
         k->kembo_text->setPlainText("000 1\ntit Eigen");
         k->kembo_upd_knopf->click();
-        // A change in the tick of the file's last one would not show in its
-        // status-change time: a probe beside it waits for the next.
-        const QByteArray probe = name + ".takt";
-        for (struct stat st = gelesen; st.st_ctim.tv_sec == gelesen.st_ctim.tv_sec &&
-                                       st.st_ctim.tv_nsec == gelesen.st_ctim.tv_nsec;) {
-            datei_schreiben(k.dir, "satz.dat.takt", "x");
-            QCOMPARE(stat(probe.constData(), &st), 0);
-        }
+        neuer_zeittakt(name.toStdString());
         f.aendern();
         const QByteArray danach = datei_lesen(pfad);
         k.dialoge.boxen.clear();

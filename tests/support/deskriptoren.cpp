@@ -8,6 +8,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -57,4 +58,22 @@ bool ohne_warten(const std::string& fifo, const std::function<void()>& schritt) 
     cv.notify_all();
     wache.join();
     return !geweckt;
+}
+
+void neuer_zeittakt(const std::string& pfad) {
+    struct stat vorher {};
+    if (stat(pfad.c_str(), &vorher) != 0) return;
+    const std::string probe = pfad + ".takt";
+    for (;;) {
+        const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0) return;
+        const bool geschrieben = write(fd, "x", 1) == 1;
+        close(fd);
+        struct stat st {};
+        if (!geschrieben || stat(probe.c_str(), &st) != 0) break;
+        if (st.st_ctim.tv_sec != vorher.st_ctim.tv_sec ||
+            st.st_ctim.tv_nsec != vorher.st_ctim.tv_nsec)
+            break;
+    }
+    unlink(probe.c_str());
 }

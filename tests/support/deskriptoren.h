@@ -20,6 +20,12 @@ std::vector<std::string> vererbte_dateien(const std::string& dir);
 // open the FIFO so that it goes on, and the result is false.
 bool ohne_warten(const std::string& fifo, const std::function<void()>& schritt);
 
+// Returns once a file changed now gets another status-change time than
+// pfad has: the system's clock for it moves in ticks of some milliseconds,
+// and a change in the tick of the file's last one would not show. A probe
+// file beside pfad is written until it does.
+void neuer_zeittakt(const std::string& pfad);
+
 // A file size limit stands in for a full disk: a write beyond it fails.
 struct Dateigrenze {
     struct rlimit vorher {};

@@ -513,24 +513,6 @@ TEST_F(KemboTest, BytesBehindTheStopAreWrittenBackUnchanged) {
     EXPECT_EQ(schreiben(), "000 5\n\n\n" + beispiel);
 }
 
-// Spins until a file changed now gets another status-change time than
-// pfad has: the system's clock for it moves in ticks of some milliseconds,
-// and a change in the tick of the file's last one would not show.
-void neuer_zeittakt(const std::string& pfad) {
-    struct stat vorher {};
-    ASSERT_EQ(stat(pfad.c_str(), &vorher), 0);
-    const std::string probe = pfad + ".takt";
-    for (;;) {
-        std::ofstream(probe) << "x";
-        struct stat st {};
-        ASSERT_EQ(stat(probe.c_str(), &st), 0);
-        if (st.st_ctim.tv_sec != vorher.st_ctim.tv_sec ||
-            st.st_ctim.tv_nsec != vorher.st_ctim.tv_nsec)
-            break;
-    }
-    unlink(probe.c_str());
-}
-
 int dateien_in(const std::string& pfad) {
     DIR* d = opendir(pfad.c_str());
     if (!d) return -1;
