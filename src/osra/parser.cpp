@@ -608,8 +608,8 @@ int32_t Interpreter::function_anw(const char*& cursor) {
     while (namenszeichen(*e)) ++e;
     std::string name(p, static_cast<size_t>(e - p));
     p = e;
-    size_t k = 0;
-    while (k < funktionen.size() && funktionen[k].name != name) ++k;
+    const int64_t gefunden = funktion_suchen(name);
+    size_t k = gefunden >= 0 ? static_cast<size_t>(gefunden) : funktionen.size();
     if (k == funktionen.size()) {
         FunctionDef f;
         f.name = name;
@@ -629,6 +629,7 @@ int32_t Interpreter::function_anw(const char*& cursor) {
     if (*p != '(') return meldung(protokoll, "src/osra", 873, " fehler\n");
     ++p;
     funktionen[k].lokale.assign(1, std::string());
+    funktionen[k].lokale_index.leeren();
     funktionen[k].nparam = 0;
     for (;;) {
         if (skip_blanks_and_comments(p) != 0 || *p == 0)

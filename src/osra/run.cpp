@@ -71,6 +71,8 @@ void Interpreter::aufraeumen() {
     std::vector<Anw>().swap(programm);
     std::vector<std::string>().swap(feld_vorrat);
     funktionen.clear();
+    funktionen_index.leeren();
+    globale_index.leeren();
     prolog_anw = epilog_anw = nullptr;
     programmspeicher.freigeben();
     senke.reset();
@@ -157,6 +159,7 @@ int Interpreter::lauf_ganz(Parameter& p) try {
     if (ist_regulaer(aus)) geschrieben.merken(aus);
 
     variablen.clear();
+    globale_index.leeren();
     for (const Vorbelegung& v : vorbelegung) vordefiniert(v.name, v.typ, v.fzahl);
     for (int i = 0; i < 10; ++i) variablen[VD_ARG0 + i].text = arg_texte[i];
     programm.clear();
