@@ -42,15 +42,16 @@ public:
     std::vector<FunctionDef> funktionen;
     // The first function of a name, -1 for none.
     int64_t funktion_suchen(const std::string& name) {
-        return funktionen_index.suchen(name, funktionen.size(),
-                                       [this](size_t i) { return funktionen[i].name; });
+        return funktionen_index.suchen(
+            name, funktionen.size(), [this](size_t i) { return funktionen[i].name; },
+            parse_schritte);
     }
     Namensindex funktionen_index;
     // The first global of a name, -1 for none. Each run (and each
     // interpreter) takes the table in anew.
     int64_t globale_suchen(const std::string& name) {
-        return globale_index.suchen(name, variablen.size(),
-                                    [](size_t i) { return variablen[i].name; });
+        return globale_index.suchen(
+            name, variablen.size(), [](size_t i) { return variablen[i].name; }, parse_schritte);
     }
     Namensindex globale_index;
     int32_t akt_funktion = -1;

@@ -837,8 +837,8 @@ int32_t Interpreter::find_split(std::vector<Token>& tokens, int64_t from, int64_
             return 0;
         }
     } else {
-        while (i < e && ist_operator(token_an(tokens, i))) ++i;
-        while (e > i && ist_operator(token_an(tokens, e - 1))) --e;
+        for (; i < e && ist_operator(token_an(tokens, i)); ++i) ++parse_schritte;
+        for (; e > i && ist_operator(token_an(tokens, e - 1)); --e) ++parse_schritte;
     }
     uint32_t bester_rang = 0;
     const int64_t* partner = partner_von(tokens);

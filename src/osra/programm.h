@@ -109,16 +109,18 @@ struct Anw {
 class Namensindex {
 public:
     // The first position of name among the n entries, name_an(i) being the
-    // name at i; -1 for none.
-    template <class NameAn> int64_t suchen(const std::string& name, size_t n, NameAn name_an) {
+    // name at i; -1 for none. Counts the entries it looks at in schritte.
+    template <class NameAn>
+    int64_t suchen(const std::string& name, size_t n, NameAn name_an, uint64_t& schritte) {
         if (n < gesehen) leeren();
-        for (; gesehen < n; ++gesehen) erste.emplace(name_an(gesehen), gesehen);
+        ++schritte;
+        for (; gesehen < n; ++gesehen, ++schritte) erste.emplace(name_an(gesehen), gesehen);
         const auto it = erste.find(name);
         if (it == erste.end()) return -1;
         // A list emptied and filled again behind the index's back: taken in anew.
         if (it->second >= n || name_an(it->second) != name) {
             leeren();
-            return suchen(name, n, name_an);
+            return suchen(name, n, name_an, schritte);
         }
         return static_cast<int64_t>(it->second);
     }
@@ -138,8 +140,9 @@ struct FunctionDef {
     std::vector<std::string> lokale;
     // Emptied with lokale when a definition begins the list again.
     Namensindex lokale_index;
-    int64_t lokal_suchen(const std::string& n) {
-        return lokale_index.suchen(n, lokale.size(), [this](size_t i) { return lokale[i]; });
+    int64_t lokal_suchen(const std::string& n, uint64_t& schritte) {
+        return lokale_index.suchen(
+            n, lokale.size(), [this](size_t i) { return lokale[i]; }, schritte);
     }
     Anw* rumpf = nullptr;
     // The slots of a frame of a call with nparam arguments; set when the

@@ -92,6 +92,7 @@ int osra_ausfuehren(Parameter& p, Ausfuehrung& wie) {
     ip.schritt_grenze = wie.schritt_grenze;
     const int status = ip.run(p);
     wie.uhr_gelesen = ip.uhr_gelesen;
+    wie.parse_schritte = ip.parse_schritte;
     return status;
 }
 
@@ -147,6 +148,7 @@ int Interpreter::lauf_ganz(Parameter& p) try {
     stapel_budget = static_cast<ptrdiff_t>(stapel_nutzbar() / 4 * 3);
     parameter = &p;
     schritte = 0;
+    parse_schritte = 0;
     grenze_jetzt = schritt_grenze;
     ein = p.ein;
     ein_stream = p.ein_stream;

@@ -80,7 +80,7 @@ void name_binden(Interpreter& ip, const std::string& name, ScanElement& e) {
         return;
     }
     FunctionDef& f = ip.funktionen[static_cast<size_t>(ip.akt_funktion)];
-    const int64_t i = f.lokal_suchen(name);
+    const int64_t i = f.lokal_suchen(name, ip.parse_schritte);
     if (i >= 0) {
         e.lokal = static_cast<int32_t>(i);
         return;

@@ -224,7 +224,7 @@ void variable_binden(Token& token, Interpreter& ip, FunctionDef* f) {
     token.tok_typ = T_VARIABLE;
     token.rang = 16;
     if (f) {
-        const int64_t i = f->lokal_suchen(wort);
+        const int64_t i = f->lokal_suchen(wort, ip.parse_schritte);
         if (i >= 0) {
             token.lokal = 1;
             token.izahl = i;
@@ -282,6 +282,7 @@ int32_t wort_lesen(const char*& p, Token& token, Interpreter& ip, std::ostream& 
 // token -> satzzeichen | symbol_operator | dollar_oder_und | scan_number
 //        | scan_text | wort_lesen
 int32_t Interpreter::get_tok(const char*& cursor, Token& token) {
+    ++parse_schritte;
     token = Token();
     const char* p = cursor;
     if (skip_blanks_and_comments(p) != 0) {
