@@ -20,6 +20,9 @@ struct Ausfuehrung {
     // Set by the run: whether a word read a clock or the time of a file, so
     // that two runs of one program may differ by the time alone.
     bool uhr_gelesen = false;
+    // Set by the run: the tokens, ranges and names its parse looked at, a
+    // measure of the parse's cost that does not depend on the machine.
+    uint64_t parse_schritte = 0;
     // A seam for tests, null for everyone else: called with the name of
     // each file the run is about to open for reading, inside the word that
     // opens it, so that a test can throw from a word and see where the

@@ -40,6 +40,20 @@ public:
     size_t frame_belegt = 0;
     Frame* akt_rahmen = nullptr;
     std::vector<FunctionDef> funktionen;
+    // The first function of a name, -1 for none.
+    int64_t funktion_suchen(const std::string& name) {
+        return funktionen_index.suchen(
+            name, funktionen.size(), [this](size_t i) { return funktionen[i].name; },
+            parse_schritte);
+    }
+    Namensindex funktionen_index;
+    // The first global of a name, -1 for none. Each run (and each
+    // interpreter) takes the table in anew.
+    int64_t globale_suchen(const std::string& name) {
+        return globale_index.suchen(
+            name, variablen.size(), [](size_t i) { return variablen[i].name; }, parse_schritte);
+    }
+    Namensindex globale_index;
     int32_t akt_funktion = -1;
     int32_t exit_code = 0;
     int32_t recsize = 0;
@@ -84,6 +98,34 @@ public:
                    ? klammer_partner.data()
                    : nullptr;
     }
+    // What scan_term knows of its token list in advance, so that a level of
+    // a term looks up where it splits instead of walking its range. Indices
+    // are positions in the list; -1 is none.
+    struct Termlage {
+        // The first token at or after i that is no operator (the size for
+        // none), the last at or before i (-1).
+        std::vector<int32_t> nach_ops, vor_ops;
+        // For an operator, the last assignment operator of its run of
+        // operators up to it.
+        std::vector<int32_t> zuweisung;
+        // Openers still open before token i (i up to the size), and the
+        // closer of the innermost of them (the size for none): a range
+        // [a, b) holds every pair it touches when both tell so.
+        std::vector<int32_t> offen, umschliessend;
+        // Per rank of a split operator, the last split candidate of that
+        // rank before token i on i's own level of brackets.
+        static constexpr int32_t raenge = 8;
+        std::vector<int32_t> kandidat[raenge];
+        // False when the list is not nested bracket by bracket or too long:
+        // every range is then walked through.
+        bool ganz = false;
+    };
+    const Termlage* lage_von(const std::vector<Token>& tokens) const {
+        return klammer_liste == &tokens && lage.nach_ops.size() == tokens.size() ? &lage : nullptr;
+    }
+    // Tokens looked at, ranges split and names looked up while the program
+    // is parsed: the measure of its cost that grows with the text alone.
+    uint64_t parse_schritte = 0;
 
     // --- evaluator
     int32_t work_anw(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t& ret);
@@ -200,6 +242,10 @@ private:
     // Without it each level of a nested term counted the whole rest again.
     std::vector<int64_t> klammer_partner;
     const std::vector<Token>* klammer_liste = nullptr;
+    // Built beside the partners, so that each level of a term costs a few
+    // looks and not a walk over its range: a prefix chain, a long sum and a
+    // postfix run would otherwise cost the square of their length.
+    Termlage lage;
 
     // Where "$" writes: the output file or stream in large blocks; made when
     // the output is known (again after AUS) and checked before the summary.
@@ -220,6 +266,9 @@ private:
     int32_t block_tiefe = 0;           // > 0 inside "{" ... "}"
     int32_t include_tiefe = 0;         // nesting of include files
     const char* ende_anfang = nullptr; // where the token that ended the last term began
+    // Where the innermost block of a failing statement began quoting the
+    // text (936), null while none did.
+    const char* zitat_bis = nullptr;
 };
 
 // The whole run behind a Lauf, for core code handed one (a bound evaluation,

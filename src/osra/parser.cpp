@@ -10,6 +10,7 @@
 #include "up.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <ostream>
@@ -60,9 +61,10 @@ struct Klammertiefe {
 // The closer that matches the "(" or "[" at from: the first token after
 // which both depths are back at 0.
 int32_t passende_klammer(std::ostream* prot, std::vector<Token>& tokens, int64_t from, int64_t to,
-                         int64_t& match) {
+                         int64_t& match, uint64_t& schritte) {
     Klammertiefe tiefe;
     for (int64_t i = from; i < to; ++i) {
+        ++schritte;
         if (!tiefe.zaehle(token_an(tokens, i).tok_typ))
             return meldung(prot, "src/osra", 1048, " Klammerfehler \n");
         if (tiefe.geschlossen()) {
@@ -96,6 +98,108 @@ void partner_finden(const std::vector<Token>& tokens, std::vector<int64_t>& part
             offen.pop_back();
         }
     }
+}
+
+// The slot of a split operator's rank in Termlage::kandidat, ascending by
+// rank; -1 for a rank no split operator has.
+int32_t rangplatz(uint32_t rang) {
+    switch (rang) {
+    case 0:
+        return 0;
+    case 1:
+        return 1;
+    case 2:
+        return 2;
+    case 5:
+        return 3;
+    case 7:
+        return 4;
+    case 8:
+        return 5;
+    case 9:
+        return 6;
+    case 11:
+        return 7;
+    default:
+        return -1;
+    }
+}
+
+bool ist_oeffner(uint32_t k) {
+    return k == T_RUND_AUF || k == T_ECKIG_AUF;
+}
+bool ist_schliesser(uint32_t k) {
+    return k == T_RUND_ZU || k == T_ECKIG_ZU;
+}
+
+// One pass over the list: the runs of operators, the level of brackets of
+// every token and, per level, the split candidates seen so far. A candidate
+// is what find_split takes in any range that holds its level: the first
+// operator of a run other than "++" and "--", the run standing after an
+// operand or closer and before an operand or opener.
+void lage_bauen(const std::vector<Token>& tokens, const std::vector<int64_t>& partner,
+                Interpreter::Termlage& l) {
+    const size_t n = tokens.size();
+    l.ganz = false;
+    for (auto& k : l.kandidat) k.clear();
+    l.offen.clear();
+    l.umschliessend.clear();
+    if (n >= static_cast<size_t>(INT32_MAX)) {
+        l.nach_ops.clear();
+        return;
+    }
+    const int32_t n32 = static_cast<int32_t>(n);
+    l.nach_ops.resize(n);
+    l.vor_ops.resize(n);
+    l.zuweisung.resize(n);
+    for (size_t i = n; i-- > 0;)
+        l.nach_ops[i] = ist_operator(tokens[i]) ? (i + 1 < n ? l.nach_ops[i + 1] : n32)
+                                                : static_cast<int32_t>(i);
+    for (size_t i = 0; i < n; ++i) {
+        const bool op = ist_operator(tokens[i]);
+        const bool im_lauf = op && i > 0 && ist_operator(tokens[i - 1]);
+        l.vor_ops[i] = op ? (i > 0 ? l.vor_ops[i - 1] : -1) : static_cast<int32_t>(i);
+        l.zuweisung[i] = !op                   ? -1
+                         : tokens[i].rang == 0 ? static_cast<int32_t>(i)
+                         : im_lauf             ? l.zuweisung[i - 1]
+                                               : -1;
+    }
+    if (partner.size() != n) return;
+    for (auto& k : l.kandidat) k.assign(n, -1);
+    l.offen.resize(n + 1);
+    l.umschliessend.resize(n);
+    std::vector<std::array<int32_t, Interpreter::Termlage::raenge>> stufen(1);
+    stufen.back().fill(-1);
+    std::vector<int32_t> oeffner;
+    for (size_t k = 0; k < n; ++k) {
+        const uint32_t typ = tokens[k].tok_typ;
+        l.offen[k] = static_cast<int32_t>(oeffner.size());
+        const int64_t zu = oeffner.empty() ? -1 : partner[static_cast<size_t>(oeffner.back())];
+        l.umschliessend[k] = zu >= 0 ? static_cast<int32_t>(zu) : n32;
+        if (ist_schliesser(typ) && !oeffner.empty()) {
+            oeffner.pop_back();
+            stufen.pop_back();
+        }
+        for (int32_t r = 0; r < Interpreter::Termlage::raenge; ++r)
+            l.kandidat[r][k] = stufen.back()[static_cast<size_t>(r)];
+        const bool laufanfang = ist_operator(tokens[k]) && k > 0 && !ist_operator(tokens[k - 1]);
+        if (laufanfang && !ist_oeffner(tokens[k - 1].tok_typ)) {
+            size_t r = k;
+            while (r < n && ist_inkrement(tokens[r])) ++r;
+            const size_t t = static_cast<size_t>(l.nach_ops[k]);
+            if (r < t && t < n && !ist_schliesser(tokens[t].tok_typ)) {
+                const int32_t platz = rangplatz(tokens[r].rang);
+                if (platz < 0) return; // a rank the table does not know: walk through
+                stufen.back()[static_cast<size_t>(platz)] = static_cast<int32_t>(r);
+            }
+        }
+        if (ist_oeffner(typ)) {
+            oeffner.push_back(static_cast<int32_t>(k));
+            stufen.emplace_back().fill(-1);
+        }
+    }
+    l.offen[n] = static_cast<int32_t>(oeffner.size());
+    l.ganz = true;
 }
 
 // operand -> integer | float | text | pattern | function | operator | variable
@@ -181,7 +285,15 @@ int32_t operationsknoten(Interpreter& ip, Term& term, std::vector<Token>& tokens
 // operand is the node (a = -, a = ++); else the last operator is postfix.
 int32_t nachgestellt(Interpreter& ip, Term& term, std::vector<Token>& tokens, int64_t from,
                      int64_t to) {
+    if (const Interpreter::Termlage* lg = ip.lage_von(tokens)) {
+        // The run ends the range and begins after its first token, an operand.
+        const int64_t j = lg->zuweisung[static_cast<size_t>(to - 1)];
+        if (j > from)
+            return operationsknoten(ip, term, tokens, j, {from, j, 1132}, {j + 1, to, 1137});
+        return operationsknoten(ip, term, tokens, to - 1, {from, to - 1, 1148}, {0, 0, 1148});
+    }
     for (int64_t j = to - 1; j > from && ist_operator(token_an(tokens, j)); --j) {
+        ++ip.parse_schritte;
         if (token_an(tokens, j).rang == 0)
             return operationsknoten(ip, term, tokens, j, {from, j, 1132}, {j + 1, to, 1137});
     }
@@ -197,6 +309,7 @@ int32_t index_knoten(Interpreter& ip, Term& term, std::vector<Token>& tokens, in
     } else {
         int32_t eckig = 0;
         for (int64_t i = to - 1; i >= from; --i) {
+            ++ip.parse_schritte;
             if (token_an(tokens, i).tok_typ == T_ECKIG_ZU) ++eckig;
             if (token_an(tokens, i).tok_typ == T_ECKIG_AUF && --eckig == 0) {
                 k = i;
@@ -434,10 +547,19 @@ int32_t Interpreter::get_anw(const char*& cursor, Anw& anw) {
             int32_t st;
             {
                 Tiefe t2(parse_tiefe);
+                zitat_bis = nullptr;
                 st = get_anw(p, *a);
             }
             if (st == 1) {
-                *protokoll << "src/osra" << 936 << " fehler " << start << "\n";
+                // A block inside has quoted the text from its own start on:
+                // this one quotes up to there, so a nest of blocks writes its
+                // text once and not once per level.
+                const size_t n =
+                    zitat_bis ? static_cast<size_t>(zitat_bis - start) : std::strlen(start);
+                zitat_bis = start;
+                *protokoll << "src/osra" << 936 << " fehler ";
+                protokoll->write(start, static_cast<std::streamsize>(n));
+                *protokoll << "\n";
                 return 1;
             }
             if (st == 2) return meldung(protokoll, "src/osra", 928, " schweifklammer_zu fehlt\n");
@@ -486,8 +608,8 @@ int32_t Interpreter::function_anw(const char*& cursor) {
     while (namenszeichen(*e)) ++e;
     std::string name(p, static_cast<size_t>(e - p));
     p = e;
-    size_t k = 0;
-    while (k < funktionen.size() && funktionen[k].name != name) ++k;
+    const int64_t gefunden = funktion_suchen(name);
+    size_t k = gefunden >= 0 ? static_cast<size_t>(gefunden) : funktionen.size();
     if (k == funktionen.size()) {
         FunctionDef f;
         f.name = name;
@@ -507,6 +629,7 @@ int32_t Interpreter::function_anw(const char*& cursor) {
     if (*p != '(') return meldung(protokoll, "src/osra", 873, " fehler\n");
     ++p;
     funktionen[k].lokale.assign(1, std::string());
+    funktionen[k].lokale_index.leeren();
     funktionen[k].nparam = 0;
     for (;;) {
         if (skip_blanks_and_comments(p) != 0 || *p == 0)
@@ -613,6 +736,8 @@ int32_t Interpreter::scan_term(const char*& cursor, Term& term, uint32_t& ende) 
     }
     term.leeren();
     partner_finden(tokens, klammer_partner);
+    lage_bauen(tokens, klammer_partner, lage);
+    parse_schritte += tokens.size();
     klammer_liste = &tokens;
     struct Vergessen {
         const std::vector<Token>*& liste;
@@ -648,6 +773,7 @@ int32_t Interpreter::scanf_muster(const char*& p, std::vector<Token>& tokens) {
 // makes a list; both it and the prefix form are an operationsknoten.
 int32_t Interpreter::get_term(Term& term, std::vector<Token>& tokens, int64_t from, int64_t to) {
     if (!stapel_ok()) return 1;
+    ++parse_schritte;
     term.leeren();
     const Zerlegung z = zerlegen(*this, tokens, from, to);
     switch (z.form) {
@@ -681,7 +807,7 @@ int32_t Interpreter::klammer_bis(std::vector<Token>& tokens, int64_t i, int64_t 
         }
         return meldung(protokoll, "src/osra", 1053, " Klammerfehler \n");
     }
-    return passende_klammer(protokoll, tokens, i, to, match);
+    return passende_klammer(protokoll, tokens, i, to, match, parse_schritte);
 }
 
 // The weakest binary operator of a range: lowest rank, rightmost among equals.
@@ -689,11 +815,32 @@ int32_t Interpreter::find_split(std::vector<Token>& tokens, int64_t from, int64_
                                 int64_t& split) {
     split = -1;
     int64_t i = from, e = to;
-    while (i < e && ist_operator(token_an(tokens, i))) ++i;
-    while (e > i && ist_operator(token_an(tokens, e - 1))) --e;
+    if (const Termlage* lg = from < to ? lage_von(tokens) : nullptr) {
+        i = std::min<int64_t>(lg->nach_ops[static_cast<size_t>(from)], to);
+        e = std::max<int64_t>(lg->vor_ops[static_cast<size_t>(to - 1)] + 1, i);
+        // A range that holds every pair it touches has no bracket to refuse:
+        // its split is the weakest candidate of its level, found in place.
+        if (lg->ganz && i < e &&
+            lg->offen[static_cast<size_t>(i)] == lg->offen[static_cast<size_t>(e)] &&
+            e <= lg->umschliessend[static_cast<size_t>(i)]) {
+            for (int32_t r = 0; r < Termlage::raenge; ++r) {
+                ++parse_schritte;
+                const int64_t c = lg->kandidat[r][static_cast<size_t>(e - 1)];
+                if (c > i) {
+                    split = c;
+                    return 0;
+                }
+            }
+            return 0;
+        }
+    } else {
+        for (; i < e && ist_operator(token_an(tokens, i)); ++i) ++parse_schritte;
+        for (; e > i && ist_operator(token_an(tokens, e - 1)); --e) ++parse_schritte;
+    }
     uint32_t bester_rang = 0;
     const int64_t* partner = partner_von(tokens);
     for (int64_t j = i; j < e; ++j) {
+        ++parse_schritte;
         uint32_t k = token_an(tokens, j).tok_typ;
         if (k == T_RUND_AUF || k == T_ECKIG_AUF) {
             if (partner) {
@@ -704,6 +851,7 @@ int32_t Interpreter::find_split(std::vector<Token>& tokens, int64_t from, int64_
             }
             Klammertiefe tiefe;
             for (;; ++j) {
+                ++parse_schritte;
                 if (j >= e || !tiefe.zaehle(token_an(tokens, j).tok_typ))
                     return meldung(protokoll, "src/osra", 1246, " Klammerfehler\n");
                 if (tiefe.geschlossen()) break;
@@ -741,6 +889,7 @@ int32_t Interpreter::get_termlist(Term& term, std::vector<Token>& tokens, int64_
     const int64_t* partner = partner_von(tokens);
     int64_t stueck = from;
     for (int64_t i = from; i <= to; ++i) {
+        ++parse_schritte;
         if (i < to) {
             // A pair inside the range holds no comma of the list.
             if (partner && partner[i] > i && partner[i] < to) {

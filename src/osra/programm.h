@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class Interpreter;
@@ -102,10 +103,47 @@ struct Anw {
     Term* schritt = nullptr;
 };
 
+// The first position of each name in a list that only grows, or is emptied
+// and begins again: a look costs the same however many names the program
+// has. Entries appended since the last look are taken in at the next one.
+class Namensindex {
+public:
+    // The first position of name among the n entries, name_an(i) being the
+    // name at i; -1 for none. Counts the entries it looks at in schritte.
+    template <class NameAn>
+    int64_t suchen(const std::string& name, size_t n, NameAn name_an, uint64_t& schritte) {
+        if (n < gesehen) leeren();
+        ++schritte;
+        for (; gesehen < n; ++gesehen, ++schritte) erste.emplace(name_an(gesehen), gesehen);
+        const auto it = erste.find(name);
+        if (it == erste.end()) return -1;
+        // A list emptied and filled again behind the index's back: taken in anew.
+        if (it->second >= n || name_an(it->second) != name) {
+            leeren();
+            return suchen(name, n, name_an, schritte);
+        }
+        return static_cast<int64_t>(it->second);
+    }
+    void leeren() {
+        erste.clear();
+        gesehen = 0;
+    }
+
+private:
+    std::unordered_map<std::string, size_t> erste;
+    size_t gesehen = 0;
+};
+
 struct FunctionDef {
     std::string name;
     uint32_t nparam = 0;
     std::vector<std::string> lokale;
+    // Emptied with lokale when a definition begins the list again.
+    Namensindex lokale_index;
+    int64_t lokal_suchen(const std::string& n, uint64_t& schritte) {
+        return lokale_index.suchen(
+            n, lokale.size(), [this](size_t i) { return lokale[i]; }, schritte);
+    }
     Anw* rumpf = nullptr;
     // The slots of a frame of a call with nparam arguments; set when the
     // program is bound.

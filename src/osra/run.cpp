@@ -80,6 +80,8 @@ void Interpreter::aufraeumen() {
     std::vector<Anw>().swap(programm);
     std::vector<std::string>().swap(feld_vorrat);
     funktionen.clear();
+    funktionen_index.leeren();
+    globale_index.leeren();
     prolog_anw = epilog_anw = nullptr;
     programmspeicher.freigeben();
     senke.reset();
@@ -100,6 +102,7 @@ int osra_ausfuehren(Parameter& p, Ausfuehrung& wie) {
     ip.beim_oeffnen = wie.beim_oeffnen;
     const int status = ip.run(p);
     wie.uhr_gelesen = ip.uhr_gelesen;
+    wie.parse_schritte = ip.parse_schritte;
     return status;
 }
 
@@ -168,6 +171,7 @@ int Interpreter::lauf_ganz(Parameter& p) try {
     stapel_budget = static_cast<ptrdiff_t>(stapel_nutzbar() / 4 * 3);
     parameter = &p;
     schritte = 0;
+    parse_schritte = 0;
     grenze_jetzt = schritt_grenze;
     ein = p.ein;
     ein_stream = p.ein_stream;
@@ -180,6 +184,7 @@ int Interpreter::lauf_ganz(Parameter& p) try {
     if (ist_regulaer(aus)) geschrieben.merken(aus);
 
     variablen.clear();
+    globale_index.leeren();
     for (const Vorbelegung& v : vorbelegung) vordefiniert(v.name, v.typ, v.fzahl);
     for (int i = 0; i < 10; ++i) variablen[VD_ARG0 + i].text = arg_texte[i];
     programm.clear();

@@ -67,11 +67,10 @@ int32_t klasse_lesen(Interpreter& ip, const char*& p, ScanElement& e) {
 
 void name_binden(Interpreter& ip, const std::string& name, ScanElement& e) {
     if (ip.akt_funktion < 0) {
-        for (size_t i = 0; i < variablen.size(); ++i) {
-            if (variablen[i].name == name) {
-                e.var = static_cast<int32_t>(i);
-                return;
-            }
+        const int64_t g = ip.globale_suchen(name);
+        if (g >= 0) {
+            e.var = static_cast<int32_t>(g);
+            return;
         }
         Var v;
         v.name = name;
@@ -80,15 +79,14 @@ void name_binden(Interpreter& ip, const std::string& name, ScanElement& e) {
         e.var = static_cast<int32_t>(variablen.size() - 1);
         return;
     }
-    std::vector<std::string>& lokale = ip.funktionen[static_cast<size_t>(ip.akt_funktion)].lokale;
-    for (size_t i = 0; i < lokale.size(); ++i) {
-        if (lokale[i] == name) {
-            e.lokal = static_cast<int32_t>(i);
-            return;
-        }
+    FunctionDef& f = ip.funktionen[static_cast<size_t>(ip.akt_funktion)];
+    const int64_t i = f.lokal_suchen(name, ip.parse_schritte);
+    if (i >= 0) {
+        e.lokal = static_cast<int32_t>(i);
+        return;
     }
-    lokale.push_back(name);
-    e.lokal = static_cast<int32_t>(lokale.size() - 1);
+    f.lokale.push_back(name);
+    e.lokal = static_cast<int32_t>(f.lokale.size() - 1);
 }
 
 // placeholder -> "[" { "," | class | number | name } "]"

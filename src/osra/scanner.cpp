@@ -165,13 +165,6 @@ const char* wortende(const char* p) {
     return p;
 }
 
-bool ist_variablenname(const std::string& wort) {
-    for (const Var& v : variablen) {
-        if (v.name == wort) return true;
-    }
-    return false;
-}
-
 // schluesselwort -> "prolog" | "epilog" | "function" | "break" | "return"
 //                 | "continue" | "for" | "if" | "else" | "include"
 bool schluesselwort(Token& token) {
@@ -212,45 +205,41 @@ bool systemname(Token& token) {
 }
 
 // funktionsname -> the first user function of that name
-bool funktionsname(Token& token, const std::vector<FunctionDef>& funktionen) {
-    for (size_t i = 0; i < funktionen.size(); ++i) {
-        if (funktionen[i].name == token.text) {
-            token.tok_typ = T_FUNKTION;
-            token.rang = 9;
-            token.izahl = static_cast<int64_t>(i);
-            return true;
-        }
-    }
-    return false;
+bool funktionsname(Token& token, Interpreter& ip) {
+    const int64_t i = ip.funktion_suchen(token.text);
+    if (i < 0) return false;
+    token.tok_typ = T_FUNKTION;
+    token.rang = 9;
+    token.izahl = i;
+    return true;
 }
 
 // variable_binden -> a local of the function being parsed | a global
 //                  | a new local inside a function | a new global at top level
 // A name is bound the first time it is scanned, so the variable table holds
-// every global before the program runs. lokale is null at top level.
-void variable_binden(Token& token, std::vector<std::string>* lokale) {
+// every global before the program runs. f, the function being parsed, is
+// null at top level.
+void variable_binden(Token& token, Interpreter& ip, FunctionDef* f) {
     const std::string& wort = token.text;
     token.tok_typ = T_VARIABLE;
     token.rang = 16;
-    if (lokale) {
-        for (size_t i = 0; i < lokale->size(); ++i) {
-            if ((*lokale)[i] == wort) {
-                token.lokal = 1;
-                token.izahl = static_cast<int64_t>(i);
-                return;
-            }
-        }
-    }
-    for (size_t i = 0; i < variablen.size(); ++i) {
-        if (variablen[i].name == wort) {
-            token.izahl = static_cast<int64_t>(i);
+    if (f) {
+        const int64_t i = f->lokal_suchen(wort, ip.parse_schritte);
+        if (i >= 0) {
+            token.lokal = 1;
+            token.izahl = i;
             return;
         }
     }
-    if (lokale) {
-        lokale->push_back(wort);
+    const int64_t g = ip.globale_suchen(wort);
+    if (g >= 0) {
+        token.izahl = g;
+        return;
+    }
+    if (f) {
+        f->lokale.push_back(wort);
         token.lokal = 1;
-        token.izahl = static_cast<int64_t>(lokale->size() - 1);
+        token.izahl = static_cast<int64_t>(f->lokale.size() - 1);
         return;
     }
     Var v;
@@ -263,12 +252,11 @@ void variable_binden(Token& token, std::vector<std::string>* lokale) {
 //             | funktionsname | variable_binden
 // A word operator that is also the name of a variable is refused: the
 // variable's uses would silently turn into calls of the operator.
-int32_t wort_lesen(const char*& p, Token& token, std::vector<FunctionDef>& funktionen,
-                   int32_t akt_funktion, std::ostream& prot) {
+int32_t wort_lesen(const char*& p, Token& token, Interpreter& ip, std::ostream& prot) {
     const char* e = wortende(p);
     token.text.assign(p, static_cast<size_t>(e - p));
     if (const WortZeile* z = finde_wort(p, token.text.size())) {
-        if (ist_variablenname(token.text)) {
+        if (ip.globale_suchen(token.text) >= 0) {
             prot << "src/osra" << 1562 << " Operator schon als Var verwendet:" << token.text
                  << ".\n";
             return 1;
@@ -281,11 +269,11 @@ int32_t wort_lesen(const char*& p, Token& token, std::vector<FunctionDef>& funkt
         return 0;
     }
     p = e;
-    if (schluesselwort(token) || konstante(token) || systemname(token) ||
-        funktionsname(token, funktionen))
+    if (schluesselwort(token) || konstante(token) || systemname(token) || funktionsname(token, ip))
         return 0;
-    variable_binden(token, akt_funktion >= 0 ? &funktionen[static_cast<size_t>(akt_funktion)].lokale
-                                             : nullptr);
+    variable_binden(token, ip,
+                    ip.akt_funktion >= 0 ? &ip.funktionen[static_cast<size_t>(ip.akt_funktion)]
+                                         : nullptr);
     return 0;
 }
 
@@ -294,6 +282,7 @@ int32_t wort_lesen(const char*& p, Token& token, std::vector<FunctionDef>& funkt
 // token -> satzzeichen | symbol_operator | dollar_oder_und | scan_number
 //        | scan_text | wort_lesen
 int32_t Interpreter::get_tok(const char*& cursor, Token& token) {
+    ++parse_schritte;
     token = Token();
     const char* p = cursor;
     if (skip_blanks_and_comments(p) != 0) {
@@ -323,7 +312,7 @@ int32_t Interpreter::get_tok(const char*& cursor, Token& token) {
         *protokoll << "src/osra" << 1715 << " ungueltiges zeichen '" << p << "'\n";
         return 1;
     }
-    if (wort_lesen(p, token, funktionen, akt_funktion, *protokoll) != 0) return 1;
+    if (wort_lesen(p, token, *this, *protokoll) != 0) return 1;
     cursor = p;
     return 0;
 }

@@ -34,8 +34,8 @@ int32_t logo_start(Lauf& ip, Term*, Term* rarg, Term* result) {
     if (l) {
         if (l->size() > 3)
             return meldung(ip.protokoll, "src/osra", 7420, " logo_start arg fehler\n");
-        double neu[3] = {svg_var_lesen(ip, VD_LOGO_X), svg_var_lesen(ip, VD_LOGO_Y),
-                         svg_var_lesen(ip, VD_LOGO_W)};
+        double neu[3] = {0.0, 0.0, 0.0};
+        bool gegeben[3] = {false, false, false};
         for (size_t i = 0; i < l->size(); ++i) {
             Term* item = &(*l)[i];
             if (item->term_typ == NONE) continue; // left empty: the value stays
@@ -43,10 +43,12 @@ int32_t logo_start(Lauf& ip, Term*, Term* rarg, Term* result) {
             if (ip.wert(item, &v) != 0) return 1;
             if (!als_zahl(ip, v, neu[i]))
                 return meldung(ip.protokoll, "src/osra", 7420, " logo_start arg fehler\n");
+            gegeben[i] = true;
         }
-        svg_var_setzen(ip, VD_LOGO_X, neu[0]);
-        svg_var_setzen(ip, VD_LOGO_Y, neu[1]);
-        svg_var_setzen(ip, VD_LOGO_W, neu[2]);
+        // A value left empty stays as the program set it, whatever its kind.
+        const Vordefiniert slots[3] = {VD_LOGO_X, VD_LOGO_Y, VD_LOGO_W};
+        for (size_t i = 0; i < 3; ++i)
+            if (gegeben[i]) svg_var_setzen(ip, slots[i], neu[i]);
     }
     ergebnis_null(result);
     return 0;
@@ -81,7 +83,7 @@ int32_t logo_strecke(Lauf& ip, Term*, Term* rarg, Term* result) {
     if (!als_zahl(ip, v, laenge))
         return meldung(ip.protokoll, "src/osra", 7450, " logo_strecke arg fehler\n");
 
-    std::string* d = svg_ziel(ip, 7440, "logo_strecke");
+    std::string* d = svg_zeichenziel(ip, 7440, "logo_strecke");
     if (!d) return 1;
     const double x0 = svg_var_lesen(ip, VD_LOGO_X), y0 = svg_var_lesen(ip, VD_LOGO_Y);
     const double h = svg_var_lesen(ip, VD_LOGO_W);
@@ -123,7 +125,7 @@ int32_t logo_bogen(Lauf& ip, Term* larg, Term* rarg, Term* result) {
             return meldung(ip.protokoll, "src/osra", 7520, " logo_bogen arg fehler\n");
     }
 
-    std::string* d = svg_ziel(ip, 7518, "logo_bogen");
+    std::string* d = svg_zeichenziel(ip, 7518, "logo_bogen");
     if (!d) return 1;
     const double x0 = svg_var_lesen(ip, VD_LOGO_X), y0 = svg_var_lesen(ip, VD_LOGO_Y);
     const double h = svg_var_lesen(ip, VD_LOGO_W);

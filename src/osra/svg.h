@@ -12,6 +12,10 @@ constexpr double SVG_PI = 3.141592653589793;
 namespace wort {
 // The open document to append to, null after message nr when none is open.
 std::string* svg_ziel(Lauf& ip, long nr, const char* wort);
+// The same for a word that draws: it reads BREITE to STRICH, a turtle word
+// ("logo_...") also LOGO_X to LOGO_W, and each must hold a number; else
+// null after message 6606, the variable left as the program set it.
+std::string* svg_zeichenziel(Lauf& ip, long nr, const char* wort);
 } // namespace wort
 
 // A number into the document: fixed point, one decimal, whatever locale the
@@ -21,11 +25,16 @@ void svg_zahl(std::string& out, double v);
 // A numeric option value, read as atof reads it but always in the C locale.
 double svg_zahl_lesen(const std::string& text, size_t ab);
 
-// A coordinate or turtle variable (BREITE to LOGO_W) as a number of either
-// kind: a program writes "EINHEIT = 2" as readily as "EINHEIT = 2.0".
+// A coordinate or turtle variable (BREITE to LOGO_W) as the number it holds:
+// a program writes "EINHEIT = 2" as readily as "EINHEIT = 2.0", and an
+// integer division gives "EINHEIT = 1 / 2" a fraction. A word that reads
+// one has checked its kind (svg_zeichenziel).
 inline double svg_var_lesen(Lauf& ip, Vordefiniert slot) {
     const Var& v = ip.var_vordefiniert(slot);
-    return v.typ == V_IZAHL ? static_cast<double>(v.izahl) : v.fzahl;
+    if (v.typ == V_IZAHL) return static_cast<double>(v.izahl);
+    if (v.typ == V_RZAHL)
+        return static_cast<double>(v.rzahl.zaehler) / static_cast<double>(v.rzahl.nenner);
+    return v.fzahl;
 }
 // Such a variable made a float, so that reading it back gives what the next
 // element uses, whatever kind it held before.

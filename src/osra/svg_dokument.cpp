@@ -150,6 +150,21 @@ std::string* svg_ziel(Lauf& ip, long nr, const char* wort) {
     return nullptr;
 }
 
+std::string* svg_zeichenziel(Lauf& ip, long nr, const char* wort) {
+    std::string* d = svg_ziel(ip, nr, wort);
+    if (!d) return nullptr;
+    const bool schildkroete = std::strncmp(wort, "logo_", 5) == 0;
+    const int32_t bis = schildkroete ? VD_LOGO_W : VD_STRICH;
+    for (int32_t s = VD_BREITE; s <= bis; ++s) {
+        const Var& v = ip.var_vordefiniert(static_cast<Vordefiniert>(s));
+        if (v.typ == V_IZAHL || v.typ == V_RZAHL || v.typ == V_FZAHL) continue;
+        *ip.protokoll << "src/osra" << 6606 << " " << wort << " fehler: " << v.name
+                      << " haelt keine Zahl, typ " << static_cast<uint32_t>(v.typ) << "\n";
+        return nullptr;
+    }
+    return d;
+}
+
 namespace {
 
 // svg_open -> "svg_open" ["(" item {"," item} ")"]

@@ -143,7 +143,7 @@ int32_t svg_kreuz(Lauf& ip, Term*, Term* rarg, Term* result) {
     const double sy0 = oben - q32(oben / dy) * dy;
     if ((k.breite - sx0) / dx > MAX_STRICHE || (k.hoehe - sy0) / dy > MAX_STRICHE)
         return meldung(ip.protokoll, "src/osra", 6703, " svg_kreuz zu viele Teilstriche\n");
-    std::string* d = svg_ziel(ip, 6687, "svg_kreuz");
+    std::string* d = svg_zeichenziel(ip, 6687, "svg_kreuz");
     if (!d) return 1;
     auto strich_linie = [&](double x1, double y1, double x2, double y2) {
         *d += "<line x1='";
@@ -196,7 +196,7 @@ int32_t svg_punkt(Lauf& ip, Term*, Term* rarg, Term* result) {
         xy[1] = (*v->fvector())[1];
         n = 2;
     }
-    std::string* d = svg_ziel(ip, 6739, "svg_punkt");
+    std::string* d = svg_zeichenziel(ip, 6739, "svg_punkt");
     if (!d) return 1;
     const SvgKoord k(ip);
     *d += "<circle cx='";
@@ -228,7 +228,7 @@ int32_t svg_strecke(Lauf& ip, Term* larg, Term* rarg, Term* result) {
                                    {6816, " svg_strecke arg fehler '", "'\n"},
                                    {6818, " svg_strecke arg fehler ", "\n"}};
     if (zahlen_sammeln(ip, liste, art, c, n) != 0) return 1;
-    std::string* d = svg_ziel(ip, 6796, "svg_strecke");
+    std::string* d = svg_zeichenziel(ip, 6796, "svg_strecke");
     if (!d) return 1;
     const SvgKoord k(ip);
     svg_linie(*d, k, k.x(c[0]), k.y(c[1]), k.x(c[2]), k.y(c[3]), stil.sd, stil.sf);
@@ -279,7 +279,7 @@ int32_t svg_gerade(Lauf& ip, Term*, Term* rarg, Term* result) {
         y1 = -k.hoch;
         y2 = k.hoehe - k.hoch;
     }
-    std::string* d = svg_ziel(ip, 6834, "svg_gerade");
+    std::string* d = svg_zeichenziel(ip, 6834, "svg_gerade");
     if (!d) return 1;
     const double e = k.einheit;
     svg_linie(*d, k, k.x(e * x1), k.y(e * y1), k.x(e * x2), k.y(e * y2), stil.sd, stil.sf);
@@ -303,7 +303,7 @@ int32_t svg_rechteck(Lauf& ip, Term* larg, Term* rarg, Term* result) {
                                    {6926, " svg_rechteck arg fehler\n"},
                                    {6928, " svg_rechteck arg fehler ", "\n"}};
     if (zahlen_sammeln(ip, liste, art, c, n) != 0) return 1;
-    std::string* d = svg_ziel(ip, 6903, "svg_rechteck");
+    std::string* d = svg_zeichenziel(ip, 6903, "svg_rechteck");
     if (!d) return 1;
     const SvgKoord k(ip);
     *d += "<rect x='";
@@ -351,7 +351,7 @@ int32_t svg_polygon(Lauf& ip, Term* larg, Term* rarg, Term* result) {
             return 1;
         }
     }
-    std::string* d = svg_ziel(ip, 6998, "svg_polygon");
+    std::string* d = svg_zeichenziel(ip, 6998, "svg_polygon");
     if (!d) return 1;
     const SvgKoord k(ip);
     // The points alone are written in the short number form.
@@ -383,7 +383,7 @@ int32_t svg_winkel(Lauf& ip, Term*, Term* rarg, Term* result) {
                                    {7080, " svg_winkel arg fehler '", "'\n"},
                                    {7082, " svg_winkel arg fehler ", "\n"}};
     if (zahlen_sammeln(ip, liste, art, c, n) != 0) return 1;
-    std::string* d = svg_ziel(ip, 7061, "svg_winkel");
+    std::string* d = svg_zeichenziel(ip, 7061, "svg_winkel");
     if (!d) return 1;
     const SvgKoord k(ip);
     const double x2 = k.pixel * (((k.rechts + c[0]) + std::cos(c[3]) * c[2]) * k.einheit);
@@ -430,7 +430,7 @@ int32_t svg_kreis(Lauf& ip, Term*, Term* rarg, Term* result) {
         for (int i = 0; i < 3; ++i) c[i] = (*v->fvector())[static_cast<size_t>(i)];
         n = 3;
     }
-    std::string* d = svg_ziel(ip, 7098, "svg_kreis");
+    std::string* d = svg_zeichenziel(ip, 7098, "svg_kreis");
     if (!d) return 1;
     const SvgKoord k(ip);
     *d += "<circle cx='";
@@ -491,7 +491,7 @@ int32_t svg_bogen(Lauf& ip, Term*, Term* rarg, Term* result) {
         if (w < 0) w += 2 * SVG_PI;
     const double start = winkel[0], ende = winkel[1];
     const double bogen = ende >= start ? ende - start : ende - start + 2 * SVG_PI;
-    std::string* d = svg_ziel(ip, 7155, "svg_bogen");
+    std::string* d = svg_zeichenziel(ip, 7155, "svg_bogen");
     if (!d) return 1;
     const SvgKoord k(ip);
     svg_bogen_pfad(
@@ -570,7 +570,7 @@ int32_t svg_kurve(Lauf& ip, Term*, Term* rarg, Term* result) {
         t += dt;
         if (punkt(t) != 0) return 1;
     }
-    std::string* d = svg_ziel(ip, 7237, "svg_kurve");
+    std::string* d = svg_zeichenziel(ip, 7237, "svg_kurve");
     if (!d) return 1;
     *d += "<polyline fill='none";
     svg_strich(*d, k, stil.sd, stil.sf);
@@ -604,7 +604,7 @@ int32_t svg_fieber(Lauf& ip, Term*, Term* rarg, Term* result) {
         werte.term_typ = FVECTOR;
         werte.obj = v->obj;
     }
-    std::string* d = svg_ziel(ip, 7307, "svg_fieber");
+    std::string* d = svg_zeichenziel(ip, 7307, "svg_fieber");
     if (!d) return 1;
     const SvgKoord k(ip);
     *d += "<polyline fill='none";
@@ -658,7 +658,7 @@ int32_t svg_text(Lauf& ip, Term* larg, Term* rarg, Term* result) {
             return meldung(ip.protokoll, "src/osra", 7395, " svg_text arg fehler\n");
         }
     }
-    std::string* d = svg_ziel(ip, 7362, "svg_text");
+    std::string* d = svg_zeichenziel(ip, 7362, "svg_text");
     if (!d) return 1;
     const SvgKoord k(ip);
     *d += "<text x='";

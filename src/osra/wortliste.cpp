@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <string_view>
 #include <unordered_map>
 
 namespace {
@@ -87,14 +88,20 @@ const std::vector<WortZeile>& wort_tabelle() {
     return tabelle;
 }
 
+// Every name in a program is looked up here: by a map of the words to
+// their first row, not a walk over the table.
 const WortZeile* finde_wort(const char* anfang, size_t laenge) {
-    for (const WortZeile& z : wort_tabelle()) {
-        unsigned char c = static_cast<unsigned char>(z.wort[0]);
-        bool buchstabe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-        if (buchstabe && std::strlen(z.wort) == laenge && std::memcmp(z.wort, anfang, laenge) == 0)
-            return &z;
-    }
-    return nullptr;
+    static const std::unordered_map<std::string_view, const WortZeile*> woerter = [] {
+        std::unordered_map<std::string_view, const WortZeile*> m;
+        for (const WortZeile& z : wort_tabelle()) {
+            unsigned char c = static_cast<unsigned char>(z.wort[0]);
+            bool buchstabe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+            if (buchstabe) m.emplace(z.wort, &z);
+        }
+        return m;
+    }();
+    auto it = woerter.find(std::string_view(anfang, laenge));
+    return it == woerter.end() ? nullptr : it->second;
 }
 
 const Form* form_von(OpHandler h) {

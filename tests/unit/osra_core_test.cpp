@@ -866,6 +866,106 @@ TEST(OsraLauf, TiefVerschachtelteTermeBisZumStapelBeideWege) {
     EXPECT_EQ(tief.ausgabe, "");
 }
 
+// Every shape of program text costs its parse steps and its protocol in
+// proportion to its length: each shape at n pieces against a quarter of them
+// (a parse that walks a range once per level grows sixteen times). Shapes
+// the depth limit stops end with 708 and its chain as well. Both ways give
+// the same bytes.
+TEST(OsraParser, JedeFormKostetLinearInIhrerLaenge) {
+    struct Form {
+        const char* name;
+        const char *kopf, *stueck, *mitte, *zu, *fuss;
+    };
+    const Form formen[] = {
+        {"nicht-kette", "x = ", "! ", "1", "", "; $ = x;"},
+        {"minus-kette", "x = ", "- ", "1", "", "; $ = x;"},
+        {"wort-kette", "x = ", "abs ", "1", "", "; $ = x;"},
+        {"summe", "x = 0", " + 1", "", "", "; $ = x;"},
+        {"verbinden", "$ = ''", " + 'a'", "", "", ";"},
+        {"liste", "x = 0", ", 1", "", "", "; $ = len x;"},
+        {"nachgestellt", "x = y", " ++", "", "", ";"},
+        {"zuweisungen", "x", " = 1", "", "", "; $ = x;"},
+        {"klammern", "x = ", "(1 + ", "1", ")", "; $ = x;"},
+        {"ifs", "", "if (1) { ", "x = 1;", " }", " $ = x;"},
+        {"fors", "", "for (;0;) { ", "x = 1;", " }", " $ = 'f';"},
+        {"bloecke", "", "{ ", "x = 1;", " }", " $ = x;"},
+        {"bloecke-fehler", "", "{ ", "x = (;", " }", ""},
+        {"ifs-fehler", "", "if (1) { ", "x = ];", " }", ""},
+        {"namen", "", "a_ = 1; ", "", "", "$ = 'n';"},
+        {"funktionen", "", "function f_() return 1; ", "", "", "$ = 'f';"},
+        {"lokale", "function g() { ", "a_ = 1; ", "", "", "} $ = 'l';"},
+    };
+    auto programm = [](const Form& f, size_t n) {
+        std::string p = f.kopf;
+        for (size_t i = 0; i < n; ++i) {
+            std::string st = f.stueck;
+            // Names of their own where the shape is many names.
+            if (const size_t u = st.find('_'); u != std::string::npos)
+                st.replace(u, 1, std::to_string(i));
+            p += st;
+        }
+        p += f.mitte;
+        for (size_t i = 0; i < n; ++i) p += f.zu;
+        return p + f.fuss;
+    };
+    struct Lauf {
+        ToolResult r;
+        uint64_t schritte;
+    };
+    auto laufen = [](const std::string& text, bool schnell) {
+        Lauf l{};
+        l.r = run_tool(
+            [&](Parameter& p) {
+                Ausfuehrung wie;
+                wie.schnellwege = schnell;
+                const int st = osra_ausfuehren(p, wie);
+                l.schritte = wie.parse_schritte;
+                return st;
+            },
+            text, ToolInput::none(), false);
+        return l;
+    };
+    const size_t n = 8000;
+    for (const Form& f : formen) {
+        SCOPED_TRACE(f.name);
+        const Lauf gross = laufen(programm(f, n), false);
+        const Lauf klein = laufen(programm(f, n / 4), false);
+        EXPECT_LT(gross.schritte, 5 * klein.schritte);
+        EXPECT_LT(gross.r.protokoll.size(), 5 * klein.r.protokoll.size() + 100);
+        const Lauf schnell = laufen(programm(f, n), true);
+        EXPECT_EQ(schnell.r.ausgabe, gross.r.ausgabe);
+        EXPECT_EQ(schnell.r.protokoll, gross.r.protokoll);
+        EXPECT_EQ(schnell.r.status, gross.r.status);
+        EXPECT_EQ(schnell.schritte, gross.schritte);
+    }
+    // The results themselves, where the shape has one.
+    const std::map<std::string, std::string> ausgaben = {
+        {"nicht-kette", "1"}, {"minus-kette", "1"}, {"summe", "8000"}, {"liste", "8001"},
+        {"klammern", "8001"}, {"ifs", "1"},         {"bloecke", "1"},  {"namen", "n"},
+    };
+    for (const Form& f : formen) {
+        if (ausgaben.count(f.name)) {
+            EXPECT_EQ(laufen(programm(f, n), true).r.ausgabe, ausgaben.at(f.name)) << f.name;
+        }
+    }
+    EXPECT_EQ(laufen(programm(formen[4], n), true).r.ausgabe, std::string(n, 'a'));
+}
+
+// A nest of blocks whose innermost statement fails quotes the text once:
+// the innermost block from its start to the end, each outer one up to where
+// the block inside it began.
+TEST(OsraParser, VerschachtelteBloeckeZitierenIhrenTextEinmal) {
+    const ToolResult r = osra_auf_dem_weg("x = 1; { y = 2; { z = (; } }", true);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.protokoll, "src/osra1246 Klammerfehler\n"
+                           "src/osra1082 fehler 10\n"
+                           "src/osra1028 fehler z = (; } }\n"
+                           "src/osra977 fehler\n"
+                           "src/osra936 fehler { z = (; } }\n"
+                           "src/osra936 fehler { y = 2; \n"
+                           "src/osra268 fehler \n");
+}
+
 // The ways bound on statements, conditions and calls hand a node whose kinds
 // or checks they do not take to its generic evaluation: the messages and
 // their chains are the handler's, on both ways through the evaluator.

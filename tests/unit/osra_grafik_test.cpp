@@ -27,8 +27,11 @@ struct Grafik {
         ip.aus_stream = &aus;
         variablen.assign(30, Var());
         const double start[10] = {100, 100, 50, 50, 1, 100.0 / 27.0, 0.3, 0, 0, 0};
+        const char* const namen[10] = {"BREITE", "HOEHE",  "RECHTS", "HOCH",   "EINHEIT",
+                                       "PIXEL",  "STRICH", "LOGO_X", "LOGO_Y", "LOGO_W"};
         for (int i = 0; i < 10; ++i) {
             variablen[static_cast<size_t>(20 + i)].als_gleit(start[i]);
+            variablen[static_cast<size_t>(20 + i)].name = namen[i];
         }
     }
     ~Grafik() {
@@ -461,6 +464,36 @@ TEST(OsraLogo, FailedMoveKeepsTheTurtle) {
     EXPECT_EQ(variablen[29].fzahl, 3.0);
 }
 
+// Every word that reads or moves the coordinate and turtle variables, in
+// each of its forms.
+const char* const zeichenwoerter[] = {
+    "svg_open(200, 200, 100, 100)",
+    "svg_open('einheit=3', 'pixel=1')",
+    "svg_kreuz",
+    "svg_kreuz(5)",
+    "svg_punkt(1, 2)",
+    "svg_strecke(1, 2, 10, 10)",
+    "svg_gerade(1, 1, 10)",
+    "svg_gerade(0, 1, 10)",
+    "svg_rechteck(1, 2, 10, 20)",
+    "svg_polygon(1, 2, 10, 0, 10, 10)",
+    "svg_winkel(1, 2, 10, 1)",
+    "svg_kreis(1, 2, 10)",
+    "svg_bogen(1, 2, 10, 0, 4.0)",
+    "svg_kurve(fx, fy, 0, 1, 'zp=1')",
+    "svg_fieber v",
+    "svg_text(1, 2, 'a')",
+    // an empty item keeps the variable as it is
+    "logo_start(, 4, 2)",
+    "logo_start(3, , 2)",
+    "logo_start(3, 4, )",
+    "logo_strecke 10",
+    "logo_strecke(10, 2)",
+    "logo_bogen(10, 1)",
+    "logo_bogen(10, 0 - 4)",
+    "logo_bogen(10, 1, , 'red')",
+};
+
 // Each coordinate and turtle variable, given an integer, draws as the same
 // number given as a float, after every word that reads or moves it reads
 // back the same, and the move after it starts from there; on both ways. The
@@ -475,35 +508,8 @@ TEST(OsraSvg, CoordinateVariablesOfEitherNumberKind) {
         {"BREITE", "150"}, {"HOEHE", "80"}, {"RECHTS", "30"}, {"HOCH", "20"},  {"EINHEIT", "2"},
         {"PIXEL", "2"},    {"STRICH", "1"}, {"LOGO_X", "10"}, {"LOGO_Y", "7"}, {"LOGO_W", "1"},
     };
-    const char* const woerter[] = {
-        "svg_open(200, 200, 100, 100)",
-        "svg_open('einheit=3', 'pixel=1')",
-        "svg_kreuz",
-        "svg_kreuz(5)",
-        "svg_punkt(1, 2)",
-        "svg_strecke(1, 2, 10, 10)",
-        "svg_gerade(1, 1, 10)",
-        "svg_gerade(0, 1, 10)",
-        "svg_rechteck(1, 2, 10, 20)",
-        "svg_polygon(1, 2, 10, 0, 10, 10)",
-        "svg_winkel(1, 2, 10, 1)",
-        "svg_kreis(1, 2, 10)",
-        "svg_bogen(1, 2, 10, 0, 4.0)",
-        "svg_kurve(fx, fy, 0, 1, 'zp=1')",
-        "svg_fieber v",
-        "svg_text(1, 2, 'a')",
-        // an empty item keeps the variable as it is
-        "logo_start(, 4, 2)",
-        "logo_start(3, , 2)",
-        "logo_start(3, 4, )",
-        "logo_strecke 10",
-        "logo_strecke(10, 2)",
-        "logo_bogen(10, 1)",
-        "logo_bogen(10, 0 - 4)",
-        "logo_bogen(10, 1, , 'red')",
-    };
     for (const auto& var : vars)
-        for (const char* wort : woerter) {
+        for (const char* wort : zeichenwoerter) {
             // The float on the generic way is the reference.
             ToolResult referenz;
             for (bool schnell : {false, true})
@@ -528,6 +534,92 @@ TEST(OsraSvg, CoordinateVariablesOfEitherNumberKind) {
                     EXPECT_EQ(r.status, referenz.status);
                 }
         }
+}
+
+// A fraction in a coordinate or turtle variable draws as the same number
+// given as a float, and reads back the same after every word, on both ways:
+// an integer division is the ordinary way to set one (EINHEIT = 1 / 2).
+TEST(OsraSvg, CoordinateVariablesHoldingAFraction) {
+    const struct {
+        const char *name, *bruch, *gleit;
+    } vars[] = {
+        {"BREITE", "301 / 2", "150.5"}, {"HOEHE", "161 / 2", "80.5"}, {"RECHTS", "61 / 2", "30.5"},
+        {"HOCH", "41 / 2", "20.5"},     {"EINHEIT", "5 / 2", "2.5"},  {"PIXEL", "5 / 2", "2.5"},
+        {"STRICH", "3 / 4", "0.75"},    {"LOGO_X", "21 / 2", "10.5"}, {"LOGO_Y", "15 / 2", "7.5"},
+        {"LOGO_W", "3 / 2", "1.5"},
+    };
+    auto programm = [](const std::string& name, const std::string& wert, const char* wort) {
+        return "function fx(t) return t * 10; function fy(t) return 5;"
+               "v Fvector (1, 2, 3); svg_open;" +
+               name + " = " + wert + "; " + wort + "; $ = float " + name +
+               " + '\\n'; logo_strecke 1; svg_close;";
+    };
+    for (const auto& var : vars)
+        for (const char* wort : zeichenwoerter) {
+            SCOPED_TRACE(std::string(var.name) + " = " + var.bruch + "; " + wort);
+            const ToolResult referenz =
+                osra_auf_dem_weg(programm(var.name, var.gleit, wort), false);
+            EXPECT_EQ(referenz.protokoll, "");
+            for (bool schnell : {false, true}) {
+                const ToolResult r = osra_auf_dem_weg(programm(var.name, var.bruch, wort), schnell);
+                EXPECT_EQ(r.ausgabe, referenz.ausgabe) << "schnell " << schnell;
+                EXPECT_EQ(r.protokoll, referenz.protokoll) << "schnell " << schnell;
+                EXPECT_EQ(r.status, referenz.status) << "schnell " << schnell;
+            }
+        }
+}
+
+// A coordinate or turtle variable that holds no number (a text, a vector, a
+// truth value) stops the word that reads it with 6606 before it draws or
+// moves: the document and the variable stay as they were. A turtle start
+// that leaves the value out does not read it.
+TEST(OsraSvg, CoordinateVariableWithoutANumberIsRefused) {
+    const struct {
+        const char *name, *wert, *wort, *meldung;
+    } faelle[] = {
+        {"EINHEIT", "'a'", "svg_strecke(1, 2, 10, 10)",
+         "src/osra6606 svg_strecke fehler: EINHEIT haelt keine Zahl, typ 4\n"},
+        {"BREITE", "v", "svg_kreis(1, 2, 3)",
+         "src/osra6606 svg_kreis fehler: BREITE haelt keine Zahl, typ 17\n"},
+        {"STRICH", "'0.5'", "svg_punkt(1, 2)",
+         "src/osra6606 svg_punkt fehler: STRICH haelt keine Zahl, typ 4\n"},
+        {"PIXEL", "(1 == 1)", "svg_kreuz",
+         "src/osra6606 svg_kreuz fehler: PIXEL haelt keine Zahl, typ 6\n"},
+        {"HOCH", "'a'", "logo_strecke 10",
+         "src/osra6606 logo_strecke fehler: HOCH haelt keine Zahl, typ 4\n"},
+        {"LOGO_X", "'a'", "logo_strecke 10",
+         "src/osra6606 logo_strecke fehler: LOGO_X haelt keine Zahl, typ 4\n"},
+        {"LOGO_Y", "v", "logo_bogen(10, 1)",
+         "src/osra6606 logo_bogen fehler: LOGO_Y haelt keine Zahl, typ 17\n"},
+        {"LOGO_W", "'a'", "logo_bogen(10, 1)",
+         "src/osra6606 logo_bogen fehler: LOGO_W haelt keine Zahl, typ 4\n"},
+        {"LOGO_X", "'a'", "logo_start(, 4, 2)", ""},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(std::string(f.name) + " = " + f.wert + "; " + f.wort);
+        Grafik g;
+        g.fv("v", {1, 2, 3});
+        ASSERT_EQ(g.los((std::string("svg_open; logo_start(1, 2, 3); ") + f.name + " = " + f.wert +
+                         "; t = typeof " + f.name + ";")
+                            .c_str()),
+                  0)
+            << g.prot.str();
+        const std::string dokument = *g.ip.svg_stream;
+        const std::string art = g.los("$ = t;") == 0 ? g.aus.str() : "";
+        const int32_t st = g.los((std::string(f.wort) + ";").c_str());
+        EXPECT_EQ(g.meldung(), f.meldung);
+        EXPECT_EQ(st, *f.meldung ? 1 : 0);
+        if (*f.meldung) {
+            EXPECT_EQ(*g.ip.svg_stream, dokument);
+        }
+        g.aus.str("");
+        ASSERT_EQ(g.los((std::string("$ = typeof ") + f.name + ";").c_str()), 0);
+        EXPECT_EQ(g.aus.str(), art);
+    }
+    // The values given are set, the one left out is the program's still.
+    Grafik g;
+    ASSERT_EQ(g.los("LOGO_X = 'a'; logo_start(, 4, 2); $ = LOGO_X + LOGO_Y + LOGO_W;"), 0);
+    EXPECT_EQ(g.aus.str(), "a42");
 }
 
 // Every element in one document, read by a real SVG renderer: it must take
