@@ -46,14 +46,12 @@ public:
             name, funktionen.size(), [this](size_t i) { return funktionen[i].name; },
             parse_schritte);
     }
-    Namensindex funktionen_index;
     // The first global of a name, -1 for none. Each run (and each
     // interpreter) takes the table in anew.
     int64_t globale_suchen(const std::string& name) {
         return globale_index.suchen(
             name, variablen.size(), [](size_t i) { return variablen[i].name; }, parse_schritte);
     }
-    Namensindex globale_index;
     int32_t akt_funktion = -1;
     int32_t exit_code = 0;
     int32_t recsize = 0;
@@ -123,9 +121,6 @@ public:
     const Termlage* lage_von(const std::vector<Token>& tokens) const {
         return klammer_liste == &tokens && lage.nach_ops.size() == tokens.size() ? &lage : nullptr;
     }
-    // Tokens looked at, ranges split and names looked up while the program
-    // is parsed: the measure of its cost that grows with the text alone.
-    uint64_t parse_schritte = 0;
 
     // --- evaluator
     int32_t work_anw(Anw* anw, uint32_t& brk, uint32_t& cont, uint32_t& ret);
@@ -242,10 +237,6 @@ private:
     // Without it each level of a nested term counted the whole rest again.
     std::vector<int64_t> klammer_partner;
     const std::vector<Token>* klammer_liste = nullptr;
-    // Built beside the partners, so that each level of a term costs a few
-    // looks and not a walk over its range: a prefix chain, a long sum and a
-    // postfix run would otherwise cost the square of their length.
-    Termlage lage;
 
     // Where "$" writes: the output file or stream in large blocks; made when
     // the output is known (again after AUS) and checked before the summary.
@@ -269,6 +260,19 @@ private:
     // Where the innermost block of a failing statement began quoting the
     // text (936), null while none did.
     const char* zitat_bis = nullptr;
+    // The parse's own tables last, apart from what every line of the run
+    // touches. The term layout is built beside the bracket partners, so
+    // that each level of a term costs a few looks and not a walk over its
+    // range: a prefix chain, a long sum and a postfix run would otherwise
+    // cost the square of their length.
+    Termlage lage;
+    Namensindex funktionen_index;
+    Namensindex globale_index;
+
+public:
+    // Tokens looked at, ranges split and names looked up while the program
+    // is parsed: the measure of its cost that grows with the text alone.
+    uint64_t parse_schritte = 0;
 };
 
 // The whole run behind a Lauf, for core code handed one (a bound evaluation,

@@ -138,8 +138,6 @@ struct FunctionDef {
     std::string name;
     uint32_t nparam = 0;
     std::vector<std::string> lokale;
-    // Emptied with lokale when a definition begins the list again.
-    Namensindex lokale_index;
     int64_t lokal_suchen(const std::string& n, uint64_t& schritte) {
         return lokale_index.suchen(
             n, lokale.size(), [this](size_t i) { return lokale[i]; }, schritte);
@@ -148,6 +146,9 @@ struct FunctionDef {
     // The slots of a frame of a call with nparam arguments; set when the
     // program is bound.
     size_t rahmen_groesse = 0;
+    // Emptied with lokale when a definition begins the list again; last,
+    // as only the parse reads it.
+    Namensindex lokale_index;
 };
 
 // One running call: slot 0 the return value, then the arguments, then the
