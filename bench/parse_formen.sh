@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The parser over program texts of every shape that once cost the square of
 # their length: operator chains, long sums and joins, postfix runs, brackets,
-# nested ifs, loops and blocks (also failing at the depth limit), many names.
+# nested ifs, loops and blocks (also failing at the depth limit), many names,
+# and brackets that do not nest pair by pair (in a nest, after a nest, a sum,
+# a list or an index), which always fail.
 # Each shape is made at about 256 KB and at 1 MB of text; prints the median
 # processor time of RUNS pinned runs at each size and the growth for 4x the
 # text (linear is about 4, the square 16). A text of 1 MB should end, with
@@ -36,6 +38,11 @@ text() {
     fors)         k='';       s='for (;0;) { '; m='x = 1;'; z=' }'; f=" $ = 'f';" ;;
     bloecke)      k='';       s='{ ';          m='x = (;'; z=' }'; f='' ;;
     namen)        k='';       s='a# = 1; ';    m='';       z='';   f='$ = a1;' ;;
+    verdreht)     k='x = ';   s='(1 + ';       m='([)]';   z=')';  f='; $ = x;' ;;
+    nest_verdreht) k='x = ';  s='(';           m='1';      z=')';  f=' + [(]); $ = x;' ;;
+    summe_verdreht) k='x = (0'; s=' + 1';      m=')';      z='';   f=' + ([)]; $ = x;' ;;
+    liste_verdreht) k='x = '; s='(1, ';        m='[(])';   z=')';  f='; $ = x;' ;;
+    index_verdreht) k='x = '; s='a[';          m='1';      z=']';  f=' + ([)]; $ = x;' ;;
   esac
   local n=$(( $2 / (${#s} + ${#z}) ))
   printf '%s' "$k"
@@ -49,14 +56,15 @@ text() {
   printf '%s' "$f"
 }
 
-printf '%-13s %9s %9s %7s  %s\n' form "256 KB" "1 MB" x4 "end of the 1 MB run"
-for form in nicht minus summe verbinden nachgestellt klammern ifs fors bloecke namen; do
+printf '%-15s %9s %9s %7s  %s\n' form "256 KB" "1 MB" x4 "end of the 1 MB run"
+for form in nicht minus summe verbinden nachgestellt klammern ifs fors bloecke namen \
+  verdreht nest_verdreht summe_verdreht liste_verdreht index_verdreht; do
   text "$form" 262144 > "$tmp/klein.osra"
   text "$form" 1048576 > "$tmp/gross.osra"
   tk=$(for _ in $(seq "$RUNS"); do sekunden "$tmp/klein.osra"; done | median)
   tg=$(for _ in $(seq "$RUNS"); do sekunden "$tmp/gross.osra"; done | median)
   ende=$("$drv" "$tmp/gross.osra" - "$tmp/out" 2>&1 | head -1 | cut -c1-40 || true)
   [ -n "$ende" ] || ende="output $(head -c 20 "$tmp/out")"
-  printf '%-13s %8.2fs %8.2fs %7.1f  %s\n' "$form" "$tk" "$tg" \
+  printf '%-15s %8.2fs %8.2fs %7.1f  %s\n' "$form" "$tk" "$tg" \
     "$(echo "$tg / ($tk + 0.005)" | bc -l)" "$ende"
 done

@@ -14,6 +14,9 @@ struct Ausfuehrung {
     // The fast paths bound to nodes of known shape; false evaluates every
     // node by its generic handler, the reference the tests compare with.
     bool schnellwege = true;
+    // False parses every term by counting its brackets range by range,
+    // without the look-ups made once per term: the reference of the tests.
+    bool nachschlagen = true;
     // Loop rounds and calls the run may make, 0 without end: for a caller
     // that must not take a program that loops by its own will for a hang.
     uint64_t schritt_grenze = 0;

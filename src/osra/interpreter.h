@@ -111,12 +111,23 @@ public:
         // [a, b) holds every pair it touches when both tell so.
         std::vector<int32_t> offen, umschliessend;
         // Per rank of a split operator, the last split candidate of that
-        // rank before token i on i's own level of brackets.
+        // rank before token i on i's own level of brackets. In a list
+        // counted (below) instead per gap p: the last candidate before p
+        // whose gap has both depths of p.
         static constexpr int32_t raenge = 8;
         std::vector<int32_t> kandidat[raenge];
         // False when the list is not nested bracket by bracket or too long:
         // every range is then walked through.
         bool ganz = false;
+        // A list not nested bracket by bracket is counted, each kind on its
+        // own, and what a count from any gap finds is kept (gezaehlt), per
+        // gap p (0 before the first token, the size after the last): the
+        // depths of both kinds at p; the next gap with both depths of p
+        // (-1); the first token at or after p after which a depth is below
+        // that at p (the size for none); the last gap before p with the
+        // square depth of p (-1).
+        std::vector<int32_t> rund, eckig, gleich_nach, abfall, eckig_vor;
+        bool gezaehlt = false;
     };
     const Termlage* lage_von(const std::vector<Token>& tokens) const {
         return klammer_liste == &tokens && lage.nach_ops.size() == tokens.size() ? &lage : nullptr;
@@ -270,6 +281,9 @@ private:
     Namensindex globale_index;
 
 public:
+    // False walks every range of a term through, counting its brackets:
+    // the reference that the look-ups of the term layout are tested against.
+    bool nachschlagen = true;
     // Tokens looked at, ranges split and names looked up while the program
     // is parsed: the measure of its cost that grows with the text alone.
     uint64_t parse_schritte = 0;

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ostream>
+#include <unordered_map>
 
 namespace {
 
@@ -132,6 +133,88 @@ bool ist_schliesser(uint32_t k) {
     return k == T_RUND_ZU || k == T_ECKIG_ZU;
 }
 
+// A list not nested bracket by bracket: what a count of both kinds from each
+// gap finds, in a few passes over the gaps. A count from an opener at i
+// closes at the first gap after i with both depths of i, unless first a
+// depth drops below that at i; the next gap of equal depths comes from a
+// table of the depths met (right to left), the first drop of each kind from
+// the next gap one below (right to left, by depth). A range [i, e) counts
+// through without a refusal when no depth drops in it and e has both depths
+// of i; its gaps with those depths are then exactly its level, where the
+// split candidates stand, each found from the one before it.
+void zaehllage_bauen(const std::vector<Token>& tokens, Interpreter::Termlage& l) {
+    const size_t n = tokens.size();
+    const int32_t n32 = static_cast<int32_t>(n);
+    l.rund.assign(n + 1, 0);
+    l.eckig.assign(n + 1, 0);
+    for (size_t p = 0; p < n; ++p) {
+        const uint32_t k = tokens[p].tok_typ;
+        l.rund[p + 1] = l.rund[p] + (k == T_RUND_AUF) - (k == T_RUND_ZU);
+        l.eckig[p + 1] = l.eckig[p] + (k == T_ECKIG_AUF) - (k == T_ECKIG_ZU);
+    }
+    // Depths lie in [-n, n]; a table by depth is offset by n + 1.
+    const auto platz = [n](int32_t tiefe) { return static_cast<size_t>(tiefe) + n + 1; };
+    const auto schluessel = [&l](size_t p) {
+        return static_cast<uint64_t>(static_cast<uint32_t>(l.rund[p])) << 32 |
+               static_cast<uint32_t>(l.eckig[p]);
+    };
+    l.gleich_nach.assign(n + 1, -1);
+    l.abfall.assign(n + 1, n32);
+    {
+        std::unordered_map<uint64_t, int32_t> naechste;
+        naechste.reserve(n + 1);
+        std::vector<int32_t> naechst_rund(2 * n + 3, -1), naechst_eckig(2 * n + 3, -1);
+        for (size_t p = n + 1; p-- > 0;) {
+            auto [it, neu] = naechste.try_emplace(schluessel(p), static_cast<int32_t>(p));
+            if (!neu) {
+                l.gleich_nach[p] = it->second;
+                it->second = static_cast<int32_t>(p);
+            }
+            const int32_t a = naechst_rund[platz(l.rund[p] - 1)];
+            const int32_t b = naechst_eckig[platz(l.eckig[p] - 1)];
+            // The token before that gap made the depth drop.
+            if (a >= 0) l.abfall[p] = a - 1;
+            if (b >= 0 && b - 1 < l.abfall[p]) l.abfall[p] = b - 1;
+            naechst_rund[platz(l.rund[p])] = static_cast<int32_t>(p);
+            naechst_eckig[platz(l.eckig[p])] = static_cast<int32_t>(p);
+        }
+    }
+    l.eckig_vor.assign(n + 1, -1);
+    {
+        std::vector<int32_t> letzt_eckig(2 * n + 3, -1);
+        for (size_t p = 0; p <= n; ++p) {
+            l.eckig_vor[p] = letzt_eckig[platz(l.eckig[p])];
+            letzt_eckig[platz(l.eckig[p])] = static_cast<int32_t>(p);
+        }
+    }
+    // The rank slot of the candidate at each token, -1 where none stands:
+    // the first operator of a run other than "++" and "--", the run
+    // standing after an operand or closer.
+    std::vector<int8_t> rang_an(n, -1);
+    for (size_t k = 1; k < n; ++k) {
+        if (!ist_operator(tokens[k]) || ist_operator(tokens[k - 1])) continue;
+        size_t r = k;
+        while (r < n && ist_inkrement(tokens[r])) ++r;
+        if (r >= static_cast<size_t>(l.nach_ops[k])) continue;
+        const int32_t rp = rangplatz(tokens[r].rang);
+        if (rp < 0) return; // a rank the table does not know: walk through
+        rang_an[r] = static_cast<int8_t>(rp);
+    }
+    std::vector<int32_t> gleich_vor(n + 1, -1);
+    for (size_t p = 0; p <= n; ++p)
+        if (l.gleich_nach[p] >= 0)
+            gleich_vor[static_cast<size_t>(l.gleich_nach[p])] = static_cast<int32_t>(p);
+    for (auto& k : l.kandidat) k.assign(n + 1, -1);
+    for (size_t p = 1; p <= n; ++p) {
+        const int32_t q = gleich_vor[p];
+        if (q < 0) continue;
+        const size_t uq = static_cast<size_t>(q);
+        for (int32_t r = 0; r < Interpreter::Termlage::raenge; ++r)
+            l.kandidat[r][p] = rang_an[uq] == r ? q : l.kandidat[r][uq];
+    }
+    l.gezaehlt = true;
+}
+
 // One pass over the list: the runs of operators, the level of brackets of
 // every token and, per level, the split candidates seen so far. A candidate
 // is what find_split takes in any range that holds its level: the first
@@ -141,6 +224,7 @@ void lage_bauen(const std::vector<Token>& tokens, const std::vector<int64_t>& pa
                 Interpreter::Termlage& l) {
     const size_t n = tokens.size();
     l.ganz = false;
+    l.gezaehlt = false;
     for (auto& k : l.kandidat) k.clear();
     l.offen.clear();
     l.umschliessend.clear();
@@ -164,7 +248,7 @@ void lage_bauen(const std::vector<Token>& tokens, const std::vector<int64_t>& pa
                          : im_lauf             ? l.zuweisung[i - 1]
                                                : -1;
     }
-    if (partner.size() != n) return;
+    if (partner.size() != n) return zaehllage_bauen(tokens, l);
     for (auto& k : l.kandidat) k.assign(n, -1);
     l.offen.resize(n + 1);
     l.umschliessend.resize(n);
@@ -304,8 +388,15 @@ int32_t nachgestellt(Interpreter& ip, Term& term, std::vector<Token>& tokens, in
 int32_t index_knoten(Interpreter& ip, Term& term, std::vector<Token>& tokens, int64_t from,
                      int64_t to) {
     int64_t k = -1;
+    const Interpreter::Termlage* lg = ip.lage_von(tokens);
     if (const int64_t* partner = ip.partner_von(tokens)) {
         if (partner[to - 1] >= from) k = partner[to - 1];
+    } else if (lg && lg->gezaehlt) {
+        // The count back from the closer ends at the last gap before it
+        // with the square depth after it: there stands its "[".
+        ++ip.parse_schritte;
+        const int64_t q = lg->eckig_vor[static_cast<size_t>(to)];
+        if (q >= from) k = q;
     } else {
         int32_t eckig = 0;
         for (int64_t i = to - 1; i >= from; --i) {
@@ -735,8 +826,13 @@ int32_t Interpreter::scan_term(const char*& cursor, Term& term, uint32_t& ende) 
         if (scanf_wort && scanf_muster(p, tokens) != 0) return 1;
     }
     term.leeren();
-    partner_finden(tokens, klammer_partner);
-    lage_bauen(tokens, klammer_partner, lage);
+    if (nachschlagen) {
+        partner_finden(tokens, klammer_partner);
+        lage_bauen(tokens, klammer_partner, lage);
+    } else {
+        klammer_partner.clear();
+        lage.nach_ops.clear();
+    }
     parse_schritte += tokens.size();
     klammer_liste = &tokens;
     struct Vergessen {
@@ -807,6 +903,18 @@ int32_t Interpreter::klammer_bis(std::vector<Token>& tokens, int64_t i, int64_t 
         }
         return meldung(protokoll, "src/osra", 1053, " Klammerfehler \n");
     }
+    if (const Termlage* lg = lage_von(tokens); lg && lg->gezaehlt) {
+        ++parse_schritte;
+        const int64_t zu = lg->gleich_nach[static_cast<size_t>(i)] - 1;
+        const int64_t fall = lg->abfall[static_cast<size_t>(i)];
+        if (zu >= 0 && zu < fall) {
+            if (zu >= to) return meldung(protokoll, "src/osra", 1053, " Klammerfehler \n");
+            match = zu;
+            return 0;
+        }
+        if (fall < to) return meldung(protokoll, "src/osra", 1048, " Klammerfehler \n");
+        return meldung(protokoll, "src/osra", 1053, " Klammerfehler \n");
+    }
     return passende_klammer(protokoll, tokens, i, to, match, parse_schritte);
 }
 
@@ -826,6 +934,24 @@ int32_t Interpreter::find_split(std::vector<Token>& tokens, int64_t from, int64_
             for (int32_t r = 0; r < Termlage::raenge; ++r) {
                 ++parse_schritte;
                 const int64_t c = lg->kandidat[r][static_cast<size_t>(e - 1)];
+                if (c > i) {
+                    split = c;
+                    return 0;
+                }
+            }
+            return 0;
+        }
+        // Counted the same way: refused when a depth drops inside or e is
+        // not back at the depths of i, else the weakest candidate of i's level.
+        if (lg->gezaehlt && i < e) {
+            const size_t ui = static_cast<size_t>(i), ue = static_cast<size_t>(e);
+            ++parse_schritte;
+            if (lg->abfall[ui] < e || lg->rund[ui] != lg->rund[ue] ||
+                lg->eckig[ui] != lg->eckig[ue])
+                return meldung(protokoll, "src/osra", 1246, " Klammerfehler\n");
+            for (int32_t r = 0; r < Termlage::raenge; ++r) {
+                ++parse_schritte;
+                const int64_t c = lg->kandidat[r][ue];
                 if (c > i) {
                     split = c;
                     return 0;
@@ -885,6 +1011,29 @@ int32_t Interpreter::get_termlist(Term& term, std::vector<Token>& tokens, int64_
     auto liste = std::make_shared<TermListe>();
     term.obj = liste;
     if (from >= to) return 0;
+    if (const Termlage* lg = lage_von(tokens); lg && lg->gezaehlt) {
+        // The commas of the list stand in the gaps with the depths of from
+        // before the first drop; the pieces between them are parsed first.
+        const int64_t fall = lg->abfall[static_cast<size_t>(from)];
+        const int64_t halt = std::min(fall, to);
+        int64_t stueck = from;
+        for (int64_t p = from; p >= 0 && p < halt; p = lg->gleich_nach[static_cast<size_t>(p)]) {
+            ++parse_schritte;
+            const Token& tok = token_an(tokens, p);
+            if (tok.tok_typ != T_OPERATOR || tok.handler != nullptr) continue;
+            Term t;
+            if (get_term(t, tokens, stueck, p) != 0)
+                return meldung(protokoll, "src/osra", 1279, " fehler\n");
+            liste->push_back(std::move(t));
+            stueck = p + 1;
+        }
+        if (fall < to) return meldung(protokoll, "src/osra", 1295, " Klammerfehler \n");
+        Term t;
+        if (get_term(t, tokens, stueck, to) != 0)
+            return meldung(protokoll, "src/osra", 1279, " fehler\n");
+        liste->push_back(std::move(t));
+        return 0;
+    }
     Klammertiefe tiefe;
     const int64_t* partner = partner_von(tokens);
     int64_t stueck = from;

@@ -98,6 +98,7 @@ int osra_ausfuehren(Parameter& p, Ausfuehrung& wie) {
     // guard of the memory rule stands.
     Interpreter ip;
     ip.schnellwege = wie.schnellwege;
+    ip.nachschlagen = wie.nachschlagen;
     ip.schritt_grenze = wie.schritt_grenze;
     ip.beim_oeffnen = wie.beim_oeffnen;
     const int status = ip.run(p);

@@ -14,10 +14,12 @@
 
 #include <cctype>
 #include <charconv>
+#include <functional>
 #include <cstdio>
 #include <iostream>
 #include <map>
 #include <optional>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -894,6 +896,12 @@ TEST(OsraParser, JedeFormKostetLinearInIhrerLaenge) {
         {"namen", "", "a_ = 1; ", "", "", "$ = 'n';"},
         {"funktionen", "", "function f_() return 1; ", "", "", "$ = 'f';"},
         {"lokale", "function g() { ", "a_ = 1; ", "", "", "} $ = 'l';"},
+        // Brackets that do not nest pair by pair, counted kind by kind.
+        {"verdreht-im-nest", "x = ", "(1 + ", "([)]", ")", "; $ = x;"},
+        {"nest-dann-verdreht", "x = ", "(", "1", ")", " + [(]); $ = x;"},
+        {"summe-dann-verdreht", "x = (0", " + 1", ")", "", " + ([)]; $ = x;"},
+        {"listen-verdreht", "x = ", "(1, ", "[(])", ")", "; $ = x;"},
+        {"index-dann-verdreht", "x = ", "a[", "1", "]", " + ([)]; $ = x;"},
     };
     auto programm = [](const Form& f, size_t n) {
         std::string p = f.kopf;
@@ -949,6 +957,113 @@ TEST(OsraParser, JedeFormKostetLinearInIhrerLaenge) {
         }
     }
     EXPECT_EQ(laufen(programm(formen[4], n), true).r.ausgabe, std::string(n, 'a'));
+}
+
+// A term whose brackets do not nest pair by pair is parsed by looking up what
+// counting them range by range finds; generated bracket soups, and nested
+// terms with a bracket swapped, dropped or of the other kind, give the same
+// output, protocol and status as the count itself.
+TEST(OsraParser, KlammersalatWieGezaehlt) {
+    std::mt19937 zufall(53);
+    auto wahl = [&zufall](size_t n) { return static_cast<size_t>(zufall() % n); };
+    const std::vector<std::string> salat = {"(", ")", "[", "]",  "(", "[", ")", "]",   ",",   "+",
+                                            "-", "*", "=", "++", "!", "1", "a", "'t'", "abs", "f"};
+    // A term that nests, of lists, sums, indices, calls and brackets.
+    std::function<std::string(int)> term = [&](int tiefe) -> std::string {
+        switch (tiefe <= 0 ? wahl(3) : wahl(9)) {
+        case 0:
+            return "1";
+        case 1:
+            return "a";
+        case 2:
+            return "'t'";
+        case 3:
+            return "( " + term(tiefe - 1) + " )";
+        case 4:
+            return "[ " + term(tiefe - 1) + " ]";
+        case 5:
+            return term(tiefe - 1) + " , " + term(tiefe - 1);
+        case 6:
+            return term(tiefe - 1) + (wahl(2) ? " + " : " = ") + term(tiefe - 1);
+        case 7:
+            return "a [ " + term(tiefe - 1) + " ]";
+        default:
+            return "f ( " + term(tiefe - 1) + " )";
+        }
+    };
+    auto laufen = [](const std::string& text, bool nachschlagen) {
+        return run_tool(
+            [&](Parameter& p) {
+                Ausfuehrung wie;
+                wie.nachschlagen = nachschlagen;
+                return osra_ausfuehren(p, wie);
+            },
+            text, ToolInput::none(), false);
+    };
+    // Round and square brackets each balanced on their own but interleaved
+    // at random, operands and operators between them.
+    auto verschraenkt = [&]() {
+        std::vector<std::string> art[2];
+        for (int a = 0; a < 2; ++a) {
+            size_t auf = 1 + wahl(4), tiefe = 0;
+            while (auf > 0 || tiefe > 0) {
+                const bool oeffnen = auf > 0 && (tiefe == 0 || wahl(2));
+                art[a].push_back(a == 0 ? (oeffnen ? "(" : ")") : (oeffnen ? "[" : "]"));
+                oeffnen ? (--auf, ++tiefe) : --tiefe;
+            }
+        }
+        const std::vector<std::string> dazwischen = {"1", "a", "1 +", "1 ,", "- 1", "f", "a ="};
+        std::vector<std::string> tokens;
+        size_t r = 0, e = 0;
+        while (r < art[0].size() || e < art[1].size()) {
+            const bool rund = e == art[1].size() || (r < art[0].size() && wahl(2));
+            tokens.push_back(rund ? art[0][r++] : art[1][e++]);
+            if (wahl(2)) {
+                std::istringstream in(dazwischen[wahl(dazwischen.size())]);
+                for (std::string t; in >> t;) tokens.push_back(t);
+            }
+        }
+        return tokens;
+    };
+    for (int runde = 0; runde < 6000; ++runde) {
+        std::vector<std::string> tokens;
+        if (runde % 3 == 2) {
+            tokens = verschraenkt();
+        } else if (runde % 3 == 0) {
+            for (size_t i = 1 + wahl(24); i > 0; --i) tokens.push_back(salat[wahl(salat.size())]);
+        } else {
+            std::istringstream in(term(2 + static_cast<int>(wahl(5))));
+            for (std::string t; in >> t;) tokens.push_back(t);
+            std::vector<size_t> klammern;
+            for (size_t i = 0; i < tokens.size(); ++i)
+                if (std::string("()[]").find(tokens[i]) != std::string::npos) klammern.push_back(i);
+            for (size_t m = 1 + wahl(2); m > 0 && !klammern.empty(); --m) {
+                const size_t i = klammern[wahl(klammern.size())];
+                const size_t j = klammern[wahl(klammern.size())];
+                switch (wahl(3)) {
+                case 0:
+                    std::swap(tokens[i], tokens[j]);
+                    break;
+                case 1:
+                    tokens[i] = tokens[i] == "("   ? "["
+                                : tokens[i] == "[" ? "("
+                                : tokens[i] == ")" ? "]"
+                                                   : ")";
+                    break;
+                default:
+                    tokens[i] = "1";
+                }
+            }
+        }
+        std::string programm = "function f(u) return u; a = 1, 2, 3; x = ";
+        for (const std::string& t : tokens) programm += t + " ";
+        programm += "; $ = x;";
+        const ToolResult gezaehlt = laufen(programm, false);
+        const ToolResult nachgeschlagen = laufen(programm, true);
+        EXPECT_EQ(nachgeschlagen.ausgabe, gezaehlt.ausgabe) << programm;
+        EXPECT_EQ(nachgeschlagen.protokoll, gezaehlt.protokoll) << programm;
+        EXPECT_EQ(nachgeschlagen.status, gezaehlt.status) << programm;
+    }
 }
 
 // A nest of blocks whose innermost statement fails quotes the text once:
