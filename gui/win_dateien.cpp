@@ -91,12 +91,7 @@ void Win::steuer_speichern(const QString& name) {
         const bool ueber_steuer =
             !steuer_name.isEmpty() &&
             (gleicher_ort(ort_von(ziel), ort_von(steuer)) || gleiche_kennung(jetzt, bekannt));
-        // A control file that was not there at start and is not there now
-        // was not changed.
-        const auto geaendert = [](const Dateistand& a, const Dateistand& b) {
-            return (a.da || b.da) && !unveraendert(a, b);
-        };
-        if (ueber_steuer && geaendert(jetzt, bekannt) &&
+        if (ueber_steuer && !wie_zuvor(jetzt, bekannt) &&
             !dialoge().frage(this, tr("Datei geändert"),
                              tr("Die Steuerdatei %1 wurde seit dem Laden von anderer Seite "
                                 "geändert.\nTrotzdem speichern? Die anderen Änderungen gehen "
@@ -107,7 +102,7 @@ void Win::steuer_speichern(const QString& name) {
         if (ueber_steuer)
             pruefung = [&] {
                 if (speichern_probe) speichern_probe();
-                return !geaendert(stand_von(ziel), jetzt);
+                return wie_zuvor(stand_von(ziel), jetzt);
             };
         const Speichern s = speichern_nach(name, text, "SteuerDatei gespeichert", pruefung);
         if (s == Speichern::GESPEICHERT && ueber_steuer) steuer_stand = stand_von(steuer);

@@ -650,10 +650,8 @@ void Kembo::index_nachfuehren(const std::vector<int64_t>& neue_pos,
         x.text = std::make_unique<std::string>(std::move(t));
     }
     rest_ab = neuer_rest;
-    // The stream's buffer and the reader's hold bytes of before.
-    fseeko(ein, 0, SEEK_SET);
-    reader = RecordReader();
-    reader.fp = ein;
+    // The reader's blocks hold bytes of before.
+    frisch_lesen();
 }
 
 namespace {
@@ -666,11 +664,6 @@ std::string aenderung(const Dateistand& alt, const Dateistand& jetzt) {
         return "Größe " + zahl_text(jetzt.groesse) + " statt " + zahl_text(alt.groesse);
     if (alt.mtime_s != jetzt.mtime_s || alt.mtime_ns != jetzt.mtime_ns) return "Änderungszeit";
     return "Statusänderungszeit";
-}
-
-// A file that was not there and is not there now was not changed either.
-bool wie_zuvor(const Dateistand& alt, const Dateistand& jetzt) {
-    return unveraendert(alt, jetzt) || (!alt.da && !jetzt.da);
 }
 
 } // namespace

@@ -58,6 +58,10 @@ bool unveraendert(const Dateistand& a, const Dateistand& b) {
            a.mtime_ns == b.mtime_ns && a.ctime_s == b.ctime_s && a.ctime_ns == b.ctime_ns;
 }
 
+bool wie_zuvor(const Dateistand& a, const Dateistand& b) {
+    return unveraendert(a, b) || (!a.da && !b.da);
+}
+
 Dateiort ort_von(const std::string& pfad) {
     Dateiort o;
     const std::string ziel = ohne_links(pfad);

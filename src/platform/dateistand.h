@@ -32,6 +32,9 @@ bool gleiche_kennung(const Dateistand& a, const Dateistand& b);
 // One file with one size, modification and status-change time; nothing
 // read is unlike everything.
 bool unveraendert(const Dateistand& a, const Dateistand& b);
+// The same for a name: a file that was not there and is not there now was
+// not changed either.
+bool wie_zuvor(const Dateistand& a, const Dateistand& b);
 
 // The directory (device, inode) a name puts its file in and the file's own
 // name there, links of the last part followed: two names with one place

@@ -11,16 +11,25 @@
 
 #if defined(_WIN32)
 // Windows has no locale per thread object; a thread may have a locale of
-// its own, which setlocale then changes for it alone.
+// its own, which setlocale then changes for it alone. Both the locale and
+// whether the thread had one of its own are given back.
+namespace {
+struct Vorher {
+    int modus;
+    std::string name;
+};
+} // namespace
+
 CGebietsschema::CGebietsschema() : vorher(nullptr) {
-    _configthreadlocale(_ENABLE_PER_THREAD_LOCALE);
+    const int modus = _configthreadlocale(_ENABLE_PER_THREAD_LOCALE);
     const char* alt = std::setlocale(LC_ALL, nullptr);
-    vorher = new std::string(alt ? alt : "C");
+    vorher = new Vorher{modus, alt ? alt : "C"};
     std::setlocale(LC_ALL, "C");
 }
 CGebietsschema::~CGebietsschema() {
-    auto* alt = static_cast<std::string*>(vorher);
-    std::setlocale(LC_ALL, alt->c_str());
+    auto* alt = static_cast<Vorher*>(vorher);
+    std::setlocale(LC_ALL, alt->name.c_str());
+    _configthreadlocale(alt->modus);
     delete alt;
 }
 void* gebietsschema_des_fadens() {
