@@ -82,6 +82,8 @@ void Quelle::tauschen(Quelle& q) noexcept {
     std::swap(puffer, q.puffer);
     std::swap(groesse, q.groesse);
     std::swap(kapazitaet, q.kapazitaet);
+    std::swap(normal_groesse, q.normal_groesse);
+    std::swap(mindest_groesse, q.mindest_groesse);
     std::swap(lese, q.lese);
     std::swap(fuell, q.fuell);
     std::swap(basis, q.basis);
@@ -98,6 +100,8 @@ void Quelle::setzen(FILE* d, std::istream* s, size_t normal, size_t mindestens) 
     datei = d;
     strom = d ? nullptr : s;
     fd = -1;
+    normal_groesse = normal;
+    mindest_groesse = mindestens;
     groesse = std::max<size_t>(std::max(blockgroesse(normal, d), mindestens), 1);
     basis = 0;
     if (d) {
@@ -269,6 +273,7 @@ Quelle::Status Quelle::stueck(std::string& out, size_t n) {
 
 bool Quelle::suchen(int64_t pos) {
     if (!datei || pos < 0 || fseeko(datei, static_cast<off_t>(pos), SEEK_SET) != 0) return false;
+    groesse = std::max<size_t>(std::max(blockgroesse(normal_groesse, datei), mindest_groesse), 1);
     lese = fuell = 0;
     basis = datei_stand = pos;
     erschoepft = leer_gelesen = fehlgeschlagen = false;

@@ -95,7 +95,9 @@ public:
     // Offset of the next unread byte in the file (in the text for a stream).
     int64_t position() const { return basis + static_cast<int64_t>(lese); }
     // Moves to an absolute file offset; false when there is no file or the
-    // seek fails.
+    // seek fails. The block is sized anew from what is left behind pos: a
+    // source set while its file stood at the end would else read a byte a
+    // call wherever it goes.
     bool suchen(int64_t pos);
     // Stands at pos: the buffered bytes are kept when pos is the next unread
     // one and nobody moved the file since the last read, else suchen(pos).
@@ -124,10 +126,11 @@ private:
     // Not value-initialised: a small input touches only the pages it fills.
     char* puffer = nullptr;
     size_t groesse = 0, kapazitaet = 0;
-    size_t lese = 0, fuell = 0; // unread bytes are puffer[lese, fuell)
-    int64_t basis = 0;          // offset of puffer[0]
-    int64_t start = 0;          // offset the source stood at when it was set
-    int64_t datei_stand = -1;   // the file's own offset after the last read
+    size_t normal_groesse = BLOCK, mindest_groesse = 0; // as setzen was asked
+    size_t lese = 0, fuell = 0;                         // unread bytes are puffer[lese, fuell)
+    int64_t basis = 0;                                  // offset of puffer[0]
+    int64_t start = 0;        // offset the source stood at when it was set
+    int64_t datei_stand = -1; // the file's own offset after the last read
     bool erschoepft = false;
     bool leer_gelesen = false;
     bool fehlgeschlagen = false;

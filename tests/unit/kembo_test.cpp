@@ -915,4 +915,75 @@ TEST_F(KemboTest, WriteRefusesADeviceOrFifo) {
     EXPECT_EQ(dateien_in(dir.path()), int(1 + ziele.size()));
 }
 
+// The read calls this process has made so far; -1 where the system does not
+// tell.
+int64_t lese_aufrufe() {
+    std::ifstream io("/proc/self/io");
+    std::string wort;
+    int64_t n = -1;
+    while (io >> wort)
+        if (wort == "syscr:") io >> n;
+    return n;
+}
+
+// Every action fetched its records through a fresh reader sized from where
+// the stream happened to stand: after anything that read to the end of the
+// file that was one byte, and the next Write, search or GetNr read the file
+// a byte a call. What an action costs must not depend on what came before.
+TEST_F(KemboTest, EveryActionReadsInBlocksWhateverCameBefore) {
+    if (lese_aufrufe() < 0) GTEST_SKIP() << "/proc/self/io tells no read calls here";
+    std::string datei;
+    for (int i = 1; i <= 6000; ++i)
+        datei += "000 " + std::to_string(i) + "\ntit Titel Nummer " + std::to_string(i) +
+                 " mit etwas Text dahinter\n013 1\n\n";
+    // One large record, last in the file: its lines cross many blocks.
+    datei += "000 6001\n";
+    for (int i = 0; i < 20000; ++i)
+        datei += "tit eine Zeile des grossen Satzes " + std::to_string(i) + "\n";
+    datei += "\n";
+    ASSERT_EQ(oeffnen(datei), 0);
+    const std::string aus = dir.path() + "/aus.dat";
+    auto zaehlen = [](const std::function<void()>& aktion) {
+        const int64_t vorher = lese_aufrufe();
+        aktion();
+        return lese_aufrufe() - vorher;
+    };
+    auto schreiben_aus = [&] {
+        k.aus_name = aus;
+        ASSERT_EQ(k.write(), 0);
+    };
+    auto gross_holen = [&] { ASSERT_EQ(k.getnr(6001), 0); };
+    auto erster_holen = [&] { ASSERT_EQ(k.getnr(1), 0); };
+    auto bis_zum_ende_suchen = [&] {
+        ASSERT_EQ(k.getnr(1), 0);
+        k.ausdruck = "tit=xyzzy";
+        EXPECT_EQ(k.suche(), 1);
+    };
+    struct Aktion {
+        const char* name;
+        std::function<void()> tun;
+    } aktionen[] = {{"Write", schreiben_aus},
+                    {"GetNr des grossen Satzes", gross_holen},
+                    {"GetNr des ersten Satzes", erster_holen}};
+    // Each action's first count right after open.
+    std::vector<int64_t> erste;
+    for (const Aktion& a : aktionen) {
+        ASSERT_EQ(k.open(), 0);
+        erste.push_back(zaehlen(a.tun));
+    }
+    ASSERT_EQ(TempDir::read(aus), datei);
+    const Aktion davor[] = {{"Write", schreiben_aus},
+                            {"Suche bis zum Ende", bis_zum_ende_suchen},
+                            {"GetNr des letzten Satzes", gross_holen}};
+    for (const Aktion& d : davor) {
+        for (size_t i = 0; i < erste.size(); ++i) {
+            d.tun();
+            const int64_t n = zaehlen(aktionen[i].tun);
+            EXPECT_LE(n, 4 * erste[i] + 8) << aktionen[i].name << " nach " << d.name << ": " << n
+                                           << " Lesevorgänge, zuerst " << erste[i];
+        }
+    }
+    EXPECT_EQ(TempDir::read(aus), datei);
+}
+
 } // namespace
