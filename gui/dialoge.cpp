@@ -1,7 +1,10 @@
 // The plain Qt dialogs behind the seam of dialoge.h.
 #include "dialoge.h"
 
+#include "fremdaenderung.h"
+
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QFontInfo>
@@ -96,6 +99,25 @@ void Dialoge::warnung(QWidget* parent, const QString& titel, const QString& text
 // Title bars are drawn bold, often a little larger than the application's
 // font, beside an icon and up to three buttons; Qt's own allowance for a
 // message box (50 pixels) is smaller than that.
+QString aenderung_frage(const QString& datei, const Fremdaenderung& f, const QString& seit,
+                        const QString& tun) {
+    const QString was = QString::fromStdString(f.was);
+    if (!f.wohin.empty()) {
+        const QString wohin = QFile::decodeName(f.wohin.c_str());
+        return QObject::tr("%1 zeigt jetzt auf %2, nicht mehr auf die Datei von vorher.\n"
+                           "Trotzdem %3? Geschrieben wird dann nach %2%4")
+            .arg(datei, wohin, tun,
+                 f.bytes ? QObject::tr("; was dort steht, geht dabei verloren.") : ".");
+    }
+    if (f.bytes)
+        return QObject::tr("%1 wurde seit %2 von anderer Seite geändert (%3).\n"
+                           "Trotzdem %4? Die anderen Änderungen gehen dabei verloren.")
+            .arg(datei, seit, was, tun);
+    return QObject::tr("%1 wurde seit %2 von anderer Seite berührt (%3), kein Byte ist anders.\n"
+                       "Trotzdem %4?")
+        .arg(datei, seit, was, tun);
+}
+
 int titel_breite(const QString& titel) {
     QFont f = QApplication::font();
     f.setBold(true);

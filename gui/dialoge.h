@@ -8,6 +8,7 @@
 #include <QString>
 
 class QWidget;
+struct Fremdaenderung;
 
 class Dialoge {
 public:
@@ -26,6 +27,14 @@ public:
     virtual void warnung(QWidget* parent, const QString& titel, const QString& text,
                          QMessageBox::StandardButtons knoepfe);
 };
+
+// The question before a write over a file that another program changed
+// since we read it (datei: its name as the user gave it; seit: "dem Lesen",
+// "dem Laden"; tun: "schreiben", "speichern"). It says what changed, where
+// the name leads now if that is another file, and warns of lost bytes only
+// where bytes changed.
+QString aenderung_frage(const QString& datei, const Fremdaenderung& f, const QString& seit,
+                        const QString& tun);
 
 // The width a box needs so that the window manager shows its whole title.
 int titel_breite(const QString& titel);

@@ -50,11 +50,11 @@ QString pane_text(const QByteArray& bytes, bool an_grenze_geschnitten) {
 // writer comes, a device might never end.
 PaneDatei pane_datei_lesen(const QString& name, qint64 grenze) {
     PaneDatei d;
-    EigeneDatei datei(
-        name.isEmpty() ? nullptr : zum_lesen_oeffnen(QFile::encodeName(name).toStdString(), true));
+    const std::string pfad = QFile::encodeName(name).toStdString();
+    EigeneDatei datei(name.isEmpty() ? nullptr : zum_lesen_oeffnen(pfad, true));
     FILE* f = datei.get();
     if (!f) return d;
-    d.stand = stand_von(f);
+    d.stand = namensstand_von(pfad, stand_von(f));
     QByteArray bytes;
     const qint64 groesse = dateigroesse(f);
     const qint64 bis = grenze < 0 ? std::numeric_limits<int>::max() : grenze + 1;

@@ -30,7 +30,7 @@ struct PaneDatei {
     bool geoeffnet = false;
     QString text;
     bool abgeschnitten = false; // cut at the size limit or at a NUL byte
-    Dateistand stand;           // the file as it was before the first byte was read
+    Namensstand stand;          // the file as it was before the first byte was read
 };
 
 // Reads at most grenze bytes (grenze < 0: all) of the file name.

@@ -49,7 +49,7 @@ public:
     QString steuer_name;
     // The control file as it was loaded or last saved by us: a save over a
     // file someone else changed since asks first.
-    Dateistand steuer_stand;
+    Namensstand steuer_stand;
     QDockWidget* ausgabe_dock;
     QPlainTextEdit* kembo_text;
     QLineEdit* kembo_zeile;

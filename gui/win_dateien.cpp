@@ -4,6 +4,7 @@
 #include "win.h"
 
 #include "dialoge.h"
+#include "fremdaenderung.h"
 #include "platform/dateistand.h"
 #include "platform/dateisystem.h"
 #include "textedit.h"
@@ -85,27 +86,26 @@ void Win::steuer_speichern(const QString& name) {
     const std::string ziel = QFile::encodeName(name).toStdString();
     const std::string steuer = QFile::encodeName(steuer_name).toStdString();
     const QString text = steuer_edit->toPlainText();
-    Dateistand bekannt = steuer_stand;
+    Namensstand bekannt = steuer_stand;
     for (;;) {
-        const Dateistand jetzt = stand_von(ziel);
+        const Namensstand jetzt = namensstand_von(ziel);
         const bool ueber_steuer =
-            !steuer_name.isEmpty() &&
-            (gleicher_ort(ort_von(ziel), ort_von(steuer)) || gleiche_kennung(jetzt, bekannt));
-        if (ueber_steuer && !wie_zuvor(jetzt, bekannt) &&
+            !steuer_name.isEmpty() && ueber_gelesener(ziel, jetzt, steuer, steuer_stand);
+        // The bytes loaded are not kept: any change may have changed them.
+        if (ueber_steuer && !wie_zuvor(jetzt.stand, bekannt.stand) &&
             !dialoge().frage(this, tr("Datei geändert"),
-                             tr("Die Steuerdatei %1 wurde seit dem Laden von anderer Seite "
-                                "geändert.\nTrotzdem speichern? Die anderen Änderungen gehen "
-                                "dabei verloren.")
-                                 .arg(steuer_name)))
+                             aenderung_frage(tr("Die Steuerdatei %1").arg(steuer_name),
+                                             fremdaenderung(bekannt, jetzt, ziel, -1, 0),
+                                             tr("dem Laden"), tr("speichern"))))
             return;
         std::function<bool()> pruefung;
         if (ueber_steuer)
             pruefung = [&] {
                 if (speichern_probe) speichern_probe();
-                return wie_zuvor(stand_von(ziel), jetzt);
+                return wie_zuvor(stand_von(ziel), jetzt.stand);
             };
         const Speichern s = speichern_nach(name, text, "SteuerDatei gespeichert", pruefung);
-        if (s == Speichern::GESPEICHERT && ueber_steuer) steuer_stand = stand_von(steuer);
+        if (s == Speichern::GESPEICHERT && ueber_steuer) steuer_stand = namensstand_von(steuer);
         if (s != Speichern::ABGELEHNT) return;
         bekannt = jetzt;
     }

@@ -4,6 +4,7 @@
 #include "win.h"
 
 #include "dialoge.h"
+#include "fremdaenderung.h"
 #include "kembo.h"
 #include "speicherwache.h"
 #include "textedit.h"
@@ -234,9 +235,7 @@ void Win::kembo_write() {
             warten.ende();
             if (!dialoge().frage(
                     this, tr("Datei geändert"),
-                    tr("%1 wurde seit dem Lesen von anderer Seite geändert.\n"
-                       "Trotzdem schreiben? Die anderen Änderungen gehen dabei verloren.")
-                        .arg(name)))
+                    aenderung_frage(name, kembo->fremd, tr("dem Lesen"), tr("schreiben"))))
                 return;
             Wartecursor wieder;
             kembo->trotzdem = true;

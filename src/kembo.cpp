@@ -84,9 +84,25 @@ int64_t puffer_laenge(const Quelle& in) {
     return static_cast<int64_t>(in.datenende() - in.daten());
 }
 
+// Every byte the open reads, once, in the order of the file: the file's
+// fingerprint, which tells later whether a change left its bytes as they
+// were.
+struct Ganzabdruck {
+    Fingerabdruck fa;
+    int64_t bis = 0; // the file offset up to which the bytes went in
+
+    void nehmen(const Quelle& in) {
+        const int64_t ende = in.position() + puffer_laenge(in);
+        if (ende <= bis) return;
+        fa.dazu(in.daten() + (bis - in.position()), static_cast<size_t>(ende - bis));
+        bis = ende;
+    }
+};
+
 // Keeps the bytes from offset ab on and reads on behind them.
-void nachladen(Quelle& in, int64_t ab) {
+void nachladen(Quelle& in, int64_t ab, Ganzabdruck& g) {
     in.mehr(in.daten() + ab);
+    g.nehmen(in);
 }
 
 // The records of the file as the record reader cuts them, streamed through
@@ -96,14 +112,15 @@ void nachladen(Quelle& in, int64_t ab) {
 // until it returns false; the records after that are only counted. Returns
 // the buffer offset of an empty line where the reader stops, or -1 at the
 // end of the file.
-template <class Satz> int64_t saetze_lesen(Quelle& in, int64_t& anzahl, Satz&& satz) {
+template <class Satz>
+int64_t saetze_lesen(Quelle& in, Ganzabdruck& g, int64_t& anzahl, Satz&& satz) {
     std::string scratch;
     bool annehmen = true;
     int64_t p = 0;
     for (;;) {
         if (p >= puffer_laenge(in)) {
             if (in.zu_ende()) return -1;
-            nachladen(in, p);
+            nachladen(in, p, g);
             p = 0;
             continue;
         }
@@ -132,7 +149,7 @@ template <class Satz> int64_t saetze_lesen(Quelle& in, int64_t& anzahl, Satz&& s
             p = letzte = z.weiter;
         }
         if (mehr) {
-            nachladen(in, s);
+            nachladen(in, s, g);
             p = 0;
             continue;
         }
@@ -153,7 +170,7 @@ template <class Satz> int64_t saetze_lesen(Quelle& in, int64_t& anzahl, Satz&& s
 
 // Only empty lines behind the stop at buffer offset halt lose nothing: the
 // stop's file offset when other lines follow, else -1.
-int64_t rest_hinter(Quelle& in, int64_t halt) {
+int64_t rest_hinter(Quelle& in, Ganzabdruck& g, int64_t halt) {
     const int64_t halt_pos = in.position() + halt;
     bool rest = false;
     for (int64_t q = halt; !rest;) {
@@ -161,7 +178,7 @@ int64_t rest_hinter(Quelle& in, int64_t halt) {
         Zeile z{};
         if (q < puffer_laenge(in)) z = naechste_zeile(in.daten(), q, puffer_laenge(in));
         if (q >= puffer_laenge(in) || (!z.mit_lf && !in.zu_ende())) {
-            nachladen(in, q);
+            nachladen(in, q, g);
             q = 0;
             continue;
         }
@@ -169,19 +186,6 @@ int64_t rest_hinter(Quelle& in, int64_t halt) {
         q = z.weiter;
     }
     return rest ? halt_pos : -1;
-}
-
-// The bytes from offset ab to the end of f, fed to fa and, with aus, copied
-// there. 0 done; 1 a read error; 2 a write error.
-int rest_durchgehen(FILE* f, int64_t ab, Fingerabdruck& fa, FILE* aus) {
-    if (fseeko(f, static_cast<off_t>(ab), SEEK_SET) != 0) return 1;
-    Quelle rest(f, size_t(1) << 16);
-    while (rest.mehr()) {
-        const size_t n = static_cast<size_t>(rest.datenende() - rest.daten());
-        fa.dazu(rest.daten(), n);
-        if (aus && fwrite(rest.daten(), 1, n, aus) != n) return 2;
-    }
-    return rest.fehler() ? 1 : 0;
 }
 
 } // namespace
@@ -291,11 +295,14 @@ int32_t Kembo::open() {
     // until some writer comes.
     // Held by its owner until it becomes the open file, so a failed
     // allocation or a refusal on the way closes it.
-    EigeneDatei datei(ein_name.empty() ? nullptr : zum_lesen_oeffnen(ein_name, true));
-    if (!datei) return m.melde("open fehler '" + ein_name + "'\n");
-    // Taken before the first byte is read: a change while indexing counts.
-    const Dateistand stand = stand_von(datei.get());
-    Dateiort ort = ort_von(ein_name);
+    std::string grund;
+    EigeneDatei datei(ein_name.empty() ? nullptr : zum_lesen_oeffnen(ein_name, true, grund));
+    if (!datei)
+        return m.melde("open fehler '" + ein_name + "'" + (grund.empty() ? "" : ": " + grund) +
+                       "\n");
+    // The file taken before the first byte is read: a change while indexing
+    // counts.
+    Namensstand stand = namensstand_von(ein_name, stand_von(datei.get()));
     // The reader buffers blocks of its own, and a buffer of the stream as
     // well would serve bytes of before to a check of what is there now.
     setvbuf(datei.get(), nullptr, _IONBF, 0);
@@ -304,14 +311,18 @@ int32_t Kembo::open() {
     bau.bemessen(dateigroesse(datei.get()));
     Quelle in;
     in.setzen(fileno(datei.get()), size_t(1) << 22);
+    Ganzabdruck ganz;
     int64_t c = 0;
-    int64_t halt = saetze_lesen(
-        in, c, [&bau](std::string_view satz, int64_t pos) { return bau.aufnehmen(satz, pos); });
-    if (halt >= 0) halt = rest_hinter(in, halt);
+    int64_t halt = saetze_lesen(in, ganz, c, [&bau](std::string_view satz, int64_t pos) {
+        return bau.aufnehmen(satz, pos);
+    });
+    if (halt >= 0) halt = rest_hinter(in, ganz, halt);
+    while (!in.zu_ende()) nachladen(in, puffer_laenge(in), ganz);
     // The bytes behind the stop are written back as they are: they get a
     // fingerprint of their own.
     Fingerabdruck rest;
-    if (in.fehler() || (halt >= 0 && rest_durchgehen(datei.get(), halt, rest, nullptr) != 0)) {
+    if (in.fehler() ||
+        (halt >= 0 && bytes_durchgehen(datei.get(), halt, rest, nullptr, nullptr) != 0)) {
         return m.melde("lese fehler '" + ein_name + "'\n");
     }
 
@@ -328,8 +339,9 @@ int32_t Kembo::open() {
 
     index_uebernehmen(datei.release(), bau.eintraege, c, halt);
     rest_abdruck = rest.wert();
-    stand_name = stand;
-    ort_offen = std::move(ort);
+    stand_offen = std::move(stand);
+    abdruck_offen = ganz.fa.wert();
+    gefragt.reset();
     if (halt >= 0)
         Meldungen(log).melde("Leerzeile bei Offset " + zahl_text(halt) +
                              ": dahinter wird nichts gelesen, beim Schreiben aber alles "
@@ -607,9 +619,9 @@ int32_t Kembo::upd() {
 // The bytes behind the stop go out as they are, and must still be the ones
 // read at open. 0: copied; 1: a read error or a change (reported), or a
 // write error (schreib_gut false, reported by the caller).
-int32_t Kembo::rest_kopieren(FILE* aus, bool& schreib_gut, Meldungen& m) {
+int32_t Kembo::rest_kopieren(FILE* aus, Fingerabdruck& ganz, bool& schreib_gut, Meldungen& m) {
     Fingerabdruck fa;
-    const int r = rest_durchgehen(ein, rest_ab, fa, aus);
+    const int r = bytes_durchgehen(ein, rest_ab, fa, &ganz, aus);
     if (r == 1) return lese_fehler(m);
     if (r == 2) {
         schreib_gut = false;
@@ -654,20 +666,6 @@ void Kembo::index_nachfuehren(const std::vector<int64_t>& neue_pos,
     frisch_lesen();
 }
 
-namespace {
-
-// What became of the file under a name since it was read.
-std::string aenderung(const Dateistand& alt, const Dateistand& jetzt) {
-    if (!jetzt.da) return std::strerror(jetzt.fehler);
-    if (!gleiche_kennung(alt, jetzt)) return "ersetzt";
-    if (alt.groesse != jetzt.groesse)
-        return "Größe " + zahl_text(jetzt.groesse) + " statt " + zahl_text(alt.groesse);
-    if (alt.mtime_s != jetzt.mtime_s || alt.mtime_ns != jetzt.mtime_ns) return "Änderungszeit";
-    return "Statusänderungszeit";
-}
-
-} // namespace
-
 // Written to a temporary file beside the target, which takes the target's
 // place only when every byte is out and on the disk: the open file (also
 // when it is the target) and an old target survive any failure. A target
@@ -681,24 +679,32 @@ int32_t Kembo::write() {
     const bool erzwingen = trotzdem;
     trotzdem = false;
     fremd_geaendert = false;
+    fremd = Fremdaenderung();
+    const std::optional<Namensstand> frage = gefragt;
     if (!offen()) return m.melde("keine Datei offen\n");
     const std::string oeffnen_fehler = "open fehler '" + aus_name + "'";
     if (aus_name.empty()) return m.melde(oeffnen_fehler + "\n");
-    // The target is the open file by its place, also after the file there
-    // was replaced or removed, or by the file itself under another name.
-    const Dateistand ziel = stand_von(aus_name);
-    const bool ueber_offene =
-        gleicher_ort(ort_von(aus_name), ort_offen) || gleiche_kennung(ziel, stand_name);
-    auto fremd = [&](const Dateistand& jetzt) {
+    // The target is the open file by its name, by its place, also after the
+    // file there was replaced or removed or the name now leads elsewhere, or
+    // by the file itself under another name. A forced write goes where the
+    // question said the name leads.
+    const Namensstand ziel = namensstand_von(aus_name);
+    const bool ueber_offene = ueber_gelesener(aus_name, ziel, ein_offen, stand_offen);
+    const Namensstand& bezug = erzwingen && frage ? *frage : stand_offen;
+    // A question is answered by the next write over the open file.
+    if (ueber_offene) gefragt.reset();
+    auto abgelehnt = [&](const Namensstand& jetzt) {
         fremd_geaendert = true;
+        fremd = fremdaenderung(bezug, jetzt, aus_name, stand_offen.stand.groesse, abdruck_offen);
+        gefragt = jetzt;
         meldung(m.os, label, 216,
-                (" '" + aus_name + "' wurde seit dem Lesen geändert (" +
-                 aenderung(erzwingen ? ziel : stand_name, jetzt) + "): nicht geschrieben\n")
+                (" '" + aus_name + "' wurde seit dem Lesen geändert (" + fremd.was +
+                 "): nicht geschrieben\n")
                     .c_str());
         return m.zeigen();
     };
-    if (ueber_offene && !erzwingen && !unveraendert(ziel, stand_name)) return fremd(ziel);
-    Dateistand zuletzt;
+    if (ueber_offene && !wie_zuvor(bezug.stand, ziel.stand)) return abgelehnt(ziel);
+    Namensstand zuletzt;
     Ersatzdatei neu;
     if (!neu.oeffnen(aus_name)) return m.melde(oeffnen_fehler + ": " + neu.fehler() + "\n");
     // In place over the open file: its records move to where they are
@@ -707,20 +713,20 @@ int32_t Kembo::write() {
     std::vector<int64_t> neue_pos(ueber_ein ? index.size() : 0, -1);
     std::vector<std::pair<int32_t, std::string>> behalten;
     int64_t neuer_rest = -1;
-    // Once more just before the content takes the file's place: a change
-    // while it was made is someone else's as well. After a yes to the
-    // question the state that was asked about is the one to keep.
+    // Once more just before the content takes the file's place: the name
+    // must still lead to the file as it was when this write began.
     if (ueber_offene)
         neu.pruefung_setzen([&] {
             if (vor_uebernahme) vor_uebernahme();
-            zuletzt = stand_von(aus_name);
-            return wie_zuvor(erzwingen ? ziel : stand_name, zuletzt);
+            zuletzt = namensstand_von(aus_name);
+            return wie_zuvor(ziel.stand, zuletzt.stand);
         });
     FILE* aus = neu.datei();
     static thread_local std::vector<char> puffer(1 << 20);
     setvbuf(aus, puffer.data(), _IOFBF, puffer.size());
     bool gut = true;
     int64_t geschrieben = 0;
+    Fingerabdruck ganz; // of the new content, for the next change by others
     for (int32_t e = 0; e < kapazitaet && gut; ++e) {
         if (!haelt_satz(e)) continue;
         std::string_view satz;
@@ -738,23 +744,27 @@ int32_t Kembo::write() {
         }
         if (ueber_ein) neue_pos[static_cast<size_t>(e)] = geschrieben;
         gut = fwrite(satz.data(), 1, satz.size(), aus) == satz.size();
+        ganz.dazu(satz.data(), satz.size());
         geschrieben += static_cast<int64_t>(satz.size());
     }
     if (gut && rest_ab >= 0) {
         neuer_rest = geschrieben;
-        if (rest_kopieren(aus, gut, m) && gut) return 1;
+        if (rest_kopieren(aus, ganz, gut, m) && gut) return 1;
     }
     // A short write leaves the stream's error set, so the content cannot
     // take the target's place and the failure names its cause.
     if (!gut && !std::ferror(aus)) neu.verwerfen();
     const Ersatzdatei::Ergebnis erg = neu.uebernehmen(true);
-    if (erg == Ersatzdatei::ABGELEHNT) return fremd(zuletzt);
+    if (erg == Ersatzdatei::ABGELEHNT) return abgelehnt(zuletzt);
     if (!gut || erg != Ersatzdatei::UEBERNOMMEN) {
         const std::string grund = neu.fehler().empty() ? "" : ": " + neu.fehler();
         return m.melde("schreib fehler '" + aus_name + "'" + grund + "\n");
     }
     if (ueber_ein) index_nachfuehren(neue_pos, behalten, neuer_rest);
     // Read right after it took its place: the file under the name is ours.
-    if (ueber_offene) stand_name = stand_von(aus_name);
+    if (ueber_offene) {
+        stand_offen = namensstand_von(aus_name);
+        abdruck_offen = ganz.wert();
+    }
     return 0;
 }

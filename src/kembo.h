@@ -4,6 +4,7 @@
 // Plain C++: the window hands it two panes through the narrow KemboSicht.
 #pragma once
 
+#include "fremdaenderung.h"
 #include "platform/dateistand.h"
 #include "recordreader.h"
 
@@ -11,11 +12,13 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+class Fingerabdruck;
 class Select;
 struct SelNode;
 
@@ -68,6 +71,8 @@ public:
     // The last write was refused only because someone else changed the open
     // file since it was read: with trotzdem it would go through.
     bool fremd_geaendert = false;
+    // What that change was, for the question.
+    Fremdaenderung fremd;
     // For tests: called while a write is under way, once the new content is
     // made and just before it takes the target's place, where another
     // program's change races the write.
@@ -117,7 +122,7 @@ private:
     bool haelt_satz(int32_t n) const;
     int32_t datei_satz(int32_t n, Meldungen* m);
     int32_t nicht_mehr_da(int32_t n, Meldungen* m);
-    int32_t rest_kopieren(FILE* aus, bool& schreib_gut, Meldungen& m);
+    int32_t rest_kopieren(FILE* aus, Fingerabdruck& ganz, bool& schreib_gut, Meldungen& m);
     int32_t lese_fehler(Meldungen& m);
     void frisch_lesen();
     int32_t fremd_am_ort(Meldungen& m, const std::string& was);
@@ -130,6 +135,11 @@ private:
     std::string ein_offen;     // name of the open file; ein_name may name a failed open since
     int64_t rest_ab = -1;      // offset of an empty line where reading stopped, with bytes behind
     uint64_t rest_abdruck = 0; // the bytes from rest_ab to the end, as read
-    Dateistand stand_name;     // the file under its name as read or last written by us
-    Dateiort ort_offen;        // where ein_offen puts the open file
+    // The open file under its name as read or last written by us, and a
+    // fingerprint of all its bytes then.
+    Namensstand stand_offen;
+    uint64_t abdruck_offen = 0;
+    // What the name reached when the last write was refused: a forced write
+    // goes where the question said, and asks again after a change since.
+    std::optional<Namensstand> gefragt;
 };

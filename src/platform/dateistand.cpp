@@ -4,6 +4,9 @@
 #include "platform/dateisystem.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,4 +79,31 @@ Dateiort ort_von(const std::string& pfad) {
 
 bool gleicher_ort(const Dateiort& a, const Dateiort& b) {
     return a.da && b.da && a.geraet == b.geraet && a.inode == b.inode && a.name == b.name;
+}
+
+Namensstand namensstand_von(const std::string& name) {
+    Namensstand n;
+    n.stand = stand_von(name);
+    n.ort = ort_von(name);
+    n.pfad = ohne_links(name);
+    // Only the last part's links changed nothing: a directory on the way
+    // may be one, and the path without any link tells where the name leads.
+    if (n.pfad == name.c_str()) {
+        std::unique_ptr<char, decltype(&std::free)> echt(
+            realpath(verzeichnis_von(n.pfad).c_str(), nullptr), &std::free);
+        if (echt) n.pfad = std::string(echt.get()) + "/" + letzter_teil(n.pfad);
+    }
+    return n;
+}
+
+Namensstand namensstand_von(const std::string& name, const Dateistand& gelesen) {
+    Namensstand n = namensstand_von(name);
+    n.stand = gelesen;
+    return n;
+}
+
+bool ueber_gelesener(const std::string& name, const Namensstand& jetzt,
+                     const std::string& gelesen_name, const Namensstand& gelesen) {
+    return name == gelesen_name || gleicher_ort(jetzt.ort, ort_von(gelesen_name)) ||
+           gleicher_ort(jetzt.ort, gelesen.ort) || gleiche_kennung(jetzt.stand, gelesen.stand);
 }

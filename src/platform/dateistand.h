@@ -48,3 +48,21 @@ struct Dateiort {
 
 Dateiort ort_von(const std::string& pfad);
 bool gleicher_ort(const Dateiort& a, const Dateiort& b);
+
+// What a name reaches: the place and the file its links lead to, and the
+// path they lead to there (where a directory on the way is a link, the
+// path without links), for a message that says where it points.
+struct Namensstand {
+    Dateistand stand;
+    Dateiort ort;
+    std::string pfad;
+};
+
+Namensstand namensstand_von(const std::string& name);
+// Where the name leads now, with the file as it was read through it.
+Namensstand namensstand_von(const std::string& name, const Dateistand& gelesen);
+// A write to name, which reaches jetzt, goes over the file that was read
+// through gelesen_name as gelesen: it is that name, a name that reaches the
+// same place now or reached it then, or that very file under another name.
+bool ueber_gelesener(const std::string& name, const Namensstand& jetzt,
+                     const std::string& gelesen_name, const Namensstand& gelesen);

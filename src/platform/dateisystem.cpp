@@ -375,14 +375,27 @@ struct Zwischendatei {
 };
 
 std::FILE* zum_lesen_oeffnen(const std::string& pfad, bool nur_regulaer) {
+    std::string fehler;
+    return zum_lesen_oeffnen(pfad, nur_regulaer, fehler);
+}
+
+std::FILE* zum_lesen_oeffnen(const std::string& pfad, bool nur_regulaer, std::string& fehler) {
     int fd = open(pfad.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return nullptr;
+    if (fd < 0) {
+        fehler = system_text(errno);
+        return nullptr;
+    }
     struct stat st {};
     if (fstat(fd, &st) != 0 || (nur_regulaer && !S_ISREG(st.st_mode))) {
+        fehler = st.st_mode == 0       ? system_text(errno)
+                 : S_ISDIR(st.st_mode) ? system_text(EISDIR)
+                                       : "keine regulaere Datei";
         close(fd);
         return nullptr;
     }
-    return als_strom(fd, "rb");
+    std::FILE* f = als_strom(fd, "rb");
+    if (!f) fehler = system_text(errno);
+    return f;
 }
 
 std::FILE* zum_schreiben_oeffnen(const std::string& pfad, bool leeren) {

@@ -71,6 +71,9 @@ private:
 // once open, reads wait for data as on any stream. nur_regulaer refuses
 // anything but a regular file (behind links).
 std::FILE* zum_lesen_oeffnen(const std::string& pfad, bool nur_regulaer);
+// The same, with the reason of a failure in the system's words (or "keine
+// regulaere Datei").
+std::FILE* zum_lesen_oeffnen(const std::string& pfad, bool nur_regulaer, std::string& fehler);
 // For writing, created with the mode a new file gets, and emptied (with
 // leeren false it keeps its bytes until datei_leeren): a FIFO without a
 // reader does not open, a device is written as it is.

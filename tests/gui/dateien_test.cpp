@@ -19,6 +19,7 @@
 #include <QUrl>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 
 #include <fcntl.h>
@@ -88,6 +89,7 @@ private slots:
     void wait_cursor_while_loading_and_saving();
     void fifo_loads_nothing_at_once();
     void save_over_a_changed_control_file_asks();
+    void save_over_a_control_name_that_leads_elsewhere_asks();
     void save_keeps_links_and_refuses_a_fifo();
 };
 
@@ -739,12 +741,14 @@ void DateienTest::save_over_a_changed_control_file_asks() {
         const char* name;
         Art art;
         bool ja;
-    } faelle[] = {{"appended, Nein", anhaengen, false},
-                  {"replaced by rename, Ja", umbenennen, true},
-                  {"same size with the old mtime, Nein", mtime_zurueck, false},
-                  {"same size with the old mtime, Ja", mtime_zurueck, true},
-                  {"appended during the write, Nein", waehrend, false},
-                  {"appended during the write, Ja", waehrend, true}};
+        const char* was; // what the question names
+    } faelle[] = {
+        {"appended, Nein", anhaengen, false, "Größe 8 statt 4"},
+        {"replaced by rename, Ja", umbenennen, true, "ersetzt"},
+        {"same size with the old mtime, Nein", mtime_zurueck, false, "Statusänderungszeit"},
+        {"same size with the old mtime, Ja", mtime_zurueck, true, "Statusänderungszeit"},
+        {"appended during the write, Nein", waehrend, false, "Größe 8 statt 4"},
+        {"appended during the write, Ja", waehrend, true, "Größe 8 statt 4"}};
     const auto anhaengen_an = [&] {
         QFile d(pfad);
         QVERIFY(d.open(QIODevice::Append) && d.write("c=3\n") == 4);
@@ -784,9 +788,9 @@ void DateienTest::save_over_a_changed_control_file_asks() {
         QCOMPARE(w.dialoge.boxen.size(), 1);
         QCOMPARE(w.dialoge.boxen[0].titel, QString("Datei geändert"));
         QCOMPARE(w.dialoge.boxen[0].text,
-                 "Die Steuerdatei " + pfad +
-                     " wurde seit dem Laden von anderer Seite geändert.\nTrotzdem speichern? "
-                     "Die anderen Änderungen gehen dabei verloren.");
+                 "Die Steuerdatei " + pfad + " wurde seit dem Laden von anderer Seite geändert (" +
+                     f.was +
+                     ").\nTrotzdem speichern? Die anderen Änderungen gehen dabei verloren.");
         QCOMPARE(w.dialoge.boxen[0].knoepfe, QMessageBox::Yes | QMessageBox::No);
         QVERIFY(!w.dialoge.boxen[0].wartecursor);
         QCOMPARE(datei_lesen(pfad), f.ja ? QByteArray("b=2\n") : fremd);
@@ -799,6 +803,97 @@ void DateienTest::save_over_a_changed_control_file_asks() {
         ausloesen(w.win.get(), "speichern_act");
         QCOMPARE(w.dialoge.boxen.size(), f.ja ? 1 : 2);
         QCOMPARE(datei_lesen(pfad), f.ja ? QByteArray("b=2\n") : fremd);
+    }
+}
+
+// The control file's name turned into a link to another file (or to a copy
+// of its bytes), a link it was loaded through repointed, a directory on its
+// path replaced by a link: "   speichern" asks where the name leads now;
+// Nein leaves every file as it was, Ja saves where the name leads.
+void DateienTest::save_over_a_control_name_that_leads_elsewhere_asks() {
+    QTemporaryDir dir;
+    const std::string p = QFile::encodeName(dir.path()).toStdString() + "/";
+    const auto ln = [](const std::string& ziel, const std::string& name) {
+        std::filesystem::remove(name);
+        std::filesystem::create_symlink(ziel, name);
+    };
+    const auto schreiben = [&](const std::string& name, const QByteArray& b) {
+        datei_schreiben(dir, QFile::decodeName(name.c_str()), b);
+    };
+    struct Fall {
+        const char* name;
+        std::string geladen;
+        std::function<void()> umbiegen;
+        std::string wohin;  // where the name leads afterwards, under p
+        std::string bleibt; // a file that must keep the loaded bytes
+        QByteArray dort;    // what the file there holds
+    };
+    const Fall faelle[] = {
+        {"name turned into a link to another file", "prog.osra",
+         [&] {
+             schreiben("anders.osra", "x=1\n");
+             ln("anders.osra", p + "prog.osra");
+         },
+         "anders.osra", "", "x=1\n"},
+        {"name turned into a link to a copy", "prog.osra",
+         [&] {
+             schreiben("kopie.osra", "a=1\n");
+             ln("kopie.osra", p + "prog.osra");
+         },
+         "kopie.osra", "", "a=1\n"},
+        {"link loaded through repointed", "sl",
+         [&] {
+             schreiben("anders.osra", "x=1\n");
+             ln("anders.osra", p + "sl");
+         },
+         "anders.osra", "prog.osra", "x=1\n"},
+        {"directory on the path replaced by a link", "d/prog.osra",
+         [&] {
+             std::filesystem::rename(p + "d", p + "d.alt");
+             std::filesystem::create_directory(p + "e");
+             schreiben("e/prog.osra", "x=1\n");
+             ln("e", p + "d");
+         },
+         "e/prog.osra", "d.alt/prog.osra", "x=1\n"},
+    };
+    char* echt = realpath(p.c_str(), nullptr);
+    QVERIFY(echt);
+    const std::string echt_p = std::string(echt) + "/";
+    std::free(echt);
+    for (const Fall& f : faelle) {
+        for (bool ja : {false, true}) {
+            const QByteArray fall = QByteArray(f.name) + (ja ? ", Ja" : ", Nein");
+            for (const char* weg :
+                 {"prog.osra", "sl", "anders.osra", "kopie.osra", "d", "e", "d.alt"})
+                std::filesystem::remove_all(p + weg);
+            std::filesystem::create_directory(p + "d");
+            schreiben(f.geladen == "d/prog.osra" ? "d/prog.osra" : "prog.osra", "a=1\n");
+            if (f.geladen == "sl") ln("prog.osra", p + "sl");
+            Fenster w;
+            const QString pfad = QFile::decodeName((p + f.geladen).c_str());
+            w.dialoge.antworten << pfad;
+            ausloesen(w.win.get(), "steuerdatei_laden_act");
+            w->steuer_edit->setPlainText("b=2\n");
+            f.umbiegen();
+            const std::string wohin = (f.geladen == "d/prog.osra" ? echt_p : p) + f.wohin;
+            w.dialoge.ja = {ja};
+            ausloesen(w.win.get(), "speichern_act");
+            QVERIFY2(w.dialoge.boxen.size() == 1, fall.constData());
+            const QString ort = QFile::decodeName(wohin.c_str());
+            QCOMPARE(w.dialoge.boxen[0].text,
+                     "Die Steuerdatei " + pfad + " zeigt jetzt auf " + ort +
+                         ", nicht mehr auf die Datei von vorher.\nTrotzdem speichern? "
+                         "Geschrieben wird dann nach " +
+                         ort + "; was dort steht, geht dabei verloren.");
+            QCOMPARE(datei_lesen(ort), ja ? QByteArray("b=2\n") : f.dort);
+            if (!f.bleibt.empty())
+                QCOMPARE(datei_lesen(QFile::decodeName((p + f.bleibt).c_str())),
+                         QByteArray("a=1\n"));
+            if (ja) { // saved there: the next save asks nothing
+                ausloesen(w.win.get(), "speichern_act");
+                QCOMPARE(w.dialoge.boxen.size(), 1);
+            }
+        }
     }
 }
 

@@ -23,6 +23,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -303,7 +304,8 @@ void KemboViewTest::failed_open_keeps_title_and_record() {
         k.dialoge.antworten << name;
         QVERIFY(ohne_warten(fifo.toStdString(), [&] { k->kembo_open_knopf->click(); }));
         if (name == fifo)
-            QVERIFY(k->protokoll_edit->toPlainText().endsWith("open fehler '" + fifo + "'\n"));
+            QVERIFY(k->protokoll_edit->toPlainText().endsWith("open fehler '" + fifo +
+                                                              "': keine regulaere Datei\n"));
         QCOMPARE(k->windowTitle(), titel);
         QCOMPARE(k->kembo_text->toPlainText(), QString("000 2\ntit Mitte\n013 1"));
         QCOMPARE(k.status(), QString("Nr= 2  Id= 2"));
@@ -374,12 +376,19 @@ void KemboViewTest::write_over_a_changed_file_asks() {
         struct timespec t[2] = {{0, UTIME_OMIT}, gelesen.st_mtim};
         QCOMPARE(utimensat(AT_FDCWD, name.constData(), t, 0), 0);
     };
+    const QString anders = k.dir.filePath("anders.dat");
+    const auto umbiegen = [&] {
+        datei_schreiben(k.dir, "anders.dat", "000 5\ntit Anders\n\n");
+        QVERIFY(QFile::remove(pfad));
+        QCOMPARE(symlink("anders.dat", name.constData()), 0);
+    };
     struct Fall {
         const char* name;
         std::function<void()> aendern;
         bool ja;
-        const char* was;       // what the 216 names
+        QString was;           // what the 216 names
         bool satz_weg = false; // a record the write reads changed: 217 after Ja
+        bool bytes = true;     // the question warns of the other's lost bytes
     } faelle[] = {
         {"replaced, Nein",
          [&] {
@@ -400,13 +409,18 @@ void KemboViewTest::write_over_a_changed_file_asks() {
          },
          true, "Größe"},
         {"touched, Nein", [&] { QCOMPARE(utimensat(AT_FDCWD, name.constData(), nullptr, 0), 0); },
-         false, "Änderungszeit"},
+         false, "Änderungszeit", false, false},
+        {"touched, Ja", [&] { QCOMPARE(utimensat(AT_FDCWD, name.constData(), nullptr, 0), 0); },
+         true, "Änderungszeit", false, false},
         {"record in memory changed, mtime set back, Ja", [&] { an_ort(10, "Fremde"); }, true,
          "Statusänderungszeit"},
         {"record read changed, mtime set back", [&] { an_ort(28, "Fremde"); }, true,
          "Statusänderungszeit", true},
+        {"turned into a link to another file, Nein", umbiegen, false, "zeigt jetzt auf '" + anders},
+        {"turned into a link to another file, Ja", umbiegen, true, "zeigt jetzt auf '" + anders},
     };
     for (const Fall& f : faelle) {
+        QFile::remove(pfad);
         k.oeffnen(beispiel);
         QCOMPARE(stat(name.constData(), &gelesen), 0);
         k->kembo_text->setPlainText("000 1\ntit Eigen");
@@ -423,7 +437,7 @@ void KemboViewTest::write_over_a_changed_file_asks() {
         QVERIFY(!QApplication::overrideCursor());
         QVERIFY2(protokoll.startsWith("src\\kembo216 '" + pfad +
                                       "' wurde seit dem Lesen geändert (" + f.was),
-                 qPrintable(protokoll));
+                 qPrintable(f.name + (": " + protokoll)));
         if (f.satz_weg) {
             QVERIFY2(protokoll.contains("src\\kembo217 '" + pfad + "': Satz Nr 2 (Id 2) ist"),
                      qPrintable(protokoll));
@@ -433,9 +447,21 @@ void KemboViewTest::write_over_a_changed_file_asks() {
         }
         QCOMPARE(k.dialoge.boxen.size(), 1);
         QCOMPARE(k.dialoge.boxen[0].titel, QString("Datei geändert"));
-        QCOMPARE(k.dialoge.boxen[0].text,
-                 pfad + " wurde seit dem Lesen von anderer Seite geändert.\nTrotzdem schreiben? "
-                        "Die anderen Änderungen gehen dabei verloren.");
+        const QString frage = k.dialoge.boxen[0].text;
+        if (f.was.startsWith("zeigt"))
+            QCOMPARE(frage, pfad + " zeigt jetzt auf " + anders +
+                                ", nicht mehr auf die Datei von vorher.\nTrotzdem schreiben? "
+                                "Geschrieben wird dann nach " +
+                                anders + "; was dort steht, geht dabei verloren.");
+        else if (f.bytes)
+            QVERIFY2(frage.startsWith(pfad + " wurde seit dem Lesen von anderer Seite geändert (" +
+                                      f.was) &&
+                         frage.endsWith(").\nTrotzdem schreiben? Die anderen Änderungen gehen "
+                                        "dabei verloren."),
+                     qPrintable(frage));
+        else
+            QCOMPARE(frage, pfad + " wurde seit dem Lesen von anderer Seite berührt (" + f.was +
+                                "), kein Byte ist anders.\nTrotzdem schreiben?");
         QCOMPARE(k.dialoge.boxen[0].knoepfe, QMessageBox::Yes | QMessageBox::No);
         QVERIFY(!k.dialoge.boxen[0].wartecursor);
         QCOMPARE(datei_lesen(pfad), f.ja ? eigen : danach);

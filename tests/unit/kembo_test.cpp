@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -140,17 +141,31 @@ TEST_F(KemboTest, OpenFailuresReportAndKeepWhatWasOpen) {
     upd("000 2\ntit Neu\n013 1");
     meldungen();
 
-    k.ein_name = dir.path() + "/fehlt.dat";
-    EXPECT_EQ(k.open(), 1);
-    EXPECT_EQ(meldungen(), Zeilen{"open fehler '" + dir.path() + "/fehlt.dat'\n"});
-
-    k.ein_name = ""; // a cancelled dialog
-    EXPECT_EQ(k.open(), 1);
-    EXPECT_EQ(meldungen(), Zeilen{"open fehler ''\n"});
-
-    k.ein_name = dir.path(); // a directory is no record file
-    EXPECT_EQ(k.open(), 1);
-    meldungen();
+    // The reason is named as a write names it; a cancelled dialog has none.
+    const std::string gesperrt = dir.file("gesperrt.dat", beispiel);
+    ASSERT_EQ(chmod(gesperrt.c_str(), 0), 0);
+    struct Fall {
+        std::string name, grund;
+    } faelle[] = {
+        {dir.path() + "/fehlt.dat", std::strerror(ENOENT)},
+        {"", ""},
+        {dir.path(), std::strerror(EISDIR)},
+        {dir.path() + "/fehlt/satz.dat", std::strerror(ENOENT)},
+        {dir.path() + "/gesperrt.dat/x", std::strerror(ENOTDIR)},
+    };
+    for (const Fall& f : faelle) {
+        k.ein_name = f.name;
+        EXPECT_EQ(k.open(), 1) << f.name;
+        EXPECT_EQ(meldungen(), Zeilen{"open fehler '" + f.name + "'" +
+                                      (f.grund.empty() ? "" : ": " + f.grund) + "\n"});
+    }
+    // Root reads any file: only another user is refused.
+    k.ein_name = gesperrt;
+    if (geteuid() != 0) {
+        EXPECT_EQ(k.open(), 1);
+        EXPECT_EQ(meldungen(),
+                  Zeilen{"open fehler '" + gesperrt + "': " + std::strerror(EACCES) + "\n"});
+    }
 
     EXPECT_EQ(oeffnen("000 1\n\n001 2\ntit x\n\n000 3\n\n", "falsch.dat"), 1);
     EXPECT_EQ(meldungen(),
@@ -689,7 +704,7 @@ TEST_F(KemboTest, OpenOfAFifoReturnsAtOnce) {
     int s = 0;
     EXPECT_TRUE(ohne_warten(fifo, [&] { s = k.open(); }));
     EXPECT_EQ(s, 1);
-    EXPECT_EQ(meldungen(), Zeilen{"open fehler '" + fifo + "'\n"});
+    EXPECT_EQ(meldungen(), Zeilen{"open fehler '" + fifo + "': keine regulaere Datei\n"});
     ASSERT_EQ(k.getnr(3), 0); // the file open before stays
     EXPECT_EQ(k.text, satz3);
 }
@@ -803,13 +818,16 @@ TEST_F(KemboTest, OutsideChangesAgainstWritesOverTheOpenFileAndElsewhere) {
     struct Fall {
         const char* name;
         std::function<void()> aendern;
-        bool waehrend;    // the change comes while the write is under way
-        const char* was;  // what the 216 names
-        int erzwungen;    // forced over the open file: 0, 216 or 217
-        int anderswo;     // to another file: 0 or 217
-        const char* satz; // the record a 217 names
+        bool waehrend;     // the change comes while the write is under way
+        const char* was;   // what the 216 names
+        int erzwungen;     // forced over the open file: 0, 216 or 217
+        int anderswo;      // to another file: 0 or 217
+        const char* satz;  // the record a 217 names
+        bool bytes = true; // the question warns that the other's bytes get lost
     } faelle[] = {
-        {"touch", beruehren, false, "Änderungszeit", 0, 0, ""},
+        {"touch", beruehren, false, "Änderungszeit", 0, 0, "", false},
+        {"chmod", [&] { ASSERT_EQ(chmod(pfad.c_str(), 0640), 0); }, false, "Statusänderungszeit", 0,
+         0, "", false},
         {"append", anhaengen, false, "Größe 80 statt 63", 0, 0, ""},
         {"same size, mtime set back, in a record held in memory", satz2_aendern, false,
          "Statusänderungszeit", 0, 0, ""},
@@ -848,6 +866,8 @@ TEST_F(KemboTest, OutsideChangesAgainstWritesOverTheOpenFileAndElsewhere) {
         k.aus_name = pfad;
         EXPECT_EQ(k.write(), 1);
         EXPECT_TRUE(k.fremd_geaendert);
+        EXPECT_EQ(k.fremd.was, f.was);
+        EXPECT_EQ(k.fremd.bytes, f.bytes);
         EXPECT_EQ(meldungen(), Zeilen{abgelehnt});
         const std::string jetzt = TempDir::read(pfad);
         EXPECT_EQ(jetzt, f.waehrend ? beispiel + fremd : danach);
@@ -984,6 +1004,168 @@ TEST_F(KemboTest, EveryActionReadsInBlocksWhateverCameBefore) {
         }
     }
     EXPECT_EQ(TempDir::read(aus), datei);
+}
+
+// The name of the open file that another program turned into a link, or a
+// link it was opened through that was repointed, reached another file, and
+// a write to that name went there without a word, over that file's bytes.
+// Now such a write asks (216, saying where the name leads), before it
+// starts or when the name is turned during the write; no leaves every file
+// as it was, yes writes where the name leads, as the question said.
+TEST_F(KemboTest, WriteOverTheOpenNameChecksWhereTheNameLeadsNow) {
+    const std::string p = dir.path() + "/";
+    const std::string anders = "anders\n";
+    const std::string eigen = satz1 + "000 2\ntit Eigen\n013 1\n\n" + satz3;
+    auto ln = [](const std::string& ziel, const std::string& name) {
+        unlink(name.c_str());
+        ASSERT_EQ(symlink(ziel.c_str(), name.c_str()), 0) << name;
+    };
+    struct Fall {
+        const char* name;
+        std::string geoeffnet, geschrieben; // names, under p
+        std::function<void()> umbiegen;
+        std::string wohin;  // where the name leads afterwards
+        std::string bleibt; // a file that must keep the records read
+        bool bytes;         // the question warns that bytes get lost
+        std::string dort;   // what the file the name leads to holds
+    };
+    const std::vector<Fall> faelle = {
+        {"the name replaced by a link to another file", "k.txt", "k.txt",
+         [&] {
+             dir.file("other.txt", anders);
+             ln("other.txt", p + "k.txt");
+         },
+         p + "other.txt", "", true, anders},
+        {"the name replaced by a link to a copy of the records", "k.txt", "k.txt",
+         [&] {
+             dir.file("kopie.txt", beispiel);
+             ln("kopie.txt", p + "k.txt");
+         },
+         p + "kopie.txt", "", false, beispiel},
+        {"the link the file was opened through repointed", "sl", "sl",
+         [&] {
+             dir.file("other.txt", anders);
+             ln("other.txt", p + "sl");
+         },
+         p + "other.txt", p + "k.txt", true, anders},
+        {"a directory on the path replaced by a link", "d/k.txt", "d/k.txt",
+         [&] {
+             ASSERT_EQ(rename((p + "d").c_str(), (p + "d.alt").c_str()), 0);
+             ASSERT_EQ(mkdir((p + "e").c_str(), 0700), 0);
+             dir.file("e/k.txt", anders);
+             ln("e", p + "d");
+         },
+         "", p + "d.alt/k.txt", true, anders},
+    };
+    for (const Fall& f : faelle) {
+        for (bool waehrend : {false, true}) {
+            for (bool ja : {false, true}) {
+                SCOPED_TRACE(std::string(f.name) + (waehrend ? ", during the write" : "") +
+                             (ja ? ", yes" : ", no"));
+                for (const char* weg : {"k.txt", "sl", "other.txt", "kopie.txt", "d", "e", "d.alt"})
+                    std::filesystem::remove_all(p + weg);
+                ASSERT_EQ(mkdir((p + "d").c_str(), 0700), 0);
+                dir.file(f.geoeffnet == "d/k.txt" ? "d/k.txt" : "k.txt", beispiel);
+                if (f.geoeffnet == "sl") ln("k.txt", p + "sl");
+                k.ein_name = p + f.geoeffnet;
+                ASSERT_EQ(k.open(), 0);
+                ASSERT_EQ(k.getnr(2), 0);
+                upd("000 2\ntit Eigen\n013 1");
+                meldungen();
+                k.vor_uebernahme = nullptr;
+                if (waehrend)
+                    k.vor_uebernahme = [&] {
+                        f.umbiegen();
+                        k.vor_uebernahme = nullptr;
+                    };
+                else
+                    f.umbiegen();
+                const std::string ziel = p + f.geschrieben;
+                std::string wohin = f.wohin;
+                if (wohin.empty()) {
+                    char* echt = realpath(dir.path().c_str(), nullptr);
+                    ASSERT_TRUE(echt);
+                    wohin = std::string(echt) + "/e/k.txt";
+                    std::free(echt);
+                }
+                const std::string& vorher = f.dort;
+                k.aus_name = ziel;
+                EXPECT_EQ(k.write(), 1);
+                EXPECT_TRUE(k.fremd_geaendert);
+                EXPECT_EQ(k.fremd.wohin, wohin);
+                EXPECT_EQ(k.fremd.bytes, f.bytes);
+                EXPECT_EQ(meldungen(), Zeilen{"src\\kembo216 '" + ziel +
+                                              "' wurde seit dem Lesen geändert (zeigt jetzt auf '" +
+                                              wohin + "'): nicht geschrieben\n"});
+                EXPECT_EQ(TempDir::read(wohin), vorher);
+                if (!f.bleibt.empty()) {
+                    EXPECT_EQ(TempDir::read(f.bleibt), beispiel);
+                }
+                if (ja) {
+                    k.trotzdem = true;
+                    EXPECT_EQ(k.write(), 0);
+                    EXPECT_EQ(meldungen(), Zeilen{});
+                    EXPECT_EQ(TempDir::read(wohin), eigen);
+                    // The name stays a link where it was one.
+                    struct stat st {};
+                    if (f.wohin == p + "other.txt" || f.wohin == p + "kopie.txt") {
+                        ASSERT_EQ(lstat(ziel.c_str(), &st), 0);
+                        EXPECT_TRUE(S_ISLNK(st.st_mode));
+                    }
+                    // Written there, the name leads to the file as written:
+                    // the next write goes through without a question.
+                    upd("000 3\ntit Ende neu\n013 1");
+                    EXPECT_EQ(k.write(), 0);
+                }
+                if (!f.bleibt.empty()) {
+                    EXPECT_EQ(TempDir::read(f.bleibt), beispiel);
+                }
+                if (!ja) {
+                    EXPECT_EQ(TempDir::read(wohin), vorher);
+                }
+                // The edits are still there.
+                ASSERT_EQ(k.getid(2), 0);
+                EXPECT_EQ(k.text, "000 2\ntit Eigen\n013 1\n\n");
+            }
+        }
+    }
+}
+
+// Whether the other program's change left every byte as it was (a touch, a
+// chmod) is told by the bytes themselves, for a file as read and for one
+// as we last wrote it, with CR LF line ends or bytes behind a stop.
+TEST_F(KemboTest, QuestionWarnsOfLostBytesOnlyWhereBytesChanged) {
+    const std::string pfad = dir.path() + "/satz.dat";
+    const std::string dateien[] = {
+        beispiel,
+        "000 1\r\ntit a\r\n\r\n000 2\r\ntit b\r\n",
+        "000 1\ntit a\n\n\n\nhinter dem Halt\n\n000 2\n",
+    };
+    // Blocks of a few bytes: the stop and the bytes behind it fall apart.
+    KleineBloecke bloecke(5);
+    for (const std::string& datei : dateien) {
+        for (bool selbst_geschrieben : {false, true}) {
+            SCOPED_TRACE(datei + (selbst_geschrieben ? " (written by us)" : ""));
+            unlink(pfad.c_str());
+            ASSERT_EQ(oeffnen(datei), 0);
+            if (selbst_geschrieben) {
+                upd("000 7\ntit neu");
+                k.aus_name = pfad;
+                ASSERT_EQ(k.write(), 0);
+            }
+            const std::string inhalt = TempDir::read(pfad);
+            neuer_zeittakt(pfad);
+            ASSERT_EQ(utimensat(AT_FDCWD, pfad.c_str(), nullptr, 0), 0);
+            k.aus_name = pfad;
+            EXPECT_EQ(k.write(), 1);
+            EXPECT_TRUE(k.fremd_geaendert);
+            EXPECT_FALSE(k.fremd.bytes);
+            std::ofstream(pfad, std::ios::binary | std::ios::app) << "x";
+            EXPECT_EQ(k.write(), 1);
+            EXPECT_TRUE(k.fremd.bytes);
+            EXPECT_EQ(TempDir::read(pfad), inhalt + "x");
+        }
+    }
 }
 
 } // namespace
