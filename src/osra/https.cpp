@@ -13,7 +13,6 @@
 #include "utf8.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -207,6 +206,13 @@ bool ist_ziffer(char c) {
     return c >= '0' && c <= '9';
 }
 
+// The value of a hex digit in ASCII, -1 for any other byte.
+int hex_wert(char c) {
+    if (ist_ziffer(c)) return c - '0';
+    const char k = ascii_klein(c);
+    return k >= 'a' && k <= 'f' ? k - 'a' + 10 : -1;
+}
+
 // The bytes of a token: ASCII letters and digits and !#$%&'*+-.^_`|~.
 bool ist_tchar(char c) {
     return ist_ziffer(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
@@ -219,17 +225,26 @@ std::string_view ohne_rand(std::string_view s) {
     return s;
 }
 
+// A value holds HTAB and bytes from the space on, DEL aside; bytes past
+// ASCII pass as they are.
+bool ist_steuerbyte(char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return (u < 0x20 && c != '\t') || u == 0x7F;
+}
+
 // feldzeile -> token ":" wert
 // Null for a field line of the header or the trailer, else why it is
 // none. A line that one reader unfolds into the line before, a name that
-// one reader trims or passes over and another does not, give two readers
-// of the same bytes two ends of the reply: no end is sound.
+// one reader trims or passes over and another does not, a value that one
+// reader cuts at a NUL or a CR and another reads on, give two readers of
+// the same bytes two ends of the reply: no end is sound.
 const char* keine_feldzeile(std::string_view z) {
     if (ohne_rand(z).empty()) return "ungueltige kopfzeile";
     if (ist_ows(z[0])) return "gefaltete kopfzeile";
     size_t i = 0;
     while (i < z.size() && ist_tchar(z[i])) ++i;
     if (i == 0 || i == z.size() || z[i] != ':') return "ungueltige kopfzeile";
+    if (std::any_of(z.begin() + i + 1, z.end(), ist_steuerbyte)) return "ungueltige kopfzeile";
     return nullptr;
 }
 
@@ -348,6 +363,7 @@ void AntwortRahmen::kopf_fertig() {
     chunked = kodiert = laenge_gesehen = laenge_ungueltig = laenge_widerspruch = false;
     inhalt_laenge = 0;
     if (code < 200) return; // the real reply follows
+    kopf_ende_bei = pos;
     if (code == 204 || code == 304) {
         stand = Stand::fertig;
         fertig_bei = pos;
@@ -397,13 +413,11 @@ size_t AntwortRahmen::ende(const std::string& text) {
             // A size in hex, then extensions after ';' (blanks before it).
             size_t groesse = 0, i = 0;
             bool zu_gross = false;
-            for (; i < n && std::isxdigit(static_cast<unsigned char>(text[pos + i])); ++i) {
-                const char c = text[pos + i];
-                const size_t ziffer = std::isdigit(static_cast<unsigned char>(c))
-                                          ? size_t(c - '0')
-                                          : size_t(ascii_klein(c) - 'a' + 10);
+            for (; i < n; ++i) {
+                const int ziffer = hex_wert(text[pos + i]);
+                if (ziffer < 0) break;
                 if (groesse > (SIZE_MAX >> 4)) zu_gross = true;
-                groesse = groesse * 16 + ziffer;
+                groesse = groesse * 16 + size_t(ziffer);
             }
             size_t j = i;
             while (j < n && ist_ows(text[pos + j])) ++j;
@@ -581,7 +595,9 @@ int32_t https_get(const std::string& url, std::string& reply, std::ostream& log)
             return schritt_fehler(log, TlsStand::fehler, 5391, unvollstaendig,
                                   rahmen.fehler() + nach_bytes(gesammelt.size()));
         if (gesammelt.size() > antwort_max) {
-            if (rahmen.im_kopf())
+            // One byte is read past the cap, so a header may have ended
+            // there: cut to the cap, it would lack its last line feed.
+            if (rahmen.kopf_ende() > antwort_max)
                 return schritt_fehler(log, TlsStand::fehler, 5391, unvollstaendig,
                                       "kopf nach " + std::to_string(antwort_max) +
                                           " bytes nicht beendet");

@@ -18,9 +18,9 @@ int32_t https_get(const std::string& url, std::string& reply, std::ostream& log)
 // last chunk and its trailer; interim 1xx replies come before the real one,
 // and empty lines before a status line are passed over. A header or trailer
 // that two readers could frame two ways (a folded line, a line that is no
-// token, colon and value, Transfer-Encoding in HTTP/1.0), a status line
-// that is not HTTP/1.x with a status of 100 to 599, and a 101 nobody asked
-// for are broken framing.
+// token, colon and value, a value with a control byte other than HTAB,
+// Transfer-Encoding in HTTP/1.0), a status line that is not HTTP/1.x with
+// a status of 100 to 599, and a 101 nobody asked for are broken framing.
 class AntwortRahmen {
 public:
     static constexpr size_t offen = SIZE_MAX;
@@ -33,8 +33,8 @@ public:
     const char* fehler() const { return fehler_text; }
     // The header of the real reply ended without framing for its body.
     bool bis_zum_schluss() const { return stand == Stand::ohne_rahmen; }
-    // No real reply's header has ended yet.
-    bool im_kopf() const { return stand == Stand::kopf; }
+    // Where the real reply's header ended; offen while it has not.
+    size_t kopf_ende() const { return kopf_ende_bei; }
 
 private:
     enum class Stand {
@@ -58,6 +58,7 @@ private:
     size_t gesucht = 0; // no line end between pos and here
     size_t rest = 0;    // of the current chunk's data
     size_t fertig_bei = offen;
+    size_t kopf_ende_bei = offen;
     const char* fehler_text = nullptr;
     // Of the header being read.
     bool erste_zeile = true;

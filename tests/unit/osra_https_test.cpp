@@ -467,6 +467,21 @@ const std::string keine_feldzeilen[] = {
     ": chunked",
 };
 
+// Field values holding a control byte other than HTAB, one for each class
+// and the ends of the ranges, in the two fields that frame and in one that
+// does not. A "chunked" followed by a NUL, a VT, an FF or a lone CR was
+// read as another coding, so the reply ran on to the close with the forged
+// reply after its end; a trailer or any other field took them as they came.
+const std::vector<std::string> werte_mit_steuerbyte = [] {
+    std::vector<std::string> zeilen;
+    for (const char c : std::string("\x00\x01\x08\x0b\x0c\r\x0e\x1f\x7f", 9)) {
+        zeilen.push_back(std::string("Transfer-Encoding: chunked") + c);
+        zeilen.push_back(std::string("Content-Length: ") + c + "3");
+        zeilen.push_back(std::string("X-Wert: a") + c + "b");
+    }
+    return zeilen;
+}();
+
 // Status lines that no HTTP/1 reply begins with; they used to be taken.
 const std::string falsche_statuszeilen[] = {
     "HTTP/1.00 200 OK", "HTTP/2 200 OK", "HTTP/9.9 200 OK", "HTTP/1.1x 200 OK", "HTTP/1.1 600 Neu",
@@ -837,6 +852,19 @@ TEST_F(Https, MalformedFramingFailsAtOnceOnAConnectionKeptOpenOrClosed) {
         faelle.push_back({chunked + "3\r\nabc\r\n0\r\n" + a.zeile + "\r\n\r\n" + ok +
                               "Content-Length: 4\r\n\r\nfake",
                           a.grund});
+    // Every value is judged alike, as the table of every cut shows; here
+    // the coding's, whose misreading let the forged reply through.
+    for (const std::string& zeile : werte_mit_steuerbyte) {
+        if (zeile.compare(0, 18, "Transfer-Encoding:") != 0) continue;
+        faelle.push_back({ok + zeile +
+                              "\r\nContent-Length: 3\r\n\r\n5\r\nhello\r\n6\r\n world\r\n"
+                              "0\r\n\r\n" +
+                              ok + "Content-Length: 4\r\n\r\nfake",
+                          "ungueltige kopfzeile"});
+        faelle.push_back({chunked + "3\r\nabc\r\n0\r\n" + zeile + "\r\n\r\n" + ok +
+                              "Content-Length: 4\r\n\r\nfake",
+                          "ungueltige kopfzeile"});
+    }
     for (Art art : {Art::haelt_offen, Art::antwort}) {
         for (auto& f : faelle) {
             TlsServer server(zertifikate().gueltig.get(), f.antwort, art);
@@ -920,46 +948,71 @@ TEST_F(Https, FailedConnectNamesTheReason) {
     }
 }
 
+// A header of kopf and a line of a's that ends after ende bytes, then
+// "hello".
+std::string kopf_endet_bei(size_t ende,
+                           const std::string& kopf = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n") {
+    const std::string vorn = kopf + "X: ", hinten = "\r\n\r\n";
+    return vorn + std::string(ende - vorn.size() - hinten.size(), 'a') + hinten + "hello";
+}
+
 // At the limit the fetch stops reading, even from a server that keeps the
 // connection open; the note says so only where more bytes were there.
 TEST_F(Https, ReplyIsCutAtTheLimit) {
+    // Of laenge bytes, framed by the close or by a Content-Length of six
+    // digits, as all of these have.
+    const auto antwort_von = [](size_t laenge, bool gerahmt) {
+        std::string kopf = "HTTP/1.1 200 OK\r\n\r\n";
+        if (gerahmt) {
+            const std::string vorn = "HTTP/1.1 200 OK\r\nContent-Length: ", hinten = "\r\n\r\n";
+            kopf = vorn + std::to_string(laenge - vorn.size() - 6 - hinten.size()) + hinten;
+        }
+        return kopf + std::string(laenge - kopf.size(), 'x');
+    };
     struct {
-        size_t laenge;
-        bool gerahmt;
+        std::string antwort;
         Art art;
         bool notiz;
     } faelle[] = {
-        {999999, false, Art::antwort, false},     {1000000, true, Art::haelt_offen, false},
-        {1000000, false, Art::antwort, false},    {1000001, true, Art::antwort, true},
-        {1500000, false, Art::haelt_offen, true},
+        {antwort_von(999999, false), Art::antwort, false},
+        {antwort_von(1000000, true), Art::haelt_offen, false},
+        {antwort_von(1000000, false), Art::antwort, false},
+        {antwort_von(1000001, true), Art::antwort, true},
+        {antwort_von(1500000, false), Art::haelt_offen, true},
+        // A header that ends within the limit is whole; its body is cut.
+        {kopf_endet_bei(999999), Art::antwort, true},
+        {kopf_endet_bei(1000000), Art::haelt_offen, true},
     };
     for (auto& f : faelle) {
-        std::string kopf = "HTTP/1.1 200 OK\r\n\r\n";
-        if (f.gerahmt) {
-            // A body of six digits' length, as all of these have.
-            const std::string vorn = "HTTP/1.1 200 OK\r\nContent-Length: ", hinten = "\r\n\r\n";
-            kopf = vorn + std::to_string(f.laenge - vorn.size() - 6 - hinten.size()) + hinten;
-        }
-        const std::string antwort = kopf + std::string(f.laenge - kopf.size(), 'x');
-        TlsServer server(zertifikate().gueltig.get(), antwort, f.art);
+        const size_t laenge = f.antwort.size();
+        TlsServer server(zertifikate().gueltig.get(), f.antwort, f.art);
         Lauf l = lauf("$ = geturl 'localhost';");
-        EXPECT_EQ(l.r.status, 0) << f.laenge;
-        EXPECT_EQ(l.r.ausgabe.size(), std::min<size_t>(f.laenge, 1000000)) << f.laenge;
-        EXPECT_TRUE(l.r.ausgabe == antwort.substr(0, 1000000)) << f.laenge;
+        EXPECT_EQ(l.r.status, 0) << laenge;
+        EXPECT_EQ(l.r.ausgabe.size(), std::min<size_t>(laenge, 1000000)) << laenge;
+        EXPECT_TRUE(l.r.ausgabe == f.antwort.substr(0, 1000000)) << laenge;
         EXPECT_EQ(l.r.protokoll,
                   f.notiz ? "src/osra5388 Antwort auf 1000000 Bytes begrenzt, der Rest wird nicht "
                             "gelesen\n"
                           : "")
-            << f.laenge;
+            << laenge;
     }
 }
 
-// What never became a reply was handed back at the limit as if it were one.
+// What never became a reply was handed back at the limit as if it were
+// one; so was a header that ended one byte past it, as the limit without
+// its last line feed.
 TEST_F(Https, HeaderThatDoesNotEndWithinTheLimitFails) {
     std::string weiter, zeilen = "HTTP/1.1 200 OK\r\n";
     for (int i = 0; i < 50000; ++i) weiter += "HTTP/1.1 100 Continue\r\n\r\n";
     for (int i = 0; i < 80000; ++i) zeilen += "X-Zeile: 12345\r\n";
-    const std::string antworten[] = {weiter, zeilen, "HTTP/1.1 200 " + std::string(1000001, 'x')};
+    const std::string antworten[] = {
+        weiter,
+        zeilen,
+        "HTTP/1.1 200 " + std::string(1000001, 'x'),
+        kopf_endet_bei(1000001),
+        kopf_endet_bei(1000002),
+        kopf_endet_bei(1000001, "HTTP/1.1 204 No Content\r\n"),
+    };
     for (const std::string& antwort : antworten) {
         TlsServer server(zertifikate().gueltig.get(), antwort, Art::haelt_offen);
         Lauf l = lauf("$ = geturl 'localhost';");
@@ -1159,8 +1212,13 @@ TEST(HttpsRahmen, EndIsWhereTheFramingSaysAtEveryCut) {
         {ok + "Transfer-Encoding: gzip, chunked\r\nContent-Length: x\r\n\r\n"
               "A\r\n0123456789\r\n3\r\na\nb\r\n0\r\n\r\n",
          "x", true},
-        {"HTTP/1.1 200 OK\nTransfer-Encoding: chunked\n\n3 ;a=b\nabc\n0\nT: x\n\n", "", true},
+        {"HTTP/1.1 200 OK\nTransfer-Encoding: chunked\n\n3 ;a=b\nabc\n0\nT: x\ty\xff\n\n", "",
+         true},
         {chunked + "0000000000000000000003\r\nabc\r\n0\r\n\r\n", "", true},
+        // Every hex letter in either case.
+        {chunked + "Fa\r\n" + std::string(0xfa, 'x') + "\r\neD\r\n" + std::string(0xed, 'x') +
+             "\r\ncB\r\n" + std::string(0xcb, 'x') + "\r\n0\r\n\r\n",
+         "x", true},
         {"HTTP/1.1 304 Not Modified\r\nContent-Length: 7\r\n\r\n", "", true},
         {"HTTP/1.1 100 Continue\r\n\r\n" + ok + "Content-Length: 0\r\n\r\n", "", true},
         {"\n\r\nHTTP/1.1 100 Continue\r\n\r\n\r\n" + ok + "Content-Length: 1\r\n\r\nx", "y", true},
@@ -1180,9 +1238,10 @@ TEST(HttpsRahmen, EndIsWhereTheFramingSaysAtEveryCut) {
         {"kein http\r\n", "Content-Length: 1\r\n\r\nx", false, "ungueltige statuszeile"},
         {"HTTP/1.1 200OK\r\n", "\r\n", false, "ungueltige statuszeile"},
         {"HTTP/1.1 099 Alt\r\n", "\r\n", false, "ungueltige statuszeile"},
-        // Blanks inside a value, and HTTP/1.0 without a coding, frame as ever.
-        {"HTTP/1.0 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: 3\r\n\r\n"
-         "abc",
+        // Blanks, tabs and bytes past ASCII inside a value, and HTTP/1.0
+        // without a coding, frame as ever.
+        {"HTTP/1.0 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\n"
+         "X-Wert: \t\xc3\xa4\tb\x80\xff\t\r\nContent-Length: 3\r\n\r\nabc",
          "d", true},
         {ok + "Transfer-Encoding : chunked\r\n", "Content-Length: 3\r\n\r\nabc", false,
          "ungueltige kopfzeile"},
@@ -1214,6 +1273,13 @@ TEST(HttpsRahmen, EndIsWhereTheFramingSaysAtEveryCut) {
     for (auto& a : falsche_anhaenge)
         faelle.push_back({chunked + "3\r\nabc\r\n0\r\n" + a.zeile + "\r\n",
                           "\r\n" + ok + "Content-Length: 4\r\n\r\nfake", false, a.grund});
+    for (const std::string& zeile : werte_mit_steuerbyte) {
+        faelle.push_back(
+            {ok + zeile + "\r\n", "Content-Length: 3\r\n\r\nabc", false, "ungueltige kopfzeile"});
+        faelle.push_back({chunked + "3\r\nabc\r\n0\r\n" + zeile + "\r\n",
+                          "\r\n" + ok + "Content-Length: 4\r\n\r\nfake", false,
+                          "ungueltige kopfzeile"});
+    }
     for (auto& f : faelle) {
         const std::string ganz = f.antwort + f.danach;
         const size_t ende = f.gerahmt ? f.antwort.size() : AntwortRahmen::offen;
