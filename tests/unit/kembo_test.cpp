@@ -6,6 +6,7 @@
 #include "deskriptoren.h"
 #include "platform/dateisystem.h"
 #include "tool_fixture.h"
+#include "zuteilung.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,9 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -1166,6 +1170,149 @@ TEST_F(KemboTest, QuestionWarnsOfLostBytesOnlyWhereBytesChanged) {
             EXPECT_EQ(TempDir::read(pfad), inhalt + "x");
         }
     }
+}
+
+// The rows of the help page's message table, each as the pattern its text
+// stands for: an italic part is a value, "..." a longer text.
+std::vector<std::pair<std::string, std::regex>> hilfe_meldungen() {
+    std::ifstream f(std::string(VUMO_HILFESEITEN) + "/kembo.html", std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    const std::string html = ss.str();
+    const size_t a = html.find("<table class=\"meldungen\"");
+    const size_t b = html.find("</table>", a);
+    std::vector<std::pair<std::string, std::regex>> zeilen;
+    if (a == std::string::npos || b == std::string::npos) return zeilen;
+    const std::string tabelle = html.substr(a, b - a);
+    const std::regex zelle("<tr><td valign=\"top\"><tt>(.*?)</tt></td>");
+    for (std::sregex_iterator i(tabelle.begin(), tabelle.end(), zelle), e; i != e; ++i) {
+        const std::string text = (*i)[1];
+        std::string muster;
+        for (size_t q = 0; q < text.size();) {
+            if (text.compare(q, 3, "<i>") == 0) {
+                q = text.find("</i>", q) + 4;
+                muster += "[\\s\\S]+?";
+            } else if (text.compare(q, 3, "...") == 0) {
+                q += 3;
+                muster += "[\\s\\S]*";
+            } else if (text.compare(q, 4, "&gt;") == 0 || text.compare(q, 4, "&lt;") == 0) {
+                muster += text[q + 1] == 'g' ? ">" : "<";
+                q += 4;
+            } else if (text.compare(q, 5, "&amp;") == 0) {
+                muster += "&";
+                q += 5;
+            } else {
+                if (std::strchr("\\^$.|?*+()[]{}", text[q])) muster += '\\';
+                muster += text[q++];
+            }
+        }
+        zeilen.emplace_back(text, std::regex(muster));
+    }
+    return zeilen;
+}
+
+// The help quoted a 217 the program no longer wrote, and said that a write
+// to another file was refused where it went through. Every row of its
+// message table must be a message the engine gives, and every message the
+// engine gives in these situations must have its row.
+TEST_F(KemboTest, HelpPageMessageTableIsWhatTheEngineWrites) {
+    const auto zeilen = hilfe_meldungen();
+    ASSERT_FALSE(zeilen.empty());
+    std::vector<std::string> gegeben;
+    auto sammeln = [&] {
+        std::string davor;
+        for (const std::string& a : meldungen()) {
+            // A report repeats the call's earlier messages in front.
+            std::string t = a.compare(0, davor.size(), davor) == 0 ? a.substr(davor.size()) : a;
+            davor = a;
+            while (!t.empty() && t.back() == '\n') t.pop_back();
+            if (!t.empty()) gegeben.push_back(t);
+        }
+    };
+    const std::string pfad = dir.path() + "/satz.dat";
+    {
+        Kembo leer;
+        leer.log = &log;
+        leer.aus_name = pfad;
+        leer.write();
+        sammeln();
+    }
+    oeffnen(beispiel);
+    for (const std::string& name : {dir.path() + "/fehlt.dat", std::string()}) {
+        k.ein_name = name;
+        k.open();
+    }
+    k.ein_name = "/proc/self/mem";
+    k.open();
+    oeffnen("000 1\n\n001 2\n\n", "falsch.dat");
+    oeffnen("000 1\n\n\nrest\n", "halt.dat");
+    k.ein_name = dir.file("speicher.dat", beispiel);
+    zuteilung::versagen_ab = 4000; // the index, not the small buffers
+    k.open();
+    zuteilung::versagen_ab = 0;
+    sammeln();
+    oeffnen(beispiel);
+    k.getnr(100000);
+    k.getnr(0);
+    k.getid(77);
+    k.getnr(1);
+    k.vater();
+    k.kinder();
+    k.geschwister();
+    k.getnr(2);
+    k.geschwister();
+    k.ausdruck = "tit=xyzzy";
+    k.suche();
+    upd("000 2\ntit Neu\n013 1");
+    upd("tit ohne Kennung", 1);
+    upd("000 2\ntit a\n\ntit b", 1);
+    upd(std::string("000 2\ntit \0", 12), 1);
+    upd("");
+    upd("", 1);
+    sammeln();
+    for (int i = 0; i <= 100; ++i) k.text = "000 " + std::to_string(1000 + i), k.upd();
+    sammeln();
+    // Another program: a touch, then record 3 changed in place.
+    neuer_zeittakt(pfad);
+    ASSERT_EQ(utimensat(AT_FDCWD, pfad.c_str(), nullptr, 0), 0);
+    k.aus_name = pfad;
+    k.write();
+    {
+        int fd = ::open(pfad.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(pwrite(fd, "Fern", 4, 51), 4);
+        close(fd);
+    }
+    k.getnr(3);
+    k.aus_name = dir.path() + "/aus.dat";
+    k.write();
+    sammeln();
+    oeffnen(beispiel, "voll.dat");
+    struct rlimit vorher {};
+    getrlimit(RLIMIT_FSIZE, &vorher);
+    auto signal_vorher = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit klein = vorher;
+    klein.rlim_cur = 20;
+    setrlimit(RLIMIT_FSIZE, &klein);
+    k.aus_name = dir.path() + "/gross.dat";
+    k.write();
+    setrlimit(RLIMIT_FSIZE, &vorher);
+    std::signal(SIGXFSZ, signal_vorher);
+    sammeln();
+
+    std::set<std::string> getroffen;
+    for (const std::string& g : gegeben) {
+        bool hat_zeile = false;
+        for (const auto& [text, muster] : zeilen) {
+            if (!std::regex_match(g, muster)) continue;
+            hat_zeile = true;
+            getroffen.insert(text);
+        }
+        EXPECT_TRUE(hat_zeile) << "keine Zeile in der Hilfe für: " << g;
+    }
+    for (const auto& z : zeilen)
+        EXPECT_TRUE(getroffen.count(z.first))
+            << "die Hilfe nennt, was das Programm nicht schreibt: " << z.first;
 }
 
 } // namespace
