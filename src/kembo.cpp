@@ -750,6 +750,9 @@ int32_t Kembo::write() {
     const Ersatzdatei::Ergebnis erg = neu.uebernehmen(true);
     if (erg == Ersatzdatei::ABGELEHNT) return fremd(zuletzt);
     if (!gut || erg != Ersatzdatei::UEBERNOMMEN) {
+        // Our own failed save in place, given back, moved the file's times:
+        // the next save compares with the state it left.
+        neu.stand_nachfuehren(stand_name);
         const std::string grund = neu.fehler().empty() ? "" : ": " + neu.fehler();
         return m.melde("schreib fehler '" + aus_name + "'" + grund + "\n");
     }
