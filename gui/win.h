@@ -215,10 +215,12 @@ private:
     }
     // GESPEICHERT, or nothing saved: FEHLER (the box told why) or
     // ABGELEHNT (pruefung, asked just before the new content takes the
-    // file's place, said no; no box).
+    // file's place, said no, or the file changed under the save; no box).
+    // stand: a file state the caller keeps, which after FEHLER follows what
+    // our own failed save left in the file (Ersatzdatei::stand_nachfuehren).
     enum class Speichern { GESPEICHERT, FEHLER, ABGELEHNT };
     Speichern speichern_nach(const QString& name, const QString& text, const char* meldung,
-                             std::function<bool()> pruefung = nullptr);
+                             std::function<bool()> pruefung = nullptr, Dateistand* stand = nullptr);
     void steuer_speichern(const QString& name);
     bool geschnitten_abweisen(const TextEdit* pane);
 

@@ -35,7 +35,7 @@ void Win::steuerdatei_laden_up() {
 // new text too, and a device or FIFO chosen by mistake is refused rather
 // than replaced by a plain file.
 Win::Speichern Win::speichern_nach(const QString& name, const QString& text, const char* meldung,
-                                   std::function<bool()> pruefung) {
+                                   std::function<bool()> pruefung, Dateistand* stand) {
     Wartecursor warten;
     Ersatzdatei f;
     bool ok = f.oeffnen(QFile::encodeName(name).toStdString());
@@ -48,6 +48,9 @@ Win::Speichern Win::speichern_nach(const QString& name, const QString& text, con
         const Ersatzdatei::Ergebnis e = f.uebernehmen(true);
         if (e == Ersatzdatei::ABGELEHNT) return Speichern::ABGELEHNT;
         ok = e == Ersatzdatei::UEBERNOMMEN && geschrieben;
+        // Our own failed save in place, given back, moved the file's times:
+        // the next save compares with the state it left.
+        if (!ok && stand) f.stand_nachfuehren(*stand);
     }
     if (!ok) {
         warten.ende();
@@ -104,7 +107,8 @@ void Win::steuer_speichern(const QString& name) {
                 if (speichern_probe) speichern_probe();
                 return wie_zuvor(stand_von(ziel), jetzt.stand);
             };
-        const Speichern s = speichern_nach(name, text, "SteuerDatei gespeichert", pruefung);
+        const Speichern s =
+            speichern_nach(name, text, "SteuerDatei gespeichert", pruefung, &steuer_stand.stand);
         if (s == Speichern::GESPEICHERT && ueber_steuer) steuer_stand = namensstand_von(steuer);
         if (s != Speichern::ABGELEHNT) return;
         bekannt = jetzt;

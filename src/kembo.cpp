@@ -704,7 +704,6 @@ int32_t Kembo::write() {
         return m.zeigen();
     };
     if (ueber_offene && !wie_zuvor(bezug.stand, ziel.stand)) return abgelehnt(ziel);
-    Namensstand zuletzt;
     Ersatzdatei neu;
     if (!neu.oeffnen(aus_name)) return m.melde(oeffnen_fehler + ": " + neu.fehler() + "\n");
     // In place over the open file: its records move to where they are
@@ -718,8 +717,7 @@ int32_t Kembo::write() {
     if (ueber_offene)
         neu.pruefung_setzen([&] {
             if (vor_uebernahme) vor_uebernahme();
-            zuletzt = namensstand_von(aus_name);
-            return wie_zuvor(ziel.stand, zuletzt.stand);
+            return wie_zuvor(ziel.stand, stand_von(aus_name));
         });
     FILE* aus = neu.datei();
     static thread_local std::vector<char> puffer(1 << 20);
@@ -755,8 +753,13 @@ int32_t Kembo::write() {
     // take the target's place and the failure names its cause.
     if (!gut && !std::ferror(aus)) neu.verwerfen();
     const Ersatzdatei::Ergebnis erg = neu.uebernehmen(true);
-    if (erg == Ersatzdatei::ABGELEHNT) return abgelehnt(zuletzt);
+    // The save's own checks after the first may have said no: the name is
+    // asked again for what the question names.
+    if (erg == Ersatzdatei::ABGELEHNT) return abgelehnt(namensstand_von(aus_name));
     if (!gut || erg != Ersatzdatei::UEBERNOMMEN) {
+        // Our own failed save in place, given back, moved the file's times:
+        // the next save compares with the state it left.
+        neu.stand_nachfuehren(stand_offen.stand);
         const std::string grund = neu.fehler().empty() ? "" : ": " + neu.fehler();
         return m.melde("schreib fehler '" + aus_name + "'" + grund + "\n");
     }

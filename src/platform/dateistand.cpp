@@ -44,7 +44,16 @@ Dateistand stand_von(std::FILE* f) {
         errno = EBADF;
         return stand_aus(-1, st);
     }
-    return stand_aus(fstat(fileno(f), &st), st);
+    return stand_des_deskriptors(fileno(f));
+}
+
+Dateistand stand_des_deskriptors(int fd) {
+    struct stat st {};
+    return stand_aus(fstat(fd, &st), st);
+}
+
+Dateistand stand_aus_status(const struct stat& st) {
+    return stand_aus(0, st);
 }
 
 Dateistand stand_von(const std::string& name) {

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <string>
 
+struct stat;
+
 struct Dateistand {
     bool da = false; // false: the status could not be read (fehler says why)
     int fehler = 0;  // errno of the failed status
@@ -27,6 +29,10 @@ struct Dateistand {
 Dateistand stand_von(std::FILE* f);
 // What the name names now, links followed.
 Dateistand stand_von(const std::string& name);
+// The open descriptor fd, and a status read before, for the file layer's
+// own descriptors.
+Dateistand stand_des_deskriptors(int fd);
+Dateistand stand_aus_status(const struct stat& st);
 // Whether both are one file.
 bool gleiche_kennung(const Dateistand& a, const Dateistand& b);
 // One file with one size, modification and status-change time; nothing

@@ -160,17 +160,22 @@ std::vector<std::string> naht_aufrufe;
 bool naht(const char* was) {
     if (!naht_an.load(std::memory_order_relaxed)) return true;
     int signal = 0, fehler = 0;
+    std::vector<std::function<void()>> aktionen;
     {
         std::lock_guard<std::mutex> sperre(naht_sperre);
         if (naht_aufrufe.size() < 100000) naht_aufrufe.emplace_back(was);
         for (Schreibnaht& s : naht_stellen) {
             if (s.nr == 0 || (!s.aufruf.empty() && s.aufruf != was) || --s.nr != 0) continue;
-            if (s.signal)
+            if (s.aktion)
+                aktionen.push_back(s.aktion);
+            else if (s.signal)
                 signal = s.signal;
             else
                 fehler = s.fehler;
         }
     }
+    // Outside the lock: an action may save a file of its own.
+    for (const auto& a : aktionen) a();
     if (signal) kill(getpid(), signal);
     if (!fehler) return true;
     errno = fehler;
@@ -206,15 +211,6 @@ bool verzeichnis_sichern(const std::string& name) {
 }
 
 const char* const abgelehnt_text = "von anderer Seite geaendert";
-
-// No other change since st was taken: size and both times as they were.
-bool gleich_geblieben(int fd, const struct stat& st) {
-    struct stat jetzt {};
-    return fstat(fd, &jetzt) == 0 && jetzt.st_size == st.st_size &&
-           jetzt.st_mtim.tv_sec == st.st_mtim.tv_sec &&
-           jetzt.st_mtim.tv_nsec == st.st_mtim.tv_nsec &&
-           jetzt.st_ctim.tv_sec == st.st_ctim.tv_sec && jetzt.st_ctim.tv_nsec == st.st_ctim.tv_nsec;
-}
 
 // The whole of p at offset off, as the call named was. veraendert becomes
 // true once a byte has arrived.
@@ -259,8 +255,10 @@ bool bytes_kopieren(int von, int nach, int64_t n, const char* lesen, const char*
 
 // Room for n bytes from the start of fd, without changing its length: a
 // write into it then cannot fail for want of space. 0 reserved, else the
-// error; EOPNOTSUPP where the file system cannot reserve.
-int reservieren(int fd, int64_t n) {
+// error; EOPNOTSUPP where the file system cannot reserve. davor is asked
+// right before the file is touched (the reservation moves its times):
+// false leaves it untouched, with ECANCELED.
+int reservieren(int fd, int64_t n, const std::function<bool()>& davor) {
     if (n <= 0) return 0;
     // A reservation beyond the file size limit is granted, the writes then
     // are not: the limit is known now.
@@ -268,7 +266,9 @@ int reservieren(int fd, int64_t n) {
     if (getrlimit(RLIMIT_FSIZE, &grenze) == 0 && grenze.rlim_cur != RLIM_INFINITY &&
         uint64_t(n) > uint64_t(grenze.rlim_cur))
         return EFBIG;
-    if (naht("fallocate ziel") && fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(n)) == 0) return 0;
+    if (!naht("fallocate ziel")) return errno;
+    if (!davor()) return ECANCELED;
+    if (fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(n)) == 0) return 0;
     return errno == ENOSYS ? EOPNOTSUPP : errno;
 }
 
@@ -476,24 +476,26 @@ Ersatzdatei::~Ersatzdatei() {
     verwerfen();
 }
 
-bool Ersatzdatei::oeffnen(const std::string& ziel, std::FILE* gelesen) {
+bool Ersatzdatei::oeffnen(const std::string& ziel) {
     verwerfen();
     fehler_text.clear();
+    zurueckgegeben.reset();
     // Held from here: a signal that ends the program waits until the
     // temporary is in place or gone.
     halt.emplace();
-    if (!oeffnen_gehalten(ziel, gelesen)) {
+    if (!oeffnen_gehalten(ziel)) {
         halt.reset();
         return false;
     }
     return true;
 }
 
-bool Ersatzdatei::oeffnen_gehalten(const std::string& ziel, std::FILE* gelesen) {
+bool Ersatzdatei::oeffnen_gehalten(const std::string& ziel) {
     if (ziel.empty() || std::memchr(ziel.data(), 0, ziel.size())) {
         fehler_text = system_text(ENOENT);
         return false;
     }
+    name = ziel;
     if (!link_aufloesen(ziel, ziel_name)) {
         fehler_text = system_text(errno);
         return false;
@@ -516,22 +518,15 @@ bool Ersatzdatei::oeffnen_gehalten(const std::string& ziel, std::FILE* gelesen) 
         fehler_text = system_text(errno);
         return false;
     }
-    struct stat quelle {};
-    const bool ist_quelle = vorhanden && gelesen && fstat(fileno(gelesen), &quelle) == 0 &&
-                            quelle.st_dev == alt.st_dev && quelle.st_ino == alt.st_ino;
-    auto an_ort = [&] {
-        if (!ist_quelle) return an_ort_oeffnen(vorhanden);
-        fehler_text = system_text(EBUSY);
-        return false;
-    };
     // Renaming would split a hard-linked file from its other names.
-    if (vorhanden && alt.st_nlink > 1) return an_ort();
+    if (vorhanden && alt.st_nlink > 1) return an_ort_oeffnen(vorhanden);
     tmp_name = ziel_name + ".XXXXXX";
     int fd = naht("mkostemp zwischen") ? mkostemp(tmp_name.data(), O_CLOEXEC) : -1;
     if (fd < 0) {
         const int e = errno;
         tmp_name.clear();
-        if (e == ENAMETOOLONG || e == EACCES || e == EPERM || e == EROFS) return an_ort();
+        if (e == ENAMETOOLONG || e == EACCES || e == EPERM || e == EROFS)
+            return an_ort_oeffnen(vorhanden);
         fehler_text = system_text(e);
         return false;
     }
@@ -557,7 +552,7 @@ bool Ersatzdatei::oeffnen_gehalten(const std::string& ziel, std::FILE* gelesen) 
         close(fd);
         unlink(tmp_name.c_str());
         tmp_name.clear();
-        return an_ort();
+        return an_ort_oeffnen(vorhanden);
     }
     if (!strom_oeffnen(fd, {})) {
         unlink(tmp_name.c_str());
@@ -747,20 +742,35 @@ void Ersatzdatei::kopie_entfernen() {
 // made, nothing is written. The new bytes go over the old ones from the
 // start and the file is cut to its new length last; the copy puts the old
 // bytes back after a failure, and is gone once the new content is whole
-// and on the disk. A refused save gives the reservation back.
+// and on the disk. With a pruefung, someone else's change refuses the save
+// wherever it is seen, and is never undone: a refusal gives nothing back,
+// and our own failure gives back the room and times only while the target
+// is still as this save left it.
 Ersatzdatei::Ergebnis Ersatzdatei::an_ort_schreiben(bool sync) {
     struct stat alt {};
+    Dateistand vorher;               // the target when this save began
+    std::optional<Dateistand> eigen; // as the reservation left it, where it was ours alone
     int64_t reserviert = 0;
     bool veraendert = false;
-    auto schluss = [&](bool gut) {
-        // The copy stays only where the old bytes could not be put back.
-        if (!gut && veraendert && !alt_zurueck(alt.st_size)) {
-            fehler_text += " (alter Inhalt nicht wiederhergestellt";
-            if (!kopie_name.empty()) fehler_text += ", er steht in " + kopie_name;
-            fehler_text += ")";
-            kopie_name.clear();
-        } else if (!gut && !angelegt && alt.st_ino) {
-            belegung_zurueck(alt, reserviert);
+    auto zurueckgeben = [&] {
+        belegung_zurueck(alt, reserviert);
+        const Dateistand danach = stand_des_deskriptors(ziel_fd);
+        if (danach.da) zurueckgegeben.emplace(vorher, danach);
+    };
+    auto schluss = [&](bool gut, bool abgewiesen = false) {
+        if (!gut && veraendert) {
+            // The copy stays only where the old bytes could not be put back.
+            if (!alt_zurueck(alt.st_size)) {
+                fehler_text += " (alter Inhalt nicht wiederhergestellt";
+                if (!kopie_name.empty()) fehler_text += ", er steht in " + kopie_name;
+                fehler_text += ")";
+                kopie_name.clear();
+            } else if (!angelegt) {
+                zurueckgeben();
+            }
+        } else if (!gut && !abgewiesen && !angelegt && eigen && !unveraendert(*eigen, vorher) &&
+                   unveraendert(stand_des_deskriptors(ziel_fd), *eigen)) {
+            zurueckgeben();
         }
         kopie_entfernen();
         // Synced, the content is on the disk: what close could say then
@@ -778,26 +788,41 @@ Ersatzdatei::Ergebnis Ersatzdatei::an_ort_schreiben(bool sync) {
         fehler_text = system_text(e);
         return schluss(false);
     };
-    if (!strom_abschliessen(false)) return schluss(false);
-    if (!naht("fstat ziel") || fstat(ziel_fd, &alt) != 0) return fehlschlag(errno);
-    const int64_t alt_groesse = alt.st_size;
-    const int64_t neu_groesse = zw->laenge;
     auto abgelehnt = [&] {
-        schluss(false);
+        schluss(false, true);
         fehler_text = abgelehnt_text;
         return ABGELEHNT;
     };
+    if (!strom_abschliessen(false)) return schluss(false);
+    if (!naht("fstat ziel") || fstat(ziel_fd, &alt) != 0) return fehlschlag(errno);
+    vorher = stand_aus_status(alt);
+    const int64_t alt_groesse = alt.st_size;
+    const int64_t neu_groesse = zw->laenge;
     if (pruefung && !pruefung()) return abgelehnt();
     loecher = loecher_von(ziel_fd, alt);
-    const int reservierung = reservieren(ziel_fd, neu_groesse);
+    // The reservation moves the target's times, which then hide any change
+    // made before it: the target must be as it was up to that moment, and
+    // still under the name.
+    bool versucht = false, fremd = false;
+    const int reservierung = reservieren(ziel_fd, neu_groesse, [&] {
+        fremd = !unveraendert(stand_des_deskriptors(ziel_fd), vorher) || !name_zeigt_ziel();
+        versucht = !(fremd && pruefung);
+        return versucht;
+    });
+    if (fremd && pruefung) return abgelehnt();
+    if (versucht) {
+        reserviert = neu_groesse; // also what a failed reservation may have taken
+        if (!fremd) eigen = stand_des_deskriptors(ziel_fd);
+    }
     if (reservierung != 0 && reservierung != EOPNOTSUPP) return fehlschlag(reservierung);
-    if (reservierung == 0) reserviert = neu_groesse;
-    struct stat eigen {};
-    if (pruefung && fstat(ziel_fd, &eigen) != 0) return fehlschlag(errno);
+    if (eigen && !eigen->da) return fehlschlag(eigen->fehler);
     if (alt_groesse > 0)
         if (const int e = kopie_anlegen(alt)) return fehlschlag(e);
-    // Our own reservation is the last change the target may show.
-    if (pruefung && !gleich_geblieben(ziel_fd, eigen)) return abgelehnt();
+    // Our own reservation is the last change the target may show, and the
+    // name must still put it there.
+    if (pruefung && !(unveraendert(stand_des_deskriptors(ziel_fd), eigen ? *eigen : vorher) &&
+                      name_zeigt_ziel()))
+        return abgelehnt();
     // The data reach the disk before the old bytes are let go, even without
     // sync: a write error the system reports late, at close, could no longer
     // be undone.
@@ -813,6 +838,17 @@ Ersatzdatei::Ergebnis Ersatzdatei::an_ort_schreiben(bool sync) {
     return schluss(true);
 }
 
+// Whether the name the caller gave, links followed, names the target now: a
+// link pointed elsewhere or a file put under the name is another file.
+bool Ersatzdatei::name_zeigt_ziel() const {
+    return gleiche_kennung(stand_von(name), stand_des_deskriptors(ziel_fd));
+}
+
+void Ersatzdatei::stand_nachfuehren(Dateistand& bekannt) const {
+    if (zurueckgegeben && unveraendert(bekannt, zurueckgegeben->first))
+        bekannt = zurueckgegeben->second;
+}
+
 // The old content and length back after a failed write in place.
 bool Ersatzdatei::alt_zurueck(int64_t alt_groesse) {
     if (alt_groesse > 0 && kopie_fd < 0) return false;
@@ -821,10 +857,11 @@ bool Ersatzdatei::alt_zurueck(int64_t alt_groesse) {
            fsync(ziel_fd) == 0;
 }
 
-// After a refused save the file holds its old bytes: it gets back the room
-// it had, no more (the reservation past its end, the holes it had filled),
-// and its modification time, as nothing in it changed. Where the file
-// system cannot give room back, it keeps it; the bytes are right either way.
+// After our own failed save, the file holding its old bytes and nothing
+// but this save's changes: it gets back the room it had, no more (the
+// reservation past its end, the holes it had filled), and its modification
+// time, as nothing in it changed. Where the file system cannot give room
+// back, it keeps it; the bytes are right either way.
 void Ersatzdatei::belegung_zurueck(const struct stat& alt, int64_t reserviert) {
     constexpr int loch = FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE;
     if (reserviert > alt.st_size) {

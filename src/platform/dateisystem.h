@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/dateistand.h"
 #include "platform/signale.h"
 
 struct Zwischendatei;
@@ -121,20 +122,48 @@ private:
 // The bytes an in-place write moves at once (a block of the write).
 constexpr size_t an_ort_block = size_t(1) << 16;
 
-// A seam for tests, by call: every system call a save makes, from oeffnen
-// to the end of uebernehmen (the writes into the temporary included), has a
-// name, "<call> <what>": "pwrite ziel", "fsync kopie", "rename zwischen",
-// "fallocate ziel", ... (what: ziel, zwischen, kopie, verzeichnis). A
-// Schreibnaht meets the nr-th call from now on named aufruf (empty: any
-// call): that call fails with fehler, or, with signal, the process sends
-// itself that signal there and the call goes ahead. Closing and removing
-// what a failed save made, and giving back the room it took, are not
-// counted: they decide nothing.
+// A seam for tests, by call. It names these calls of a save, "<call>
+// <what>" (what: ziel, zwischen, kopie, verzeichnis):
+// - oeffnen: "stat ziel", "faccessat ziel"; for a temporary beside the
+//   target "mkostemp zwischen", "fchown zwischen", "fchmod zwischen",
+//   "fstat zwischen"; in place "open ziel" (a second time where the target
+//   opens for writing only), "fstat ziel", "open zwischen" (again beside
+//   the target where the temporary directory takes none) and, where the
+//   file system has no unnamed files, "mkostemp zwischen";
+// - each write into the temporary, "pwrite zwischen", and where it moves
+//   on to the next place because its file system is full, "open zwischen"
+//   (or "mkostemp zwischen"), "pread zwischen", "pwrite zwischen";
+// - uebernehmen by rename: "fsync zwischen" (with sync), "close zwischen",
+//   "rename zwischen", then with sync "open verzeichnis", "fsync
+//   verzeichnis";
+// - uebernehmen in place: "fstat ziel", "fallocate ziel"; for the copy of
+//   the old bytes "mkostemp kopie", "fchown kopie" (twice where the owner
+//   cannot be given), "fstat kopie", "fchmod kopie", "pread ziel" and
+//   "pwrite kopie" by block, "fsync kopie", "rename kopie", "open
+//   verzeichnis", "fsync verzeichnis" (at its second place again from
+//   "mkostemp kopie"); then "pread zwischen" and "pwrite ziel" by block,
+//   "ftruncate ziel" where the length changes, "fsync ziel" (with sync) or
+//   "fdatasync ziel"; after a failed write "pread kopie", "pwrite ziel",
+//   "ftruncate ziel", "fsync ziel" put the old bytes back.
+// Not named: the status reads that compare the target with a state taken
+// before (one that fails refuses or fails the save), the search for holes,
+// the file size limit, the links followed to the target, and closing,
+// removing and giving back room after a failure or a refusal.
+// With a pruefung, another program's change at any call in place up to the
+// copy's last "fsync verzeichnis" (or "fallocate ziel" where there is no
+// copy) is seen before our first byte; from the "pread zwischen" before
+// the first "pwrite ziel" on, or at "rename zwischen", it is not.
+// A Schreibnaht meets the nr-th call from now on named aufruf (empty: any
+// call). With aktion, that runs there, as another program acting at that
+// moment would, and the call goes ahead; else the call fails with fehler,
+// or, with signal, the process sends itself that signal there and the call
+// goes ahead. Stellen that meet one call all act, the aktion first.
 struct Schreibnaht {
     std::string aufruf;
     uint64_t nr = 0;
     int fehler = EIO;
     int signal = 0;
+    std::function<void()> aktion = nullptr;
 };
 // Set with none, the seam is off and counts nothing.
 void schreibnaht_setzen(std::vector<Schreibnaht> stellen = {});
@@ -153,12 +182,14 @@ std::vector<std::string> schreibnaht_aufrufe();
 // reserved first and the old bytes are copied to a file beside the target
 // (or in the temporary directory), synced, and only then given the name
 // that says it holds them; a write that fails puts them back. Where no copy
-// can be made, nothing is written, and the file keeps its bytes, size,
-// allocation and modification time. A kill in the middle leaves the old
-// file, the new file or that copy, whole. A target the user may not write,
-// or that is not a regular file, is refused by oeffnen. Dropped without
-// `uebernehmen`, the content is discarded. With sync, a renamed temporary's
-// directory entry is on the disk too.
+// can be made, nothing is written, and the file gets back its size,
+// allocation and modification time, as long as it is still as this save
+// left it: a file someone else changed meanwhile stays as they left it. A
+// kill in the middle leaves the old file, the new file or that copy, whole.
+// A target the user may not write, or that is not a regular file, is
+// refused by oeffnen. Dropped without `uebernehmen`, the content is
+// discarded. With sync, a renamed temporary's directory entry is on the
+// disk too.
 // From oeffnen to the end of uebernehmen or verwerfen the signals that end
 // the program wait (Speicherhalt).
 class Ersatzdatei {
@@ -168,11 +199,8 @@ public:
     Ersatzdatei(const Ersatzdatei&) = delete;
     Ersatzdatei& operator=(const Ersatzdatei&) = delete;
 
-    // False when ziel cannot take new content (fehler() says why). gelesen:
-    // a file still read while the content is made; a target that is that
-    // file and would have to be written in place is refused, as its reader
-    // would find other bytes at its offsets afterwards.
-    bool oeffnen(const std::string& ziel, std::FILE* gelesen = nullptr);
+    // False when ziel cannot take new content (fehler() says why).
+    bool oeffnen(const std::string& ziel);
     // The stream the content goes into; it has no descriptor of its own.
     std::FILE* datei() const { return f; }
     // Flushes (with sync true also to the disk), closes and puts the content
@@ -180,16 +208,18 @@ public:
     // After either failure the old file has its old content and length;
     // where even putting the old bytes back failed, the message says so and
     // names the copy that holds them.
-    // ABGELEHNT: the check set with pruefung_setzen said no.
+    // ABGELEHNT: the check set with pruefung_setzen said no, or in place the
+    // target changed under the save; the target is left as the other
+    // program left it (in place with the room reserved for the content).
     enum Ergebnis { UEBERNOMMEN, NICHT_GESCHRIEBEN, NICHT_UMBENANNT, ABGELEHNT };
     Ergebnis uebernehmen(bool sync);
     // Asked once more just before the new content takes the file's place:
     // right before the rename, or in place before the target's first change
-    // (the reservation already moves its times); the target must then show
-    // no other change up to its first byte written. A no leaves the target
-    // and everything else as it was. A writer that judged the file by its
-    // state checks here that nobody changed it during a write that took
-    // seconds.
+    // (the reservation moves its times); in place the target must then show
+    // no other change up to its first byte written, and the name must still
+    // name it. A no leaves the target and everything else as it was. A
+    // writer that judged the file by its state checks here that nobody
+    // changed it during a write that took seconds.
     void pruefung_setzen(std::function<bool()> p) { pruefung = std::move(p); }
     // After oeffnen: the content goes into the target in place (the file
     // keeps its identity and gets other bytes at every offset).
@@ -197,9 +227,16 @@ public:
     void verwerfen();
     // The system's words for the last failure of oeffnen or uebernehmen.
     const std::string& fehler() const { return fehler_text; }
+    // After a failed save in place that changed the target and then gave it
+    // back (its old bytes, length, room and modification time; its
+    // status-change time is new): a state of the target that a caller keeps,
+    // where it is the one the target had when this save began, becomes the
+    // one the save left, so that the caller's own failed save is not later
+    // taken for someone else's change. Any other state stays as it is.
+    void stand_nachfuehren(Dateistand& bekannt) const;
 
 private:
-    bool oeffnen_gehalten(const std::string& ziel, std::FILE* gelesen);
+    bool oeffnen_gehalten(const std::string& ziel);
     bool strom_oeffnen(int fd, std::vector<std::string> weitere);
     bool an_ort_oeffnen(bool vorhanden);
     Ergebnis uebernehmen_gehalten(bool sync);
@@ -210,10 +247,12 @@ private:
     void kopie_entfernen();
     bool alt_zurueck(int64_t alt_groesse);
     void belegung_zurueck(const struct stat& alt, int64_t reserviert);
+    bool name_zeigt_ziel() const;
     void verwerfen_gehalten();
 
     std::FILE* f = nullptr;
     std::unique_ptr<Zwischendatei> zw; // the temporary behind f
+    std::string name;                  // as the caller gave it
     std::string ziel_name;             // the file behind any links
     std::string tmp_name;              // the temporary beside it; empty when written in place
     int ziel_fd = -1;                  // in place: the target, not changed before uebernehmen
@@ -223,6 +262,8 @@ private:
     std::string kopie_name;
     // in place: the holes of a sparse target, which a failed save fills
     std::vector<std::pair<int64_t, int64_t>> loecher;
+    // in place, after a failed save given back: the target before and after
+    std::optional<std::pair<Dateistand, Dateistand>> zurueckgegeben;
     std::optional<Speicherhalt> halt;
     std::string fehler_text;
     std::function<bool()> pruefung;

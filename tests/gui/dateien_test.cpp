@@ -2,6 +2,8 @@
 // decoding of file bytes, edit mode, the output mode and the font.
 #include "deskriptoren.h"
 #include "gui_support.h"
+#include "platform/dateistand.h"
+#include "platform/dateisystem.h"
 #include "textedit.h"
 
 #include <QAction>
@@ -18,9 +20,12 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -90,6 +95,7 @@ private slots:
     void fifo_loads_nothing_at_once();
     void save_over_a_changed_control_file_asks();
     void save_over_a_control_name_that_leads_elsewhere_asks();
+    void in_place_save_leaves_another_programs_change();
     void save_keeps_links_and_refuses_a_fifo();
 };
 
@@ -895,6 +901,91 @@ void DateienTest::save_over_a_control_name_that_leads_elsewhere_asks() {
             }
         }
     }
+}
+
+// "   speichern" over a hard-linked control file goes in place. Another
+// program's append at each call of that save, up to the last check before
+// our first byte, was cut off again (and its modification time set back)
+// before the question came. Now the question comes over the file as the
+// other program left it, Nein keeps it so, bytes and times, and the pane
+// keeps the user's text, which Ja then saves; past the last check the save
+// goes through without a question. After our own failed save in place the
+// next save asks nothing: the times that failure moved are ours.
+void DateienTest::in_place_save_leaves_another_programs_change() {
+    QTemporaryDir dir;
+    const QString pfad = dir.filePath("prog.osra"), zweit = dir.filePath("zweit.osra");
+    const std::string name = QFile::encodeName(pfad).toStdString();
+    Fenster w;
+    auto laden = [&] {
+        QFile::remove(pfad);
+        QFile::remove(zweit);
+        datei_schreiben(dir, "prog.osra", "a=1\n");
+        QCOMPARE(::link(name.c_str(), QFile::encodeName(zweit).constData()), 0);
+        w.dialoge.antworten << pfad;
+        ausloesen(w.win.get(), "steuerdatei_laden_act");
+        w->steuer_edit->setPlainText("b=2\n");
+        w.dialoge.boxen.clear();
+        neuer_zeittakt(name);
+    };
+    laden();
+    schreibnaht_setzen({Schreibnaht{}});
+    ausloesen(w.win.get(), "speichern_act");
+    const std::vector<std::string> aufrufe = schreibnaht_aufrufe();
+    schreibnaht_setzen();
+    QCOMPARE(datei_lesen(zweit), QByteArray("b=2\n")); // in place
+    // The first call after the last check: the read of the new bytes before
+    // the first is written; the reservation and the copy come before it.
+    size_t grenze = 0;
+    while (grenze + 1 < aufrufe.size() &&
+           !(aufrufe[grenze] == "pread zwischen" && aufrufe[grenze + 1] == "pwrite ziel"))
+        ++grenze;
+    QVERIFY(std::find(aufrufe.begin(), aufrufe.begin() + long(grenze), "fsync kopie") !=
+            aufrufe.begin() + long(grenze));
+    for (uint64_t n = 1; n <= aufrufe.size(); ++n) {
+        const QByteArray wo = QByteArray::fromStdString(aufrufe[n - 1]) + " (" +
+                              QByteArray::number(qulonglong(n)) + ")";
+        laden();
+        Dateistand nach_fremd;
+        schreibnaht_setzen({{"", n, 0, 0, [&] {
+                                 QFile d(pfad);
+                                 if (d.open(QIODevice::Append)) d.write("c=3\n");
+                                 d.close();
+                                 nach_fremd = stand_von(name);
+                             }}});
+        w.dialoge.ja = {false};
+        ausloesen(w.win.get(), "speichern_act");
+        schreibnaht_setzen();
+        if (n - 1 >= grenze) {
+            QVERIFY2(w.dialoge.boxen.isEmpty(), wo.constData());
+            QVERIFY2(datei_lesen(pfad).startsWith("b=2\n"), wo.constData());
+            continue;
+        }
+        QVERIFY2(w.dialoge.boxen.size() == 1, wo.constData());
+        QVERIFY2(w.dialoge.boxen[0].titel == "Datei geändert", wo.constData());
+        QVERIFY2(datei_lesen(pfad) == "a=1\nc=3\n", wo.constData());
+        QVERIFY2(datei_lesen(zweit) == "a=1\nc=3\n", wo.constData());
+        QVERIFY2(unveraendert(stand_von(name), nach_fremd), wo.constData());
+        QVERIFY2(w->steuer_edit->toPlainText() == "b=2\n", wo.constData());
+        QVERIFY2(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size() == 2,
+                 wo.constData());
+        w.dialoge.ja = {true};
+        ausloesen(w.win.get(), "speichern_act");
+        QVERIFY2(w.dialoge.boxen.size() == 2, wo.constData());
+        QVERIFY2(datei_lesen(zweit) == "b=2\n", wo.constData());
+    }
+
+    // No room for the copy of the old bytes at either place.
+    laden();
+    schreibnaht_setzen({{"mkostemp kopie", 1, ENOSPC}, {"mkostemp kopie", 2, ENOSPC}});
+    ausloesen(w.win.get(), "speichern_act");
+    schreibnaht_setzen();
+    QCOMPARE(w.dialoge.boxen.size(), 1);
+    QCOMPARE(w.dialoge.boxen[0].titel, QString("fehler bein oeffnen"));
+    QCOMPARE(datei_lesen(zweit), QByteArray("a=1\n"));
+    ausloesen(w.win.get(), "speichern_act");
+    QCOMPARE(w.dialoge.boxen.size(), 1);
+    QCOMPARE(datei_lesen(zweit), QByteArray("b=2\n"));
+    QCOMPARE(status(w.win.get()), QString("SteuerDatei gespeichert"));
 }
 
 QTEST_MAIN(DateienTest)

@@ -1,8 +1,10 @@
 // Opening and replacing files: close-on-exec, no wait for a FIFO's peer, a
 // regular file asked for where one is needed, and new content that keeps
 // the target's links, other names, mode and owner, or refuses the target;
-// a failed write in place puts the old bytes back.
+// a failed write in place puts the old bytes back, and another program's
+// change during a save is refused and left as it was.
 #include "deskriptoren.h"
+#include "platform/dateistand.h"
 #include "platform/dateisystem.h"
 #include "tool_fixture.h"
 
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <optional>
@@ -136,10 +139,9 @@ size_t eintraege(const std::string& dir) {
     return n;
 }
 
-Ersatzdatei::Ergebnis ersetzen(const std::string& ziel, const std::string& inhalt,
-                               std::FILE* gelesen = nullptr) {
+Ersatzdatei::Ergebnis ersetzen(const std::string& ziel, const std::string& inhalt) {
     Ersatzdatei e;
-    if (!e.oeffnen(ziel, gelesen)) return Ersatzdatei::NICHT_UMBENANNT;
+    if (!e.oeffnen(ziel)) return Ersatzdatei::NICHT_UMBENANNT;
     EXPECT_EQ(vererbte_dateien(std::filesystem::temp_directory_path()), std::vector<std::string>{});
     std::fwrite(inhalt.data(), 1, inhalt.size(), e.datei());
     return e.uebernehmen(true);
@@ -169,14 +171,7 @@ TEST(Ersatzdatei, FolgtLinksUndHaeltHarteLinks) {
     EXPECT_EQ(TempDir::read(p + "ziel"), "beide");
     EXPECT_EQ(status_von(p + "zweit").st_ino, inode);
 
-    // In place over a file that is still read would move its bytes.
-    std::FILE* gelesen = std::fopen((p + "ziel").c_str(), "rbe");
-    ASSERT_NE(gelesen, nullptr);
     Ersatzdatei e;
-    EXPECT_FALSE(e.oeffnen(p + "zweit", gelesen));
-    std::fclose(gelesen);
-    EXPECT_EQ(TempDir::read(p + "ziel"), "beide");
-
     ASSERT_EQ(symlink("schleife", (p + "schleife").c_str()), 0);
     EXPECT_FALSE(e.oeffnen(p + "schleife"));
     EXPECT_EQ(eintraege(d.path()), 7u);
@@ -791,11 +786,18 @@ std::string alt_von(const Speicherfall& f) {
     return a + "ende";
 }
 
-Ersatzdatei::Ergebnis speichern(const std::string& ziel, const std::string& neu) {
+// bekannt: the state of the target a caller keeps, followed after the
+// save; with it the save refuses another program's change, as a careful
+// editor's does.
+Ersatzdatei::Ergebnis speichern(const std::string& ziel, const std::string& neu,
+                                Dateistand* bekannt = nullptr) {
     Ersatzdatei e;
     if (!e.oeffnen(ziel)) return Ersatzdatei::NICHT_UMBENANNT;
     std::fwrite(neu.data(), 1, neu.size(), e.datei());
-    return e.uebernehmen(true);
+    if (bekannt) e.pruefung_setzen([&] { return wie_zuvor(stand_von(ziel), *bekannt); });
+    const Ersatzdatei::Ergebnis erg = e.uebernehmen(true);
+    if (bekannt) e.stand_nachfuehren(*bekannt);
+    return erg;
 }
 
 // The calls a save of f makes when none fails.
@@ -813,7 +815,9 @@ std::vector<std::string> aufrufe_von(const Speicherfall& f, const std::string& d
 // Every system call of a save failed in turn, once, with EIO and with
 // ENOSPC: refused, every name keeps its old bytes and the file its size,
 // blocks and modification time, and nothing is left beside it or in the
-// temporary directory; or the save gets past it and the new bytes are whole
+// temporary directory, and the state a caller keeps is the file's again, so
+// that the next save does not take our own failed one for another
+// program's change; or the save gets past it and the new bytes are whole
 // on every name.
 TEST(Ersatzdatei, JederAufrufDarfScheitern) {
     TempDir d;
@@ -839,8 +843,9 @@ TEST(Ersatzdatei, JederAufrufDarfScheitern) {
                 const std::vector<std::string> namen = anlegen(f, dir);
                 const struct stat vorher = status_von(namen[0]);
                 const size_t eintraege_vorher = eintraege(dir), tmp_vorher = eintraege(tmp);
+                Dateistand bekannt = stand_von(namen[0]);
                 schreibnaht_setzen({{"", n, fehler}});
-                const Ersatzdatei::Ergebnis erg = speichern(namen[0], f.neu);
+                const Ersatzdatei::Ergebnis erg = speichern(namen[0], f.neu, &bekannt);
                 schreibnaht_setzen();
                 if (erg == Ersatzdatei::UEBERNOMMEN) {
                     for (const std::string& name : namen)
@@ -854,9 +859,122 @@ TEST(Ersatzdatei, JederAufrufDarfScheitern) {
                 EXPECT_EQ(nachher.st_blocks, vorher.st_blocks);
                 EXPECT_EQ(nachher.st_mtim.tv_sec, vorher.st_mtim.tv_sec);
                 EXPECT_EQ(nachher.st_mtim.tv_nsec, vorher.st_mtim.tv_nsec);
+                EXPECT_TRUE(wie_zuvor(stand_von(namen[0]), bekannt));
                 EXPECT_EQ(eintraege(dir), eintraege_vorher);
                 EXPECT_EQ(eintraege(tmp), tmp_vorher);
             }
+    }
+}
+
+// Another program's change at each call of a save that refuses one, as an
+// editor's does: bytes appended, bytes written over in the middle (into the
+// hole of a sparse file), or the link the save goes through pointed at
+// another file; alone, and together with our own failure at that call (at
+// both places of the copy, so that the save gives up). A refused save in
+// place used to give the reservation back as if the file still held its
+// old bytes: it cut the append off, punched the write into the hole out and
+// set the modification time back. Now, up to the last check before our
+// first byte, the save does not go through and the file is exactly as the
+// other program left it (bytes on every name, size, modification and
+// status-change time), the other file too, and no copy is left; past that
+// check the save goes through.
+TEST(Ersatzdatei, FremdeAenderungBeiJedemAufruf) {
+    enum Art { ANHAENGEN, UEBERSCHREIBEN, UMLENKEN };
+    const char* const art_namen[] = {"angehaengt", "ueberschrieben", "umgelenkt"};
+    TempDir d;
+    const std::string tmp = fs::temp_directory_path().string();
+    int nr = 0;
+    for (const Speicherfall& f : speicherfaelle()) {
+        if (!f.alt || f.lang) continue;
+        const std::vector<std::string> aufrufe =
+            aufrufe_von(f, d.path() + "/" + std::to_string(nr++));
+        // The first call after the last check: the rename, or in place the
+        // read of the new bytes before the first is written.
+        size_t grenze = 0;
+        while (grenze < aufrufe.size() && aufrufe[grenze] != "rename zwischen" &&
+               !(aufrufe[grenze] == "pread zwischen" && grenze + 1 < aufrufe.size() &&
+                 aufrufe[grenze + 1] == "pwrite ziel"))
+            ++grenze;
+        ASSERT_LT(grenze, aufrufe.size()) << f.name;
+        if (f.verlinkt) {
+            // Between the checks: the reservation and the copy.
+            ASSERT_NE(std::find(aufrufe.begin(), aufrufe.begin() + long(grenze), "fsync kopie"),
+                      aufrufe.begin() + long(grenze));
+        }
+        for (Art art : {ANHAENGEN, UEBERSCHREIBEN, UMLENKEN})
+            for (bool auch_eigener : {false, true})
+                for (uint64_t n = 1; n <= aufrufe.size(); ++n) {
+                    const bool geprueft = n - 1 < grenze;
+                    if (auch_eigener && !geprueft) break;
+                    SCOPED_TRACE(std::string(f.name) + ", " + art_namen[art] + " at " +
+                                 aufrufe[n - 1] + " (" + std::to_string(n) + ")" +
+                                 (auch_eigener ? ", which fails" : ""));
+                    const std::string dir = d.path() + "/" + std::to_string(nr++);
+                    const std::vector<std::string> namen = anlegen(f, dir);
+                    const std::string link = dir + "/link", anders = dir + "/anders";
+                    ASSERT_EQ(symlink("z", link.c_str()), 0);
+                    const size_t eintraege_vorher = eintraege(dir), tmp_vorher = eintraege(tmp);
+                    Dateistand bekannt = stand_von(link), nach_fremd;
+                    const Dateistand vor_speichern = bekannt;
+                    std::string fremd = alt_von(f);
+                    neuer_zeittakt(namen[0]);
+                    auto aendern = [&] {
+                        if (art == UMLENKEN) {
+                            std::ofstream(anders, std::ios::binary) << "anders";
+                            ASSERT_EQ(symlink("anders", (link + ".neu").c_str()), 0);
+                            ASSERT_EQ(rename((link + ".neu").c_str(), link.c_str()), 0);
+                        } else {
+                            const int fd = ::open(namen[0].c_str(), O_WRONLY | O_CLOEXEC);
+                            ASSERT_GE(fd, 0);
+                            const std::string b = "FREMD";
+                            const off_t off = art == ANHAENGEN ? off_t(fremd.size())
+                                              : f.lochig       ? off_t(1) << 19
+                                                               : 50000;
+                            ASSERT_EQ(pwrite(fd, b.data(), b.size(), off), ssize_t(b.size()));
+                            close(fd);
+                            fremd.replace(size_t(off), b.size(), b);
+                        }
+                        nach_fremd = stand_von(namen[0]);
+                    };
+                    std::vector<Schreibnaht> naht = {{"", n, 0, 0, aendern}};
+                    if (auch_eigener) {
+                        // The call fails, and again where the copy goes on
+                        // at its second place: the save must give up.
+                        const std::string& was = aufrufe[n - 1];
+                        const uint64_t k =
+                            uint64_t(std::count(aufrufe.begin(), aufrufe.begin() + long(n), was));
+                        naht.insert(naht.end(), {{was, k, EIO}, {was, k + 1, EIO}});
+                    }
+                    schreibnaht_setzen(naht);
+                    const Ersatzdatei::Ergebnis erg = speichern(link, f.neu, &bekannt);
+                    schreibnaht_setzen();
+                    if (!geprueft) {
+                        EXPECT_EQ(erg, Ersatzdatei::UEBERNOMMEN);
+                        continue;
+                    }
+                    if (auch_eigener) {
+                        EXPECT_NE(erg, Ersatzdatei::UEBERNOMMEN);
+                    } else {
+                        EXPECT_EQ(erg, Ersatzdatei::ABGELEHNT);
+                    }
+                    for (const std::string& name : namen)
+                        EXPECT_TRUE(TempDir::read(name) == fremd) << name;
+                    const Dateistand jetzt = stand_von(namen[0]);
+                    if (art == UMLENKEN && erg != Ersatzdatei::ABGELEHNT) {
+                        // The file the link left is ours, as this save left
+                        // it: our failure gives it back as it was.
+                        EXPECT_EQ(jetzt.groesse, vor_speichern.groesse);
+                        EXPECT_EQ(jetzt.mtime_s, vor_speichern.mtime_s);
+                        EXPECT_EQ(jetzt.mtime_ns, vor_speichern.mtime_ns);
+                    } else {
+                        EXPECT_TRUE(unveraendert(jetzt, nach_fremd));
+                    }
+                    if (art == UMLENKEN) {
+                        EXPECT_EQ(TempDir::read(anders), "anders");
+                    }
+                    EXPECT_EQ(eintraege(dir), eintraege_vorher + (art == UMLENKEN));
+                    EXPECT_EQ(eintraege(tmp), tmp_vorher);
+                }
     }
 }
 

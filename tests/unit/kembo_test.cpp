@@ -4,12 +4,14 @@
 #include "kembo.h"
 
 #include "deskriptoren.h"
+#include "platform/dateistand.h"
 #include "platform/dateisystem.h"
 #include "tool_fixture.h"
 #include "zuteilung.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <cstring>
@@ -907,6 +909,103 @@ TEST_F(KemboTest, OutsideChangesAgainstWritesOverTheOpenFileAndElsewhere) {
         // The edits are still there.
         ASSERT_EQ(k.getid(2), 0);
         EXPECT_EQ(k.text, "000 2\ntit Eigen\n013 1\n\n");
+    }
+}
+
+// Another program appends a record to the hard-linked open file at each
+// call of a write over it, which goes in place. The refusal (216) gave the
+// reservation back as if the file still held its old bytes: it cut the
+// record off and set the modification time back. Now, up to the last check
+// before our first byte, the write is refused, the file is exactly as the
+// other program left it on both names, and the user's edits stay in memory
+// for the forced write that follows; past that check the write goes
+// through. After our own failed write in place, given back, the next write
+// goes through without a word: the times that failure moved are ours.
+TEST_F(KemboTest, InPlaceWriteLeavesAnotherProgramsChange) {
+    const std::string p = dir.path() + "/";
+    const std::string pfad = p + "satz.dat", zweit = p + "zweit.dat";
+    const std::string fremd = "000 4\ntit Fremd\n\n";
+    const std::string eigen = satz1 + "000 2\ntit Eigen\n013 1\n\n" + satz3;
+    auto vorbereiten = [&] {
+        unlink(pfad.c_str());
+        unlink(zweit.c_str());
+        k.ein_name = dir.file("satz.dat", beispiel);
+        ASSERT_EQ(link(pfad.c_str(), zweit.c_str()), 0);
+        ASSERT_EQ(k.open(), 0);
+        ASSERT_EQ(k.getnr(2), 0);
+        upd("000 2\ntit Eigen\n013 1");
+        k.aus_name = pfad;
+        meldungen();
+        neuer_zeittakt(pfad);
+    };
+    vorbereiten();
+    schreibnaht_setzen({Schreibnaht{}});
+    ASSERT_EQ(k.write(), 0);
+    const std::vector<std::string> aufrufe = schreibnaht_aufrufe();
+    schreibnaht_setzen();
+    ASSERT_EQ(TempDir::read(zweit), eigen); // in place
+    // The first call after the last check: the read of the new bytes before
+    // the first is written; the reservation and the copy come before it.
+    size_t grenze = 0;
+    while (grenze + 1 < aufrufe.size() &&
+           !(aufrufe[grenze] == "pread zwischen" && aufrufe[grenze + 1] == "pwrite ziel"))
+        ++grenze;
+    ASSERT_NE(std::find(aufrufe.begin(), aufrufe.begin() + long(grenze), "fsync kopie"),
+              aufrufe.begin() + long(grenze));
+    const std::string abgelehnt = "src\\kembo216 '" + pfad + "' wurde seit dem Lesen geändert (";
+    for (uint64_t n = 1; n <= aufrufe.size(); ++n) {
+        SCOPED_TRACE(aufrufe[n - 1] + " (" + std::to_string(n) + ")");
+        vorbereiten();
+        Dateistand nach_fremd;
+        schreibnaht_setzen({{"", n, 0, 0, [&] {
+                                 std::ofstream(pfad, std::ios::binary | std::ios::app) << fremd;
+                                 nach_fremd = stand_von(pfad);
+                             }}});
+        const int32_t s = k.write();
+        schreibnaht_setzen();
+        if (n - 1 >= grenze) {
+            EXPECT_EQ(s, 0);
+            continue;
+        }
+        EXPECT_EQ(s, 1);
+        EXPECT_TRUE(k.fremd_geaendert);
+        const Zeilen m = meldungen();
+        ASSERT_EQ(m.size(), 1u);
+        // It names the other's change, also where one of the save's own
+        // later checks said no.
+        EXPECT_EQ(m[0], abgelehnt + "Größe " + std::to_string((beispiel + fremd).size()) +
+                            " statt " + std::to_string(beispiel.size()) + "): nicht geschrieben\n");
+        EXPECT_EQ(TempDir::read(pfad), beispiel + fremd);
+        EXPECT_EQ(TempDir::read(zweit), beispiel + fremd);
+        EXPECT_TRUE(unveraendert(stand_von(pfad), nach_fremd));
+        EXPECT_EQ(dateien_in(dir.path()), 2);
+        ASSERT_EQ(k.getid(2), 0);
+        EXPECT_EQ(k.text, "000 2\ntit Eigen\n013 1\n\n");
+        k.trotzdem = true;
+        EXPECT_EQ(k.write(), 0);
+        EXPECT_EQ(TempDir::read(zweit), eigen);
+    }
+
+    // Our own failures: no room for the copy at either place, a failed sync
+    // of the copy at both, the first block written over the old bytes.
+    const std::vector<std::vector<Schreibnaht>> eigene = {
+        {{"mkostemp kopie", 1, ENOSPC}, {"mkostemp kopie", 2, ENOSPC}},
+        {{"fsync kopie", 1, EIO}, {"fsync kopie", 2, EIO}},
+        {{"pwrite ziel", 1, EIO}},
+    };
+    for (const std::vector<Schreibnaht>& naht : eigene) {
+        SCOPED_TRACE(naht[0].aufruf);
+        vorbereiten();
+        schreibnaht_setzen(naht);
+        EXPECT_EQ(k.write(), 1);
+        schreibnaht_setzen();
+        EXPECT_FALSE(k.fremd_geaendert);
+        EXPECT_EQ(meldungen(),
+                  Zeilen{"schreib fehler '" + pfad + "': " + std::strerror(naht[0].fehler) + "\n"});
+        EXPECT_EQ(TempDir::read(zweit), beispiel);
+        EXPECT_EQ(k.write(), 0);
+        EXPECT_EQ(meldungen(), Zeilen{});
+        EXPECT_EQ(TempDir::read(zweit), eigen);
     }
 }
 
