@@ -212,6 +212,13 @@ bool verzeichnis_sichern(const std::string& name) {
 
 const char* const abgelehnt_text = "von anderer Seite geaendert";
 
+// The last part of a path, without allocating: asked where a failure must
+// not throw.
+const char* name_im_verzeichnis(const std::string& pfad) {
+    const size_t schnitt = pfad.rfind('/');
+    return pfad.c_str() + (schnitt == std::string::npos ? 0 : schnitt + 1);
+}
+
 // The whole of p at offset off, as the call named was. veraendert becomes
 // true once a byte has arrived.
 bool alles_schreiben(int fd, const char* p, size_t n, int64_t off, const char* was,
@@ -520,11 +527,19 @@ bool Ersatzdatei::oeffnen_gehalten(const std::string& ziel) {
     }
     // Renaming would split a hard-linked file from its other names.
     if (vorhanden && alt.st_nlink > 1) return an_ort_oeffnen(vorhanden);
+    verzeichnis_fd = naht("open verzeichnis") ? open(verzeichnis_von(ziel_name).c_str(),
+                                                     O_PATH | O_DIRECTORY | O_CLOEXEC)
+                                              : -1;
+    if (verzeichnis_fd < 0) {
+        fehler_text = system_text(errno);
+        return false;
+    }
     tmp_name = ziel_name + ".XXXXXX";
     int fd = naht("mkostemp zwischen") ? mkostemp(tmp_name.data(), O_CLOEXEC) : -1;
     if (fd < 0) {
         const int e = errno;
         tmp_name.clear();
+        zwischen_entfernen();
         if (e == ENAMETOOLONG || e == EACCES || e == EPERM || e == EROFS)
             return an_ort_oeffnen(vorhanden);
         fehler_text = system_text(e);
@@ -550,16 +565,35 @@ bool Ersatzdatei::oeffnen_gehalten(const std::string& ziel) {
         fstat(fd, &neu) == 0 && (neu.st_mode & 07777) == modus;
     if (vorhanden && !gleich) {
         close(fd);
-        unlink(tmp_name.c_str());
-        tmp_name.clear();
+        zwischen_entfernen();
         return an_ort_oeffnen(vorhanden);
     }
+    // The temporary was made by its path: it must stand in the directory
+    // held, or the rename would look for it elsewhere.
+    struct stat dort {};
+    errno = 0;
+    if ((!gleich && fstat(fd, &neu) != 0) || !naht("fstatat zwischen") ||
+        fstatat(verzeichnis_fd, name_im_verzeichnis(tmp_name), &dort, AT_SYMLINK_NOFOLLOW) != 0 ||
+        dort.st_dev != neu.st_dev || dort.st_ino != neu.st_ino) {
+        fehler_text = system_text(errno ? errno : ESTALE);
+        close(fd);
+        zwischen_entfernen();
+        return false;
+    }
     if (!strom_oeffnen(fd, {})) {
-        unlink(tmp_name.c_str());
-        tmp_name.clear();
+        zwischen_entfernen();
         return false;
     }
     return true;
+}
+
+// The temporary goes from the directory it was made in.
+void Ersatzdatei::zwischen_entfernen() {
+    if (!tmp_name.empty() && verzeichnis_fd >= 0)
+        unlinkat(verzeichnis_fd, name_im_verzeichnis(tmp_name), 0);
+    tmp_name.clear();
+    if (verzeichnis_fd >= 0) close(verzeichnis_fd);
+    verzeichnis_fd = -1;
 }
 
 // The stream over the temporary fd; weitere: where it may move.
@@ -668,12 +702,14 @@ Ersatzdatei::Ergebnis Ersatzdatei::uebernehmen_gehalten(bool sync) {
     zw.reset();
     if (gut && pruefung && !pruefung()) {
         fehler_text = abgelehnt_text;
-        unlink(tmp_name.c_str());
-        tmp_name.clear();
+        zwischen_entfernen();
         return ABGELEHNT;
     }
-    if (gut && naht("rename zwischen") && std::rename(tmp_name.c_str(), ziel_name.c_str()) == 0) {
+    if (gut && naht("rename zwischen") &&
+        renameat(verzeichnis_fd, name_im_verzeichnis(tmp_name), verzeichnis_fd,
+                 name_im_verzeichnis(ziel_name)) == 0) {
         tmp_name.clear();
+        zwischen_entfernen();
         // After a power cut the name shows the new file, not the old one or
         // none. A directory that cannot say so changes nothing now: the new
         // file has the name for everyone and cannot be taken back.
@@ -681,8 +717,7 @@ Ersatzdatei::Ergebnis Ersatzdatei::uebernehmen_gehalten(bool sync) {
         return UEBERNOMMEN;
     }
     if (gut) fehler_text = system_text(errno);
-    unlink(tmp_name.c_str());
-    tmp_name.clear();
+    zwischen_entfernen();
     return gut ? NICHT_UMBENANNT : NICHT_GESCHRIEBEN;
 }
 
@@ -886,8 +921,7 @@ void Ersatzdatei::verwerfen_gehalten() {
     f = nullptr;
     if (zw && zw->fd >= 0) close(zw->fd);
     zw.reset();
-    if (!tmp_name.empty()) unlink(tmp_name.c_str());
-    tmp_name.clear();
+    zwischen_entfernen();
     if (ziel_fd >= 0) {
         close(ziel_fd);
         if (angelegt) unlink(ziel_name.c_str());

@@ -125,11 +125,12 @@ constexpr size_t an_ort_block = size_t(1) << 16;
 // A seam for tests, by call. It names these calls of a save, "<call>
 // <what>" (what: ziel, zwischen, kopie, verzeichnis):
 // - oeffnen: "stat ziel", "faccessat ziel"; for a temporary beside the
-//   target "mkostemp zwischen", "fchown zwischen", "fchmod zwischen",
-//   "fstat zwischen"; in place "open ziel" (a second time where the target
-//   opens for writing only), "fstat ziel", "open zwischen" (again beside
-//   the target where the temporary directory takes none) and, where the
-//   file system has no unnamed files, "mkostemp zwischen";
+//   target "open verzeichnis" (the directory it is made in), "mkostemp
+//   zwischen", "fchown zwischen", "fchmod zwischen", "fstat zwischen",
+//   "fstatat zwischen" (that it stands in that directory); in place "open ziel" (a second time
+//   where the target opens for writing only), "fstat ziel", "open zwischen" (again beside the
+//   target where the temporary directory takes none) and, where the file system has no unnamed
+//   files, "mkostemp zwischen";
 // - each write into the temporary, "pwrite zwischen", and where it moves
 //   on to the next place because its file system is full, "open zwischen"
 //   (or "mkostemp zwischen"), "pread zwischen", "pwrite zwischen";
@@ -249,16 +250,20 @@ private:
     void belegung_zurueck(const struct stat& alt, int64_t reserviert);
     bool name_zeigt_ziel() const;
     void verwerfen_gehalten();
+    void zwischen_entfernen();
 
     std::FILE* f = nullptr;
     std::unique_ptr<Zwischendatei> zw; // the temporary behind f
     std::string name;                  // as the caller gave it
     std::string ziel_name;             // the file behind any links
     std::string tmp_name;              // the temporary beside it; empty when written in place
-    int ziel_fd = -1;                  // in place: the target, not changed before uebernehmen
-    bool ziel_lesbar = false;          // in place: its old bytes can be read for the copy
-    bool angelegt = false;             // in place: the target did not exist before
-    int kopie_fd = -1;                 // in place: the named copy of the old bytes
+    // The directory the temporary was made in: it is renamed and removed
+    // there, also when a directory on the path is replaced meanwhile.
+    int verzeichnis_fd = -1;
+    int ziel_fd = -1;         // in place: the target, not changed before uebernehmen
+    bool ziel_lesbar = false; // in place: its old bytes can be read for the copy
+    bool angelegt = false;    // in place: the target did not exist before
+    int kopie_fd = -1;        // in place: the named copy of the old bytes
     std::string kopie_name;
     // in place: the holes of a sparse target, which a failed save fills
     std::vector<std::pair<int64_t, int64_t>> loecher;

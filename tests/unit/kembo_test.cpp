@@ -1226,6 +1226,11 @@ TEST_F(KemboTest, WriteOverTheOpenNameChecksWhereTheNameLeadsNow) {
                 if (!ja) {
                     EXPECT_EQ(TempDir::read(wohin), vorher);
                 }
+                // No temporary stays behind, also where its directory was
+                // moved away during the write.
+                for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path()))
+                    EXPECT_EQ(e.path().filename().string().find(".txt."), std::string::npos)
+                        << e.path();
                 // The edits are still there.
                 ASSERT_EQ(k.getid(2), 0);
                 EXPECT_EQ(k.text, "000 2\ntit Eigen\n013 1\n\n");
