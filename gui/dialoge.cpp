@@ -102,6 +102,10 @@ void Dialoge::warnung(QWidget* parent, const QString& titel, const QString& text
 QString aenderung_frage(const QString& datei, const Fremdaenderung& f, const QString& seit,
                         const QString& tun) {
     const QString was = QString::fromStdString(f.was);
+    if (f.weg)
+        return QObject::tr("%1 ist seit %2 von anderer Seite entfernt worden (%3).\n"
+                           "Trotzdem %4? Die Datei wird dann neu angelegt.")
+            .arg(datei, seit, was, tun);
     if (!f.wohin.empty()) {
         const QString wohin = QFile::decodeName(f.wohin.c_str());
         return QObject::tr("%1 zeigt jetzt auf %2, nicht mehr auf die Datei von vorher.\n"

@@ -17,6 +17,7 @@ Fremdaenderung fremdaenderung(const Namensstand& gelesen, const Namensstand& jet
     if (!neu.da) {
         f.was = std::strerror(neu.fehler);
         f.bytes = false; // nothing there to lose
+        f.weg = true;
         return f;
     }
     if (!gleiche_kennung(alt, neu) && !gleicher_ort(gelesen.ort, jetzt.ort)) {

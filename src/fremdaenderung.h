@@ -19,6 +19,8 @@ struct Fremdaenderung {
     std::string wohin;
     // The bytes under the name are not those read: writing loses them.
     bool bytes = true;
+    // The name reaches no file now: writing makes it anew.
+    bool weg = false;
 };
 
 // gelesen: the file as read (or last written by us) through the name;

@@ -18,7 +18,9 @@
 #include <QTest>
 #include <QTextCursor>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include <fcntl.h>
 #include <functional>
@@ -416,6 +418,8 @@ void KemboViewTest::write_over_a_changed_file_asks() {
          "Statusänderungszeit"},
         {"record read changed, mtime set back", [&] { an_ort(28, "Fremde"); }, true,
          "Statusänderungszeit", true},
+        {"removed, Ja", [&] { QVERIFY(QFile::remove(pfad)); }, true, std::strerror(ENOENT), false,
+         false},
         {"turned into a link to another file, Nein", umbiegen, false, "zeigt jetzt auf '" + anders},
         {"turned into a link to another file, Ja", umbiegen, true, "zeigt jetzt auf '" + anders},
     };
@@ -448,7 +452,11 @@ void KemboViewTest::write_over_a_changed_file_asks() {
         QCOMPARE(k.dialoge.boxen.size(), 1);
         QCOMPARE(k.dialoge.boxen[0].titel, QString("Datei geändert"));
         const QString frage = k.dialoge.boxen[0].text;
-        if (f.was.startsWith("zeigt"))
+        if (f.was == std::strerror(ENOENT))
+            QCOMPARE(frage, pfad + " ist seit dem Lesen von anderer Seite entfernt worden (" +
+                                f.was +
+                                ").\nTrotzdem schreiben? Die Datei wird dann neu angelegt.");
+        else if (f.was.startsWith("zeigt"))
             QCOMPARE(frage, pfad + " zeigt jetzt auf " + anders +
                                 ", nicht mehr auf die Datei von vorher.\nTrotzdem schreiben? "
                                 "Geschrieben wird dann nach " +
