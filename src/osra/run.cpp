@@ -200,6 +200,13 @@ int Interpreter::lauf_ganz(Parameter& p) try {
 
     const char* cursor = p.steuerstring ? p.steuerstring : "";
     if (*cursor == 0) return meldung(protokoll, "src/osra", 259, "Keine Anweisungen gefunden 1\n");
+    // Each name the parse compares is a name it looked at, also in a parse
+    // that fails.
+    struct NamenGezaehlt {
+        uint64_t& schritte;
+        const uint64_t vorher = Name::vergleiche;
+        ~NamenGezaehlt() { schritte += Name::vergleiche - vorher; }
+    } namen_gezaehlt{parse_schritte};
     for (;;) {
         Anw a;
         int32_t st = get_anw(cursor, a);

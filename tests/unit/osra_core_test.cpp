@@ -893,9 +893,16 @@ TEST(OsraParser, JedeFormKostetLinearInIhrerLaenge) {
         {"bloecke", "", "{ ", "x = 1;", " }", " $ = x;"},
         {"bloecke-fehler", "", "{ ", "x = (;", " }", ""},
         {"ifs-fehler", "", "if (1) { ", "x = ];", " }", ""},
+        // Many names of each table, each looked up where the scanner meets
+        // it: a walk over the table in place of its index costs a
+        // comparison per name it passes.
         {"namen", "", "a_ = 1; ", "", "", "$ = 'n';"},
+        {"namen-und-woerter", "", "a_ = abs 1; ", "", "", "$ = 'w';"},
+        {"muster-namen", "", "r = 'a' scanf ([m_]); ", "", "", "$ = 'm';"},
         {"funktionen", "", "function f_() return 1; ", "", "", "$ = 'f';"},
+        {"aufrufe", "", "function f_() return 1; x = f_(); ", "", "", "$ = x;"},
         {"lokale", "function g() { ", "a_ = 1; ", "", "", "} $ = 'l';"},
+        {"muster-lokale", "function g() { ", "r = 'a' scanf ([m_]); ", "", "", "} $ = 'l';"},
         // Brackets that do not nest pair by pair, counted kind by kind.
         {"verdreht-im-nest", "x = ", "(1 + ", "([)]", ")", "; $ = x;"},
         {"nest-dann-verdreht", "x = ", "(", "1", ")", " + [(]); $ = x;"},
@@ -908,7 +915,7 @@ TEST(OsraParser, JedeFormKostetLinearInIhrerLaenge) {
         for (size_t i = 0; i < n; ++i) {
             std::string st = f.stueck;
             // Names of their own where the shape is many names.
-            if (const size_t u = st.find('_'); u != std::string::npos)
+            for (size_t u; (u = st.find('_')) != std::string::npos;)
                 st.replace(u, 1, std::to_string(i));
             p += st;
         }
@@ -934,6 +941,13 @@ TEST(OsraParser, JedeFormKostetLinearInIhrerLaenge) {
         return l;
     };
     const size_t n = 8000;
+    // The results themselves, where the shape has one.
+    const std::map<std::string, std::string> ausgaben = {
+        {"nicht-kette", "1"},  {"minus-kette", "1"}, {"summe", "8000"},
+        {"liste", "8001"},     {"klammern", "8001"}, {"ifs", "1"},
+        {"bloecke", "1"},      {"namen", "n"},       {"namen-und-woerter", "w"},
+        {"muster-namen", "m"}, {"aufrufe", "1"},     {"verbinden", std::string(n, 'a')},
+    };
     for (const Form& f : formen) {
         SCOPED_TRACE(f.name);
         const Lauf gross = laufen(programm(f, n), false);
@@ -945,18 +959,10 @@ TEST(OsraParser, JedeFormKostetLinearInIhrerLaenge) {
         EXPECT_EQ(schnell.r.protokoll, gross.r.protokoll);
         EXPECT_EQ(schnell.r.status, gross.r.status);
         EXPECT_EQ(schnell.schritte, gross.schritte);
-    }
-    // The results themselves, where the shape has one.
-    const std::map<std::string, std::string> ausgaben = {
-        {"nicht-kette", "1"}, {"minus-kette", "1"}, {"summe", "8000"}, {"liste", "8001"},
-        {"klammern", "8001"}, {"ifs", "1"},         {"bloecke", "1"},  {"namen", "n"},
-    };
-    for (const Form& f : formen) {
         if (ausgaben.count(f.name)) {
-            EXPECT_EQ(laufen(programm(f, n), true).r.ausgabe, ausgaben.at(f.name)) << f.name;
+            EXPECT_EQ(schnell.r.ausgabe, ausgaben.at(f.name));
         }
     }
-    EXPECT_EQ(laufen(programm(formen[4], n), true).r.ausgabe, std::string(n, 'a'));
 }
 
 // A term whose brackets do not nest pair by pair is parsed by looking up what
