@@ -160,6 +160,13 @@ public:
     // (2). Any other call can only be refused and takes the generic way.
     static int32_t aufruf_fest_ganz(Interpreter& ip, Term* node, int64_t& out, Halter& halter);
     static int32_t wert_var(Lauf& lauf, Term* node, Term* result);
+    // The guard of the machine stack: what runs below the frame basis of
+    // the calling thread may take budget bytes. The run sets it in its
+    // first frame; a test that parses on its own thread sets it in its own.
+    void stapel_ab(const char* basis, size_t budget) {
+        stapel_basis = basis;
+        stapel_budget = static_cast<ptrdiff_t>(budget);
+    }
     // False after a message when the machine stack is nearly used up; in
     // line, since every operation evaluated asks.
     bool stapel_ok() {

@@ -166,10 +166,9 @@ int Interpreter::laufen(Parameter& p) try {
 int Interpreter::lauf_ganz(Parameter& p) try {
     if (!p.aus && !p.aus_stream)
         return meldung(p.protokoll, "src/osra", 92, " keine Ausgabedatei\n");
-    stapel_basis = static_cast<const char*>(__builtin_frame_address(0));
     // What the thread has left below this frame is not known exactly, so
     // the run takes three quarters of the whole.
-    stapel_budget = static_cast<ptrdiff_t>(stapel_nutzbar() / 4 * 3);
+    stapel_ab(static_cast<const char*>(__builtin_frame_address(0)), stapel_nutzbar() / 4 * 3);
     parameter = &p;
     schritte = 0;
     parse_schritte = 0;
