@@ -162,7 +162,7 @@ public:
     static int32_t wert_var(Lauf& lauf, Term* node, Term* result);
     // The guard of the machine stack: what runs below the frame basis of
     // the calling thread may take budget bytes. The run sets it in its
-    // first frame; a test that parses on its own thread sets it in its own.
+    // first frame; a test that parses a program without a run, in its own.
     void stapel_ab(const char* basis, size_t budget) {
         stapel_basis = basis;
         stapel_budget = static_cast<ptrdiff_t>(budget);
