@@ -43,14 +43,17 @@ public:
     // The first function of a name, -1 for none.
     int64_t funktion_suchen(const std::string& name) {
         return funktionen_index.suchen(
-            name, funktionen.size(), [this](size_t i) { return funktionen[i].name; },
+            name, funktionen.size(),
+            [this](size_t i) -> const std::string& { return funktionen[i].name.text(); },
             parse_schritte);
     }
     // The first global of a name, -1 for none. Each run (and each
     // interpreter) takes the table in anew.
     int64_t globale_suchen(const std::string& name) {
         return globale_index.suchen(
-            name, variablen.size(), [](size_t i) { return variablen[i].name; }, parse_schritte);
+            name, variablen.size(),
+            [](size_t i) -> const std::string& { return variablen[i].name.text(); },
+            parse_schritte);
     }
     int32_t akt_funktion = -1;
     int32_t exit_code = 0;
@@ -157,6 +160,13 @@ public:
     // (2). Any other call can only be refused and takes the generic way.
     static int32_t aufruf_fest_ganz(Interpreter& ip, Term* node, int64_t& out, Halter& halter);
     static int32_t wert_var(Lauf& lauf, Term* node, Term* result);
+    // The guard of the machine stack: what runs below the frame basis of
+    // the calling thread may take budget bytes. The run sets it in its
+    // first frame; a test that parses a program without a run, in its own.
+    void stapel_ab(const char* basis, size_t budget) {
+        stapel_basis = basis;
+        stapel_budget = static_cast<ptrdiff_t>(budget);
+    }
     // False after a message when the machine stack is nearly used up; in
     // line, since every operation evaluated asks.
     bool stapel_ok() {
@@ -284,8 +294,9 @@ public:
     // False walks every range of a term through, counting its brackets:
     // the reference that the look-ups of the term layout are tested against.
     bool nachschlagen = true;
-    // Tokens looked at, ranges split and names looked up while the program
-    // is parsed: the measure of its cost that grows with the text alone.
+    // Tokens looked at, ranges split, names looked up and compared while the
+    // program is parsed: the measure of its cost that grows with the text
+    // alone.
     uint64_t parse_schritte = 0;
 };
 

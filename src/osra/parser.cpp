@@ -740,7 +740,7 @@ int32_t Interpreter::function_anw(const char*& cursor) {
         }
         const char* n = p;
         while (namenszeichen(*p)) ++p;
-        funktionen[k].lokale.emplace_back(n, static_cast<size_t>(p - n));
+        funktionen[k].lokale.emplace_back(std::string(n, static_cast<size_t>(p - n)));
         ++funktionen[k].nparam;
     }
     Anw* rumpf = programmspeicher.neue_anw();

@@ -109,7 +109,11 @@ struct Anw {
 class Namensindex {
 public:
     // The first position of name among the n entries, name_an(i) being the
-    // name at i; -1 for none. Counts the entries it looks at in schritte.
+    // name at i; -1 for none. Adds to schritte one for the look and one for
+    // each entry taken in. A list shorter than what was taken in, or a found
+    // position that now holds another name, was emptied without leeren: it
+    // is taken in anew. A list refilled behind the index's back to its old
+    // length is not seen, so whoever empties the list empties the index too.
     template <class NameAn>
     int64_t suchen(const std::string& name, size_t n, NameAn name_an, uint64_t& schritte) {
         if (n < gesehen) leeren();
@@ -117,7 +121,6 @@ public:
         for (; gesehen < n; ++gesehen, ++schritte) erste.emplace(name_an(gesehen), gesehen);
         const auto it = erste.find(name);
         if (it == erste.end()) return -1;
-        // A list emptied and filled again behind the index's back: taken in anew.
         if (it->second >= n || name_an(it->second) != name) {
             leeren();
             return suchen(name, n, name_an, schritte);
@@ -135,12 +138,13 @@ private:
 };
 
 struct FunctionDef {
-    std::string name;
+    Name name;
     uint32_t nparam = 0;
-    std::vector<std::string> lokale;
+    std::vector<Name> lokale;
     int64_t lokal_suchen(const std::string& n, uint64_t& schritte) {
         return lokale_index.suchen(
-            n, lokale.size(), [this](size_t i) { return lokale[i]; }, schritte);
+            n, lokale.size(), [this](size_t i) -> const std::string& { return lokale[i].text(); },
+            schritte);
     }
     Anw* rumpf = nullptr;
     // The slots of a frame of a call with nparam arguments; set when the

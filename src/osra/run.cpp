@@ -166,10 +166,9 @@ int Interpreter::laufen(Parameter& p) try {
 int Interpreter::lauf_ganz(Parameter& p) try {
     if (!p.aus && !p.aus_stream)
         return meldung(p.protokoll, "src/osra", 92, " keine Ausgabedatei\n");
-    stapel_basis = static_cast<const char*>(__builtin_frame_address(0));
     // What the thread has left below this frame is not known exactly, so
     // the run takes three quarters of the whole.
-    stapel_budget = static_cast<ptrdiff_t>(stapel_nutzbar() / 4 * 3);
+    stapel_ab(static_cast<const char*>(__builtin_frame_address(0)), stapel_nutzbar() / 4 * 3);
     parameter = &p;
     schritte = 0;
     parse_schritte = 0;
@@ -200,6 +199,13 @@ int Interpreter::lauf_ganz(Parameter& p) try {
 
     const char* cursor = p.steuerstring ? p.steuerstring : "";
     if (*cursor == 0) return meldung(protokoll, "src/osra", 259, "Keine Anweisungen gefunden 1\n");
+    // Each name the parse compares is a name it looked at, also in a parse
+    // that fails.
+    struct NamenGezaehlt {
+        uint64_t& schritte;
+        const uint64_t vorher = Name::vergleiche;
+        ~NamenGezaehlt() { schritte += Name::vergleiche - vorher; }
+    } namen_gezaehlt{parse_schritte};
     for (;;) {
         Anw a;
         int32_t st = get_anw(cursor, a);

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -368,6 +369,40 @@ private:
     uint32_t art = V_NONE;
 };
 
+// The name of a variable, a function or a local, as the parse's tables hold
+// it. Every comparison with one counts in `vergleiche` (of the thread, as the
+// run has one of its own), which the parse adds to its steps: a walk over a
+// table where its index would do costs a comparison for each name it passes,
+// and so shows in the parse's cost as the square of the names.
+class Name {
+public:
+    Name() = default;
+    Name(std::string t) : t(std::move(t)) {}
+    Name(const char* t) : t(t) {}
+    const std::string& text() const { return t; }
+
+    friend bool operator==(const Name& a, const std::string& b) {
+        ++vergleiche;
+        return a.t == b;
+    }
+    friend bool operator==(const Name& a, const char* b) {
+        ++vergleiche;
+        return a.t == b;
+    }
+    friend bool operator==(const Name& a, const Name& b) { return a == b.t; }
+    friend bool operator==(const std::string& a, const Name& b) { return b == a; }
+    friend bool operator!=(const Name& a, const std::string& b) { return !(a == b); }
+    friend bool operator!=(const Name& a, const char* b) { return !(a == b); }
+    friend bool operator!=(const Name& a, const Name& b) { return !(a == b); }
+    friend bool operator!=(const std::string& a, const Name& b) { return !(b == a); }
+    friend std::ostream& operator<<(std::ostream& o, const Name& n) { return o << n.t; }
+
+    static inline thread_local uint64_t vergleiche = 0;
+
+private:
+    std::string t;
+};
+
 // A variable. `obj` is shared with every value read from it. Under a kind
 // held through obj it is that kind's vector, list, cell or handle; under a
 // kind held in a field of its own (a number, a text) it is either empty or
@@ -376,7 +411,7 @@ private:
 struct Var : Wert {
     // Aligned as a term's kind and scope are.
     alignas(8) VarArt typ;
-    std::string name;
+    Name name;
 
     // User-provided, so value-initialisation (frame slots are made per call)
     // sets the fields once instead of zero-filling the record first.

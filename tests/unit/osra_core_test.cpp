@@ -8,6 +8,7 @@
 #include "osra/interpreter.h"
 #include "osra/kern.h"
 #include "osra/wortliste.h"
+#include "platform/stapel.h"
 #include "tool_fixture.h"
 
 #include <gtest/gtest.h>
@@ -893,9 +894,16 @@ TEST(OsraParser, JedeFormKostetLinearInIhrerLaenge) {
         {"bloecke", "", "{ ", "x = 1;", " }", " $ = x;"},
         {"bloecke-fehler", "", "{ ", "x = (;", " }", ""},
         {"ifs-fehler", "", "if (1) { ", "x = ];", " }", ""},
+        // Many names of each table, each looked up where the scanner meets
+        // it: a walk over the table in place of its index costs a
+        // comparison per name it passes.
         {"namen", "", "a_ = 1; ", "", "", "$ = 'n';"},
+        {"namen-und-woerter", "", "a_ = abs 1; ", "", "", "$ = 'w';"},
+        {"muster-namen", "", "r = 'a' scanf ([m_]); ", "", "", "$ = 'm';"},
         {"funktionen", "", "function f_() return 1; ", "", "", "$ = 'f';"},
+        {"aufrufe", "", "function f_() return 1; x = f_(); ", "", "", "$ = x;"},
         {"lokale", "function g() { ", "a_ = 1; ", "", "", "} $ = 'l';"},
+        {"muster-lokale", "function g() { ", "r = 'a' scanf ([m_]); ", "", "", "} $ = 'l';"},
         // Brackets that do not nest pair by pair, counted kind by kind.
         {"verdreht-im-nest", "x = ", "(1 + ", "([)]", ")", "; $ = x;"},
         {"nest-dann-verdreht", "x = ", "(", "1", ")", " + [(]); $ = x;"},
@@ -908,7 +916,7 @@ TEST(OsraParser, JedeFormKostetLinearInIhrerLaenge) {
         for (size_t i = 0; i < n; ++i) {
             std::string st = f.stueck;
             // Names of their own where the shape is many names.
-            if (const size_t u = st.find('_'); u != std::string::npos)
+            for (size_t u; (u = st.find('_')) != std::string::npos;)
                 st.replace(u, 1, std::to_string(i));
             p += st;
         }
@@ -934,6 +942,13 @@ TEST(OsraParser, JedeFormKostetLinearInIhrerLaenge) {
         return l;
     };
     const size_t n = 8000;
+    // The results themselves, where the shape has one.
+    const std::map<std::string, std::string> ausgaben = {
+        {"nicht-kette", "1"},  {"minus-kette", "1"}, {"summe", "8000"},
+        {"liste", "8001"},     {"klammern", "8001"}, {"ifs", "1"},
+        {"bloecke", "1"},      {"namen", "n"},       {"namen-und-woerter", "w"},
+        {"muster-namen", "m"}, {"aufrufe", "1"},     {"verbinden", std::string(n, 'a')},
+    };
     for (const Form& f : formen) {
         SCOPED_TRACE(f.name);
         const Lauf gross = laufen(programm(f, n), false);
@@ -945,24 +960,86 @@ TEST(OsraParser, JedeFormKostetLinearInIhrerLaenge) {
         EXPECT_EQ(schnell.r.protokoll, gross.r.protokoll);
         EXPECT_EQ(schnell.r.status, gross.r.status);
         EXPECT_EQ(schnell.schritte, gross.schritte);
-    }
-    // The results themselves, where the shape has one.
-    const std::map<std::string, std::string> ausgaben = {
-        {"nicht-kette", "1"}, {"minus-kette", "1"}, {"summe", "8000"}, {"liste", "8001"},
-        {"klammern", "8001"}, {"ifs", "1"},         {"bloecke", "1"},  {"namen", "n"},
-    };
-    for (const Form& f : formen) {
         if (ausgaben.count(f.name)) {
-            EXPECT_EQ(laufen(programm(f, n), true).r.ausgabe, ausgaben.at(f.name)) << f.name;
+            EXPECT_EQ(schnell.r.ausgabe, ausgaben.at(f.name));
         }
     }
-    EXPECT_EQ(laufen(programm(formen[4], n), true).r.ausgabe, std::string(n, 'a'));
+}
+
+// A parse tree written out node by node (kind, scope, number, text, word, the
+// operands, the pieces of a list or call): two parses that split a term
+// anywhere differently write different texts.
+void baum_schreiben(const Term* t, std::string& s) {
+    if (!t) {
+        s += '.';
+        return;
+    }
+    s += '(' + std::to_string(t->term_typ) + ' ' + std::to_string(t->lokal) + ' ' +
+         std::to_string(t->izahl) + " '" + t->text + "' " +
+         std::to_string(reinterpret_cast<uintptr_t>(t->handler)) + ' ';
+    baum_schreiben(t->larg, s);
+    baum_schreiben(t->rarg, s);
+    if ((t->term_typ == TERMLIST || t->term_typ == AUFRUF) && t->obj)
+        for (const Term& e : *t->termlist()) baum_schreiben(&e, s);
+    s += ')';
+}
+
+void anw_schreiben(const Anw* a, std::string& s) {
+    if (!a) {
+        s += '.';
+        return;
+    }
+    s += '{' + std::to_string(a->anw_typ) + ' ';
+    for (const Term* t : {a->init, a->term, a->schritt}) baum_schreiben(t, s);
+    anw_schreiben(a->anw1, s);
+    anw_schreiben(a->anw2, s);
+    for (const Anw* b : a->block) anw_schreiben(b, s);
+    s += '}';
+}
+
+// A program parsed as a run parses it before it runs a statement, but on
+// the caller's thread: the trees of its statements and function bodies,
+// the protocol and whether the parse failed.
+struct Parse {
+    std::string baeume, protokoll;
+    int status = 0;
+};
+
+Parse nur_parsen(const std::string& text, bool nachschlagen) {
+    Interpreter ip;
+    std::ostringstream prot;
+    ip.protokoll = &prot;
+    ip.nachschlagen = nachschlagen;
+    // The run's guard of the stack, here over this thread's: a parse that
+    // recurses without end stops with its message. The thread's stack is
+    // asked once, as the platform reads it from the process's map.
+    static const size_t budget = stapel_nutzbar() / 4 * 3;
+    ip.stapel_ab(static_cast<const char*>(__builtin_frame_address(0)), budget);
+    variablen.assign(VD_ANZAHL, Var());
+    Parse r;
+    for (const char* c = text.c_str();;) {
+        Anw a;
+        const int32_t st = ip.get_anw(c, a);
+        if (st == 2) break;
+        if (st == 1) {
+            r.status = 1;
+            break;
+        }
+        if (st == 0) anw_schreiben(&a, r.baeume);
+    }
+    for (const FunctionDef& f : ip.funktionen) anw_schreiben(f.rumpf, r.baeume);
+    r.protokoll = prot.str();
+    variablen.clear();
+    programmspeicher.freigeben();
+    return r;
 }
 
 // A term whose brackets do not nest pair by pair is parsed by looking up what
 // counting them range by range finds; generated bracket soups, and nested
-// terms with a bracket swapped, dropped or of the other kind, give the same
-// output, protocol and status as the count itself.
+// terms with a bracket swapped, dropped or of the other kind, parse to the
+// same trees with the same protocol and status as by the count itself. The
+// look-ups change the parse alone, so the parse alone is compared: a run of
+// its own for each program (and its thread) costs many times as much.
 TEST(OsraParser, KlammersalatWieGezaehlt) {
     std::mt19937 zufall(53);
     auto wahl = [&zufall](size_t n) { return static_cast<size_t>(zufall() % n); };
@@ -990,15 +1067,6 @@ TEST(OsraParser, KlammersalatWieGezaehlt) {
         default:
             return "f ( " + term(tiefe - 1) + " )";
         }
-    };
-    auto laufen = [](const std::string& text, bool nachschlagen) {
-        return run_tool(
-            [&](Parameter& p) {
-                Ausfuehrung wie;
-                wie.nachschlagen = nachschlagen;
-                return osra_ausfuehren(p, wie);
-            },
-            text, ToolInput::none(), false);
     };
     // Round and square brackets each balanced on their own but interleaved
     // at random, operands and operators between them.
@@ -1058,9 +1126,9 @@ TEST(OsraParser, KlammersalatWieGezaehlt) {
         std::string programm = "function f(u) return u; a = 1, 2, 3; x = ";
         for (const std::string& t : tokens) programm += t + " ";
         programm += "; $ = x;";
-        const ToolResult gezaehlt = laufen(programm, false);
-        const ToolResult nachgeschlagen = laufen(programm, true);
-        EXPECT_EQ(nachgeschlagen.ausgabe, gezaehlt.ausgabe) << programm;
+        const Parse gezaehlt = nur_parsen(programm, false);
+        const Parse nachgeschlagen = nur_parsen(programm, true);
+        EXPECT_EQ(nachgeschlagen.baeume, gezaehlt.baeume) << programm;
         EXPECT_EQ(nachgeschlagen.protokoll, gezaehlt.protokoll) << programm;
         EXPECT_EQ(nachgeschlagen.status, gezaehlt.status) << programm;
     }

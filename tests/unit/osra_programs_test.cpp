@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -66,10 +68,34 @@ std::vector<std::filesystem::path> programme() {
 
 class OsraProgramm : public ::testing::TestWithParam<std::filesystem::path> {};
 
+// While it lives the commands a program runs (system) get LC_ALL=C: what
+// they print is part of the expected bytes, and under a German environment
+// stat would write its seconds with a decimal comma. The process's own
+// locale is not touched; the locale tests set that themselves.
+class BefehleImCSchema {
+public:
+    BefehleImCSchema() {
+        if (const char* w = std::getenv("LC_ALL")) vorher = w;
+        setenv("LC_ALL", "C", 1);
+    }
+    ~BefehleImCSchema() {
+        if (vorher)
+            setenv("LC_ALL", vorher->c_str(), 1);
+        else
+            unsetenv("LC_ALL");
+    }
+    BefehleImCSchema(const BefehleImCSchema&) = delete;
+    BefehleImCSchema& operator=(const BefehleImCSchema&) = delete;
+
+private:
+    std::optional<std::string> vorher;
+};
+
 // One run of p with the fast paths on or off, under a step limit (0 none).
 // Programs that write files name them relative: each run has a fresh
 // directory, so nothing is left in the tree or shared between runs.
 ToolResult laufen(const Programm& p, bool schnell, uint64_t grenze) {
+    const BefehleImCSchema befehle;
     TempDir dir;
     struct Zurueck {
         std::filesystem::path alt = std::filesystem::current_path();

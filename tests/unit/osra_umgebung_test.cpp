@@ -377,9 +377,24 @@ ToolResult lauf_mit_dateien(const std::string& programm, FILE* aus = nullptr) {
     return r;
 }
 
+// The target of each "N -> target" line of a listing, whole: a name may hold
+// blanks, and a file deleted while open ends in " (deleted)".
+std::vector<std::string> ziele_der_liste(const std::string& liste) {
+    std::vector<std::string> ziele;
+    std::istringstream zeilen(liste);
+    for (std::string z; std::getline(zeilen, z);)
+        if (const size_t pfeil = z.find(" -> "); pfeil != std::string::npos)
+            ziele.push_back(z.substr(pfeil + 4));
+    return ziele;
+}
+
 // A command started by system holds the standard files only; and every file
 // the run holds while it runs (input, output, a reload pair, a listing) is
-// close-on-exec, so no other child of the process inherits it either.
+// close-on-exec, so no other child of the process inherits it either. The
+// process may hold more than the run's files, whatever it inherited from
+// whoever started it (a test runner's log, a pipe, a file deleted since):
+// each of its descriptors is one line, its flags first and then the whole
+// target, and only the run's files are looked at.
 TEST(OsraSystem, BefehlErbtKeineDateiDesLaufs) {
     InTempDir t;
     t.dir.file("ein.txt", "1\n");
@@ -387,35 +402,32 @@ TEST(OsraSystem, BefehlErbtKeineDateiDesLaufs) {
     t.dir.file("idx", "0\tA\n");
     const std::string wurzel = fs::canonical(t.dir.path()).string();
     // The parent's descriptors with their flags, seen from the command.
-    const std::string befehl = "ls -l /proc/$$/fd > " + wurzel +
-                               "/eigene; cd /proc/$PPID/fd && for n in *; do echo $(readlink $n) "
-                               "$(grep flags ../fdinfo/$n); done > " +
-                               wurzel + "/eltern";
+    const std::string befehl =
+        "ls -l /proc/$$/fd > " + wurzel +
+        "/eigene; cd /proc/$PPID/fd && for n in *; do printf \"%s %s\\n\" \"$(sed -n "
+        "\"s/^flags:[[:space:]]*//p\" ../fdinfo/$n)\" \"$(readlink $n)\"; done > " +
+        wurzel + "/eltern";
     ToolResult r = lauf_mit_dateien("prolog { EIN = 'ein.txt'; AUS = 'aus.txt'; }"
                                     "d = Rdir '.'; h = Nl ('dat', 'idx'); $ = system '" +
                                     befehl + "';");
     EXPECT_EQ(r.status, 0) << r.protokoll;
     EXPECT_EQ(TempDir::read("aus.txt"), "0");
     // The shell's own listing: nothing of the run but the file it writes.
-    std::istringstream eigene(TempDir::read("eigene"));
-    std::string wort_davor, wort;
-    bool gelistet = false;
-    while (eigene >> wort) {
-        if (wort_davor == "->") {
-            gelistet = true;
-            EXPECT_TRUE(wort.compare(0, wurzel.size(), wurzel) != 0 || wort == wurzel + "/eigene")
-                << wort;
-        }
-        wort_davor = wort;
-    }
-    EXPECT_TRUE(gelistet);
+    const std::vector<std::string> eigene = ziele_der_liste(TempDir::read("eigene"));
+    EXPECT_FALSE(eigene.empty());
+    for (const std::string& ziel : eigene)
+        EXPECT_TRUE(ziel.compare(0, wurzel.size(), wurzel) != 0 || ziel == wurzel + "/eigene")
+            << ziel;
     std::istringstream eltern(TempDir::read("eltern"));
-    std::string ziel, flags;
     std::map<std::string, bool> gesehen;
-    while (eltern >> ziel >> wort >> flags) {
+    for (std::string z; std::getline(eltern, z);) {
+        // A descriptor closed while the command looked has no flags.
+        const size_t blank = z.find(' ');
+        if (blank == 0 || blank == std::string::npos) continue;
+        const std::string ziel = z.substr(blank + 1);
         if (ziel.compare(0, wurzel.size(), wurzel) != 0) continue;
         gesehen[ziel.substr(wurzel.size())] = true;
-        EXPECT_NE(std::stoul(flags, nullptr, 8) & O_CLOEXEC, 0u) << ziel;
+        EXPECT_NE(std::stoul(z.substr(0, blank), nullptr, 8) & O_CLOEXEC, 0u) << ziel;
     }
     for (const char* name : {"", "/ein.txt", "/aus.txt", "/dat"})
         EXPECT_TRUE(gesehen[name]) << "the run held " << name << " open";
