@@ -7,6 +7,7 @@
 #include "quelle.h"
 #include "platform/dateisystem.h"
 
+#include <cerrno>
 #include <cstring>
 
 Fremdaenderung fremdaenderung(const Namensstand& gelesen, const Namensstand& jetzt,
@@ -16,8 +17,10 @@ Fremdaenderung fremdaenderung(const Namensstand& gelesen, const Namensstand& jet
     const Dateistand& neu = jetzt.stand;
     if (!neu.da) {
         f.was = std::strerror(neu.fehler);
-        f.bytes = false; // nothing there to lose
-        f.weg = true;
+        // Gone: nothing there to lose. A name that cannot be followed may
+        // still lead to bytes of someone else's.
+        f.weg = neu.fehler == ENOENT;
+        f.bytes = !f.weg;
         return f;
     }
     if (!gleiche_kennung(alt, neu) && !gleicher_ort(gelesen.ort, jetzt.ort)) {
