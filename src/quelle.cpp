@@ -102,7 +102,7 @@ void Quelle::setzen(FILE* d, std::istream* s, size_t normal, size_t mindestens) 
     fd = -1;
     normal_groesse = normal;
     mindest_groesse = mindestens;
-    groesse = std::max<size_t>(std::max(blockgroesse(normal, d), mindestens), 1);
+    bemessen();
     basis = 0;
     if (d) {
         basis = static_cast<int64_t>(ftello(d));
@@ -123,6 +123,12 @@ void Quelle::setzen(int deskriptor, size_t normal) {
     const int64_t rest = regulaer_rest(fd);
     if (rest >= 0 && static_cast<uint64_t>(rest) + 1 < groesse)
         groesse = static_cast<size_t>(rest) + 1;
+}
+
+// The block as setzen was asked for it, no more than what is left of the
+// file from where it stands.
+void Quelle::bemessen() {
+    groesse = std::max<size_t>(std::max(blockgroesse(normal_groesse, datei), mindest_groesse), 1);
 }
 
 // The input decides how far the buffer grows (a line without end, a whole
@@ -273,7 +279,7 @@ Quelle::Status Quelle::stueck(std::string& out, size_t n) {
 
 bool Quelle::suchen(int64_t pos) {
     if (!datei || pos < 0 || fseeko(datei, static_cast<off_t>(pos), SEEK_SET) != 0) return false;
-    groesse = std::max<size_t>(std::max(blockgroesse(normal_groesse, datei), mindest_groesse), 1);
+    bemessen();
     lese = fuell = 0;
     basis = datei_stand = pos;
     erschoepft = leer_gelesen = fehlgeschlagen = false;

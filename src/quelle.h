@@ -114,6 +114,7 @@ public:
 private:
     bool nachladen(size_t behalten_ab);
     size_t lesen(char* ziel, size_t n);
+    void bemessen();
     bool wachsen(size_t neu);
     bool ganze_zeile(std::string& out);
     void schnitt(std::string& out) const;

@@ -90,9 +90,9 @@ bool gleicher_ort(const Dateiort& a, const Dateiort& b) {
     return a.da && b.da && a.geraet == b.geraet && a.inode == b.inode && a.name == b.name;
 }
 
-Namensstand namensstand_von(const std::string& name) {
+Namensstand namensstand_von(const std::string& name, const Dateistand& gelesen) {
     Namensstand n;
-    n.stand = stand_von(name);
+    n.stand = gelesen;
     n.ort = ort_von(name);
     n.pfad = ohne_links(name);
     // Only the last part's links changed nothing: a directory on the way
@@ -105,10 +105,8 @@ Namensstand namensstand_von(const std::string& name) {
     return n;
 }
 
-Namensstand namensstand_von(const std::string& name, const Dateistand& gelesen) {
-    Namensstand n = namensstand_von(name);
-    n.stand = gelesen;
-    return n;
+Namensstand namensstand_von(const std::string& name) {
+    return namensstand_von(name, stand_von(name));
 }
 
 bool ueber_gelesener(const std::string& name, const Namensstand& jetzt,
